@@ -247,6 +247,36 @@ TEST(OptimisationVariablesE2E, TransformsUseTheirOwnObjectsNames)
         << kob;
 }
 
+// A long transform is evaluated whole: its first 132 characters, "x+0+...+00", parse on their own
+// and would give x alone; the whole text adds 1000.
+TEST(OptimisationVariablesE2E, ALongTransformIsEvaluatedWhole)
+{
+    std::string transform = "x";
+    for (int i = 0; i < 65; ++i)
+        transform += "+0";
+    transform += "0+1000";
+    ASSERT_GT(transform.size(), 132u);
+    const zoral_test::ScratchDir dir("zoral_optim_long_transform_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x\" \"p1\" \"input_radius\" -1e99 1e99 \"y\" \"p1\" \"output_radius\" -1e99 1e99), "
+                     "dependent_parameters : table(\"p1\" \"length\" \"" +
+                         transform +
+                         "\") )\n"
+                         "command object vars send_x\n"
+                         "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(has(kob,
+                    "  input_radius     : 1800.0 mm,\n  output_radius    : 900.0 mm,\n"
+                    "  length           : 2800.0 mm\n"))
+        << kob;
+}
+
 // The wide paths: "(:)" writes every element of a sequence, a table's "(0,j)" (like "(:,j)") writes
 // column j of every row, and "(i,j)" one cell, the other rows kept; a read takes the first element.
 TEST(OptimisationVariablesE2E, WidePathsWriteEveryElementTheyName)

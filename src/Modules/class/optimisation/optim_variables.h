@@ -33,7 +33,7 @@ struct OptimVarSpec {
     OptimPath path;
     double lower = 0.0, upper = 0.0;  // (explicit, independent); independent 0/0: no bounds
     double initial = 0.0;             // (independent)
-    std::string transform;            // (dependent), cut to 132 characters
+    std::string transform;            // (dependent), the whole expression
     std::vector<bool> usage;          // (dependent) the variables the transform names; set by the checks
 };
 

@@ -251,13 +251,18 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
         std::vector<OptimVarSpec> read(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 1; i <= count; ++i) {
             std::vector<double> values;
-            std::vector<std::string> texts;
+            TextList cell_texts;
             int cells = 0;
-            GET_SEQ_SEQ_ATT(rec->tree, attribute, i, values, texts, cells, st);
+            // The cells' whole texts: a transform cut to a fixed length can still parse, to
+            // another value.
+            GET_SEQ_SEQ_CP(rec->tree, attribute, 0, i, values, cell_texts, cells, st);
             if (st != 0) {
                 failed("Error in generic element", true);
                 return false;
             }
+            std::vector<std::string> texts;
+            for (const std::optional<std::string>& t : cell_texts)
+                texts.push_back(t.value_or(""));
             if (!row_reader(i, values, texts, read[static_cast<std::size_t>(i) - 1]))
                 return false;
         }
@@ -315,7 +320,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
     auto dependent_row = [&](int i, const std::vector<double>&, const std::vector<std::string>& t, OptimVarSpec& s) {
         s.target = cell(t, 1);
         s.path_text = cell(t, 2);
-        s.transform = cell(t, 3).substr(0, 132);
+        s.transform = cell(t, 3);
         return target_and_path(s, s.transform.empty(), "Dependent_parameters (no. " + std::to_string(i) + ")");
     };
     if (!read_rows("explicit_variables", rec->explicit_state, rec->explicit_present, rec->explicit_rows, explicit_row))

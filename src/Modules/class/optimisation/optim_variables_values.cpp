@@ -119,8 +119,7 @@ double OPTIM_VARIABLES_EVAL_TRANSFORM(const OPTIM_VARIABLES_RECORD& rec, std::st
                                       const std::vector<double>& x, int& status, std::string* reason)
 {
     std::string text;
-    const double v =
-        EXPR_EVALUATE_VARS(transform.substr(0, std::min<std::size_t>(transform.size(), 132)), rec.name_list, x, &text);
+    const double v = EXPR_EVALUATE_VARS(transform, rec.name_list, x, &text);
     const bool ok = trimmed(text) == "OK";
     status = (ok && std::isfinite(v)) ? 0 : 1;
     if (reason && status != 0)
