@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,35 @@ TEST(PatternTemplateE2E, PointsAreChecked)
     }
 }
 
+// A goal's template that names an object of another class: the run stops before any analysis with
+// the report on that object, so the user learns which name is no template.
+TEST(PatternTemplateE2E, ATemplateOfAnotherClassIsNamed)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_not_a_template_");
+    const std::string commands = kHorn +
+                                 "command object g5 create optimisation_goals_radiation_pattern\n"
+                                 "command object g5 set ( source : ref(horn1), "
+                                 "co_polar_template : table(1 \"flare_profile\" 1 minimise) )\n"
+                                 "command object vars create optimisation_variables\n"
+                                 "command object vars set ( explicit_variables : table("
+                                 "\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+                                 "command object om create optimisation_manager\n"
+                                 "command object om set ( variables : ref(vars), goals : sequence(ref(g5)), "
+                                 "max_iterations : 2 )\n"
+                                 "command object om get_optimum\n";
+    const RunOutput r = run_commands(dir, commands);
+    const int line = count(commands, "\n");
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_TRUE(
+        has(r.screen, " ERROR: Message from object flare_profile\n Illegal class name\n Command file t.kmd line " +
+                          std::to_string(line) +
+                          "\n \n ERROR: Message from object om\n"
+                          " Not able to execute message.\n"))
+        << r.screen;
+    EXPECT_FALSE(has(r.screen, "internal error")) << r.screen;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "horn1.edi"));
+}
+
 // send_x writes 1800 and 900 in the target's own unit and sends it "set" once per variable.
 TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
 {
@@ -188,6 +218,102 @@ TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
     const std::string kob = dir.read("after.kob");
     EXPECT_TRUE(std::regex_search(kob, std::regex("input_radius *: *1800(\\.0*)? *mm"))) << kob;
     EXPECT_TRUE(std::regex_search(kob, std::regex("output_radius *: *900(\\.0*)? *mm"))) << kob;
+}
+
+// Each variables object evaluates its transforms over its own names: another object, set later with
+// the same names in the other order, does not make vars' x stand for its second element.
+TEST(OptimisationVariablesE2E, TransformsUseTheirOwnObjectsNames)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_own_names_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x\" \"p1\" \"input_radius\" -1e99 1e99 \"y\" \"p1\" \"output_radius\" -1e99 1e99), "
+                     "dependent_parameters : table(\"p1\" \"length\" \"x\") )\n"
+                     "command object other create optimisation_variables\n"
+                     "command object other set ( explicit_variables : table("
+                     "\"y\" \"p1\" \"input_radius\" -1e99 1e99 \"x\" \"p1\" \"output_radius\" -1e99 1e99) )\n"
+                     "command object vars send_x\n"
+                     "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    // x = 1800 and y = 900 in vars' order; the length follows x.
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(has(kob,
+                    "  input_radius     : 1800.0 mm,\n  output_radius    : 900.0 mm,\n"
+                    "  length           : 1800.0 mm\n"))
+        << kob;
+}
+
+// A long transform is evaluated whole: its first 132 characters, "x+0+...+00", parse on their own
+// and would give x alone; the whole text adds 1000.
+TEST(OptimisationVariablesE2E, ALongTransformIsEvaluatedWhole)
+{
+    std::string transform = "x";
+    for (int i = 0; i < 65; ++i)
+        transform += "+0";
+    transform += "0+1000";
+    ASSERT_GT(transform.size(), 132u);
+    const zoral_test::ScratchDir dir("zoral_optim_long_transform_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x\" \"p1\" \"input_radius\" -1e99 1e99 \"y\" \"p1\" \"output_radius\" -1e99 1e99), "
+                     "dependent_parameters : table(\"p1\" \"length\" \"" +
+                         transform +
+                         "\") )\n"
+                         "command object vars send_x\n"
+                         "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(has(kob,
+                    "  input_radius     : 1800.0 mm,\n  output_radius    : 900.0 mm,\n"
+                    "  length           : 2800.0 mm\n"))
+        << kob;
+}
+
+// The wide paths: "(:)" writes every element of a sequence, a table's "(0,j)" (like "(:,j)") writes
+// column j of every row, and "(i,j)" one cell, the other rows kept; a read takes the first element.
+TEST(OptimisationVariablesE2E, WidePathsWriteEveryElementTheyName)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_wide_paths_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object fr create frequency\n"
+                     "command object fr set ( frequency_list : sequence(10 GHz, 11 GHz, 12 GHz, 13 GHz) )\n"
+                     "command object t create pattern_template\n"
+                     "command object t set ( template : table(0 0 10 -4 20 -15) )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x1\" \"fr\" \"frequency_list(:)\" -1e99 1e99 \"x2\" \"t\" \"template(0,2)\" -1e99 1e99), "
+                     "dependent_parameters : table(\"t\" \"template(2,1)\" \"x1/120\") )\n"
+                     "command object vars send_x\n"
+                     "command object vars get_x\n"
+                     "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    // The first element of each written path reads back as written.
+    EXPECT_TRUE(has(r.screen, " x1,x2: 1800 900\n")) << r.screen;
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(has(kob, "frequency_list   : sequence(1800.0 GHz,1800.0 GHz,1800.0 GHz,1800.0 GHz)\n")) << kob;
+    // Every level 900; the second angle 1800 / 120 = 15 degrees, the first and last kept.
+    const std::size_t at = kob.find("template         : table");
+    ASSERT_NE(at, std::string::npos) << kob;
+    std::istringstream rows(kob.substr(at));
+    std::string head, open;
+    std::getline(rows, head);
+    std::getline(rows, open);
+    const double expected[3][2] = {{0, 900}, {15, 900}, {20, 900}};
+    for (const auto& point : expected) {
+        double theta = 0, level = 0;
+        ASSERT_TRUE(rows >> theta >> level) << kob;
+        EXPECT_DOUBLE_EQ(theta, point[0]);
+        EXPECT_DOUBLE_EQ(level, point[1]);
+    }
 }
 
 TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)

@@ -47,6 +47,19 @@ TEST(OptimisationVariableChecksE2E, EachRefusalIsReportedWholeBeforeAnyAnalysis)
          " Missing optimisation variables\n"},
         {"only independent variables: no attribute is addressed", "independent_variables : table(\"t\" 1 0 2)",
          " No optimisation variables specified\n"},
+        {"an explicit and an independent variable of one name",
+         "explicit_variables : table(\"x\" \"flare_profile\" \"length\" 40 100), "
+         "independent_variables : table(\"x\" 1 0 2)",
+         " Duplicate optim. variable ID's >x< in vars\n"},
+        {"two explicit variables on one value",
+         "explicit_variables : table(\"x\" \"flare_profile\" \"length\" 40 100 \"y\" \"flare_profile\" \"length\" "
+         "40 100)",
+         " Dupplicate attribute path specifications for\n variable x and variable y\n"},
+        // The text fills 79 of the report's 80 characters: of " in vars" only the blank is left.
+        {"independent variables and no transform",
+         "explicit_variables : table(\"x\" \"flare_profile\" \"length\" 40 100), "
+         "independent_variables : table(\"t\" 1 0 2)",
+         " Objective function doesn't depend on any of the independent variables specified\n"},
         {"an explicit target that does not exist", "explicit_variables : table(\"x\" \"nothere\" \"radius\" 1 30)",
          " Targetobject in explicit optim. variable spec. no. 1 not found\n"},
         {"a structure without its member", "explicit_variables : table(\"x\" \"f1\" \"frequency_range\" 1 30)",

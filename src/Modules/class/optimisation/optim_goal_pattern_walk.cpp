@@ -74,12 +74,11 @@ std::string goal_template_samples(int template_object, const std::function<std::
 {
     internal = false;
     values.clear();
-    if (!OPTIM_TEMPLATE_HAS_KIND(template_object))  // no kind: no angles to sample
-        return "Not able to retrieve values from template.";
     int st = 0;
     double first = 0.0, last = 0.0, low = 0.0, high = 0.0;
+    // An object that is no template says so under its own name before the goal's report.
     OPTIM_TEMPLATE_MINMAX(template_object, first, last, low, high, st);
-    if (st != 0)
+    if (st != 0 || !OPTIM_TEMPLATE_HAS_KIND(template_object))  // no kind: no angles to sample
         return "Not able to retrieve values from template.";
     theta = angles(first, last);
     internal = true;  // what follows cannot fail on a template that gave its range

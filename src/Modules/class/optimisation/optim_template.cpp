@@ -92,6 +92,16 @@ bool pattern_init(OPTIM_TEMPLATE_RECORD& rec)
     return true;
 }
 
+// A number that names no template object at all is the caller's fault: it is reported, whereas
+// a bare optimisation_template (no kind below it) answers nothing without an error.
+bool is_template(int number, std::string_view routine, int& status)
+{
+    if (table().record_of(number))
+        return true;
+    fail_object(status, number, routine, "Illegal class name");
+    return false;
+}
+
 OPTIM_TEMPLATE_RECORD* pattern_record(int number)
 {
     OPTIM_TEMPLATE_RECORD* rec = table().record_of(number);
@@ -192,6 +202,8 @@ int pattern_template_level(const PATTERN_TEMPLATE_DATA& d, double theta, double&
 void OPTIM_TEMPLATE_CALC(int number, const double* theta, double* level, int n, int& status)
 {
     status = 0;
+    if (!is_template(number, "OPTIM_TEMPLATE_CALC", status))
+        return;
     OPTIM_TEMPLATE_RECORD* rec = pattern_record(number);
     if (!rec)
         return;  // a bare template answers nothing
@@ -212,9 +224,11 @@ void OPTIM_TEMPLATE_MINMAX(int number, double& theta_min, double& theta_max, dou
                            int& status)
 {
     status = 0;
+    if (!is_template(number, "OPTIM_TEMPLATE_MINMAX", status))
+        return;
     OPTIM_TEMPLATE_RECORD* rec = pattern_record(number);
     if (!rec)
-        return;
+        return;  // a bare template answers nothing
     if (!pattern_init(*rec)) {
         report(number, "PATTERN_TEMPLATE_MINMAX", "Not able to initialize spline profile.", status);
         return report(number, "OPTIM_TEMPLATE_MINMAX", "Not able to calculate min and max of template.", status);
@@ -231,6 +245,8 @@ bool OPTIM_TEMPLATE_HAS_KIND(int number) { return pattern_record(number) != null
 int OPTIM_TEMPLATE_N_SAMP(int number, int& status)
 {
     status = 0;
+    if (!is_template(number, "OPTIM_TEMPLATE_N_SAMP", status))
+        return 0;
     OPTIM_TEMPLATE_RECORD* rec = pattern_record(number);
     return rec ? static_cast<int>(rec->pattern->theta.size()) : 0;
 }

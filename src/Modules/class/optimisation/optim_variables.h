@@ -33,7 +33,7 @@ struct OptimVarSpec {
     OptimPath path;
     double lower = 0.0, upper = 0.0;  // (explicit, independent); independent 0/0: no bounds
     double initial = 0.0;             // (independent)
-    std::string transform;            // (dependent), cut to 132 characters
+    std::string transform;            // (dependent), the whole expression
     std::vector<bool> usage;          // (dependent) the variables the transform names; set by the checks
 };
 
@@ -45,6 +45,10 @@ struct OPTIM_VARIABLES_RECORD {
     bool complete = false;
     int number = 0;
     ATTRIBUTE_TREE tree;
+    // The names of its explicit, then its independent variables, each once, separated by one
+    // blank: name k stands for element k of the vector its transforms are evaluated over. Each
+    // object keeps its own, so a second variables object never renames the first one's vector.
+    std::string name_list;
     int explicit_count() const { return static_cast<int>(explicit_rows.size()); }
     int independent_count() const { return static_cast<int>(independent_rows.size()); }
     int dependent_count() const { return static_cast<int>(dependent_rows.size()); }
@@ -62,18 +66,16 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
 OptimPath OPTIM_VARIABLES_PARSE_PATH(std::string_view text);
 
 OPTIM_VARIABLES_RECORD* optim_variables_record(int number);  // nullptr when not such an object
-// The names of the latest successfully set object, in vector order, separated by one blank.
-const std::string& optim_variable_name_list();
 
 // Writes x into the targets (read = false) or reads it from them (read = true). single: the
 // finite-difference form, which writes only explicit variable v and puts v - 1 back (1 <= v <= n).
 // Every changed target receives "set". status 1 after a report.
 void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool read, int& status,
                                 std::optional<int> single = std::nullopt);
-// The value of a transform over the variable-name list and x; status 1 when it does not evaluate,
-// with the evaluator's reason in `reason` when one is asked for.
-double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status,
-                                      std::string* reason = nullptr);
+// The value of a transform over the object's variable-name list and x; status 1 when it does not
+// evaluate, with the evaluator's reason in `reason` when one is asked for.
+double OPTIM_VARIABLES_EVAL_TRANSFORM(const OPTIM_VARIABLES_RECORD& rec, std::string_view transform,
+                                      const std::vector<double>& x, int& status, std::string* reason = nullptr);
 
 // Values and names (vectors replaced with n elements).
 void OPTIM_VARIABLES_GET_NAMES(int number, int& n, std::vector<std::string>& names, int& status);

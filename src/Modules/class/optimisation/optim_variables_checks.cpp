@@ -219,7 +219,7 @@ void OPTIM_VARIABLES_CHECK_TRANSFORMS(int number, int& status)
     for (std::size_t k = 0; k < rec->dependent_rows.size(); ++k) {
         OptimVarSpec& s = rec->dependent_rows[k];
         std::string text;
-        EXPR_EVALUATE_VARS(s.transform, optim_variable_name_list(), x, &text);
+        EXPR_EVALUATE_VARS(s.transform, rec->name_list, x, &text);
         if (trimmed(text) != "OK") {
             KAV_LSI_ADD_LINE(text);
             return report(

@@ -21,12 +21,6 @@ CLASS_POINTER_TABLE<OPTIM_VARIABLES_RECORD>& table()
     return t;
 }
 
-std::string& name_list()
-{
-    static std::string list;
-    return list;
-}
-
 // The debugging pair of the class: writes 1800 and 900 into the first two variables, or prints them.
 void send_or_get_x(int number, bool read, int& status)
 {
@@ -120,8 +114,6 @@ std::string message80(std::string_view text)
 }
 
 OPTIM_VARIABLES_RECORD* optim_variables_record(int number) { return table().record_of(number); }
-
-const std::string& optim_variable_name_list() { return name_list(); }
 
 void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                              int& status)
@@ -259,13 +251,18 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
         std::vector<OptimVarSpec> read(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 1; i <= count; ++i) {
             std::vector<double> values;
-            std::vector<std::string> texts;
+            TextList cell_texts;
             int cells = 0;
-            GET_SEQ_SEQ_ATT(rec->tree, attribute, i, values, texts, cells, st);
+            // The cells' whole texts: a transform cut to a fixed length can still parse, to
+            // another value.
+            GET_SEQ_SEQ_CP(rec->tree, attribute, 0, i, values, cell_texts, cells, st);
             if (st != 0) {
                 failed("Error in generic element", true);
                 return false;
             }
+            std::vector<std::string> texts;
+            for (const std::optional<std::string>& t : cell_texts)
+                texts.push_back(t.value_or(""));
             if (!row_reader(i, values, texts, read[static_cast<std::size_t>(i) - 1]))
                 return false;
         }
@@ -323,7 +320,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
     auto dependent_row = [&](int i, const std::vector<double>&, const std::vector<std::string>& t, OptimVarSpec& s) {
         s.target = cell(t, 1);
         s.path_text = cell(t, 2);
-        s.transform = cell(t, 3).substr(0, 132);
+        s.transform = cell(t, 3);
         return target_and_path(s, s.transform.empty(), "Dependent_parameters (no. " + std::to_string(i) + ")");
     };
     if (!read_rows("explicit_variables", rec->explicit_state, rec->explicit_present, rec->explicit_rows, explicit_row))
@@ -340,7 +337,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
     for (const auto* rows : {&rec->explicit_rows, &rec->independent_rows})
         for (const OptimVarSpec& s : *rows)
             list += (list.empty() ? "" : " ") + s.variable;
-    name_list() = list;
+    rec->name_list = list;
     OM_SET_COMPLETE(number, true, st);
 }
 

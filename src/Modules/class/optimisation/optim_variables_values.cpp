@@ -115,12 +115,11 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
 
 }  // namespace
 
-double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status,
-                                      std::string* reason)
+double OPTIM_VARIABLES_EVAL_TRANSFORM(const OPTIM_VARIABLES_RECORD& rec, std::string_view transform,
+                                      const std::vector<double>& x, int& status, std::string* reason)
 {
     std::string text;
-    const double v = EXPR_EVALUATE_VARS(transform.substr(0, std::min<std::size_t>(transform.size(), 132)),
-                                        optim_variable_name_list(), x, &text);
+    const double v = EXPR_EVALUATE_VARS(transform, rec.name_list, x, &text);
     const bool ok = trimmed(text) == "OK";
     status = (ok && std::isfinite(v)) ? 0 : 1;
     if (reason && status != 0)
@@ -181,7 +180,7 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
         const OptimVarSpec& s = rec->dependent_rows[static_cast<std::size_t>(k) - 1];
         int st = 0;
         std::string reason;
-        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(s.transform, x, st, &reason);
+        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(*rec, s.transform, x, st, &reason);
         if (st != 0) {
             // Why the transform gave no value at these parameters, on the report's second line.
             KAV_LSI_ADD_LINE(">" + std::string(trimmed(s.transform)) + "<: " + reason);
