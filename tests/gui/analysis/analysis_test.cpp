@@ -205,8 +205,9 @@ TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
     manager.setup()->registerReturnLoss({"X"}, sub.filePath("reflections.edi"));
     EXPECT_EQ(manager.setup()->document().toString(), before);
     // Told in the tree's error box, which offers to stop showing it, not in a plain warning.
-    EXPECT_EQ(errorBoxShows(manager),
-              std::make_pair(QString("ZORAL Error"), QString("An error occurred: No such analysis in project! For: X")));
+    EXPECT_EQ(
+        errorBoxShows(manager),
+        std::make_pair(QString("ZORAL Error"), QString("An error occurred: No such analysis in project! For: X")));
     ASSERT_NE(manager.errorBox()->findChild<QCheckBox*>(), nullptr);
     EXPECT_TRUE(userMessages().empty());
 }
