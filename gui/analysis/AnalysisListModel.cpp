@@ -8,15 +8,28 @@ using namespace zoral::link;
 
 namespace zoral::analysis {
 
+QString trFundamentalMode() { return AnalysisListModel::tr("Fundamental Mode"); }
+
+QString trackingModeText() { return AnalysisListModel::tr("Tracking Mode"); }
+
+QString analysisModeName(int mode)
+{
+    if (mode == 1)
+        return trFundamentalMode();
+    if (mode == 2)
+        return trackingModeText();
+    return {};
+}
+
 QString excitationText(const ClassBasePtr& analysis)
 {
     if (!analysis)
         return {};
     const QString excitation = qvariant_cast<kavro::Item>(analysis->valueByPath("excitation")).currentQString();
     if (excitation == "fundamental_mode")
-        return QObject::tr("Fundamental Mode");
+        return trFundamentalMode();
     if (excitation == "tracking_mode")
-        return QObject::tr("Tracking Mode");
+        return trackingModeText();
     return {};
 }
 

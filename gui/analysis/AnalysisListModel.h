@@ -9,6 +9,13 @@
 
 namespace zoral::analysis {
 
+// The names of the two excitations wherever the user sees or picks one (the list's mode column,
+// the mode filter, the excitation choice of a new analysis).
+QString trFundamentalMode();
+QString trackingModeText();
+// Mode 1: trFundamentalMode(), mode 2: trackingModeText(); any other mode: empty.
+QString analysisModeName(int mode);
+
 // The excitation of an analysis as the lists show it: "Fundamental Mode", "Tracking Mode", or empty.
 QString excitationText(const link::ClassBasePtr& analysis);
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QErrorMessage>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -30,6 +31,8 @@ AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent), m_ownSetu
                    QMessageBox::StandardButton defaultButton) {
         return QMessageBox::question(this, title, text, buttons, defaultButton);
     };
+    // The box belongs to the window around the tree, as a dialog of the Results page.
+    m_errorBox = new QErrorMessage(parent);
     m_commentViewer = new CommentViewer(this);
     m_actions = std::make_unique<ResultsActions>(this);
     m_plots = std::make_unique<ResultsPlots>(this);
@@ -41,6 +44,8 @@ AnalysisManager::~AnalysisManager()
     for (const QMetaObject::Connection& link : std::as_const(m_setupLinks))
         disconnect(link);
     setModel(nullptr);
+    if (m_errorBox && !m_errorBox->parent())
+        delete m_errorBox;
     m_actions.reset();  // its actions are children of the tree; the table object goes first
 }
 
@@ -62,6 +67,7 @@ void AnalysisManager::setSetup(ProjectSetup* setup)
                                     expand(first);
                             })
                  << connect(shown, &ProjectSetup::saveProject, this, &AnalysisManager::saveProject)
+                 << connect(shown, &ProjectSetup::errorReported, this, &AnalysisManager::showError)
                  << connect(shown, &ProjectSetup::analysisCountChanged, this, &AnalysisManager::analysisCountChanged);
     showModel(shown->domModel());
 }
@@ -72,6 +78,12 @@ void AnalysisManager::showModel(DomModel* model)
         setModel(model);
     else  // the project's document goes with the project: the tree's own is shown meanwhile
         setSetup(nullptr);
+}
+
+void AnalysisManager::showError(const QString& text)
+{
+    m_errorBox->setWindowTitle("ZORAL Error");
+    m_errorBox->showMessage(text);
 }
 
 void AnalysisManager::refreshAndExpand()

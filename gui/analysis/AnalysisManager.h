@@ -4,6 +4,7 @@
 #pragma once
 #include "ProjectSetup.h"
 
+#include <QErrorMessage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -80,6 +81,9 @@ public:
     ResultsPlots* plots() const { return m_plots.get(); }
     CommentViewer* commentViewer() const { return m_commentViewer; }
     plot::EDIDualRange* spectrogramSelector() const;  // made on first use
+    // The box that shows failed registrations and look-ups of results; it offers to stop showing
+    // a message again.
+    QErrorMessage* errorBox() const { return m_errorBox; }
 
 signals:
     void revertToDesign(QString run);
@@ -99,6 +103,7 @@ private:
     friend class ResultsPlots;
     void catchClick(const QModelIndex& index);
     void showModel(DomModel* model);
+    void showError(const QString& text);
 
     std::unique_ptr<ProjectSetup> m_ownSetup;
     QPointer<ProjectSetup> m_setup;
@@ -111,6 +116,7 @@ private:
     FileChooser m_chooseFile;
     std::function<double()> m_apertureRadius;
     CommentViewer* m_commentViewer = nullptr;
+    QPointer<QErrorMessage> m_errorBox;
     std::unique_ptr<ResultsActions> m_actions;
     std::unique_ptr<ResultsPlots> m_plots;
     QMenu m_menu;

@@ -26,14 +26,7 @@ namespace {
 // tracking-mode rows (a separating line sits between the two groups).
 enum DetailRow { kStart, kEnd, kSteps, kPolarisation, kRatio, kMode, kRotation };
 
-QString filterText(int mode)
-{
-    if (mode == 1)
-        return QObject::tr("Fundamental Mode");
-    if (mode == 2)
-        return QObject::tr("Tracking Mode");
-    return {};
-}
+QString filterText(int mode) { return analysisModeName(mode); }
 
 }  // namespace
 

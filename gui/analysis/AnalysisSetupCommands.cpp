@@ -80,10 +80,10 @@ void CommandAddRemoveAnalysis::create(const QString& name, const std::shared_ptr
 
 void CommandAddRemoveAnalysis::setExcitation(const QString& excitation)
 {
-    if (excitation == QObject::tr("Fundamental Mode")) {
+    if (excitation == trFundamentalMode()) {
         setItemAt(m_analysis, "excitation", "fundamental_mode");
         setItemAt(m_analysis, "exterior_analysis", "on");
-    } else if (excitation == QObject::tr("Tracking Mode")) {
+    } else if (excitation == trackingModeText()) {
         setItemAt(m_analysis, "excitation", "tracking_mode");
         setItemAt(m_analysis, "exterior_analysis", "off");
     }

@@ -52,7 +52,7 @@ QString richTip(const QString& html)
 bool askAddAnalysis(QWidget* parent, const QStringList& proposals, QString& name, QString& excitation)
 {
     FilterInputDialog dialog(parent, QObject::tr("Add analysis"), QObject::tr("Enter name for the analysis:"),
-                             proposals, {QObject::tr("Fundamental Mode"), QObject::tr("Tracking Mode")});
+                             proposals, {trFundamentalMode(), trackingModeText()});
     if (dialog.exec() != QDialog::Accepted)
         return false;
     name = dialog.enteredText();
@@ -609,7 +609,7 @@ void AnalysisTab::on_pushButtonAddAnalysis_clicked()
                            "prior\nto specifying analyses."));
         return;
     }
-    QString name, excitation = tr("Fundamental Mode");
+    QString name, excitation = trFundamentalMode();
     try {
         QStringList proposals;
         if (ZoralProxy::exists()) {
@@ -658,7 +658,7 @@ void AnalysisTab::on_pushButtonDeleteAnalysis_clicked()
             }
         }
         p->pushCommand(
-            new CommandAddRemoveAnalysis(false, name, tr("Fundamental Mode"), -1, nullptr, p, p->designFrequency()));
+            new CommandAddRemoveAnalysis(false, name, trFundamentalMode(), -1, nullptr, p, p->designFrequency()));
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);
     }

@@ -7,6 +7,7 @@
 #include "UserMessage.h"
 
 #include <QFile>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -16,13 +17,16 @@ namespace zoral::analysis {
 
 namespace {
 const QStringList kRunTags = {"Analysis", "Optimisation", "Tolerance"};
-
-void reportError(const QString& text, const QString& what)
-{
-    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL Error",
-                                   QString("An error occurred:\n%1\nFor: %2").arg(text, what).simplified());
-}
 }  // namespace
+
+void ProjectSetup::reportError(const QString& text, const QString& what)
+{
+    const QString message = QString("An error occurred:\n%1\nFor: %2").arg(text, what).simplified();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ProjectSetup::errorReported)))
+        emit errorReported(message);
+    else
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL Error", message);
+}
 
 ProjectSetup::ProjectSetup(QObject* parent) : QObject(parent) { newDocument(); }
 

@@ -137,8 +137,12 @@ signals:
     void resultsAdded();
     void saveProject();
     void analysisCountChanged();
+    // A registration or a look-up of a run's results failed: the text, ready to show. The results
+    // tree shows it in its error box; without a view the message goes to the user directly.
+    void errorReported(const QString& text);
 
 private:
+    void reportError(const QString& text, const QString& what);
     void installModel();
     QDomElement addRun(const QString& tag, const QString& name);
     QString storedPath(const QStringList& runPath, const QString& file) const;

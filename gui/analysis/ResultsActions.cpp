@@ -6,6 +6,7 @@
 #include "AnalysisViewer.h"
 #include "CommentViewer.h"
 #include "ResultsPlots.h"
+#include "UserMessage.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -48,8 +49,8 @@ const A::Entry kEntries[] = {
      nullptr},
     {nullptr, nullptr, "actionPerformPlotGenericSpecified", "Specify %% range...", &A::specify, kSpecify, nullptr,
      "Generic", nullptr},
-    {nullptr, nullptr, "performPlotApertureModalSpectra", "Specify aperture modal spectra...", &A::specify, kSpecify,
-     modeSpectrumPlotSetup, "Generic", nullptr},
+    {nullptr, nullptr, "performPlotApertureModalSpectra", "Specify aperture modal spectra...", &A::specifyModalSpectra,
+     kSpecify, modeSpectrumPlotSetup, "RadiationPattern", nullptr},
     {nullptr, nullptr, "performPlotRadiationPatternSpectrogram", "Specify field spectrogram...",
      &A::plotRadiationPatternSpectrogram, 0, nullptr, nullptr, nullptr},
     {nullptr, nullptr, "togglePlotOnSameWidget", "Plot on the same plot", &A::keepOneChecked, kAmplitude, nullptr,
@@ -461,6 +462,14 @@ void ResultsActions::specify()
     const bool amplitude = e.arg ? amplitudePhase(e).first : true;
     m_tree->plots()->specifyPlot(e.setup ? e.setup() : PlotSetupList(), e.flags & FieldCut, amplitude,
                                  amplitudePhase(e).second);
+}
+
+void ResultsActions::specifyModalSpectra()
+{
+    // An entry of no menu, kept for trials of the spectra's selection: it says so before it opens.
+    zoral::values::showUserMessage(zoral::values::MessageKind::Information, "Caution!",
+                                   "Only for test purposes - remove or disable before release!");
+    specify();
 }
 
 void ResultsActions::recalculatePlots() { m_tree->plots()->recalculatePlots(); }

@@ -70,6 +70,7 @@ public:
     void plotPreset();
     void plotCombinations();
     void specify();
+    void specifyModalSpectra();
     void recalculatePlots();
     void plotApertureModalSpectra();
     void plotApertureFields();

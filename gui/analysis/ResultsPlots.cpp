@@ -192,20 +192,21 @@ void ResultsPlots::plotFrequencyFiles(const PlotSetupList& setup, QStringList pr
 void ResultsPlots::specifyPlot(const PlotSetupList& setup, bool fieldCut, bool amplitude, bool phase)
 {
     EDIQuadSelector* dialog = fieldCut ? m_fieldCutSelector : m_generalSelector;
-    const QModelIndexList selected = m_tree->selectedRows();
-    const QModelIndex index =
-        m_tree->m_clicked.isValid() ? m_tree->m_clicked : (selected.isEmpty() ? QModelIndex() : selected.first());
-    if (!dialog || !index.isValid() || setup.size() != 5)
+    if (!dialog || setup.size() != 5)
         return;
-    const SetupRow row = ProjectSetup::row(index);
-    const QString run = row.runOr("Analysis");
-    const QString file = dataFile(run, row.inheritedPath);
-    if (!fieldCut)
-        dialog->setParameters(setup);
-    if (!dialog->setFile(file, {run, row.sub}))
-        return;
-    dialog->setPlotCombination(amplitude, phase);
-    dialog->show();
+    // The dialog is not modal: set up once per selected row, in selection order, it ends showing the
+    // last one.
+    for (const QModelIndex& index : m_tree->selectedRows()) {
+        const SetupRow row = ProjectSetup::row(index);
+        const QString run = row.runOr("Analysis");
+        const QString file = dataFile(run, row.inheritedPath);
+        if (!fieldCut)
+            dialog->setParameters(setup);
+        if (!dialog->setFile(file, {run, row.sub}))
+            continue;
+        dialog->setPlotCombination(amplitude, phase);
+        dialog->show();
+    }
 }
 
 void ResultsPlots::showGeometries(const QString& defaultRun, const QString& title)

@@ -270,11 +270,15 @@ void ResultsPlots::open3DPlots(const QString& key)
         const char* key;
         int kind;
         const char* titleStart;
+        const char* several;  // the debug line when not exactly one row is selected
     };
     static const Kind kinds[] = {
-        {"performPlotSurfaceCurrents", SurfaceCurrents, "Surface Currents - "},
-        {"performPlotFieldInsideHorn", FieldInsideHorn, "Field Inside Horn - "},
-        {"performPlotRadiationPatterns3D", RadiationPattern3D, "Radiation Pattern - "},
+        {"performPlotSurfaceCurrents", SurfaceCurrents, "Surface Currents - ",
+         "Creating multiple surface current plots!!!"},
+        {"performPlotFieldInsideHorn", FieldInsideHorn, "Field Inside Horn - ",
+         "Creating multiple field inside horn plots!!!"},
+        {"performPlotRadiationPatterns3D", RadiationPattern3D, "Radiation Pattern - ",
+         "Creating multiple radiation pattern 3D plots!!!"},
     };
     const Kind* chosen = nullptr;
     for (const Kind& k : kinds)
@@ -282,8 +286,12 @@ void ResultsPlots::open3DPlots(const QString& key)
             chosen = &k;
     if (!chosen)
         return;
+    if (chosen->kind == RadiationPattern3D)
+        qDebug("Creating 3D radiation plot");
     // One window for each selected frequency row.
     const QModelIndexList selected = m_tree->selectedRows();
+    if (selected.size() != 1)
+        qDebug("%s", chosen->several);
     for (const QModelIndex& index : selected) {
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");

@@ -4,6 +4,7 @@
 // click the joint where they go. The 2D view's context actions of sections and mismatches.
 #include "GeometryEditController.h"
 #include "AdjustRadiusCommand.h"
+#include "AnalysisListModel.h"
 #include "AnalysisSetupCommands.h"
 #include "CorrugationListTables.h"
 #include "CreateHornCommand.h"
@@ -303,8 +304,9 @@ void GeometryEditController::startWizard()
     stack->beginMacro(tr("create horn"));
     insertGeometry(wizard.hornSections(), false);
     if (m_project->analysisCount() == 0 && m_project->hasValidHorn())
-        m_project->pushCommand(new analysis::CommandAddRemoveAnalysis(
-            tr("Tx"), tr("Fundamental Mode"), nullptr, m_project, wizard.lowerFrequency(), wizard.upperFrequency()));
+        m_project->pushCommand(new analysis::CommandAddRemoveAnalysis(tr("Tx"), analysis::trFundamentalMode(), nullptr,
+                                                                      m_project, wizard.lowerFrequency(),
+                                                                      wizard.upperFrequency()));
     stack->endMacro();
 }
 

@@ -3,6 +3,7 @@
 #include "GeometryFactory.h"
 #include "MirrorAccess.h"
 #include "Pages.h"
+#include "SectionDialogs.h"
 #include "SubPages.h"
 #include "ValueLineEdits.h"
 #include "Wizard.h"
@@ -160,10 +161,20 @@ zoral::link::ClassBasePtr TSectionPage::createSection(const QString& type, const
     const zoral::link::ClassBasePtr profile = sub ? sub->profile() : nullptr;
     if (!profile)
         return nullptr;
-    const zoral::link::ClassBasePtr section = GeometryFactory::createAnalysisObject(type, base);
+    // The section dialogs' own creators: the same conductivity and, for the mode converter, the
+    // same limits as a section made by hand.
+    using namespace zoral::editing;
+    zoral::link::ClassBasePtr section;
+    if (type == "smooth_walled_section")
+        section = CreateSmoothSection::createSectionObject(base);
+    else if (type == "single_depth_corrugated_section")
+        section = CreateSingleDepthSection::createSectionObject(base);
+    else if (type == "dual_depth_corrugated_section")
+        section = CreateDualDepthSection::createSectionObject(base);
+    else if (type == "single_depth_mode_converter")
+        section = CreateSingleDepthModeConverter::createSectionObject(base);
     if (!section)
         return nullptr;
-    zoral::geometry::members::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
     zoral::geometry::members::referenceOf(section, "profile") = profile;
     return section;
 }
@@ -338,9 +349,13 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
         m_frameStart->hide();
         m_frameEnd->hide();
     }
-    comboBox_ModeConverter_Type->addItem(tr("Variable depth slots"), "variable_depth_slots");
-    comboBox_ModeConverter_Type->addItem(tr("Ring loaded slots"), "ring_loaded_slots");
-    comboBox_ModeConverter_Type->addItem(tr("Width to pitch slots"), "variable_width_to_pitch_slot");
+    using zoral::editing::CreateSingleDepthModeConverter;
+    comboBox_ModeConverter_Type->addItem(tr("Variable depth slots"),
+                                         CreateSingleDepthModeConverter::variableDepthSlotsName());
+    comboBox_ModeConverter_Type->addItem(tr("Ring loaded slots"),
+                                         CreateSingleDepthModeConverter::ringLoadedSlotsName());
+    comboBox_ModeConverter_Type->addItem(tr("Width to pitch slots"),
+                                         CreateSingleDepthModeConverter::variableWidthToPitchSlotName());
     Section_Length->setDisplayValueInBaseUnit(0.001);
     comboBox_Profile->setCurrentIndex(7);
     comboBox_Profile->setCurrentIndex(0);
@@ -506,7 +521,10 @@ void Page_Corrugated::_mc_slottype_changed(int index)
         return;
     spinBox_Modeconverter->setMaximum(1000000);
     spinBox_Modeconverter->setValue(
-        comboBox_ModeConverter_Type->itemData(index).toString() == "variable_width_to_pitch_slot" ? 9 : 16);
+        comboBox_ModeConverter_Type->itemData(index).toString() ==
+                zoral::editing::CreateSingleDepthModeConverter::variableWidthToPitchSlotName()
+            ? 9
+            : 16);
     spinBox_Modeconverter->setMaximum(spinBox_Corrugations->value());
 }
 

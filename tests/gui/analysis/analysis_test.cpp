@@ -10,7 +10,9 @@
 #include "gui_test_support.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QErrorMessage>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -52,6 +54,16 @@ struct Tree : ::testing::Test {
     QDir data;
     AnalysisManager manager;
 };
+
+// What the tree's error box shows: its title and its message, as the user reads them.
+std::pair<QString, QString> errorBoxShows(const AnalysisManager& manager)
+{
+    QErrorMessage* box = manager.errorBox();
+    if (!box || !box->isVisible())
+        return {};
+    const auto* text = box->findChild<QTextEdit*>();
+    return {box->windowTitle(), text ? text->toPlainText() : QString()};
+}
 
 QStringList childNames(const QDomElement& e)
 {
@@ -192,9 +204,12 @@ TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
     const QString before = manager.setup()->document().toString();
     manager.setup()->registerReturnLoss({"X"}, sub.filePath("reflections.edi"));
     EXPECT_EQ(manager.setup()->document().toString(), before);
-    ASSERT_EQ(userMessages().size(), 1u);
-    EXPECT_EQ(userMessages()[0].title, "ZORAL Error");
-    EXPECT_EQ(userMessages()[0].text, "An error occurred: No such analysis in project! For: X");
+    // Told in the tree's error box, which offers to stop showing it, not in a plain warning.
+    EXPECT_EQ(
+        errorBoxShows(manager),
+        std::make_pair(QString("ZORAL Error"), QString("An error occurred: No such analysis in project! For: X")));
+    ASSERT_NE(manager.errorBox()->findChild<QCheckBox*>(), nullptr);
+    EXPECT_TRUE(userMessages().empty());
 }
 
 TEST_F(Tree, CutsAndBeamParametersFindTheirPlaceWithoutTheirNeighbours)
@@ -210,9 +225,20 @@ TEST_F(Tree, CutsAndBeamParametersFindTheirPlaceWithoutTheirNeighbours)
               QStringList({"TL_Level_Maximum", "TL_Direction_Maximum", "Phase_Centers"}));
     // No cuts: the error is told, with the run path, and the path is empty.
     EXPECT_EQ(manager.setup()->cutPath({"B", ""}), "");
-    ASSERT_FALSE(userMessages().empty());
-    EXPECT_EQ(userMessages().back().text,
-              "An error occurred: Trying to retrieve path in a project without CUT! For: /B/");
+    EXPECT_EQ(errorBoxShows(manager),
+              std::make_pair(QString("ZORAL Error"),
+                             QString("An error occurred: Trying to retrieve path in a project without CUT! For: /B/")));
+    EXPECT_TRUE(userMessages().empty());
+}
+
+TEST(SetupWithoutTree, AFailedLookupIsStillTold)
+{
+    userMessages().clear();
+    ProjectSetup setup;
+    setup.registerReturnLoss({"X"}, "reflections.edi");
+    ASSERT_EQ(userMessages().size(), 1u);
+    EXPECT_EQ(userMessages()[0].title, "ZORAL Error");
+    EXPECT_EQ(userMessages()[0].text, "An error occurred: No such analysis in project! For: X");
 }
 
 TEST_F(Tree, ModelShowsRunsWithTheirTextsAndTips)

@@ -5,6 +5,7 @@
 #include "AnalysisManager.h"
 #include "AnalysisViewer.h"
 #include "DomModel.h"
+#include "EDIQuadSelector.h"
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
@@ -13,6 +14,7 @@
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -169,4 +171,32 @@ TEST_F(ApertureModalSpectra, RowBeyondTheFileOrFileWithoutModesOpensNothing)
     tree.selectionModel()->select(frequencyRow(0), QItemSelectionModel::Select);
     tree.plots()->plotApertureModalSpectra();
     EXPECT_TRUE(windows().isEmpty());
+}
+
+// "Specify aperture modal spectra..." (an entry of no menu) warns first that it is for trials, then
+// opens the selection dialog on the row's file with the pattern pair's choice of amplitude and phase.
+TEST_F(ApertureModalSpectra, SpecifyEntryCautionsThenOpensTheDialogWithThePatternPair)
+{
+    tree.selectionModel()->clearSelection();
+    tree.selectionModel()->select(frequencyRow(0), QItemSelectionModel::Select);
+    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
+    tree.findAction("toggleRadiationPatternPhase")->setChecked(true);
+    QAction* specify = tree.findAction("performPlotApertureModalSpectra");
+    ASSERT_TRUE(specify);
+    EXPECT_EQ(specify->text(), "Specify aperture modal spectra...");
+    ASSERT_TRUE(specify->isEnabled());
+    specify->trigger();
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Information);
+    EXPECT_EQ(gui_test::userMessages()[0].title, "Caution!");
+    EXPECT_EQ(gui_test::userMessages()[0].text, "Only for test purposes - remove or disable before release!");
+    zoral::analysis::EDIQuadSelector* shown = nullptr;
+    for (auto* d : tree.findChildren<zoral::analysis::EDIQuadSelector*>())
+        if (d->isVisible())
+            shown = d;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->fileName(), "A/s1/reflections.edi");
+    EXPECT_EQ(shown->titlePrefixes(), QStringList({"A", "s1"}));
+    EXPECT_EQ(shown->findChild<QComboBox*>("comboBox_PlotCombined")->currentIndex(), 2);  // amplitude and phase
+    shown->hide();
 }

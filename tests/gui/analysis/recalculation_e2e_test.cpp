@@ -260,3 +260,69 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     EXPECT_TRUE(gui_test::userMessages().empty());
     session.end();
 }
+
+// A run whose stored objects hold no spherical cut: the dialog says so while it is built, names the
+// object file, and then refuses to open with the run and analysis it was asked for; the objects it
+// loaded are gone again and the run's object file is left as it was.
+TEST(ResultRecalculation, ARunWithoutACutIsRefusedWithItsFileAndRun)
+{
+    gui_test::userMessages().clear();
+    gui_test::RealAnalysisSession session;
+    ASSERT_TRUE(session.start());
+    std::shared_ptr<ChannelCom> channel = session.channel();
+    QTemporaryDir dir;
+    const QDir data(dir.filePath("horn.zoral_data"));
+    QDir().mkpath(data.path());
+    session.proxy->customizeDirectory(data.path().toStdString());
+    AnalysisManager tree;
+    tree.setup()->setProjectDirectory(data);
+    tree.setProxy(session.proxy);
+    const QString run = "Analysis_0001";
+    tree.setup()->addAnalysis(run);
+    tree.setup()->addSubAnalysis(run, "horn1");
+    const QDir runDir = tree.setup()->projectSubDir(run);
+    for (const char* command :
+         {"command object f1 create frequency_range",
+          "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 16 GHz, "
+          "number_of_frequencies: 2) )",
+          "command object wg create circular_waveguide_section",
+          "command object wg set ( conductivity : 5.8e7 S/m, radius : 8.0 mm, length : 20.0 mm )",
+          "command object h create combined_horn_section", "command object h set ( horn_sections : sequence(ref(wg)) )",
+          "command object horn1 create corrugated_horn_mode_matching",
+          "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
+          "output_file_name : \"horn1/reflections.edi\", coef_file_name : \"horn1/reflections.dat\" )"})
+        expectOk(*channel, command);
+    const QString geometry = runDir.filePath("geometry.kob");
+    session.proxy->writeAllFiles(geometry.toStdString());
+    session.proxy->deleteAllObjects();
+    QFile stored(geometry);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    tree.setup()->registerGeometry(run, geometry, runDir.filePath("geometry.svg"));
+    tree.setup()->registerCuts({run, "horn1"}, runDir.filePath("horn1/cut.edi"), {"14 GHz", "16 GHz"});
+
+    struct Case {
+        QStringList runNames;
+        QString shownFor;
+    };
+    for (const Case& c : {Case{{run, "horn1"}, run + "/horn1"}, Case{{run, ""}, run + "/" + run}}) {
+        SCOPED_TRACE(c.shownFor.toStdString());
+        gui_test::userMessages().clear();
+        CalculateCuts dialog(&tree, c.runNames, session.proxy);
+        EXPECT_FALSE(dialog.isReady());
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        std::vector<QString> shown;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            shown.push_back(m.title + "|" + m.text);
+        EXPECT_EQ(shown,
+                  (std::vector<QString>{"ZORAL|Missing spherical_cut object in .kob file " + geometry,
+                                        "ZORAL|The analysis object could not be determined.\n\nField cut recalculation "
+                                        "canceled for: '" +
+                                            c.shownFor + "'"}));
+        EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateCuts1234__").isEmpty());
+    }
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    EXPECT_TRUE(channel->browseFunctions().empty());
+}

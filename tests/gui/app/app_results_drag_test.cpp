@@ -8,6 +8,7 @@
 #include "AnalysisViewer.h"
 #include "CadExport.h"
 #include "DomModel.h"
+#include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
 #include "PlotHandler.h"
@@ -387,6 +388,58 @@ TEST_F(MainWindowRules, AMissingResultFileIsToldInTheErrorBoxWhoseRepeatsCanBeSw
     ASSERT_FALSE(box->isVisible());
     ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, rows.first(), "Plot selected return loss"));
     EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(messageTexts().isEmpty()) << text(messageTexts());
+    user.answers = {QMessageBox::Discard};
+    EXPECT_TRUE(gui.requestQuit());
+}
+
+// The example analysed twice: the return loss rows of both runs, picked with a click and a
+// Ctrl-click, and "Specify return loss range..." from the menu of a right click on the first: the
+// selection dialog, set up once per row in the order they were picked, ends on the second run's file.
+TEST_F(MainWindowRules, SpecifyOnSeveralRowsEndsOnTheLastPicked)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    gui.tabWidget()->setCurrentIndex(kTabGeometry);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    analysis::AnalysisManager& results = tree(gui);
+    results.expandAll();
+    settle();
+    const QModelIndexList rows = rowsOf(results.model(), {}, "Return_Loss");
+    ASSERT_EQ(rows.size(), 2) << "two runs, one return loss each";
+
+    const Mouse mouse{gui.mainWindow()->windowHandle()};
+    QWidget* viewport = results.viewport();
+    results.scrollTo(rows[0]);
+    mouse.click(viewport, results.visualRect(rows[0]).center());
+    results.scrollTo(rows[1]);
+    mouse.click(viewport, results.visualRect(rows[1]).center(), Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(results.selectionModel()->selectedIndexes().size(), 2);
+    results.scrollTo(rows[0]);
+    const QPoint p = results.visualRect(rows[0]).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QAction* specify = nullptr;
+    for (QAction* a : results.contextMenu().actions())
+        if (a->text() == "Specify return loss range...")
+            specify = a;
+    results.contextMenu().hide();
+    ASSERT_TRUE(specify);
+    ASSERT_TRUE(specify->isEnabled());
+    specify->trigger();
+    settle();
+    analysis::EDIQuadSelector* shown = nullptr;
+    for (auto* d : results.findChildren<analysis::EDIQuadSelector*>())
+        if (d->isVisible())
+            shown = d;
+    ASSERT_TRUE(shown) << text(messageTexts());
+    EXPECT_EQ(shown->fileName(), "Analysis_0002/horn1/reflections.edi");
+    EXPECT_EQ(shown->titlePrefixes(), QStringList({"Analysis_0002", "horn1"}));
+    shown->hide();
     EXPECT_TRUE(messageTexts().isEmpty()) << text(messageTexts());
     user.answers = {QMessageBox::Discard};
     EXPECT_TRUE(gui.requestQuit());

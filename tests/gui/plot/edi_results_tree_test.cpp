@@ -1,6 +1,6 @@
 // edi_results_tree_test.cpp — the results tree's "Specify ..." entries open the plot data
-// selection dialog on the clicked result's file, with the run and sub-analysis as title prefixes;
-// OK there plots into a new window.
+// selection dialog on each selected result's file, ending on the last, with the run and
+// sub-analysis as title prefixes; OK there plots into a new window.
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
@@ -123,6 +123,49 @@ TEST_F(SpecifyEntries, PatternCutsOpenTheFieldCutDialogWithRecalculation)
     EXPECT_FALSE(special->isHidden());
     EXPECT_EQ(special->text(), "Recalculate Cuts");
     dialog->hide();
+}
+
+// Several rows selected: the dialog, which is not modal, is set up once per row in the order they
+// were selected and ends on the last one, whichever row the menu came from.
+TEST_F(SpecifyEntries, SeveralRowsEndOnTheLastSelected)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("A/s2"));
+    ASSERT_TRUE(edi_fixture::writeReturnLoss(dir.filePath("A/s2/rl.edi").toStdString()));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QString(R"(<!DOCTYPE Project>
+<Project application="ZORAL" version="2.1.0">
+ <Analysis name="A" path="A">
+  <SubAnalysis name="s1" subpath="s1"><Return_Loss path="s1/rl.edi"/></SubAnalysis>
+  <SubAnalysis name="s2" subpath="s2"><Return_Loss path="s2/rl.edi"/></SubAnalysis>
+ </Analysis>
+</Project>)")));
+    tree.setup()->setDocument(doc);
+    const QModelIndex run = tree.model()->index(0, 0);
+    const QModelIndex first = tree.model()->index(0, 0, tree.model()->index(0, 0, run));
+    const QModelIndex second = tree.model()->index(0, 0, tree.model()->index(1, 0, run));
+    ASSERT_EQ(DomModel::nodeFromIndex(first).nodeName(), "Return_Loss");
+    ASSERT_EQ(DomModel::nodeFromIndex(second).nodeName(), "Return_Loss");
+    struct Case {
+        QModelIndex selectedFirst, selectedLast;
+        QString file, sub;
+    };
+    for (const Case& c : {Case{first, second, "A/s2/rl.edi", "s2"}, Case{second, first, "A/s1/rl.edi", "s1"}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        tree.selectionModel()->clearSelection();
+        tree.selectionModel()->select(c.selectedFirst, QItemSelectionModel::Select);
+        tree.selectionModel()->select(c.selectedLast, QItemSelectionModel::Select);
+        tree.selectionModel()->setCurrentIndex(c.selectedFirst, QItemSelectionModel::NoUpdate);
+        tree.analyseSelection(tree.selectionModel()->selectedIndexes());
+        tree.buildContextMenu();
+        QAction* specify = tree.findAction("actionPerformPlotGenericSpecified");
+        ASSERT_EQ(specify->text(), "Specify return loss range...");
+        specify->trigger();
+        EDIQuadSelector* dialog = visibleSelector();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->fileName(), c.file);
+        EXPECT_EQ(dialog->titlePrefixes(), QStringList({"A", c.sub}));
+        dialog->hide();
+    }
 }
 
 }  // namespace

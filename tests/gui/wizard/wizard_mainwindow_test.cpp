@@ -6,6 +6,7 @@
 #include "Horn.h"
 #include "HornModule.h"
 #include "HornProject.h"
+#include "MirrorAccess.h"
 #include "SubPages.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
@@ -509,4 +510,57 @@ TEST_F(WizardWindow, DualDepthHornTypeLeadsThroughTheTransitionToItsSection)
     EXPECT_EQ(horn->moduleAt(0)->object()->type(), "smooth_walled_section");
     EXPECT_EQ(horn->moduleAt(1)->object()->type(), "dual_depth_corrugated_section");
     EXPECT_EQ(gui.project()->undoStack()->count(), 1);
+}
+
+// Tools > Horn Wizard... finished on the mode converter page: the converter section the wizard
+// builds is made as the section dialogs make one, with their conductivity and limits, so the
+// property table offers the same ranges whichever way the section came.
+TEST_F(WizardWindow, ModeConverterSectionHasTheLimitsOfAHandMadeOne)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QuitAnswers quit;
+    QString finishText;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+        click(w.nextButton());  // horn type: single-depth corrugated
+        click(w.nextButton());  // taper
+        click(w.nextButton());  // mode converter, on
+        finishText = w.nextButton()->text();
+        click(w.nextButton());  // Finish
+    });
+    entry->trigger();
+    app_test::settle();
+    EXPECT_EQ(finishText, "&Finish");
+
+    const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    zoral::link::ClassBasePtr converter;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->type() == "single_depth_mode_converter")
+            converter = horn->moduleAt(i)->object();
+    ASSERT_TRUE(converter);
+    using namespace zoral::geometry::members;
+    const kavro::Unit sigma = unitOf(converter, "conductivity");
+    EXPECT_EQ(sigma.unit(), "S/m");
+    EXPECT_DOUBLE_EQ(sigma.valueInUnit(), 33000000.0);
+    struct Limits {
+        const char* name;
+        double minimum, maximum;
+    };
+    for (const Limits& l : {Limits{"width_to_pitch_ratio", 0, 1}, Limits{"percentage_factor", 40, 50},
+                            Limits{"min_ratio", 0.125, 1}, Limits{"max_ratio", 0.5, 1}}) {
+        SCOPED_TRACE(l.name);
+        EXPECT_DOUBLE_EQ(realOf(converter, l.name).minimum(), l.minimum);
+        EXPECT_DOUBLE_EQ(realOf(converter, l.name).maximum(), l.maximum);
+    }
+    EXPECT_EQ(integerOf(converter, "number_of_slots").minimum(), 0);
+    EXPECT_EQ(integerOf(converter, "number_of_slots_mode_converter").minimum(), 0);
+    EXPECT_DOUBLE_EQ(unitOf(converter, "design_frequency").minimumInUnit(), 0);
+    EXPECT_DOUBLE_EQ(unitOf(converter, "output_frequency").minimumInUnit(), 0);
 }
