@@ -156,8 +156,13 @@ bool AnalysisStart::run(const QString& name, std::vector<ClassBasePtr>& created)
             prepareSubAnalysis(name, analysis, *m_tree, *m_project, *proxy, settings, created);
         proxy->writeKmdFile(kmdFile.toLocal8Bit().toStdString());
         prependObjectFileLine(kmdFile);
-        m_project->updateAnalysisModule(*proxy);
-        proxy->writeObjects(created);
+        {
+            // An object the analysis program refuses would leave the run to compute with the values
+            // it kept: the run is not made.
+            const ZoralProxy::FailedWritesThrown thrown(*proxy);
+            m_project->updateAnalysisModule(*proxy);
+            proxy->writeObjects(created);
+        }
         proxy->writeAllFiles(objectFile.toLocal8Bit().toStdString());
     } catch (const TError& e) {
         // A run that could not be prepared is not kept half made.

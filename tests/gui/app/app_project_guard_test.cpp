@@ -315,6 +315,42 @@ TEST_F(ProjectGuard, AnalyseHornAsksBeforeItSavesUnsavedChanges)
 }
 
 // Two windows on one project: the second to save is asked, and each answer does what it says.
+// An analysis whose objects the analysis program refuses is not run from the values it kept: the
+// launcher's Ok tells the refusal, and no run is left in the results tree or the data folder.
+TEST_F(ProjectGuard, AnAnalysisWhoseObjectsTheProgramRefusesIsNotRun)
+{
+    project = copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openProject(gui));
+    gui.project()->ensureOptimiser();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean()) << lines(questionTexts());
+    // A value the window holds but the analysis program never took.
+    gui.project()->optimisationManager()->setValueByPath("ga_mutation_probability",
+                                                         QVariant::fromValue(kavro::Real(1.0)));
+    gui_test::userMessages().clear();
+    ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>(
+        [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+    bool progressShown = false;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        progressShown = true;
+        progress.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    gui.form().action(ActionId::Analyse_horn)->trigger();
+    settle();
+    EXPECT_FALSE(progressShown);
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
+    EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
+              "Error when writing objects to analysis module\n"
+              "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able "
+              "to execute message.  ERROR: Could not send message  ");
+    EXPECT_FALSE(QDir(dataFolderOf(project)).exists("Analysis_0001"));
+    EXPECT_TRUE(gui.results().resultsTree()->setup()->analysisNames().isEmpty());
+}
+
 TEST_F(ProjectGuard, TwoWindowsOnOneProjectTheSecondSaveAsksBeforeItOverwrites)
 {
     project = copyExampleProject(dir.path());
