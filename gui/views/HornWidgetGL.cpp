@@ -252,6 +252,12 @@ void HornWidgetGL::paintGL()
     if (m_grid)
         drawGrid();
     if (m_root) {
+        glPushMatrix();
+        glTranslated(0, 0, -3);
+        glDisable(GL_DEPTH_TEST);
+        drawMarkerGlyphs(true);
+        glPopMatrix();
+        glColor3d(0, 0, 0);
         m_renderer.render();
         drawSelection();
         if (m_state == MouseInsert)
@@ -273,6 +279,43 @@ void HornWidgetGL::paintGL()
         glPopMatrix();
     }
 }
+
+namespace {
+
+void drawMarkerGlyph(int kind, QPointF p, double half, bool active)
+{
+    // The glyph tells the kinds apart: a square at the ends of sections and of the horn, a
+    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch a
+    // bar across the axis, 2 by 102 half-sizes, always in the highlight colour.
+    if (kind == kMismatchMarker) {
+        glColor3d(0.85, 0.0, 0.0);
+        glPushMatrix();
+        glTranslated(p.x(), p.y(), 0);
+        glBegin(GL_POLYGON);
+        for (const QPointF& c :
+             {QPointF(-1, 50), QPointF(0, 51), QPointF(1, 50), QPointF(1, -50), QPointF(0, -51), QPointF(-1, -50)})
+            glVertex2d(c.x() * half, c.y() * half);
+        glEnd();
+        glPopMatrix();
+        return;
+    }
+    glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
+    glBegin(GL_QUADS);
+    if (kind == kControlPointMarker || kind == kSplinePointMarker) {
+        glVertex2d(p.x() - half, p.y());
+        glVertex2d(p.x(), p.y() - half);
+        glVertex2d(p.x() + half, p.y());
+        glVertex2d(p.x(), p.y() + half);
+    } else {
+        glVertex2d(p.x() - half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() + half);
+        glVertex2d(p.x() - half, p.y() + half);
+    }
+    glEnd();
+}
+
+}  // namespace
 
 void HornWidgetGL::drawSelection()
 {
@@ -302,22 +345,22 @@ void HornWidgetGL::drawSelection()
             }
         });
     }
-    const double half = m_markerSize / (2 * m_view.scale);
-    const TObjectPtr current = m_current.lock();
-    for (const MarkerPtr& m : shownMarkers()) {
-        const QPointF p = m->absolutePoint().toPointF();
-        const bool active = current == m || (!m_selection.empty() && m_selection.front() == m);
-        glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
-        glBegin(GL_QUADS);
-        glVertex2d(p.x() - half, p.y() - half);
-        glVertex2d(p.x() + half, p.y() - half);
-        glVertex2d(p.x() + half, p.y() + half);
-        glVertex2d(p.x() - half, p.y() + half);
-        glEnd();
-    }
+    drawMarkerGlyphs(false);
     glLineWidth(1);
     glColor3d(0, 0, 0);
     glPopMatrix();
+}
+
+void HornWidgetGL::drawMarkerGlyphs(bool bars)
+{
+    const double half = m_markerSize / (2 * m_view.scale);
+    const TObjectPtr current = m_current.lock();
+    for (const MarkerPtr& m : shownMarkers()) {
+        if ((m->kind() == kMismatchMarker) != bars)
+            continue;
+        const bool active = current == m || (!m_selection.empty() && m_selection.front() == m);
+        drawMarkerGlyph(m->kind(), m->absolutePoint().toPointF(), half, active);
+    }
 }
 
 void HornWidgetGL::drawInsertMarker()
