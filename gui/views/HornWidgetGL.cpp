@@ -548,6 +548,11 @@ void HornWidgetGL::moveDrag()
     // The object follows the cursor before the command is on the stack.
     m_pendingMove->setTarget(m_dragPoint);
     m_pendingMove->redo();
+    // An end whose drag lengthens the horn stays at the aperture, z = 0, and the view follows it:
+    // the command's target becomes where the end now is, so that the redo of the push moves it no
+    // further.
+    if (current->changesParentLength())
+        m_pendingMove->setTarget(dragPosition(*current));
     update();
 }
 

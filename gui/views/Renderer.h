@@ -77,7 +77,7 @@ public:
     // structure changed, so every list is made again).
     void childChanged(const zoral::geometry::TObjectPtr& node) override;
     void invalidate() { m_rebuildAll = true; }
-    void moved(const zoral::kavro::UnnnnPoint& d) { emit panView(d); }
+    void moved(const zoral::kavro::UnnnnPoint& d) override { emit panView(d); }
 
     // Writes the outlines as an SVG drawing; an empty string, or why the file could not be written.
     QString exportSVG(const QString& fileName) const;

@@ -231,3 +231,40 @@ TEST_F(HornGlyphs, MarkersAreSquaresAtEndsDiamondsAtPointsAndABarAtAMismatch)
     gui.project()->undoStack()->undo();
     EXPECT_EQ(countPixels(picture(view), isRed), 0);
 }
+
+// The aperture end dragged along the axis: the horn grows by what the mouse moved, whatever the
+// number of moves on the way, and the end stays under the cursor (the view follows the layout that
+// keeps the aperture at z = 0). One "Move object" takes it all back.
+TEST_F(HornGlyphs, TheApertureEndDraggedAlongTheAxisFollowsTheCursor)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    views::HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const HornModulePtr flare = horn->moduleAt(horn->moduleCount() - 1);
+    const MarkerPtr end = flare->markers().at(1);
+    const auto pixelOf = [&](const MarkerPtr& m) {
+        const QPointF p = m->absolutePoint().toPointF();
+        return view->window().toPixel(p.x(), p.y()).toPoint();
+    };
+    const QPoint start = pixelOf(end);
+    const QPoint input = pixelOf(horn->moduleAt(0)->markers().at(0));
+    const double lengthBefore = horn->length().value(), scale = view->getZoom();
+    sendMouse(view, QEvent::MouseButtonPress, start);
+    for (const int dx : {5, 10, 15, 20, 25, 30})
+        sendMouse(view, QEvent::MouseMove, start + QPoint(dx, 0));
+    sendMouse(view, QEvent::MouseButtonRelease, start + QPoint(30, 0));
+    settleEvents();
+    EXPECT_NEAR(horn->length().value() - lengthBefore, 30 / scale, 1.5 / scale);
+    EXPECT_NEAR(horn->outputPoint().x().value(), 0.0, 1e-12);  // the aperture stays at z = 0
+    // On the screen the end moved with the mouse and the input stayed where it was.
+    EXPECT_LE((pixelOf(end) - (start + QPoint(30, 0))).manhattanLength(), 2);
+    EXPECT_LE((pixelOf(horn->moduleAt(0)->markers().at(0)) - input).manhattanLength(), 2);
+    QUndoStack* stack = gui.project()->undoStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "Move object");
+    stack->undo();
+    EXPECT_NEAR(horn->length().value(), lengthBefore, 1e-12);
+    stack->redo();
+    EXPECT_NEAR(horn->length().value() - lengthBefore, 30 / scale, 1.5 / scale);
+}
