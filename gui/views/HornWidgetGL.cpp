@@ -256,12 +256,12 @@ void HornWidgetGL::paintGL()
         glTranslated(0, 0, -3);
         glDisable(GL_DEPTH_TEST);
         drawMarkerGlyphs(true);
+        if (m_state == MouseInsert)
+            drawInsertMarker();
         glPopMatrix();
         glColor3d(0, 0, 0);
         m_renderer.render();
         drawSelection();
-        if (m_state == MouseInsert)
-            drawInsertMarker();
     }
     if (m_zoomActive) {
         glPushMatrix();
@@ -285,10 +285,13 @@ namespace {
 void drawMarkerGlyph(int kind, QPointF p, double half, bool active)
 {
     // The glyph tells the kinds apart: a square at the ends of sections and of the horn, a
-    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch a
-    // bar across the axis, 2 by 102 half-sizes, always in the highlight colour.
-    if (kind == kMismatchMarker) {
-        glColor3d(0.85, 0.0, 0.0);
+    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch (red)
+    // and at the joint a new section goes to (blue) a bar across the axis, 2 by 102 half-sizes.
+    if (kind == kMismatchMarker || kind == kCursorMarker) {
+        if (kind == kMismatchMarker)
+            glColor3d(0.85, 0.0, 0.0);
+        else
+            glColor3d(0.0, 0.0, 0.85);
         glPushMatrix();
         glTranslated(p.x(), p.y(), 0);
         glBegin(GL_POLYGON);
@@ -365,23 +368,8 @@ void HornWidgetGL::drawMarkerGlyphs(bool bars)
 
 void HornWidgetGL::drawInsertMarker()
 {
-    // A marker on the axis at the joint the next click inserts at, and the joint's line across.
-    const double half = m_markerSize / m_view.scale, reach = m_view.height / (2 * m_view.scale);
-    glPushMatrix();
-    glTranslated(0, 0, -3);
-    glColor3d(0, 0.6, 0);
-    glBegin(GL_QUADS);
-    glVertex2d(m_insertPosition - half, -half);
-    glVertex2d(m_insertPosition + half, -half);
-    glVertex2d(m_insertPosition + half, half);
-    glVertex2d(m_insertPosition - half, half);
-    glEnd();
-    glBegin(GL_LINES);
-    glVertex2d(m_insertPosition, m_view.centreY - reach);
-    glVertex2d(m_insertPosition, m_view.centreY + reach);
-    glEnd();
-    glColor3d(0, 0, 0);
-    glPopMatrix();
+    // The cursor's glyph on the axis at the joint the next click inserts at.
+    drawMarkerGlyph(kCursorMarker, QPointF(m_insertPosition, 0), m_markerSize / (2 * m_view.scale), false);
 }
 
 void HornWidgetGL::drawGrid()

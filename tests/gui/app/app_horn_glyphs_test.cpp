@@ -1,7 +1,7 @@
 // app_horn_glyphs_test.cpp — what the 2D view draws besides the walls, through the main window on
 // a real X server (Xvfb with Mesa) with the real zoral-analysis and the example project: the
 // dielectric-loaded elements of a corrugation list filled in their level colours, and the glyph of
-// each kind of marker.
+// each kind of marker, and the aperture end dragged along the axis.
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "HornModuleCorrugationList.h"
@@ -13,12 +13,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSettings>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <tuple>
 
 using namespace zoral;
@@ -267,4 +270,53 @@ TEST_F(HornGlyphs, TheApertureEndDraggedAlongTheAxisFollowsTheCursor)
     EXPECT_NEAR(horn->length().value(), lengthBefore, 1e-12);
     stack->redo();
     EXPECT_NEAR(horn->length().value() - lengthBefore, 30 / scale, 1.5 / scale);
+}
+
+// A legacy horn file imported into the example waits in insert mode: the joint the next click
+// would insert at carries the blue bar of the cursor across the axis, behind the walls, and it
+// follows the mouse from joint to joint; Escape leaves the mode and the bar goes.
+TEST_F(HornGlyphs, TheJointANewSectionGoesToCarriesTheCursorsBar)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    views::HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const QString file = dir.filePath("extension.inp");
+    std::ofstream(file.toStdString()) << "AN EXTENSION\nplain waveguide steps\na1 a1s a2 d del1 del2\n1\n"
+                                         "25.0 0.0 26.0 0.0 5.0 5.0\nend\n\ncomment\nSIGMA\n58.0\n";
+    user.files = {file};
+    gui.form().action(ActionId::ImportZORAL)->trigger();
+    settleEvents();
+    ASSERT_EQ(view->state(), views::MouseInsert) << user.texts().join("\n").toStdString();
+    // Blue pixels in a band of columns around x, 120 pixels above and below the axis.
+    const auto blueInBand = [](const QImage& image, QPoint at, int from, int to) {
+        int n = 0;
+        for (int x = at.x() + from; x <= at.x() + to; ++x)
+            for (int y = at.y() - 120; y <= at.y() + 120; ++y)
+                n += image.rect().contains(x, y) && isBlue(image.pixel(x, y));
+        return n;
+    };
+    std::map<int, int> barPixels;
+    for (const int joint : {1, 2}) {
+        SCOPED_TRACE(joint);
+        const double z = horn->moduleAt(joint)->absolutePosition().x().value();
+        const QPoint at = view->window().toPixel(z, 0).toPoint();
+        sendMouse(view, QEvent::MouseMove, at + QPoint(3, 40));
+        settleEvents();
+        ASSERT_NEAR(view->insertPosition(), z, 1e-12);
+        const QImage drawn = picture(view);
+        if (joint == 1) {
+            ASSERT_TRUE(drawn.save(QString(SCREENSHOT_DIR) + "/horn_2d_insert_bar.png"));
+        }
+        // 2 by 102 half-sizes of 2 pixels: 4 pixels wide and 204 tall, partly behind the walls.
+        barPixels[joint] = blueInBand(drawn, at, -2, 2);
+        EXPECT_GT(barPixels[joint], 4 * 204 / 2);
+        EXPECT_LT(blueInBand(drawn, at, 5, 9), 40);  // beside it only the markers' glyphs
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view, &escape);
+    settleEvents();
+    EXPECT_NE(view->state(), views::MouseInsert);
+    const QPoint at = view->window().toPixel(horn->moduleAt(2)->absolutePosition().x().value(), 0).toPoint();
+    EXPECT_LT(blueInBand(picture(view), at, -2, 2), barPixels[2] - 4 * 204 / 2);  // the markers alone
 }
