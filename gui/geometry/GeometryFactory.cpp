@@ -125,7 +125,9 @@ QStringList profileTypeNames()
 
 SectionProfilePtr createProfile(const zoral::link::ClassBasePtr& object)
 {
-    const std::string type = object ? object->type() : std::string();
+    if (!object)  // a profile object that could not be made (a type zoral-analysis does not know)
+        throw TError("Trying to update a void object!");
+    const std::string type = object->type();
     if (type == "linear_profile")
         return makeNode<linear_profileImpl>(object);
     if (type == "sinusoidal_profile")

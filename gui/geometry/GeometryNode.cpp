@@ -125,6 +125,13 @@ void TObject::notifyListeners(const TObjectPtr& node)
         l->childChanged(node);
 }
 
+void TObject::notifyMoved(const kavro::UnnnnPoint& d)
+{
+    const std::vector<TListener*> listeners = m_listeners;
+    for (TListener* l : listeners)
+        l->moved(d);
+}
+
 void TObject::addListener(TListener* listener)
 {
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())

@@ -23,6 +23,9 @@ class TListener {
 public:
     virtual ~TListener() = default;
     virtual void childChanged(const TObjectPtr& node) = 0;
+    // The drawing of the watched tree moved by d (the layout that keeps the aperture at z = 0
+    // shifted everything else): a view brings the same parts back under the cursor.
+    virtual void moved(const zoral::kavro::UnnnnPoint& d) { (void)d; }
 };
 
 // A wall outline: points (axial, radial) in metres, or one unit normal (axial, radial) per segment.
@@ -100,6 +103,7 @@ public:
     virtual void childChanged(const TObjectPtr& node);
     void notifyParent();
     void notifyListeners(const TObjectPtr& node);
+    void notifyMoved(const zoral::kavro::UnnnnPoint& d);  // to this node's own listeners
     void addListener(TListener* listener);
     void removeListener(TListener* listener);
 

@@ -315,7 +315,11 @@ void Horn::moveModuleOutput(const HornModulePtr& module, kavro::UnnnnPoint d)
         after->updateMarkers();
         after->notifyParent();
     } else {
+        // The layout keeps the aperture at z = 0, so everything before it moved by -d: the views
+        // follow, and the dragged end stays under the cursor while the rest stays put.
         layoutModules();
+        if (const TObjectPtr top = root())
+            top->notifyMoved(kavro::UnnnnPoint(d.x(), kavro::Unit("m", 0)));
     }
     if (dynamic_cast<HornModuleWaveguide*>(module.get()))
         updateMismatches();

@@ -165,6 +165,30 @@ Outline HornModuleCorrugationList::outlinePoints() const
     return out;
 }
 
+std::vector<HornModuleCorrugationList::Filling> HornModuleCorrugationList::fillings() const
+{
+    std::vector<Filling> out;
+    double z0 = position().x().value();
+    for (int k = 0; k < rowCount(); ++k) {
+        const auto v = rowInMetres(k);
+        const double z1 = z0 + v[DEL1], z2 = z1 + v[DEL2], d = v[D];
+        if (v[DIEL1] > 1)
+            out.push_back({{{{z0, 0}, {z0, v[A1]}, {z1, v[A1]}, {z1, 0}}}, v[DIEL1]});
+        if (v[DIEL2] > 1)
+            out.push_back({{{{z1, 0}, {z1, v[A2]}, {z2, v[A2]}, {z2, 0}}}, v[DIEL2]});
+        if (v[A1S] != 0 && d != 0 && v[DIEL3] > 1) {
+            // The stub between its radius and the wider end, behind the step when the element
+            // widens and in front of it when it narrows.
+            if (v[A2] >= v[A1])
+                out.push_back({{{{z1 - d, v[A1S]}, {z1 - d, v[A2]}, {z1, v[A2]}, {z1, v[A1S]}}}, v[DIEL3]});
+            else
+                out.push_back({{{{z1, v[A1S]}, {z1, v[A1]}, {z1 + d, v[A1]}, {z1 + d, v[A1S]}}}, v[DIEL3]});
+        }
+        z0 = z2;
+    }
+    return out;
+}
+
 Outline HornModuleCorrugationList::outlineNormals() const
 {
     Outline out;

@@ -61,6 +61,14 @@ public:
     // The points of one element starting at z (metres); z advances by del1 + del2.
     Outline rowOutline(int row, double& z) const;
 
+    // A dielectric-loaded part of an element, drawn under the wall: the input part, the output
+    // part or the stub, each with its relative permittivity (above 1; parts at 1 are empty).
+    struct Filling {
+        std::array<QPointF, 4> corners;  // metres, z then r, from the module's axial position on
+        double permittivity;
+    };
+    std::vector<Filling> fillings() const;
+
     // The legacy horn file. readHornFile replaces the table; all three throw TError or TParseError.
     // checkHornFile reads the file as the import does and makes no object of zoral-analysis.
     static void checkHornFile(const QString& path);

@@ -252,10 +252,16 @@ void HornWidgetGL::paintGL()
     if (m_grid)
         drawGrid();
     if (m_root) {
-        m_renderer.render();
-        drawSelection();
+        glPushMatrix();
+        glTranslated(0, 0, -3);
+        glDisable(GL_DEPTH_TEST);
+        drawMarkerGlyphs(true);
         if (m_state == MouseInsert)
             drawInsertMarker();
+        glPopMatrix();
+        glColor3d(0, 0, 0);
+        m_renderer.render();
+        drawSelection();
     }
     if (m_zoomActive) {
         glPushMatrix();
@@ -273,6 +279,46 @@ void HornWidgetGL::paintGL()
         glPopMatrix();
     }
 }
+
+namespace {
+
+void drawMarkerGlyph(int kind, QPointF p, double half, bool active)
+{
+    // The glyph tells the kinds apart: a square at the ends of sections and of the horn, a
+    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch (red)
+    // and at the joint a new section goes to (blue) a bar across the axis, 2 by 102 half-sizes.
+    if (kind == kMismatchMarker || kind == kCursorMarker) {
+        if (kind == kMismatchMarker)
+            glColor3d(0.85, 0.0, 0.0);
+        else
+            glColor3d(0.0, 0.0, 0.85);
+        glPushMatrix();
+        glTranslated(p.x(), p.y(), 0);
+        glBegin(GL_POLYGON);
+        for (const QPointF& c :
+             {QPointF(-1, 50), QPointF(0, 51), QPointF(1, 50), QPointF(1, -50), QPointF(0, -51), QPointF(-1, -50)})
+            glVertex2d(c.x() * half, c.y() * half);
+        glEnd();
+        glPopMatrix();
+        return;
+    }
+    glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
+    glBegin(GL_QUADS);
+    if (kind == kControlPointMarker || kind == kSplinePointMarker) {
+        glVertex2d(p.x() - half, p.y());
+        glVertex2d(p.x(), p.y() - half);
+        glVertex2d(p.x() + half, p.y());
+        glVertex2d(p.x(), p.y() + half);
+    } else {
+        glVertex2d(p.x() - half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() + half);
+        glVertex2d(p.x() - half, p.y() + half);
+    }
+    glEnd();
+}
+
+}  // namespace
 
 void HornWidgetGL::drawSelection()
 {
@@ -302,43 +348,28 @@ void HornWidgetGL::drawSelection()
             }
         });
     }
-    const double half = m_markerSize / (2 * m_view.scale);
-    const TObjectPtr current = m_current.lock();
-    for (const MarkerPtr& m : shownMarkers()) {
-        const QPointF p = m->absolutePoint().toPointF();
-        const bool active = current == m || (!m_selection.empty() && m_selection.front() == m);
-        glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
-        glBegin(GL_QUADS);
-        glVertex2d(p.x() - half, p.y() - half);
-        glVertex2d(p.x() + half, p.y() - half);
-        glVertex2d(p.x() + half, p.y() + half);
-        glVertex2d(p.x() - half, p.y() + half);
-        glEnd();
-    }
+    drawMarkerGlyphs(false);
     glLineWidth(1);
     glColor3d(0, 0, 0);
     glPopMatrix();
 }
 
+void HornWidgetGL::drawMarkerGlyphs(bool bars)
+{
+    const double half = m_markerSize / (2 * m_view.scale);
+    const TObjectPtr current = m_current.lock();
+    for (const MarkerPtr& m : shownMarkers()) {
+        if ((m->kind() == kMismatchMarker) != bars)
+            continue;
+        const bool active = current == m || (!m_selection.empty() && m_selection.front() == m);
+        drawMarkerGlyph(m->kind(), m->absolutePoint().toPointF(), half, active);
+    }
+}
+
 void HornWidgetGL::drawInsertMarker()
 {
-    // A marker on the axis at the joint the next click inserts at, and the joint's line across.
-    const double half = m_markerSize / m_view.scale, reach = m_view.height / (2 * m_view.scale);
-    glPushMatrix();
-    glTranslated(0, 0, -3);
-    glColor3d(0, 0.6, 0);
-    glBegin(GL_QUADS);
-    glVertex2d(m_insertPosition - half, -half);
-    glVertex2d(m_insertPosition + half, -half);
-    glVertex2d(m_insertPosition + half, half);
-    glVertex2d(m_insertPosition - half, half);
-    glEnd();
-    glBegin(GL_LINES);
-    glVertex2d(m_insertPosition, m_view.centreY - reach);
-    glVertex2d(m_insertPosition, m_view.centreY + reach);
-    glEnd();
-    glColor3d(0, 0, 0);
-    glPopMatrix();
+    // The cursor's glyph on the axis at the joint the next click inserts at.
+    drawMarkerGlyph(kCursorMarker, QPointF(m_insertPosition, 0), m_markerSize / (2 * m_view.scale), false);
 }
 
 void HornWidgetGL::drawGrid()
@@ -505,6 +536,11 @@ void HornWidgetGL::moveDrag()
     // The object follows the cursor before the command is on the stack.
     m_pendingMove->setTarget(m_dragPoint);
     m_pendingMove->redo();
+    // An end whose drag lengthens the horn stays at the aperture, z = 0, and the view follows it:
+    // the command's target becomes where the end now is, so that the redo of the push moves it no
+    // further.
+    if (current->changesParentLength())
+        m_pendingMove->setTarget(dragPosition(*current));
     update();
 }
 

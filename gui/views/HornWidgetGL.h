@@ -187,6 +187,9 @@ private:
     void creationKey(QKeyEvent* event);
     void pushCommand(QUndoCommand* command);
     void drawSelection();
+    // The markers' glyphs: the bars of mismatches alone (drawn before the walls, so that they lie
+    // behind them) or every other marker (drawn last, over everything).
+    void drawMarkerGlyphs(bool bars);
     void drawInsertMarker();
     void fitBox(double w, double h, double cx, double cy);
     void emitOffsets();

@@ -3,6 +3,7 @@
 #include "Renderer.h"
 
 #include "Horn.h"
+#include "HornModuleCorrugationList.h"
 #include "LoadedGeometry.h"
 #include "TError.h"
 #include "base/platform/atomic_file.h"
@@ -139,6 +140,27 @@ void drawDielectric(const Outline& points, const kavro::Real& epsilon)
     glPopAttrib();
 }
 
+void drawFillings(const HornModuleCorrugationList& list)
+{
+    const std::vector<HornModuleCorrugationList::Filling> parts = list.fillings();
+    if (parts.empty())
+        return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glBegin(GL_QUADS);
+    for (const HornModuleCorrugationList::Filling& part : parts) {
+        QColor colour;
+        setLevelColor(colour, kavro::Real(part.permittivity));
+        glColor4d(colour.redF(), colour.greenF(), colour.blueF(), 0.5);
+        for (const QPointF& p : part.corners)
+            glVertex3d(p.x(), p.y(), 0);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 void TRendererSmooth2D::drawObject(const TObjectPtr& object)
 {
     try {
@@ -149,7 +171,9 @@ void TRendererSmooth2D::drawObject(const TObjectPtr& object)
         for (const QPointF& p : points)
             glVertex3d(p.x(), p.y(), 0);
         glEnd();
-        if (const auto* module = dynamic_cast<const HornModule*>(object.get()))
+        if (const auto* list = dynamic_cast<const HornModuleCorrugationList*>(object.get()))
+            drawFillings(*list);
+        else if (const auto* module = dynamic_cast<const HornModule*>(object.get()))
             drawDielectric(points, module->dielectricConstant());
     } catch (const TError&) {
         // One broken part must not stop the drawing of the others.

@@ -14,6 +14,10 @@
 
 class QGraphicsScene;
 
+namespace zoral::geometry {
+class HornModuleCorrugationList;
+}
+
 namespace zoral::views {
 
 // One GL list id per node; the nodes are held weakly, ordered by owner.
@@ -73,7 +77,7 @@ public:
     // structure changed, so every list is made again).
     void childChanged(const zoral::geometry::TObjectPtr& node) override;
     void invalidate() { m_rebuildAll = true; }
-    void moved(const zoral::kavro::UnnnnPoint& d) { emit panView(d); }
+    void moved(const zoral::kavro::UnnnnPoint& d) override { emit panView(d); }
 
     // Writes the outlines as an SVG drawing; an empty string, or why the file could not be written.
     QString exportSVG(const QString& fileName) const;
@@ -110,6 +114,9 @@ void forEachNode(const geometry::TObjectPtr& root, const std::function<void(cons
 // current GL context: translucent quadrilaterals in the section's level colour between the axis and
 // each segment of its outline. Nothing for epsilon 1 (empty space) or fewer than two points.
 void drawDielectric(const geometry::Outline& points, const zoral::kavro::Real& epsilon);
+// The dielectric-loaded parts of a corrugation list's elements, each in the level colour of its
+// own permittivity, translucent, under the wall.
+void drawFillings(const geometry::HornModuleCorrugationList& list);
 // The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY.
 QString svgDocument(const std::vector<geometry::Outline>& outlines);
 

@@ -152,6 +152,14 @@ TEST(GeometryFactory, UnknownProfileTypeIsRefused)
     } catch (const TUnknownTypeError& e) {
         EXPECT_EQ(e.message, "Failed to create profile of unknown type \"section_step.\"");
     }
+    try {
+        GeometryFactory::createProfile(nullptr);  // what a profile object that was never made gives
+        FAIL();
+    } catch (const TUnknownTypeError&) {
+        FAIL() << "no object is no unknown type";
+    } catch (const TError& e) {
+        EXPECT_EQ(e.message, "Trying to update a void object!");
+    }
     EXPECT_EQ(GeometryFactory::createModuleForObject(nullptr, make("linear_profile")), nullptr);
     EXPECT_EQ(GeometryFactory::profileTypeNames().front(), "linear_profile");
     EXPECT_EQ(GeometryFactory::profileTypeNames().size(), 9);
