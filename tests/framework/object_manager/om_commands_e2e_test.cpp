@@ -11,15 +11,15 @@ using namespace zoral_test;
 
 namespace {
 
-// The log lines a run wrote after its "Program started" line and before its "Total time" line,
+// The log lines a run wrote after the first line holding start and before its "Total time" line,
 // trailing blanks removed and blank lines left out.
-std::vector<std::string> session_lines(const std::string& log)
+std::vector<std::string> lines_between(const std::string& log, const char* start)
 {
     std::vector<std::string> out;
     bool in = false;
     for (const std::string& raw : lines(log)) {
         const std::string l = zoral::trim_right(raw);
-        if (l.find("Program started") != std::string::npos) {
+        if (!in && l.find(start) != std::string::npos) {
             in = true;
             continue;
         }
@@ -30,25 +30,10 @@ std::vector<std::string> session_lines(const std::string& log)
     }
     return out;
 }
-
-// The same for a run that reports no start line of the command loop (a project refused before it).
-std::vector<std::string> lines_after_banner(const std::string& log)
-{
-    std::vector<std::string> out;
-    bool in = false;
-    for (const std::string& raw : lines(log)) {
-        const std::string l = zoral::trim_right(raw);
-        if (l.find("CPU core") != std::string::npos) {
-            in = true;
-            continue;
-        }
-        if (l.find("Total time was") != std::string::npos)
-            break;
-        if (in && !l.empty())
-            out.push_back(l);
-    }
-    return out;
-}
+// After the command loop's "Program started" line.
+std::vector<std::string> session_lines(const std::string& log) { return lines_between(log, "Program started"); }
+// After the banner, for a run refused before its command loop starts.
+std::vector<std::string> lines_after_banner(const std::string& log) { return lines_between(log, "CPU core"); }
 
 }  // namespace
 

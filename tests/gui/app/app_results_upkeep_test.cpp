@@ -112,6 +112,27 @@ struct ResultsUpkeep : ExampleOpen {
         ASSERT_FALSE(failed) << text(messageTexts());
     }
 
+    // Analysis > Analyse Tolerances with two samples, Ok in the progress dialog at the end.
+    void runToleranceStudy(ZoralGUI& gui)
+    {
+        ModalAnswers answers;
+        answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+            dialog.samplesEdit()->lineEdit()->setText("2");
+            emit dialog.samplesEdit()->lineEdit()->editingFinished();
+            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        bool closed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || !ok->isEnabled())
+                return;
+            closed = true;
+            ok->click();
+        });
+        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << text(messageTexts());
+    }
     void showOnResults(ZoralGUI& gui)
     {
         gui.mainWindow()->resize(1200, 900);
@@ -362,25 +383,7 @@ TEST_F(ResultsUpkeep, ATolerancesStatisticsOpenFromItsRowWhichAlsoDeletesTheStud
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     showOnResults(gui);
-    {
-        ModalAnswers answers;
-        answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
-            dialog.samplesEdit()->lineEdit()->setText("2");
-            emit dialog.samplesEdit()->lineEdit()->editingFinished();
-            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
-        });
-        bool closed = false;
-        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-            if (closed || !ok->isEnabled())
-                return;
-            closed = true;
-            ok->click();
-        });
-        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
-        settle();
-        ASSERT_TRUE(closed) << text(messageTexts());
-    }
+    ASSERT_NO_FATAL_FAILURE(runToleranceStudy(gui));
     EXPECT_EQ(gui.tabWidget()->currentIndex(), kTabResults);
     const QDir data(dir.filePath("horn.zoral_data"));
     QFile statistics(data.filePath("Tolerance_0001/tolerance_statistics.txt"));
@@ -425,9 +428,6 @@ TEST_F(ResultsUpkeep, ATolerancesStatisticsOpenFromItsRowWhichAlsoDeletesTheStud
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
 
-// Analyse Horn once more: the launcher proposes the next free run name; typing the taken name asks
-// with the next free one (No keeps the typed text and Ok disabled), blanks ask with the "empty"
-// text (Ok takes the proposal), and Cancel starts nothing.
 // The text window of a tolerance study prints what its print dialog asks for: with "Selection"
 // chosen only the selected line reaches the file, with "All" the whole statistics.
 TEST_F(ResultsUpkeep, TheTextWindowPrintsTheSelectionWhenTheDialogAsksForIt)
@@ -435,25 +435,7 @@ TEST_F(ResultsUpkeep, TheTextWindowPrintsTheSelectionWhenTheDialogAsksForIt)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     showOnResults(gui);
-    {
-        ModalAnswers answers;
-        answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
-            dialog.samplesEdit()->lineEdit()->setText("2");
-            emit dialog.samplesEdit()->lineEdit()->editingFinished();
-            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
-        });
-        bool closed = false;
-        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-            if (closed || !ok->isEnabled())
-                return;
-            closed = true;
-            ok->click();
-        });
-        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
-        settle();
-        ASSERT_TRUE(closed) << text(messageTexts());
-    }
+    ASSERT_NO_FATAL_FAILURE(runToleranceStudy(gui));
     const QModelIndex toleranceRow = rowsOf(tree(gui).model(), {}, "Tolerance").value(0);
     ASSERT_TRUE(toleranceRow.isValid());
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(gui, toleranceRow, "Show tolerance analysis results"));
@@ -517,6 +499,9 @@ TEST_F(ResultsUpkeep, TheTextWindowPrintsTheSelectionWhenTheDialogAsksForIt)
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
 
+// Analyse Horn once more: the launcher proposes the next free run name; typing the taken name asks
+// with the next free one (No keeps the typed text and Ok disabled), blanks ask with the "empty"
+// text (Ok takes the proposal), and Cancel starts nothing.
 TEST_F(ResultsUpkeep, TheLaunchersRunNameIsCheckedAsItIsTyped)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
