@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include "ChannelCom.h"
+#include "PropertyEditor.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
@@ -27,6 +28,19 @@
 using namespace zoral::widgets;
 
 namespace app_test {
+
+int propertyRowOf(zoral::views::DataModel* model, const QString& title, const QString& name)
+{
+    bool inside = title.isEmpty();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->data(model->index(r, 0), Qt::DisplayRole).toString();
+        if (model->isHeaderRow(r))
+            inside = text == title;
+        else if (inside && text == name)
+            return r;
+    }
+    return -1;
+}
 
 ScriptedUser::ScriptedUser()
 {

@@ -25,7 +25,15 @@ namespace zoral::app {
 class ZoralGUI;
 }  // namespace zoral::app
 
+namespace zoral::views {
+class DataModel;
+}  // namespace zoral::views
+
 namespace app_test {
+
+// The property editor's row named name below the section header title (the first such row; with
+// an empty title, also a row before any header); -1 when there is none.
+int propertyRowOf(zoral::views::DataModel* model, const QString& title, const QString& name);
 
 // Lets queued events and deferred deletions run (twenty rounds), as the event loop would between
 // two things a person does.

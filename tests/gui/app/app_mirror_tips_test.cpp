@@ -51,15 +51,7 @@ struct MirrorTips : ExampleOpen {
     }
     static int rowOf(DataModel* model, const QString& title, const QString& name)
     {
-        bool inside = false;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QString text = model->data(model->index(r, 0), Qt::DisplayRole).toString();
-            if (model->isHeaderRow(r))
-                inside = text == title;
-            else if (inside && text == name)
-                return r;
-        }
-        return -1;
+        return app_test::propertyRowOf(model, title, name);
     }
 };
 

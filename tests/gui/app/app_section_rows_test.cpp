@@ -119,18 +119,9 @@ struct SectionRows : ExampleOpen {
         convert->trigger();
         settle();
     }
-    // The row named name after the section title `title` (the first such row); -1 when none.
     static int rowOf(DataModel* model, const QString& title, const QString& name)
     {
-        bool inside = title.isEmpty();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QString text = model->data(model->index(r, 0), Qt::DisplayRole).toString();
-            if (model->isHeaderRow(r))
-                inside = text == title;
-            else if (inside && text == name)
-                return r;
-        }
-        return -1;
+        return app_test::propertyRowOf(model, title, name);
     }
     static QString shown(DataModel* model, int row)
     {
