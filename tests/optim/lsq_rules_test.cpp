@@ -128,6 +128,28 @@ TEST(LsqSubproblemRules, WidthsFromTheStartAndTheFirstRecentring)
     EXPECT_EQ(s.x, at);
 }
 
+// The trace of the first step of the model above: the record of the point, then the vectors it
+// was computed from (X, XB, B) and those it produced (DX and its bounds LB, UB).
+TEST(LsqSubproblemRules, TraceOfAStep)
+{
+    Subproblem s(2, 2, 0, {2, 0}, {4, 4}, {0, 0}, {0, 0});
+    s.call({1, 1, 99});
+    s.model({{1, 0, s.x[0] - 10}, {0, 1, s.x[1] - 3}});
+    testing::internal::CaptureStdout();
+    s.call({1, 1, 99});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "0+ITER.=  1 FC=8.5440D+00 PV=6.0000D+00 K=   1 KL=   0 FB=8.5440D+00\n"
+              "            AL=    1.0000D+00 BB=    5.0000D-01\n"
+              "  +X  2.0000D+00  0.0000D+00\n"
+              " +XB  2.0000D+00  0.0000D+00\n"
+              " +DX -2.0000D+00 -3.0000D+00\n"
+              " + B -2.0000D+00 -8.5440D+00\n"
+              " +LB -2.0000D+00 -8.5440D+00\n"
+              " +UB  1.8750D+00  8.0100D+00\n"
+              " +///END OF ITERATION.///\n");
+}
+
 TEST(LsqSubproblemRules, WidthOfAVariableAtZeroWithAZeroColumn)
 {
     // r1 = x1 - 10, r2 = 5 whatever x2 is: FC = sqrt(125); x1 gets -FC/1, x2 (zero column) -1.
@@ -293,21 +315,26 @@ double record_value(const std::string& out, int nth, const std::string& label)
     return parse_d(token);
 }
 
-// The values of the vector record under `heading` in the nth iteration record.
-std::vector<double> record_vector(const std::string& out, int nth, const std::string& heading)
+// The values of the vector record with `label` (its line and the continuation lines that start
+// with four blanks) in the nth iteration record.
+std::vector<double> record_vector(const std::string& out, int nth, const std::string& label)
 {
     std::size_t at = 0;
     for (int k = 0; k < nth; ++k)
         at = out.find("0ITER.=", k == 0 ? 0 : at + 1);
     std::vector<double> v;
-    const std::size_t p = out.find("\n" + heading + "\n", at);
-    if (at == std::string::npos || p == std::string::npos)
+    std::size_t p = at == std::string::npos ? at : out.find("\n" + label, at);
+    if (p == std::string::npos)
         return v;
-    std::istringstream in(out.substr(p + heading.size() + 2, out.find('\n', p + heading.size() + 2) - p - 2));
-    std::string token;
-    while (in >> token)
-        if (token.find('D') != std::string::npos)
+    std::istringstream in(out.substr(p + 1 + label.size()));
+    std::string line;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (!first && line.rfind("    ", 0) != 0)
+            break;
+        std::istringstream fields(line);
+        for (std::string token; fields >> token;)
             v.push_back(parse_d(token));
+    }
     return v;
 }
 
@@ -338,6 +365,22 @@ TEST(LsqMainIterationRules, FirstBoxFromTheStartingPoint)
     EXPECT_EQ(box[0], -3.0);
     EXPECT_NEAR(box[1], -fc, 1e-5 * fc);
     EXPECT_EQ(box[2], -1.0);
+    // The whole first record: PV = |(-97 + 3, -4 + 4, 7)| = sqrt(8885), RC = 4 PV / the largest
+    // double, |J^T F| = |(-97, -4, 0)|; three calls of the model minimiser: the request at the
+    // start, the one step, and the stop at that step, where the linear model is exact.
+    const std::size_t from = r.out.find("0ITER.=   1");
+    const std::size_t to = r.out.find("///END OF ITERATION.///\n", from);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(r.out.substr(from, to + 24 - from),
+              "0ITER.=   1 FC=  9.7334D+01 PV=  9.4260D+01 RC=  2.0974-306 J**T*F=  9.7082D+01 K=   1 KL=   0\n"
+              " FB=  9.7334D+01 AL=  1.0000D+00 BB=  5.0000D-01\n"
+              " INNER ITERATIONS =   3 USE QUAD. MODEL?= F NUM. OF TERMS =   0\n"
+              "  X=  3.0000D+00  0.0000D+00  0.0000D+00\n"
+              " DX= -3.0000D+00 -4.0000D+00  0.0000D+00\n"
+              "  B= -3.0000D+00 -9.7334D+01 -1.0000D+00\n"
+              " LB= -3.0000D+00 -9.7334D+01 -1.0000D+00\n"
+              " UB=  2.8125D+00  9.1251D+01  9.3750D-01\n"
+              " ///END OF ITERATION.///\n");
 }
 
 void rosenbrock(const double* x, double* f, int ld)
