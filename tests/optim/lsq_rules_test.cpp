@@ -416,6 +416,34 @@ TEST(LsqMainIterationRules, LinearModelKeepsNoHistory)
     EXPECT_NE(quad.out.find(" RCOND FROM DGECO() = "), std::string::npos);
 }
 
+// r = x - (10, 10) from (1, 1): every point lies on the diagonal, so the two stored steps are
+// parallel (cosine 1) and the older one is dropped before the fit, which then has one step only
+// (one condition estimate, 1). Kept, the two steps would make a singular fit first (estimate 0).
+TEST(LsqMainIterationRules, ParallelStepsLeaveTheNewerOnly)
+{
+    const Fill fill = [](const double* x, double* f, int ld, int, int&) {
+        f[0] = 1, f[ld] = 0, f[2 * ld] = x[0] - 10;
+        f[1] = 0, f[1 + ld] = 1, f[1 + 2 * ld] = x[1] - 10;
+    };
+    const Traced r = run_traced(2, 2, {1, 1}, fill, {1, 1, 4, 1, 5, 2, 6, 3, 2, 50, 99});
+    EXPECT_NEAR(r.x[0], 10.0, 1e-8);
+    EXPECT_NEAR(r.x[1], 10.0, 1e-8);
+    int pruned = 0;
+    for (std::size_t p = r.out.find(" PAST MOVE NUMBER"); p != std::string::npos;
+         p = r.out.find(" PAST MOVE NUMBER", p + 1)) {
+        ++pruned;
+        const std::size_t eol = r.out.find('\n', p);
+        EXPECT_EQ(r.out.substr(p, eol - p), " PAST MOVE NUMBER, COSINE OF MOVE     1  1.0000D+00");
+        const std::size_t next = r.out.find("0ITER.=", p);
+        const std::string fit = r.out.substr(p, next - p);
+        const std::size_t rcond = fit.find(" RCOND FROM DGECO()");
+        ASSERT_NE(rcond, std::string::npos) << fit;
+        EXPECT_EQ(fit.substr(rcond, fit.find('\n', rcond) - rcond), " RCOND FROM DGECO() =   1.0000D+00");
+        EXPECT_EQ(fit.find("RCOND", rcond + 2), std::string::npos) << fit;
+    }
+    EXPECT_GE(pruned, 1) << r.out;
+}
+
 // The evaluator cannot evaluate the second point (99): every residual takes the previous norm, so
 // FC grows by sqrt(2); FB stays; the quadratic model is not used there; the run still solves.
 TEST(LsqMainIterationRules, UnevaluablePointKeepsTheBest)
