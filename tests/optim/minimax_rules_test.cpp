@@ -219,6 +219,18 @@ TEST(MinimaxLinearStepRules, BlockingAndEndings)
     }
 }
 
+// Nothing blocks and the ball is larger than any blocking length could be: the step still ends on
+// its surface, down the gradient (3, 4).
+TEST(MinimaxLinearStepRules, UnblockedStepInAHugeBall)
+{
+    const Step r = linear_step(1, 2, {1.0}, {3.0, 4.0}, 1e80);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NEAR(r.h[0], -0.6e80, 1e66);
+    EXPECT_NEAR(r.h[1], -0.8e80, 1e66);
+    EXPECT_NEAR(r.hnorm, 1e80, 1e66);
+    EXPECT_EQ(r.act, (std::vector<int>{1}));
+}
+
 // Multipliers at a vertex of residuals: mu = -mult of the residual entries, the leader's included,
 // are non-negative and sum to 1. For 1 + x and -x (and -x again) at x = -1/2 the Lagrangian
 // gradient mu1 - mu3 vanishes: (1/2, 1/2).
