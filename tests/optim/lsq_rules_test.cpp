@@ -442,6 +442,18 @@ TEST(LsqMainIterationRules, ParallelStepsLeaveTheNewerOnly)
         EXPECT_EQ(fit.find("RCOND", rcond + 2), std::string::npos) << fit;
     }
     EXPECT_GE(pruned, 1) << r.out;
+
+    // The first step used both widths -1 whole: each doubled and GFAC became 2^(-1/2) twice over,
+    // 1/2. Accepting the new point then shrinks the reference widths to -1/2; the model is exact
+    // (ratio of the defect 1), so AL = (256 q + 1)/(q + 1) with q = 0.25/255, BB = 1.5 AL * 0.5,
+    // and re-centring on the step -1 gives the widths BB * -1 - AL/2 = -1.25 AL.
+    const double q = 0.25 / 255.0, al = (256.0 * q + 1.0) / (q + 1.0);
+    EXPECT_NEAR(record_value(r.out, 2, " AL="), al, 1e-4);
+    EXPECT_NEAR(record_value(r.out, 2, " BB="), 0.75 * al, 1e-4);
+    const std::vector<double> box = record_vector(r.out, 2, "  B=");
+    ASSERT_EQ(box.size(), 2u) << r.out;
+    EXPECT_NEAR(box[0], -1.25 * al, 1e-4);
+    EXPECT_NEAR(box[1], -1.25 * al, 1e-4);
 }
 
 // The evaluator cannot evaluate the second point (99): every residual takes the previous norm, so
