@@ -238,6 +238,25 @@ TEST(LsqSubproblemRules, StepStoppedByItsOwnBoundDoesNotUseTheBox)
     }
 }
 
+// A small step relative to the point (XTOL 0.5) inside the box ends the subproblem with 6 at the
+// moved point, which the caller never evaluated: on r = x - 10 from 9.9 the first step reaches
+// 10; there the caller's model says r = 0.05 (slope 1), whose minimiser 9.95 is returned.
+TEST(LsqSubproblemRules, SmallRelativeStepReturnsTheMovedPoint)
+{
+    Subproblem s(1, 1, 0, {9.9}, {4}, {0}, {0});
+    s.rdata = {0.5};
+    s.call({5, 1, 99});
+    s.model({{1, s.x[0] - 10}});
+    s.call({5, 1, 99});
+    ASSERT_EQ(s.istate, 1);
+    EXPECT_NEAR(s.x[0], 10.0, 1e-12);
+    s.model({{1, 0.05}});
+    s.call({5, 1, 99});
+    EXPECT_EQ(s.istate, 6);
+    EXPECT_NEAR(s.x[0], 9.95, 1e-12);
+    EXPECT_DOUBLE_EQ(s.fb, 0.05);
+}
+
 TEST(LsqSubproblemRules, SkippedOptions)
 {
     // -3 skips the reference widths with their index; 3 takes them.
@@ -545,6 +564,20 @@ TEST(LsqBoundedRules, ColumnScalesByOption)
         EXPECT_NEAR(x[1], 7.0 / 9.0, 1e-13);
         EXPECT_NEAR(resnrm, 1.0 / std::sqrt(3.0), 1e-13);
     }
+}
+
+// Equal bounds fix a variable: x1 = 0.5, and x2 is the best fit of (2, 3.5) alone, 2.75.
+TEST(LsqBoundedRules, EqualBoundsAreAccepted)
+{
+    std::vector<double> w{1, 0, 1, 0, 1, 1, 1, 2, 4}, x(2), bl{0.5, 0}, bu{0.5, 0}, rw(10);
+    std::vector<int> ind{3, 4}, iw(4), iopt{99};
+    int mrows = 3, kstat = 99;
+    double resnrm = -1;
+    zoral::DBOLS(w.data(), 3, mrows, 2, bl.data(), bu.data(), ind.data(), iopt, x, resnrm, kstat, rw.data(), iw.data());
+    EXPECT_GE(kstat, 0);
+    EXPECT_EQ(x[0], 0.5);
+    EXPECT_NEAR(x[1], 2.75, 1e-14);
+    EXPECT_NEAR(resnrm, std::sqrt(0.25 + 0.5625 + 0.5625), 1e-14);
 }
 
 // ---- the core ------------------------------------------------------------------------------
