@@ -119,6 +119,13 @@ TEST(LsqLinpack, ConditionEstimates)
         double rcond = -1.0;
         zoral::DGECO(c.a.data(), c.n, c.n, ipvt.data(), rcond, z.data());
         EXPECT_NEAR(rcond, c.rcond, 1e-15);
+        if (c.n == 1) {  // nothing to exchange, no zero pivot
+            EXPECT_EQ(ipvt[0], 1);
+            std::vector<double> a{2.5};
+            int info = -1;
+            zoral::DGEFA(a.data(), 1, 1, ipvt.data(), info);
+            EXPECT_EQ(info, 0);
+        }
     }
     std::vector<double> s{1, 1, 1, 1};
     std::vector<int> ipvt(2);

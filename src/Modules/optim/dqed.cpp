@@ -750,11 +750,11 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                           << " INNER ITERATIONS =" << std::setw(4) << s.ninner
                           << " USE QUAD. MODEL?=" << (s.useq ? " T" : " F") << " NUM. OF TERMS =" << std::setw(4)
                           << s.nquse << '\n';
-                PRTDV(NVARS, X, "('  X=')", 4);
-                PRTDV(NVARS, DX, "(' DX=')", 4);
-                PRTDV(NVARS, w.b, "('  B=')", 4);
-                PRTDV(NVARS + MCON, w.lb, "(' LB=')", 4);
-                PRTDV(NVARS + MCON, w.ub, "(' UB=')", 4);
+                lsq::trace_record("  X=", X, NVARS);
+                lsq::trace_record(" DX=", DX, NVARS);
+                lsq::trace_record("  B=", w.b, NVARS);
+                lsq::trace_record(" LB=", w.lb, NVARS + MCON);
+                lsq::trace_record(" UB=", w.ub, NVARS + MCON);
                 std::cout << " ///END OF ITERATION.///" << std::endl;
             }
             s.retreat = s.rc > 1.0;

@@ -33,19 +33,6 @@ struct DqedipState {
 };
 DqedipState g_ip;
 
-void vector_record(const char* label, const double* v, int n)
-{
-    std::string line = std::string(label).substr(0, 4);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && i % 10 == 0) {
-            std::cout << line << '\n';
-            line = "    ";
-        }
-        line += lsq::d_field(v[i], 12, 4);
-    }
-    std::cout << line << '\n';
-}
-
 }  // namespace
 
 void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, const double* BU, double* X, double* FJV,
@@ -143,12 +130,12 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
                       << s.kl << " FB=" << lsq::d_field(fb(), 10, 4) << '\n'
                       << std::string(12, ' ') << "AL=" << lsq::d_field(s.al, 14, 4)
                       << " BB=" << lsq::d_field(s.bb, 14, 4) << '\n';
-            vector_record("  +X=", X, NVARS);
-            vector_record(" +XB=", XB, NVARS);
-            vector_record(" +DX=", DX, nall);
-            vector_record(" + B=", B, NVARS);
-            vector_record(" +LB=", LB, nall);
-            vector_record(" +UB=", UB, nall);
+            lsq::trace_record("  +X=", X, NVARS);
+            lsq::trace_record(" +XB=", XB, NVARS);
+            lsq::trace_record(" +DX=", DX, nall);
+            lsq::trace_record(" + B=", B, NVARS);
+            lsq::trace_record(" +LB=", LB, nall);
+            lsq::trace_record(" +UB=", UB, nall);
             std::cout << " +///END OF ITERATION.///" << std::endl;
         }
         s.srat = std::max((s.pv - s.pv1) / s.den1, s.srat);

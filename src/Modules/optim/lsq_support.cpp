@@ -212,5 +212,18 @@ namespace lsq {
 
 std::string d_field(double v, int w, int d) { return scientific(v, w, d, 'D'); }
 
+void trace_record(std::string_view label, const double* v, int n)
+{
+    std::string line(label.substr(0, 4));
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && i % 10 == 0) {
+            std::cout << line << '\n';
+            line = "    ";
+        }
+        line += d_field(v[i], 12, 4);
+    }
+    std::cout << line << '\n';
+}
+
 }  // namespace lsq
 }  // namespace zoral

@@ -37,6 +37,9 @@ namespace lsq {
 // Scientific field of width w with d decimals and the exponent letter D ("1.2345D+00"); a
 // three-digit exponent is written with its sign only.
 std::string d_field(double v, int w, int d);
+// One vector record of the solvers' iteration traces: the first four characters of the label,
+// then the values in d_field(v, 12, 4), ten to a line; continuation lines start with four blanks.
+void trace_record(std::string_view label, const double* v, int n);
 }  // namespace lsq
 
 }  // namespace zoral

@@ -4,6 +4,7 @@
 // Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
 // optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include <cmath>
+#include <limits>
 
 #include "optim/minimax.h"
 #include "optim/minimax_detail.h"
@@ -295,6 +296,10 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                     }
                 }
                 double t = tf < tc ? tf : tc;
+                // Nothing blocks: the step runs to the ball's surface, however large the ball (a
+                // radius beyond the "nothing blocks" length would otherwise leave no entry to add).
+                if (kc == 0 && kf == 0)
+                    t = std::numeric_limits<double>::infinity();
 
                 // 5. The trust region.
                 const double unclamped = t;
@@ -309,7 +314,7 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
 
                 if (!take_and_return) {
                     // 6. The blocking entry joins the active set.
-                    const int entry = tf >= tc ? kc : nc + kf;
+                    const int entry = tf >= tc && kc != 0 ? kc : nc + kf;
                     set_column(entry, nact + 1);
                     MINMAX_APPLY_QT(Qp, n, nact, flag, R.col(nact + 1), wap);
                     const int before = nact;
