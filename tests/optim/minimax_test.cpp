@@ -446,6 +446,8 @@ TEST(MinimaxFeasibleStart, Cases)
         {"equality: minimum norm", 2, 1, 0, {1, 1}, {-2}, 0, {1, 1}},
         {"equality then inequality", 2, 1, 1, {1, 1, 1, 0}, {-2, -3}, 0, {3, -1}},
         {"two bounds blocking each other", 2, 0, 2, {1, 1, 1, -1}, {-2, 0}, 0, {1, 1}},
+        // A move longer than the "nothing blocks" length with nothing blocking is a full step.
+        {"violation beyond the no-blocker length", 2, 0, 2, {1, 1, 0, 0}, {-1e80, 5}, 0, {1e80, 0}},
     };
     for (const FeasibleCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,7 +174,8 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
                         tau_b = -gl(q) / ad(q);
                         qb = q;
                     }
-                if (tau <= tau_b) {
+                // With nothing blocking the move is a full one, however long it is.
+                if (qb == 0 || tau <= tau_b) {
                     step = tau;
                     break;
                 }
