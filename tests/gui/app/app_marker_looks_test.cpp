@@ -4,9 +4,16 @@
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "Marker.h"
+#include "SplineConversion.h"
+#include "SplineProfile.h"
 #include "app_example_fixture.h"
+#include "app_test_support.h"
 
+#include <QActionGroup>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +141,61 @@ TEST_F(MarkerLooks, TheMarkerSizeIsTheGlyphsHalfSize)
         EXPECT_TRUE(isBlack(drawn.pixel(q + d))) << d.x() << ", " << d.y();
     for (const QPoint d : {QPoint(0, -13), QPoint(0, 13), QPoint(-7, -7), QPoint(-7, 7)})
         EXPECT_FALSE(isBlack(drawn.pixel(q + d))) << d.x() << ", " << d.y();
+}
+
+// The flare converted to a five-point spline from its context menu: the spline's inner points are
+// black diamonds on the wall, and a click on one picks it but leaves it black.
+TEST_F(MarkerLooks, ASplinesPointsStayBlackWhenPicked)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    views::HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int flare = horn->moduleCount() - 1;
+    const Outline wall = horn->moduleAt(flare)->outlinePoints();
+    const QPointF onWall = wall.at(wall.size() / 2) + QPointF(horn->moduleAt(flare)->absolutePosition().x().value() -
+                                                                  horn->moduleAt(flare)->position().x().value(),
+                                                              0);
+    const QPoint wallPixel = view->window().toPixel(onWall.x(), onWall.y()).toPoint();
+    sendClick(view, wallPixel);
+    QMouseEvent press(QEvent::MouseButtonPress, wallPixel, view->mapToGlobal(wallPixel), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, wallPixel, view->mapToGlobal(wallPixel), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    QAction* convert = nullptr;
+    for (QAction* a : view->contextActions()->actions())
+        if (a->text() == "Convert to spline profile")
+            convert = a;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            menu->hide();
+    ASSERT_TRUE(convert);
+    ModalAnswers answers;
+    answers.once<editing::ConvertToSpline>([](editing::ConvertToSpline& d) {
+        d.spinBox()->setValue(5);
+        d.findChild<QPushButton*>("okButton_2")->click();
+    });
+    convert->trigger();
+    settleEvents();
+    const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(horn->moduleAt(flare)->profile());
+    ASSERT_TRUE(spline);
+    MarkerPtr point;
+    for (const MarkerPtr& m : spline->markers())
+        if (m->kind() == kSplinePointMarker && m->absolutePoint().y().value() > 0) {
+            point = m;
+            break;
+        }
+    ASSERT_TRUE(point) << "the spline has no inner point above the axis";
+    const QPoint p = pixelOf(view, point);
+    sendClick(view, p);
+    ASSERT_EQ(view->selection().size(), 1u);
+    ASSERT_EQ(view->selection().front(), point);
+    const QImage drawn = picture(view);
+    ASSERT_TRUE(drawn.save(QString(SCREENSHOT_DIR) + "/horn_2d_spline_point_picked.png"));
+    EXPECT_TRUE(isBlack(drawn.pixel(p)));
+    EXPECT_TRUE(isBlack(drawn.pixel(p + QPoint(0, -2))));
+    EXPECT_TRUE(isBlack(drawn.pixel(p + QPoint(0, 2))));
+    EXPECT_EQ(countPixels(drawn, isRed), 0);
 }
