@@ -285,13 +285,15 @@ namespace {
 void drawMarkerGlyph(int kind, QPointF p, double half, bool active)
 {
     // The glyph tells the kinds apart: a square at the ends of sections and of the horn, a
-    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch (red)
-    // and at the joint a new section goes to (blue) a bar across the axis, 2 by 102 half-sizes.
+    // diamond at the points of an exterior, a reflector or a spline, and at a radius mismatch and
+    // at the joint a new section goes to a bar across the axis, 2 by 102 half-sizes. Squares and
+    // the points of an exterior or a reflector are black, red while picked; a spline's points stay
+    // black; the mismatch bar is red, the cursor's bar blue.
     if (kind == kMismatchMarker || kind == kCursorMarker) {
         if (kind == kMismatchMarker)
-            glColor3d(0.85, 0.0, 0.0);
+            glColor3d(1.0, 0.0, 0.0);
         else
-            glColor3d(0.0, 0.0, 0.85);
+            glColor3d(0.0, 0.0, 1.0);
         glPushMatrix();
         glTranslated(p.x(), p.y(), 0);
         glBegin(GL_POLYGON);
@@ -302,7 +304,10 @@ void drawMarkerGlyph(int kind, QPointF p, double half, bool active)
         glPopMatrix();
         return;
     }
-    glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
+    if (kind == kHiddenPointMarker)
+        return;
+    const bool red = active && kind != kSplinePointMarker;
+    glColor3d(red ? 1.0 : 0.0, 0.0, 0.0);
     glBegin(GL_QUADS);
     if (kind == kControlPointMarker || kind == kSplinePointMarker) {
         glVertex2d(p.x() - half, p.y());
@@ -356,7 +361,8 @@ void HornWidgetGL::drawSelection()
 
 void HornWidgetGL::drawMarkerGlyphs(bool bars)
 {
-    const double half = m_markerSize / (2 * m_view.scale);
+    // The marker size is the glyph's half-size: a square of the default 4 pixels is 8 wide.
+    const double half = m_markerSize / m_view.scale;
     const TObjectPtr current = m_current.lock();
     for (const MarkerPtr& m : shownMarkers()) {
         if ((m->kind() == kMismatchMarker) != bars)
@@ -369,7 +375,7 @@ void HornWidgetGL::drawMarkerGlyphs(bool bars)
 void HornWidgetGL::drawInsertMarker()
 {
     // The cursor's glyph on the axis at the joint the next click inserts at.
-    drawMarkerGlyph(kCursorMarker, QPointF(m_insertPosition, 0), m_markerSize / (2 * m_view.scale), false);
+    drawMarkerGlyph(kCursorMarker, QPointF(m_insertPosition, 0), m_markerSize / m_view.scale, false);
 }
 
 void HornWidgetGL::drawGrid()

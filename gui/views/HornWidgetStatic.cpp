@@ -4,7 +4,9 @@
 #include "Marker.h"
 #include "Renderer.h"
 
+#include <QBrush>
 #include <QGraphicsScene>
+#include <QPen>
 
 #include <algorithm>
 
@@ -41,13 +43,23 @@ void HornWidgetStatic::rebuild()
     }
 
     if (const TObjectPtr project = m_project.lock()) {
-        // Markers 4 pixels wide whatever the scale: the scene length of 4 pixels at the origin.
+        // The ends of the sections as black squares of twice the marker size, 4 pixels whatever
+        // the scale: the scene length of 4 pixels at the origin. The other markers (points,
+        // mismatches) and those of a section's parts are left out of the picture.
         const double size = mapToScene(mapFromScene(QPointF(0, 0)) + QPoint(4, 4)).x();
+        // A hairline edge: the scene is in metres, so a pen one unit wide would cover the picture.
+        QPen edge(Qt::black);
+        edge.setCosmetic(true);
+        edge.setWidth(0);
+        const QBrush fill(Qt::black, Qt::SolidPattern);
         zoral::views::forEachNode(project, [&](const TObjectPtr& node) {
+            if (!node->isModule())
+                return;
             for (const MarkerPtr& m : node->markers()) {
+                if (!m || (m->kind() != kEndMarker && m->kind() != kMirroredEndMarker))
+                    continue;
                 const QPointF p = m->absolutePoint().toPointF();
-                m_scene->addRect(QRectF(p.x() - size / 2, p.y() - size / 2, size, size), QPen(Qt::NoPen),
-                                 QBrush(Qt::blue));
+                m_scene->addRect(QRectF(p.x() - size, p.y() - size, 2 * size, 2 * size), edge, fill);
             }
         });
     }

@@ -1,5 +1,5 @@
 // HornWidgetStatic.h — a still picture of the horn outline beside the optimisation variables: the
-// 2D view's outlines and the project's markers, fitted to the widget whenever it is shown.
+// 2D view's outlines and the ends of the sections, fitted to the widget whenever it is shown.
 #pragma once
 #include "GeometryNode.h"
 
@@ -20,7 +20,8 @@ public:
 
     // The 2D view's renderer, not owned; the picture shows what it draws.
     void setRenderer(TRenderer* renderer) { m_renderer = renderer; }
-    // The project's horn tree, held weakly: its markers are drawn over the outline while it lives.
+    // The project's horn tree, held weakly: the end markers of its sections are drawn over the
+    // outline while it lives.
     void setProject(const zoral::geometry::TObjectPtr& project) { m_project = project; }
     QGraphicsScene* currentScene() const { return m_scene; }
     // Builds the picture again; what showEvent does.

@@ -52,6 +52,37 @@ inline int countPixels(const QImage& picture, const std::function<bool(QRgb)>& w
 
 inline bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; }
 inline bool isBlue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; }
+// Black ink: markers and walls; the grid's greys (0.7 and 0.5 of white) are not.
+inline bool isBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
+
+// Whether a filled block of (2 half + 1) pixels square, centred within `slack` pixels of p, is all of
+// the colour: a marker's glyph, which a wall one pixel wide cannot make.
+inline bool filledAround(const QImage& picture, QPoint p, int half, const std::function<bool(QRgb)>& wanted,
+                         int slack = 1)
+{
+    for (int cy = -slack; cy <= slack; ++cy)
+        for (int cx = -slack; cx <= slack; ++cx) {
+            bool all = true;
+            for (int dy = -half; dy <= half && all; ++dy)
+                for (int dx = -half; dx <= half && all; ++dx) {
+                    const QPoint q = p + QPoint(cx + dx, cy + dy);
+                    all = picture.rect().contains(q) && wanted(picture.pixel(q));
+                }
+            if (all)
+                return true;
+        }
+    return false;
+}
+
+// The number of pixels at which a filled block of (2 half + 1) pixels square of the colour is centred.
+inline int filledBlocks(const QImage& picture, int half, const std::function<bool(QRgb)>& wanted)
+{
+    int n = 0;
+    for (int y = half; y < picture.height() - half; ++y)
+        for (int x = half; x < picture.width() - half; ++x)
+            n += filledAround(picture, QPoint(x, y), half, wanted, 0);
+    return n;
+}
 
 struct ExampleOpen : ::testing::Test {
     ExampleOpen()

@@ -116,11 +116,11 @@ TEST_F(ExampleGroups, ScreenshotsOfTheOpenedHornsMarkersTheClosedHornAndTheHornS
         return picture;
     };
 
-    // Open, nothing selected: every section end is drawn as a blue marker, no wall is red.
+    // Open, nothing selected: every section end is drawn as a black marker, no wall is red.
     ASSERT_TRUE(horn->isOpen());
     const QImage opened = grab("horn_2d_open_markers.png");
     for (const QPoint& p : ends)
-        EXPECT_TRUE(nearPixel(opened, p, isBlue)) << p.x() << "," << p.y();
+        EXPECT_TRUE(filledAround(opened, p, 2, isBlack)) << p.x() << "," << p.y();
     EXPECT_EQ(countPixels(opened, isRed), 0);
 
     // A click on a wall, then on empty space: the horn is closed and shows no marker.
@@ -129,9 +129,11 @@ TEST_F(ExampleGroups, ScreenshotsOfTheOpenedHornsMarkersTheClosedHornAndTheHornS
     sendClick(view, emptyPixel());
     ASSERT_FALSE(horn->isOpen());
     const QImage closed = grab("horn_2d_closed.png");
-    EXPECT_EQ(countPixels(closed, isBlue), 0);
+    EXPECT_EQ(filledBlocks(closed, 2, isBlack), 0);  // walls, but no marker's square anywhere
+    for (const QPoint& p : ends)
+        EXPECT_FALSE(filledAround(closed, p, 2, isBlack)) << p.x() << "," << p.y();
     EXPECT_EQ(countPixels(closed, isRed), 0);
-    EXPECT_FALSE(nearPixel(closed, wall, isBlue));
+    EXPECT_TRUE(nearPixel(closed, wall, isBlack));  // the wall itself is still drawn
 
     // One click on the closed horn selects all of it (every wall red, the first section's too) and
     // opens it, so that its markers are back.
@@ -145,5 +147,6 @@ TEST_F(ExampleGroups, ScreenshotsOfTheOpenedHornsMarkersTheClosedHornAndTheHornS
     EXPECT_TRUE(nearPixel(selected, view->window().toPixel(onFirst.x(), onFirst.y()).toPoint(), isRed));
     EXPECT_TRUE(nearPixel(selected, view->window().toPixel(onFirst.x(), -onFirst.y()).toPoint(), isRed));
     EXPECT_TRUE(nearPixel(selected, wall, isRed));
-    EXPECT_GE(countPixels(selected, isBlue), static_cast<int>(ends.size()) * 4);
+    for (const QPoint& p : ends)
+        EXPECT_TRUE(filledAround(selected, p, 2, isBlack)) << p.x() << "," << p.y();
 }

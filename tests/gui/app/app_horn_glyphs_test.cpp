@@ -178,9 +178,10 @@ TEST_F(HornGlyphs, ACorrugationListFillsItsDielectricLoadedElements)
     EXPECT_EQ(countPixels(picture(view), filled), 0);
 }
 
-// The markers tell their kinds apart by their glyphs (drawn large here, 16 pixels): the ends of the
-// sections are squares, the points of the example's exterior diamonds, and the mismatch that
-// deleting the converter leaves is a red bar across the axis at the joint, behind the markers.
+// The markers tell their kinds apart by their glyphs (drawn large here, a marker size of 16 pixels,
+// which is the glyph's half-size): the ends of the sections are black squares, the points of the
+// example's exterior black diamonds, and the mismatch that deleting the converter leaves is a red
+// bar across the axis at the joint, behind the markers.
 TEST_F(HornGlyphs, MarkersAreSquaresAtEndsDiamondsAtPointsAndABarAtAMismatch)
 {
     QSettings().setValue("MainWindow/markersize", 16.0);
@@ -195,18 +196,24 @@ TEST_F(HornGlyphs, MarkersAreSquaresAtEndsDiamondsAtPointsAndABarAtAMismatch)
     };
     const QImage drawn = picture(view);
     ASSERT_TRUE(drawn.save(QString(SCREENSHOT_DIR) + "/horn_2d_marker_glyphs.png"));
-    EXPECT_EQ(countPixels(drawn, isRed), 0);  // no mismatch, nothing selected
-    // Half a glyph is 8 pixels: a square covers its corner at (6, 6), a diamond does not.
+    EXPECT_EQ(countPixels(drawn, isRed), 0);   // no mismatch, nothing selected
+    EXPECT_EQ(countPixels(drawn, isBlue), 0);  // the cursor's bar only shows in insert mode
+    // Half a glyph is 16 pixels: a square covers its corner at (12, 12), a diamond does not; both
+    // reach 14 pixels out along the axes and neither 19.
     const MarkerPtr end = horn->moduleAt(0)->markers().at(0);
     const MarkerPtr node = horn->exterior()->markers().at(2);  // node 1, above the axis
-    for (const auto& [what, marker, cornerBlue] :
+    for (const auto& [what, marker, cornerInked] :
          {std::tuple{"the feed's input end", end, true}, std::tuple{"the exterior's first node", node, false}}) {
         SCOPED_TRACE(what);
         const QPoint p = pixelOf(marker);
-        EXPECT_TRUE(isBlue(drawn.pixel(p)));
-        EXPECT_TRUE(isBlue(drawn.pixel(p + QPoint(5, 0))));
-        EXPECT_EQ(isBlue(drawn.pixel(p + QPoint(6, 6))), cornerBlue);
-        EXPECT_EQ(isBlue(drawn.pixel(p + QPoint(-6, -6))), cornerBlue);
+        EXPECT_TRUE(isBlack(drawn.pixel(p)));
+        EXPECT_TRUE(isBlack(drawn.pixel(p + QPoint(-14, 0))));
+        EXPECT_TRUE(isBlack(drawn.pixel(p + QPoint(0, -14))));
+        EXPECT_TRUE(isBlack(drawn.pixel(p + QPoint(0, 14))));
+        EXPECT_FALSE(isBlack(drawn.pixel(p + QPoint(-19, 0))));
+        EXPECT_FALSE(isBlack(drawn.pixel(p + QPoint(0, -19))));
+        EXPECT_EQ(isBlack(drawn.pixel(p + QPoint(-12, 12))), cornerInked);
+        EXPECT_EQ(isBlack(drawn.pixel(p + QPoint(-12, -12))), cornerInked);
     }
 
     // The converter deleted: a mismatch between the feed and the flare.
@@ -222,14 +229,18 @@ TEST_F(HornGlyphs, MarkersAreSquaresAtEndsDiamondsAtPointsAndABarAtAMismatch)
     const QImage bar = picture(view);
     ASSERT_TRUE(bar.save(QString(SCREENSHOT_DIR) + "/horn_2d_mismatch_bar.png"));
     const QPoint joint = pixelOf(mismatch->markers().at(0));
-    // 102 half-sizes tall: 408 pixels either way, beyond the view's 277; between the markers on it.
+    // 102 half-sizes tall: 816 pixels either way, beyond the view's 277.
     ASSERT_GT(joint.y(), 250);
     ASSERT_LT(joint.y() + 250, bar.height());
-    for (const int dy : {-250, -150, -60, 60, 150, 250})
+    // Clear of the glyphs on it (the ends and the exterior's node), 16 pixels around their points.
+    for (const int dy : {-250, -150, -120, -15, 15, 120, 150, 250})
         EXPECT_TRUE(isRed(bar.pixel(joint + QPoint(0, dy)))) << dy;
-    for (const int dx : {-12, 12})  // 2 half-sizes wide: 8 pixels either way
+    for (const int dx : {-12, 12})  // 2 half-sizes wide: 16 pixels either way
+        EXPECT_TRUE(isRed(bar.pixel(joint + QPoint(dx, 150)))) << dx;
+    for (const int dx : {-20, 20})
         EXPECT_FALSE(isRed(bar.pixel(joint + QPoint(dx, 150)))) << dx;
-    EXPECT_TRUE(isBlue(bar.pixel(pixelOf(horn->moduleAt(0)->markers().at(1)))))
+    // Inside the feed, left of the joint: the black square of its output end, not the bar.
+    EXPECT_TRUE(isBlack(bar.pixel(pixelOf(horn->moduleAt(0)->markers().at(1)) + QPoint(-10, 10))))
         << "the feed's output end lies over the bar";
     gui.project()->undoStack()->undo();
     EXPECT_EQ(countPixels(picture(view), isRed), 0);
@@ -274,7 +285,8 @@ TEST_F(HornGlyphs, TheApertureEndDraggedAlongTheAxisFollowsTheCursor)
 
 // A legacy horn file imported into the example waits in insert mode: the joint the next click
 // would insert at carries the blue bar of the cursor across the axis, behind the walls, and it
-// follows the mouse from joint to joint; Escape leaves the mode and the bar goes.
+// follows the mouse from joint to joint; Escape leaves the mode and the bar goes. Nothing else of
+// the drawing is blue.
 TEST_F(HornGlyphs, TheJointANewSectionGoesToCarriesTheCursorsBar)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -308,15 +320,22 @@ TEST_F(HornGlyphs, TheJointANewSectionGoesToCarriesTheCursorsBar)
         if (joint == 1) {
             ASSERT_TRUE(drawn.save(QString(SCREENSHOT_DIR) + "/horn_2d_insert_bar.png"));
         }
-        // 2 by 102 half-sizes of 2 pixels: 4 pixels wide and 204 tall, partly behind the walls.
-        barPixels[joint] = blueInBand(drawn, at, -2, 2);
-        EXPECT_GT(barPixels[joint], 4 * 204 / 2);
-        EXPECT_LT(blueInBand(drawn, at, 5, 9), 40);  // beside it only the markers' glyphs
+        // 2 by 102 half-sizes of 4 pixels (the default marker size): 8 pixels wide and 408 tall,
+        // taller than the band, partly behind the walls.
+        barPixels[joint] = blueInBand(drawn, at, -3, 3);
+        EXPECT_GT(barPixels[joint], 7 * 241 / 2);
+        EXPECT_EQ(blueInBand(drawn, at, 6, 10), 0);  // nothing beside it
+        // The bar is the only blue of the picture: the markers are black.
+        int elsewhere = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                elsewhere += std::abs(x - at.x()) > 5 && isBlue(drawn.pixel(x, y));
+        EXPECT_EQ(elsewhere, 0);
     }
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(view, &escape);
     settleEvents();
     EXPECT_NE(view->state(), views::MouseInsert);
     const QPoint at = view->window().toPixel(horn->moduleAt(2)->absolutePosition().x().value(), 0).toPoint();
-    EXPECT_LT(blueInBand(picture(view), at, -2, 2), barPixels[2] - 4 * 204 / 2);  // the markers alone
+    EXPECT_EQ(countPixels(picture(view), isBlue), 0);
 }

@@ -64,7 +64,8 @@ using namespace zoral::geometry;
 
 using app_test::countPixels;
 using app_test::ExampleOpen;
-using app_test::isBlue;
+using app_test::filledAround;
+using app_test::isBlack;
 using app_test::isRed;
 using app_test::sendMouse;
 using app_test::settleEvents;
@@ -263,6 +264,17 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
                 covered += hit;
             }
         }
+    // The markers' glyphs reach the marker size out from their points, beyond the walls' band.
+    const int reach = static_cast<int>(std::ceil(view->markerSize())) + 1;
+    for (const MarkerPtr& m : view->shownMarkers()) {
+        const QPointF at = view->window().toPixel(m->absolutePoint().x().value(), m->absolutePoint().y().value());
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const QPoint q(static_cast<int>(std::floor(at.x())) + dx, static_cast<int>(std::floor(at.y())) + dy);
+                if (near.rect().contains(q))
+                    near.setPixel(q, 255);
+            }
+    }
     int darkPixels = 0, stray = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -321,7 +333,7 @@ TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
     const QPointF onWall = wall[wall.size() / 2];
     const QPoint wallPixel = view->window().toPixel(onWall.x(), onWall.y()).toPoint();
 
-    // A click on the wall selects the module: its wall turns red, its end markers appear in blue.
+    // A click on the wall selects the module: its wall turns red, its end markers are drawn black.
     sendMouse(view, QEvent::MouseButtonPress, wallPixel);
     sendMouse(view, QEvent::MouseButtonRelease, wallPixel);
     ASSERT_EQ(view->selection().size(), 1u);
@@ -333,7 +345,12 @@ TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
     EXPECT_TRUE(isRed(selected.pixel(wallPixel)) || isRed(selected.pixel(wallPixel + QPoint(0, 1))) ||
                 isRed(selected.pixel(wallPixel - QPoint(0, 1))));
     EXPECT_GT(countPixels(selected, isRed), 100);
-    EXPECT_GE(countPixels(selected, isBlue), 4 * 9);  // four markers of at least 3 x 3 pixels
+    // Its four end markers, each a black square (8 pixels wide at the default marker size).
+    for (const MarkerPtr& m : module->markers()) {
+        const QPointF p = m->absolutePoint().toPointF();
+        EXPECT_TRUE(filledAround(selected, view->window().toPixel(p.x(), p.y()).toPoint(), 2, isBlack))
+            << p.x() << ", " << p.y();
+    }
 
     // The aperture's upper end marker dragged 30 pixels up: one "Move object", the wall follows.
     const QPointF end = module->markers()[1]->absolutePoint().toPointF();
@@ -351,11 +368,11 @@ TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
     const QImage dragged = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(dragged.save(QString(SCREENSHOT_DIR) + "/horn_2d_marker_drag.png"));
     const QPoint movedEnd = view->window().toPixel(end.x(), horn->maxRadius().value()).toPoint();
-    bool markerThere = false;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            markerThere = markerThere || isBlue(dragged.pixel(movedEnd + QPoint(dx, dy)));
-    EXPECT_TRUE(markerThere);
+    // The dragged marker is drawn where it went, a black square like the others.
+    EXPECT_TRUE(filledAround(dragged, movedEnd, 2, isBlack, 2));
+    EXPECT_FALSE(filledAround(dragged, endPixel, 2, isBlack, 2));  // and no longer where it was
+    const QPointF input = module->markers()[0]->absolutePoint().toPointF();
+    EXPECT_TRUE(filledAround(dragged, view->window().toPixel(input.x(), input.y()).toPoint(), 2, isBlack));
     EXPECT_FALSE(gui.project()->isClean());
     stack->undo();
     EXPECT_DOUBLE_EQ(horn->maxRadius().value(), radiusBefore);

@@ -6,12 +6,14 @@
 #include "AppInfo.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
+#include "HornExteriorLinear.h"
 #include "HornModule.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "HornWidgetStatic.h"
 #include "ImportSubreflector.h"
 #include "LoadedGeometry.h"
+#include "Marker.h"
 #include "OptimPropertyModel.h"
 #include "PropertyEditor.h"
 #include "Renderer.h"
@@ -25,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QSettings>
@@ -287,6 +290,82 @@ TEST_F(VariablesPage, ScreenshotShowsTheHornAndBothTables)
     ASSERT_TRUE(picture.rect().contains(inside));
     EXPECT_GT(qGray(picture.pixel(inside)), 200);
     EXPECT_GT(qGray(picture.pixel(1, 1)), 200);
+}
+
+// Under Xvfb: the preview of the Variables page marks the ends of the sections, above and below the
+// axis, with black squares twice the preview's marker size of 4 pixels wide; the exterior's points
+// and the sections' parts get none.
+TEST_F(VariablesPage, ScreenshotOfThePreviewMarksTheSectionEndsOnly)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_optim_property_screenshot";
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    gui.mainWindow()->resize(1100, 750);
+    gui.mainWindow()->show();
+    ASSERT_TRUE(showVariables(gui, "flare"));
+    HornWidgetStatic* preview = gui.optimisationPages().hornPreview();
+    ASSERT_TRUE(preview->isVisible());
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn->exterior());
+    const QImage picture = preview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(SCREENSHOT_DIR);
+    ASSERT_TRUE(picture.save(QString(SCREENSHOT_DIR) + "/variables_preview_end_markers.png"));
+
+    std::vector<QPointF> ends;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        for (const MarkerPtr& m : horn->moduleAt(i)->markers())
+            if (m->kind() == kEndMarker || m->kind() == kMirroredEndMarker)
+                ends.push_back(m->absolutePoint().toPointF());
+    ASSERT_EQ(ends.size(), 4u * horn->moduleCount());
+    QList<QGraphicsRectItem*> squares;
+    for (QGraphicsItem* item : preview->currentScene()->items())
+        if (auto* r = qgraphicsitem_cast<QGraphicsRectItem*>(item))
+            squares.append(r);
+    ASSERT_EQ(squares.size(), static_cast<int>(ends.size()));
+    const double pixelsPerMetre = preview->transform().m11();
+    for (const QGraphicsRectItem* square : squares) {
+        const QRectF r = square->rect();
+        SCOPED_TRACE(QString("square at %1, %2").arg(r.center().x()).arg(r.center().y()).toStdString());
+        EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](QPointF p) {
+            return std::abs(p.x() - r.center().x()) < 1e-9 && std::abs(p.y() - r.center().y()) < 1e-9;
+        }));
+        EXPECT_NEAR(r.width() * pixelsPerMetre, 8, 1.01);
+        EXPECT_DOUBLE_EQ(r.width(), r.height());
+        EXPECT_EQ(square->brush().style(), Qt::SolidPattern);
+        EXPECT_EQ(square->brush().color(), QColor(Qt::black));
+        EXPECT_EQ(square->pen().color(), QColor(Qt::black));
+        EXPECT_TRUE(square->pen().isCosmetic());
+    }
+
+    // On the screen: a black block at every end; at the exterior's points only its line.
+    const auto blackBlock = [&](QPoint p) {
+        for (int cy = -1; cy <= 1; ++cy)
+            for (int cx = -1; cx <= 1; ++cx) {
+                bool all = true;
+                for (int dy = -2; dy <= 2 && all; ++dy)
+                    for (int dx = -2; dx <= 2 && all; ++dx) {
+                        const QPoint q = p + QPoint(cx + dx, cy + dy);
+                        all = picture.rect().contains(q) && qGray(picture.pixel(q)) < 60;
+                    }
+                if (all)
+                    return true;
+            }
+        return false;
+    };
+    for (const QPointF& p : ends)
+        EXPECT_TRUE(blackBlock(preview->mapFromScene(p))) << "end " << p.x() << ", " << p.y();
+    int points = 0;
+    for (const MarkerPtr& m : horn->exterior()->markers()) {
+        const QPointF p = m->absolutePoint().toPointF();
+        if (std::any_of(ends.begin(), ends.end(), [&](QPointF e) {
+                return std::abs(preview->mapFromScene(e).x() - preview->mapFromScene(p).x()) < 8 &&
+                       std::abs(preview->mapFromScene(e).y() - preview->mapFromScene(p).y()) < 8;
+            }))
+            continue;  // a point on a section's end shows that end's square
+        EXPECT_FALSE(blackBlock(preview->mapFromScene(p))) << "exterior point " << p.x() << ", " << p.y();
+        ++points;
+    }
+    EXPECT_GE(points, 2);
 }
 
 // The main window makes the import dialog's surface chooser the one a load asks with for a lost
