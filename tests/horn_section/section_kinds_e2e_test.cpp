@@ -1,0 +1,354 @@
+// zoral-analysis on command files: the section kinds as a user writes them, their refusals and the
+// modules of their meshes, each module worked out by hand from the section's dimensions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+
+namespace {
+
+using zoral_test::lines;
+
+// Fortran E12.2, as the console prints each row of a mesh: 0.dd, E, a signed two-digit exponent.
+std::string e12_2(double x)
+{
+    char buf[32];
+    if (x == 0) {
+        std::snprintf(buf, sizeof buf, "%12s", "0.00E+00");
+        return buf;
+    }
+    int e = static_cast<int>(std::floor(std::log10(std::abs(x)))) + 1;
+    double m = std::round(std::abs(x) / std::pow(10.0, e) * 100.0);
+    if (m >= 100) {
+        m /= 10;
+        ++e;
+    }
+    std::snprintf(buf, sizeof buf, "%s0.%02dE%c%02d", x < 0 ? "-" : "", static_cast<int>(m), e < 0 ? '-' : '+',
+                  std::abs(e));
+    char out[32];
+    std::snprintf(out, sizeof out, "%12s", buf);
+    return out;
+}
+
+// One mesh line on the screen: the ten rows of a module, lengths in mm, a copper wall.
+std::string module_line(double r1, double r2, double r3, double stub, double s5, double s6, double eps = 1.0)
+{
+    std::string line;
+    for (const double v : {r1, r2, r3, stub, s5, s6, eps, eps, eps, 5.8e7})
+        line += e12_2(v);
+    return line;
+}
+
+// The screen lines of get_horn_section_mesh: the module count, then a line per module.
+std::vector<std::string> mesh_lines(const std::vector<std::string>& modules)
+{
+    std::vector<std::string> out{" " + std::to_string(modules.size())};
+    for (const std::string& m : modules)
+        out.push_back(" " + m);
+    return out;
+}
+
+// Whether wanted stands in got as one run of consecutive lines.
+::testing::AssertionResult has_block(const std::vector<std::string>& got, const std::vector<std::string>& wanted)
+{
+    for (std::size_t i = 0; i + wanted.size() <= got.size(); ++i) {
+        std::size_t k = 0;
+        while (k < wanted.size() && got[i + k] == wanted[k])
+            ++k;
+        if (k == wanted.size())
+            return ::testing::AssertionSuccess();
+    }
+    std::string want, all;
+    for (const std::string& l : wanted)
+        want += "[" + l + "]\n";
+    for (const std::string& l : got)
+        all += "[" + l + "]\n";
+    return ::testing::AssertionFailure() << "missing block:\n" << want << "in:\n" << all;
+}
+
+zoral_test::CommandRun run(const std::string& objects, const std::string& commands)
+{
+    const zoral_test::ScratchDir dir("zoral_section_kinds_e2e_");
+    return zoral_test::run_on_objects(dir, "horn.tor", objects, commands);
+}
+
+std::string mesh_of(const std::string& name)
+{
+    return "command object " + name + " get_horn_section_mesh ( unit: mm)\n";
+}
+
+// Profiles 10 -> 20 mm over 20 mm and over 10 mm: the radius grows by 0.5 and by 1 per mm.
+const std::string kProfiles =
+    "lp linear_profile ( input_radius : 10 mm, output_radius : 20 mm, length : 20 mm )\n"
+    "lq linear_profile ( input_radius : 10 mm, output_radius : 20 mm, length : 10 mm )\n";
+const std::string kCopper = ", conductivity : 5.8e7 S/m";
+
+// The empirical corrugation depth for wavelength lambda at radius a (both in mm).
+double design_depth(double lambda, double a)
+{
+    return lambda / 4 * std::exp(std::pow(lambda / (2 * std::numbers::pi * a), 1.134) / 2.114);
+}
+
+constexpr double kLambda10GHz = 299792458.0 / 10e9 * 1000.0;  // mm
+
+TEST(SectionKindsRun, ModulesOfEachKindAreTheDimensionsGiven)
+{
+    struct Case {
+        const char* what;
+        std::string object;
+        std::vector<std::string> modules;
+    };
+    const double D1 = design_depth(kLambda10GHz, 10.0), D2 = design_depth(kLambda10GHz, 15.0);
+    const std::vector<Case> cases = {
+        // Only the radii: l1 = l2 = 0, a junction of no length.
+        {"pure junction",
+         "m section_step ( input_radius : 10 mm, output_radius : 15 mm" + kCopper + " )",
+         {module_line(10, 0, 15, 0, 0, 0)}},
+        {"narrowing step",
+         "m section_step ( input_radius : 15 mm, output_radius : 10 mm, l1 : 2 mm, l2 : 3 mm" + kCopper + " )",
+         {module_line(15, 0, 10, 0, 2, 3)}},
+        // 2.5 slots round to 3; each junction widens by ridge + slot = 3 mm, a 4 mm guide after it.
+        {"axial slots",
+         "m simple_axial_corrugated_section ( input_radius : 10 mm, slot_width : 2 mm, slot_depth : 5 mm,"
+         " ridge_thickness : 1 mm, axial_distance : 4 mm, number_of_axial_slots : 2.5" +
+             kCopper + " )",
+         {module_line(10, 11, 13, 5, 0, 4), module_line(13, 14, 16, 5, 0, 4), module_line(16, 17, 19, 5, 0, 4)}},
+        // Without a ridge the groove starts at the wall; 2.4 slots are 2.
+        {"axial slots without ridge",
+         "m simple_axial_corrugated_section ( input_radius : 10 mm, slot_width : 2 mm, slot_depth : 5 mm,"
+         " ridge_thickness : 0 mm, axial_distance : 4 mm, number_of_axial_slots : 2.4" +
+             kCopper + " )",
+         {module_line(10, 10, 12, 5, 0, 4), module_line(12, 12, 14, 5, 0, 4)}},
+        // Without depth each slot is a plain widening step and its guide.
+        {"axial slots without depth",
+         "m simple_axial_corrugated_section ( input_radius : 10 mm, slot_width : 2 mm, slot_depth : 0 mm,"
+         " ridge_thickness : 1 mm, axial_distance : 4 mm, number_of_axial_slots : 1" +
+             kCopper + " )",
+         {module_line(10, 11, 13, 0, 0, 4)}},
+        // One slot: the start depth, the end depth has no effect; pitch 10 mm, slot and ridge 5 mm.
+        {"one slot",
+         "m single_depth_corrugated_section ( profile : ref(lq), width_to_pitch_ratio : 0.5, start_depth : 5 mm,"
+         " end_depth : 1 mm, number_of_slots : 1" +
+             kCopper + " )",
+         {module_line(10, 0, 15, 0, 0, 5), module_line(15, 0, 20, 0, 0, 5)}},
+        // Ratio 0: slots of no length; 2.9 slots are 2 of pitch 10 mm, depths 5 and 3 mm. The first
+        // ridge is a uniform 15 mm guide and joins the slot before it.
+        {"slots of no width",
+         "m single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0, start_depth : 5 mm,"
+         " end_depth : 3 mm, number_of_slots : 2.9" +
+             kCopper + " )",
+         {module_line(10, 0, 15, 0, 0, 10), module_line(15, 0, 18, 0, 0, 0), module_line(18, 0, 20, 0, 0, 10)}},
+        // Ratio 1 and depth 0: the slots are uniform guides that join the ridges' junctions.
+        {"ridges of no width",
+         "m single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 1, start_depth : 0 mm,"
+         " end_depth : 0 mm, number_of_slots : 2" +
+             kCopper + " )",
+         {module_line(10, 0, 15, 0, 10, 10), module_line(15, 0, 20, 0, 0, 0)}},
+        // One pair, the shallow slot first when no order is given: pitch 10 mm, depths 2 and 6 mm.
+        {"one slot pair",
+         "m dual_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0.5, deep_start_depth : 6 mm,"
+         " deep_end_depth : 1 mm, shallow_start_depth : 2 mm, shallow_end_depth : 1 mm, number_of_slot_pairs : 1" +
+             kCopper + " )",
+         {module_line(10, 0, 12, 0, 0, 5), module_line(12, 0, 15, 0, 0, 5), module_line(15, 0, 21, 0, 0, 5),
+          module_line(21, 0, 20, 0, 0, 5)}},
+        // Ring-loaded slots: opening 0.1 p = 1 mm, then 1 - (1/2)(1 - 5) = 3 mm; a ring of a third of the
+        // depth over the rest of the 5 mm slot.
+        {"ring-loaded converter",
+         "m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 2, number_of_slots_mode_converter : 2,"
+         " mode_converter_type : RING_LOADED_SLOTS" +
+             kCopper + " )",
+         {module_line(10, 10 + D1 / 3, 10 + D1, 4, 4, 1), module_line(10 + D1, 0, 15, 0, 0, 5),
+          module_line(15, 15 + D2 / 3, 15 + D2, 2, 2, 3), module_line(15 + D2, 0, 20, 0, 0, 5)}},
+        // Variable depth: the first slot is 45 percent of the design wavelength deep at any radius.
+        {"variable-depth converter",
+         "m single_depth_mode_converter ( profile : ref(lq), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 1, number_of_slots_mode_converter : 1" +
+             kCopper + " )",
+         {module_line(10, 0, 10 + 0.45 * kLambda10GHz, 0, 0, 5),
+          module_line(10 + 0.45 * kLambda10GHz, 0, 20, 0, 0, 5)}},
+        // No converter slot: the design depth at the slot's own radius.
+        {"converter of no slot",
+         "m single_depth_mode_converter ( profile : ref(lq), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 1, number_of_slots_mode_converter : 0" +
+             kCopper + " )",
+         {module_line(10, 0, 10 + D1, 0, 0, 5), module_line(10 + D1, 0, 20, 0, 0, 5)}},
+        // Variable width with one slot: width 0.15 w = 0.6 mm, depth 0.45 lambda / 1.15 times exp(X).
+        {"variable-width converter",
+         "m single_depth_mode_converter ( profile : ref(lq), width_to_pitch_ratio : 0.4, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 1, number_of_slots_mode_converter : 1,"
+         " mode_converter_type : variable_width_to_pitch_slot, max_ratio : 0.9" +
+             kCopper + " )",
+         {module_line(10, 0, 10 + 0.45 * kLambda10GHz / 1.15 * D1 / (kLambda10GHz / 4), 0, 0, 0.6),
+          module_line(10 + 0.45 * kLambda10GHz / 1.15 * D1 / (kLambda10GHz / 4), 0, 20, 0, 0, 9.4)}},
+        // A listed module in centimetres, handed over in metres.
+        {"corrugation list in cm",
+         "m corrugation_list ( length_unit : cm, corrugations : table(1 1.1 1.2 0.3 0.2 0.4 1 1 1)" + kCopper + " )",
+         {module_line(10, 11, 12, 3, 2, 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::CommandRun r = run(kProfiles + c.object + "\n", mesh_of("m"));
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_TRUE(has_block(lines(r.screen), mesh_lines(c.modules)));
+    }
+}
+
+TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
+{
+    // A filled guide opens into free space through a module of no length after it; a step filled up
+    // to its junction plane (no guide after it) is taken as opening there.
+    const zoral_test::CommandRun r =
+        run("w section_step ( input_radius : 10 mm, output_radius : 12 mm, l1 : 5 mm, l2 : 5 mm,"
+            " dielectric_constant : 2" +
+                kCopper +
+                " )\n"
+                "j section_step ( input_radius : 10 mm, output_radius : 12 mm, l1 : 5 mm, dielectric_constant : 2" +
+                kCopper + " )\n",
+            mesh_of("w") + mesh_of("j"));
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    std::string interface;
+    for (const double v : {12.0, 0.0, 12.0, 0.0, 0.0, 0.0, 2.0, 1.0, 1.0, 5.8e7})
+        interface += e12_2(v);
+    EXPECT_TRUE(has_block(lines(r.screen), mesh_lines({module_line(10, 0, 12, 0, 5, 5, 2.0), interface})));
+    std::string opened;
+    for (const double v : {10.0, 0.0, 12.0, 0.0, 5.0, 0.0, 2.0, 1.0, 2.0, 5.8e7})
+        opened += e12_2(v);
+    EXPECT_TRUE(has_block(lines(r.screen), mesh_lines({opened})));
+}
+
+// A refused value: its echo (when the kind echoes before the check) in the out file, and the whole
+// report on the screen.
+TEST(SectionKindsRun, RefusedValuesAreReportedWhole)
+{
+    struct Case {
+        std::string object;
+        std::string text;
+        std::vector<std::string> echo;  // the out file's lines for the refused attribute
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"m section_step ( input_radius : 10 mm, output_radius : 15 mm, l1 : -1e-9 mm" + kCopper + " )",
+         "The length must be non-negative.",
+         {"  Input_length (L1)   :  -0.100000E-08 mm", "   and in SI units    :  -0.100000E-11 meter"},
+         {}},
+        {"m section_step ( input_radius : 0 mm, output_radius : 15 mm" + kCopper + " )",
+         "The input radius must be positive.",
+         {"  Input radius        :    0.00000     mm", "   and in SI units    :    0.00000     meter"},
+         {"  Output radius       :    15.0000     mm"}},
+        {"m simple_axial_corrugated_section ( input_radius : 10 mm, slot_width : 2 mm, slot_depth : 5 mm,"
+         " ridge_thickness : 1 mm, axial_distance : 4 mm, number_of_axial_slots : 0.4" +
+             kCopper + " )",
+         "The number of axial slots must be positive.",
+         {" ", "  Number of corrugations:      0"},
+         {}},
+        {"m simple_axial_corrugated_section ( input_radius : 10 mm, slot_width : 2 mm, slot_depth : -1 mm" + kCopper +
+             " )",
+         "The slot depth must not be negative.",
+         {"  Slot depth          :   -1.00000     mm", "   and in SI units    :  -0.100000E-02 meter"},
+         {}},
+        // The conductivity is echoed, refused, and the kind's attributes are not read.
+        {"m circular_waveguide_section ( conductivity : -1 S/m, radius : 10 mm, length : 50 mm )",
+         "The conductivity must be positive",
+         {"  Conductivity        :   -1.00000     S/m", "   and in SI units    :   -1.00000     S/meter"},
+         {"  Waveguide radius    :    10.0000     mm"}},
+        {"m circular_waveguide_section ( radius : 10 mm, length : 50 mm, dielectric_constant : 0.5" + kCopper + " )",
+         "The dielectric constant must be larger than or equal to one",
+         {"  Dielectric constant :   0.500000"},
+         {}},
+        {"m smooth_walled_section ( profile : ref(lp), dielectric_constant : 0.99" + kCopper + " )",
+         "The dielectric constant must be larger than or equal to one",
+         {"  Horn profile : lp", " ", "  Dielectric constant :   0.990000"},
+         {}},
+        {"m dual_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0.5, deep_start_depth : 0 mm" +
+             kCopper + " )",
+         " Start depth must be positive",
+         {},
+         {"  Deep start depth :"}},
+        {"m single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 1.1" + kCopper + " )",
+         " Width_to_pitch_ratio must be between zero and one.",
+         {},
+         {"  Width-to-pitch ratio :"}},
+        {"m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, percentage_factor : 39.9" +
+             kCopper + " )",
+         " The percentage factor must be greater than 40 percent.",
+         {},
+         {}},
+        {"m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, percentage_factor : -1" +
+             kCopper + " )",
+         " Percentage factor must be positive",
+         {},
+         {}},
+        {"m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, percentage_factor : 50.1" +
+             kCopper + " )",
+         " The percentage factor must be less than 50 percent.",
+         {},
+         {}},
+        // Each ratio within its own range, the pair refused once all four counts and frequencies stand.
+        {"m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 4, number_of_slots_mode_converter : 2,"
+         " min_ratio : 0.6, max_ratio : 0.5" +
+             kCopper + " )",
+         " Mode converter: There max_ratio must not be smaller than the min_ratio.",
+         {"  Minimum ratio :  0.600000E+00", "  Maximum ratio :  0.500000E+00"},
+         {}},
+        {"m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 4, number_of_slots_mode_converter : 5" +
+             kCopper + " )",
+         " The number of slots in the mode converter exceeds the total number of slots.",
+         {"  Number of slots :    4", "  Number of slots in mode converter:    5"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        const zoral_test::CommandRun r = run(kProfiles + c.object + "\n", "");
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        EXPECT_TRUE(
+            has_block(lines(r.screen), {" ERROR: Message from object m", " " + c.text, " Command file t.kmd line 1",
+                                        " ", " ERROR: Message from object m", " Not able to execute message.",
+                                        " Command file t.kmd line 1", " ", " ERROR: The kob-file has not been read!"}));
+        if (!c.echo.empty()) {
+            EXPECT_TRUE(has_block(lines(r.out), c.echo));
+        }
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+}
+
+TEST(SectionKindsRun, AcceptedLimitsAndSpellings)
+{
+    // 40 and 50 percent, a ratio of exactly 0.125 and 1, a type in capitals, a start depth of 0.
+    const zoral_test::CommandRun r = run(
+        kProfiles +
+            "a single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+            " output_frequency : 12 GHz, number_of_slots : 2, number_of_slots_mode_converter : 2,"
+            " percentage_factor : 40, min_ratio : 0.125, max_ratio : 1, mode_converter_type : Variable_Depth_Slots" +
+            kCopper +
+            " )\n"
+            "b single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+            " output_frequency : 12 GHz, number_of_slots : 2, number_of_slots_mode_converter : 2,"
+            " percentage_factor : 50" +
+            kCopper +
+            " )\n"
+            "c single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0.5, start_depth : 0 mm,"
+            " end_depth : 0 mm, number_of_slots : 2" +
+            kCopper +
+            " )\n"
+            "d section_step ( input_radius : 10 mm, output_radius : 15 mm, l1 : 0 mm" +
+            kCopper + " )\n",
+        mesh_of("a") + mesh_of("b") + mesh_of("c") + mesh_of("d"));
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has_block(lines(r.out), {"  Percentage factor :  0.400000E+02", "  Minimum ratio :  0.125000E+00",
+                                         "  Maximum ratio :  0.100000E+01"}));
+    EXPECT_TRUE(has_block(lines(r.out), {"  Number of slots in mode converter:    2", " variable_depth_slots"}));
+    EXPECT_TRUE(has_block(lines(r.out), {"  Percentage factor :  0.500000E+02"}));
+    // Type 1 at 40 percent: the first slot is 0.4 lambda deep.
+    EXPECT_TRUE(has_block(lines(r.screen), {" 4", " " + module_line(10, 0, 10 + 0.4 * kLambda10GHz, 0, 0, 5)}));
+}
+
+}  // namespace
