@@ -1,0 +1,116 @@
+// zoral-analysis in background mode, asked by the GUI's end of the channel for the staircase of a
+// smooth-walled section: every module checked against the walk worked out by hand for a straight wall.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui_peer.h"
+
+using namespace zoral_test;
+
+namespace {
+
+// The modules of a get_horn_section_mesh reply: the count, then ten doubles per module.
+std::vector<std::vector<double>> modules_of(const std::string& reply)
+{
+    std::vector<double> v(reply.size() / sizeof(double));
+    std::memcpy(v.data(), reply.data(), v.size() * sizeof(double));
+    std::vector<std::vector<double>> out;
+    if (v.empty() || v[0] != std::floor(v[0]) || v.size() != 1 + 10 * static_cast<std::size_t>(v[0]))
+        return out;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(v[0]); ++j)
+        out.emplace_back(v.begin() + 1 + 10 * j, v.begin() + 11 + 10 * j);
+    return out;
+}
+
+// The staircase the walk makes on a straight wall rho = a + b z of length L (mm) when every
+// trial runs to the tolerance: the deviation grows as c = sqrt(b^2 + 1/9) per unit of z, so the
+// walk goes k trial steps s until k s c >= T' and backs off in s/20 until it is within T' again:
+// every point but the last lies (s/20) floor(20 T' / (c s)) after the one before; the last is at L.
+std::vector<double> straight_wall_points(double b, double L, double T)
+{
+    const double s = std::min(L / 200.0, T / 4.0), tol = T / 2.0;
+    const double c = std::sqrt(b * b + 1.0 / 9.0);
+    const double step = s / 20.0 * std::floor(20.0 * tol / (c * s));
+    std::vector<double> z{0.0};
+    // A trial that reaches L ends the walk there when it is still within the tolerance.
+    while (z.back() + std::ceil(tol / (c * s)) * s < L)
+        z.push_back(z.back() + step);
+    z.push_back(L);
+    return z;
+}
+
+::testing::AssertionResult started(GuiPeer& gui, const ScratchDir& dir)
+{
+    gui.start(dir.path());
+    if (!gui.accept())
+        return ::testing::AssertionFailure() << "no connection";
+    if (gui.ask(ZORAL_BIN_DIR) != record("ok"))
+        return ::testing::AssertionFailure() << "definition files refused";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(SmoothWallStaircase, StraightWallIsWalkedInEqualStepsAndEndsAtItsLength)
+{
+    struct Case {
+        const char* what;
+        double a, b_end, L;   // radius at the input and at the output, length (mm)
+        std::size_t modules;  // by hand: 7 steps of 29.65 mm and the last point, 135 of 2.975 mm and the last
+    };
+    // The trial step is L/200 in the first (T/4 = 5 mm), T/4 in the second (L/200 = 2 mm).
+    for (const Case& c :
+         {Case{"trial step L/200", 10.0, 20.0, 200.0, 4}, Case{"trial step T/4", 1.0, 2.0, 400.0, 68}}) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        GuiPeer gui;
+        ASSERT_TRUE(started(gui, dir));
+        char profile[256];
+        std::snprintf(profile, sizeof profile,
+                      "command object lp set (input_radius : %g mm, output_radius : %g mm, length : %g mm)", c.a,
+                      c.b_end, c.L);
+        EXPECT_EQ(gui.ask("command object lp create linear_profile"), record("ok"));
+        EXPECT_EQ(gui.ask(profile), record("ok"));
+        EXPECT_EQ(gui.ask("command object sw create smooth_walled_section"), record("ok"));
+        EXPECT_EQ(gui.ask("command object sw set (profile : ref(lp), conductivity : 5.8e7 S/m)"), record("ok"));
+        const std::optional<std::string> reply = gui.ask("command object sw get_horn_section_mesh ( unit: mm)");
+        ASSERT_TRUE(reply.has_value());
+        const std::vector<std::vector<double>> got = modules_of(*reply);
+
+        // The largest wavelength: the tolerance T is the smallest diameter, 2a.
+        const double b = (c.b_end - c.a) / c.L;
+        const std::vector<double> z = straight_wall_points(b, c.L, 2.0 * c.a);
+        const std::size_t np = z.size(), n = np / 2;
+        EXPECT_EQ(n, c.modules);
+        ASSERT_EQ(got.size(), n) << reply->size();
+        auto rho = [&](std::size_t i) { return c.a + b * z[i]; };
+        double length = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(k + 1);
+            std::vector<double> want(10, 0.0);
+            want[0] = rho(2 * k);
+            if (2 * k + 2 < np) {
+                want[2] = rho(2 * k + 2);
+                want[4] = z[2 * k + 1] - z[2 * k];
+                want[5] = z[2 * k + 2] - z[2 * k + 1];
+            } else {  // an even point count: the last module spans the last two points
+                want[2] = rho(2 * k + 1);
+                want[4] = want[5] = (z[2 * k + 1] - z[2 * k]) / 2.0;
+            }
+            want[6] = want[7] = want[8] = 1.0;
+            want[9] = 5.8e7;
+            for (std::size_t r = 0; r < 10; ++r)
+                EXPECT_NEAR(got[k][r], want[r], 1e-9 * std::max(1.0, std::abs(want[r]))) << "row " << r + 1;
+            length += got[k][4] + got[k][5];
+        }
+        EXPECT_NEAR(length, c.L, 1e-9);
+        gui.send("quit");
+        while (gui.receive(2000)) {
+        }
+        EXPECT_EQ(gui.wait_exit(), 0);
+    }
+}
