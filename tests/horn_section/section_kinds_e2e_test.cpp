@@ -199,6 +199,34 @@ TEST(SectionKindsRun, ModulesOfEachKindAreTheDimensionsGiven)
     }
 }
 
+// Distortions of -1 mm and -20 mm added to every slot's depth (a spline of distortion type, read
+// at the normalised slot positions).
+const std::string kDistortions =
+    "dp spline_profile ( z_unit : m, rho_unit : mm, profile_type : distortion_profile,"
+    " data_points : table(0 -1 0.3 -1 0.6 -1 1 -1) )\n"
+    "dq spline_profile ( z_unit : m, rho_unit : mm, profile_type : distortion_profile,"
+    " data_points : table(0 -20 0.3 -20 0.6 -20 1 -20) )\n";
+
+TEST(SectionKindsRun, DepthDistortionShiftsEverySlotAndTheMeshChecksWhatItMakes)
+{
+    const std::string slots =
+        " single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0.5,"
+        " start_depth : 5 mm, end_depth : 3 mm, number_of_slots : 2, depth_distortion_profile : ";
+    const zoral_test::CommandRun r = run(kProfiles + kDistortions + "s1" + slots + "ref(dp)" + kCopper + " )\n" + "s2" +
+                                             slots + "ref(dq)" + kCopper + " )\n",
+                                         mesh_of("s1") + mesh_of("s2"));
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    // Depths 5 - 1 and 3 - 1 mm at the radii 10 and 15 mm, pitch 10 mm.
+    EXPECT_TRUE(
+        has_block(lines(r.screen), mesh_lines({module_line(10, 0, 14, 0, 0, 5), module_line(14, 0, 15, 0, 0, 5),
+                                               module_line(15, 0, 17, 0, 0, 5), module_line(17, 0, 20, 0, 0, 5)})));
+    // 10 - 20 + 5 mm: the first slot's bottom lies below the axis.
+    EXPECT_TRUE(has_block(lines(r.screen),
+                          {" ERROR: Message from object s2", " The output radius of section 1 must be positive",
+                           " Command file t.kmd line 3", " ", " ERROR: Message from object s2",
+                           " Not able to execute message.", " Command file t.kmd line 3"}));
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
