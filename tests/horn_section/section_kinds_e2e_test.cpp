@@ -227,6 +227,44 @@ TEST(SectionKindsRun, DepthDistortionShiftsEverySlotAndTheMeshChecksWhatItMakes)
                            " Not able to execute message.", " Command file t.kmd line 3"}));
 }
 
+// An exterior, a reflector, a horn that lists an exterior, and a single section analysed with its
+// outside: each refused with its reason.
+TEST(SectionKindsRun, ObjectsWithoutAnInteriorOrAnOutsideAreRefused)
+{
+    const std::string objects =
+        "cw1 circular_waveguide_section ( radius : 10 mm, length : 50 mm" + kCopper +
+        " )\n"
+        "wall piecewise_linear_exterior ( length_unit : mm, nodes : table( 0 12  -50 12 ) )\n"
+        "disc piecewise_linear_reflector ( length_unit : mm, nodes : table( 20 0  20 30  22 30  22 0 ) )\n"
+        "hw combined_horn_section ( horn_sections : sequence(ref(cw1), ref(wall)) )\n";
+    struct Case {
+        std::string commands, object, text;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {mesh_of("wall"), "wall", "Piecewise linear curve cannot be used for defining the horn interior", 2},
+        {mesh_of("disc"), "disc", "Circular symmetric reflector cannot be used for defining the horn interior", 2},
+        {mesh_of("hw"), "hw", "Piecewise linear curve cannot be used for defining the horn interior", 2},
+        {"command object f1 create frequency\n"
+         "command object f1 set ( frequency_list : sequence(10 GHz) )\n"
+         "command object mm create corrugated_horn_mode_matching\n"
+         "command object mm set ( frequency : ref(f1), horn : ref(cw1), exterior_analysis : on,"
+         " output_file_name : \"mm.edi\", coef_file_name : \"mm.bin\" )\n"
+         "command object mm get_modes\n",
+         "cw1", "When analysing the horn exterior, the horn must be a combined horn section", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const zoral_test::CommandRun r = run(objects, c.commands);
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const std::string at = " Command file t.kmd line " + std::to_string(c.line);
+        const std::string router = c.line == 6 ? "mm" : c.object;
+        EXPECT_TRUE(
+            has_block(lines(r.screen), {" ERROR: Message from object " + c.object, " " + c.text, at, " ",
+                                        " ERROR: Message from object " + router, " Not able to execute message.", at}));
+    }
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
