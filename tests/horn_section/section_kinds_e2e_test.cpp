@@ -265,6 +265,21 @@ TEST(SectionKindsRun, ObjectsWithoutAnInteriorOrAnOutsideAreRefused)
     }
 }
 
+// A profile named before it exists: the section is read, and its mesh waits for the profile.
+TEST(SectionKindsRun, ProfileNotYetDefinedStopsTheMeshByName)
+{
+    const zoral_test::CommandRun r =
+        run("s1 single_depth_corrugated_section ( profile : ref(later), width_to_pitch_ratio : 0.5,"
+            " start_depth : 5 mm, end_depth : 3 mm, number_of_slots : 2" +
+                kCopper + " )\n",
+            mesh_of("s1"));
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_TRUE(has_block(lines(r.out), {"  Horn profile : later"}));
+    EXPECT_TRUE(has_block(lines(r.screen), {" ERROR: No calculations - one of the objects needed is missing (ghost)!",
+                                            " The missing object is later which is needed by",
+                                            " the get_horn_section_mesh command in line 2 of the kmd-file"}));
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
