@@ -1,5 +1,6 @@
-// zoral-analysis in background mode, asked by the GUI's end of the channel for the staircase of a
-// smooth-walled section: every module checked against the walk worked out by hand for a straight wall.
+// zoral-analysis in background mode, its sections set and meshed by the GUI's end of the channel: the
+// staircase of a smooth wall against the walk worked out by hand for a straight wall, and sets that
+// change one value of a complete section.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,4 +114,51 @@ TEST(SmoothWallStaircase, StraightWallIsWalkedInEqualStepsAndEndsAtItsLength)
         }
         EXPECT_EQ(gui.wait_exit(), 0);
     }
+}
+
+// The one module of a section, as the channel hands it over; empty when the reply is no mesh.
+std::vector<double> one_module(GuiPeer& gui, const std::string& name)
+{
+    const std::optional<std::string> reply = gui.ask("command object " + name + " get_horn_section_mesh ( unit: mm)");
+    const std::vector<std::vector<double>> m = reply ? modules_of(*reply) : std::vector<std::vector<double>>{};
+    return m.size() == 1 ? m[0] : std::vector<double>{};
+}
+
+TEST(SectionSets, OneValueSetAgainKeepsTheOthersAndTheSectionComplete)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    const std::vector<double> copper{1, 1, 1, 5.8e7};
+    auto with_medium = [&](std::vector<double> rows) {
+        rows.insert(rows.end(), copper.begin(), copper.end());
+        return rows;
+    };
+    gui.ask("command object st create section_step");
+    gui.ask("command object st set (input_radius : 10 mm, output_radius : 15 mm, l1 : 2 mm, conductivity : 5.8e7 S/m)");
+    EXPECT_EQ(one_module(gui, "st"), with_medium({10, 0, 15, 0, 2, 0}));
+    gui.ask("command object st set (input_radius : 12 mm)");
+    EXPECT_EQ(one_module(gui, "st"), with_medium({12, 0, 15, 0, 2, 0}));
+
+    // A list in millimetres read again in centimetres: every length ten times, the table untouched.
+    gui.ask("command object cl create corrugation_list");
+    gui.ask(
+        "command object cl set (length_unit : mm, corrugations : table(10 0 12 0 1 2 1 1 1),"
+        " conductivity : 5.8e7 S/m)");
+    EXPECT_EQ(one_module(gui, "cl"), with_medium({10, 0, 12, 0, 1, 2}));
+    gui.ask("command object cl set (length_unit : cm)");
+    const std::vector<double> cm = one_module(gui, "cl");
+    ASSERT_EQ(cm.size(), 10u);
+    for (const auto& [row, want] : std::vector<std::pair<int, double>>{{0, 100}, {2, 120}, {4, 10}, {5, 20}})
+        EXPECT_NEAR(cm[static_cast<std::size_t>(row)], want, 1e-9) << "row " << row + 1;
+
+    // A refused value leaves the step incomplete: no mesh until a valid one is set.
+    gui.ask("command object st set (l1 : -1 mm)");
+    EXPECT_TRUE(one_module(gui, "st").empty());
+    gui.ask("command object st set (l1 : 0 mm)");
+    EXPECT_EQ(one_module(gui, "st"), with_medium({12, 0, 15, 0, 0, 0}));
+    gui.send("quit");
+    while (gui.receive(2000)) {
+    }
+    EXPECT_EQ(gui.wait_exit(), 1);  // the session met a refusal
 }
