@@ -172,6 +172,13 @@ TEST(SectionKindsRun, ModulesOfEachKindAreTheDimensionsGiven)
              kCopper + " )",
          {module_line(10, 0, 10 + 0.45 * kLambda10GHz, 0, 0, 5),
           module_line(10 + 0.45 * kLambda10GHz, 0, 20, 0, 0, 5)}},
+        // All slots but the last in the converter: no slope, the last slot the design depth at 15 mm.
+        {"converter of all but one slot",
+         "m single_depth_mode_converter ( profile : ref(lp), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
+         " output_frequency : 12 GHz, number_of_slots : 2, number_of_slots_mode_converter : 1" +
+             kCopper + " )",
+         {module_line(10, 0, 10 + 0.45 * kLambda10GHz, 0, 0, 5), module_line(10 + 0.45 * kLambda10GHz, 0, 15, 0, 0, 5),
+          module_line(15, 0, 15 + D2, 0, 0, 5), module_line(15 + D2, 0, 20, 0, 0, 5)}},
         // No converter slot: the design depth at the slot's own radius.
         {"converter of no slot",
          "m single_depth_mode_converter ( profile : ref(lq), width_to_pitch_ratio : 0.5, design_frequency : 10 GHz,"
