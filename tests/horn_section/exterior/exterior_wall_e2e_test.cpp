@@ -93,3 +93,26 @@ TEST(ExteriorWallRun, WallThatCannotJoinTheApertureIsReportedWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExteriorWallRun, SingleNodeWithoutSnappingIsReadWithAWarning)
+{
+    const zoral_test::ScratchDir dir("zoral_exterior_wall_warning_");
+    const zoral_test::CommandRun r = zoral_test::run_on_objects(
+        dir, "horn.tor",
+        "wall piecewise_linear_exterior ( length_unit : mm, snap_to_aperture : off, nodes : table( 0 12 ) )\n", "");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<std::string> got = lines(r.screen);
+    const std::vector<std::string> block{" WARNING: At least two nodes must be defined unless snap_to_aperture is on",
+                                         " ",
+                                         " INFO: 1 WARNING ENCOUNTERED.",
+                                         " ",
+                                         " WARNING NO. 1",
+                                         " Issued by routine: PIECEWISE_LINEAR_EXTERIOR_SET",
+                                         " At least two nodes must be defined unless snap_to_aperture is on"};
+    EXPECT_NE(std::search(got.begin(), got.end(), block.begin(), block.end()), got.end()) << r.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(lines(r.out), {"  Snap to aperture : off"}));
+}
+
+}  // namespace
