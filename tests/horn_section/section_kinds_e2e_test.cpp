@@ -287,6 +287,34 @@ TEST(SectionKindsRun, ProfileNotYetDefinedStopsTheMeshByName)
                                             " the get_horn_section_mesh command in line 2 of the kmd-file"}));
 }
 
+// The staircase outline an analysis with detailed data prints: a widening junction whose groove
+// reaches back beside the input guide, then a narrowing one whose groove reaches forward; the horn
+// is 10 + 10 + 4 + 6 = 30 mm long and ends in the aperture plane.
+TEST(SectionKindsRun, OutlineOfGroovesIsPrintedWithTheAnalysis)
+{
+    const zoral_test::CommandRun r =
+        run("cl corrugation_list ( length_unit : mm, corrugations : table(10 12 15 5 10 10 1 1 1"
+            "  15 13 12 3 4 6 1 1 1)" +
+                kCopper + " )\n",
+            "command object f1 create frequency\n"
+            "command object f1 set ( frequency_list : sequence(10 GHz) )\n"
+            "command object mm create corrugated_horn_mode_matching\n"
+            "command object mm set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off,"
+            " detailed_analysis_data : on, output_file_name : \"mm.edi\", coef_file_name : \"mm.bin\" )\n"
+            "command object mm get_modes\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    std::vector<std::string> block{" Profile (z,rho)-coordinates in SI-units.", "           z               rho"};
+    const double points[][2] = {{-30, 10}, {-20, 10}, {-20, 12}, {-25, 12}, {-25, 15}, {-10, 15},
+                                {-6, 15},  {-3, 15},  {-3, 13},  {-6, 13},  {-6, 12},  {0, 12}};
+    for (const auto& p : points) {
+        char line[64];
+        std::snprintf(line, sizeof line, " %16.8f%16.8f", p[0] / 1000.0, p[1] / 1000.0);
+        block.emplace_back(line);
+    }
+    block.emplace_back(" ");
+    EXPECT_TRUE(has_block(lines(r.out), block));
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
