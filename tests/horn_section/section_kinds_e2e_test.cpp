@@ -315,6 +315,30 @@ TEST(SectionKindsRun, OutlineOfGroovesIsPrintedWithTheAnalysis)
     EXPECT_TRUE(has_block(lines(r.out), block));
 }
 
+// The planar outline of a horn of two sections that join within the radius tolerance: each
+// section's outline starts at its own input radius, not at where the one before ended.
+TEST(SectionKindsRun, PlanarOutlineOfEachSectionStartsAtItsOwnRadius)
+{
+    const zoral_test::ScratchDir dir("zoral_section_kinds_outline_");
+    const zoral_test::CommandRun r = zoral_test::run_on_objects(
+        dir, "horn.tor",
+        "cw1 circular_waveguide_section ( radius : 10 mm, length : 20 mm" + kCopper +
+            " )\n"
+            "cl corrugation_list ( length_unit : mm, corrugations : table(10.00005 0 12 0 5 5 1 1 1)" +
+            kCopper +
+            " )\n"
+            "h combined_horn_section ( horn_sections : sequence(ref(cw1), ref(cl)) )\n",
+        "command object h export_step_2d (output_file_name: \"h.stp\", tolerance: 0.00001 mm )\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    const std::string stp = dir.read("h.stp");
+    // The guide from z = -30 to -10 mm at 10 mm; the list's guide at 10.00005 mm, its step to 12 mm at
+    // z = -5 mm and its output guide to the aperture.
+    for (const char* point : {"CARTESIAN_POINT('',(-30.,10.,0.))", "CARTESIAN_POINT('',(-10.,10.,0.))",
+                              "CARTESIAN_POINT('',(-10.,10.00005,0.))", "CARTESIAN_POINT('',(-5.,10.00005,0.))",
+                              "CARTESIAN_POINT('',(-5.,12.,0.))"})
+        EXPECT_NE(stp.find(point), std::string::npos) << point << "\n" << stp;
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
