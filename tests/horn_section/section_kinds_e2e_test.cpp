@@ -2,6 +2,7 @@
 // modules of their meshes, each module worked out by hand from the section's dimensions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -337,6 +338,46 @@ TEST(SectionKindsRun, PlanarOutlineOfEachSectionStartsAtItsOwnRadius)
                               "CARTESIAN_POINT('',(-10.,10.00005,0.))", "CARTESIAN_POINT('',(-5.,10.00005,0.))",
                               "CARTESIAN_POINT('',(-5.,12.,0.))"})
         EXPECT_NE(stp.find(point), std::string::npos) << point << "\n" << stp;
+}
+
+// The distinct knots of the one interpolated curve of a planar STEP file: one per point it passes
+// through.
+int curve_knots(const std::string& stp)
+{
+    const std::size_t at = stp.find("B_SPLINE_CURVE_WITH_KNOTS(");
+    if (at == std::string::npos || stp.find("B_SPLINE_CURVE_WITH_KNOTS(", at + 1) != std::string::npos)
+        return -1;
+    // After the control points and the three flags: the list of knot multiplicities.
+    const std::size_t flags = stp.find(".F.,.F.,(", at);
+    if (flags == std::string::npos)
+        return -1;
+    const std::size_t open = flags + 8, close = stp.find(')', open);
+    const std::string list = stp.substr(open, close - open);
+    return static_cast<int>(std::count(list.begin(), list.end(), ',')) + 1;
+}
+
+// A smooth wall is exported as one curve through its profile's samples: two for a straight wall,
+// the data points of a spline, a hundred for the other shapes.
+TEST(SectionKindsRun, SmoothWallIsOneCurveThroughItsProfileSamples)
+{
+    struct Case {
+        std::string profile;
+        int samples;
+    };
+    const std::vector<Case> cases = {
+        {"linear_profile ( input_radius : 10 mm, output_radius : 20 mm, length : 100 mm )", 2},
+        {"exponential_profile ( input_radius : 10 mm, output_radius : 20 mm, length : 100 mm )", 100},
+        {"spline_profile ( z_unit : mm, rho_unit : mm, data_points : table(0 10 50 12 100 15 150 20) )", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const zoral_test::ScratchDir dir("zoral_section_kinds_smooth_");
+        const zoral_test::CommandRun r = zoral_test::run_on_objects(
+            dir, "horn.tor", "p " + c.profile + "\nsw smooth_walled_section ( profile : ref(p)" + kCopper + " )\n",
+            "command object sw export_step_2d (output_file_name: \"sw.stp\", tolerance: 0.01 mm )\n");
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_EQ(curve_knots(dir.read("sw.stp")), c.samples);
+    }
 }
 
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
