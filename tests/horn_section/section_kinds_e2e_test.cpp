@@ -484,15 +484,37 @@ TEST(SectionKindsRun, RefusedValuesAreReportedWhole)
          " The number of slots in the mode converter exceeds the total number of slots.",
          {"  Number of slots :    4", "  Number of slots in mode converter:    5"},
          {}},
+        // The rows of a corrugation list are checked in order, each refusal naming its row.
+        {"m corrugation_list ( length_unit : mm, corrugations : table(10 0 12 0 1 1 1 1 1  12.00024 0 14 0 1 1 1 1 1)" +
+             kCopper + " )",
+         "Error in corrugation number 2:\n"
+         "The input radius of a section must match the output radius of the prev. section",
+         {" ", "  The length unit of the corrugation list is: mm"},
+         {}},
+        // Without a stub the stub's permittivity is still checked; with one its inner radius must lie
+        // between the input and output radii.
+        {"m corrugation_list ( corrugations : table(0.01 0 0.012 0 0.001 0.001 1 1 0.5)" + kCopper + " )",
+         "Error in corrugation number 1:\nThe dielectric constant is less than 1.0",
+         {},
+         {}},
+        {"m corrugation_list ( corrugations : table(0.01 0.013 0.012 0.002 0.001 0.001 1 1 1)" + kCopper + " )",
+         "Error in corrugation number 1:\nThe value of the inner radius of the coaxial stub is illegal",
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
         const zoral_test::CommandRun r = run(kProfiles + c.object + "\n", "");
         EXPECT_EQ(r.exit_status, 1) << r.screen;
-        EXPECT_TRUE(
-            has_block(lines(r.screen), {" ERROR: Message from object m", " " + c.text, " Command file t.kmd line 1",
-                                        " ", " ERROR: Message from object m", " Not able to execute message.",
-                                        " Command file t.kmd line 1", " ", " ERROR: The kob-file has not been read!"}));
+        // A report of several lines carries them after its first, each on its own screen line.
+        std::vector<std::string> report{" ERROR: Message from object m"};
+        for (const std::string& line : lines(c.text))
+            report.push_back(" " + line);
+        for (const char* line :
+             {" Command file t.kmd line 1", " ", " ERROR: Message from object m", " Not able to execute message.",
+              " Command file t.kmd line 1", " ", " ERROR: The kob-file has not been read!"})
+            report.push_back(line);
+        EXPECT_TRUE(has_block(lines(r.screen), report));
         if (!c.echo.empty()) {
             EXPECT_TRUE(has_block(lines(r.out), c.echo));
         }
