@@ -380,6 +380,52 @@ TEST(SectionKindsRun, SmoothWallIsOneCurveThroughItsProfileSamples)
     }
 }
 
+// The drawing of a horn's inside, upper half: one polyline of its staircase in the plane x = 0,
+// from the throat at z = -55 mm to the aperture; a single section is no horn to draw.
+TEST(SectionKindsRun, HornDrawingFollowsTheStaircase)
+{
+    const zoral_test::ScratchDir dir("zoral_section_kinds_plot_");
+    const zoral_test::CommandRun r = zoral_test::run_on_objects(
+        dir, "horn.tor",
+        "cw1 circular_waveguide_section ( radius : 10 mm, length : 50 mm" + kCopper +
+            " )\n"
+            "st section_step ( input_radius : 10 mm, output_radius : 15 mm, l2 : 5 mm" +
+            kCopper +
+            " )\n"
+            "h combined_horn_section ( horn_sections : sequence(ref(cw1), ref(st)) )\n",
+        "command object hp create horn_section_plot\n"
+        "command object hp set ( horn_section_names : sequence(ref(h)), plot_selection : horn_interior,"
+        " upper_lower : upper )\n"
+        "command object ps create plot_settings\n"
+        "command object ps set ( file_name : \"p.xyz\" )\n"
+        "command object ps get_xyz_plot ( plot_objects : sequence(ref(hp)) )\n"
+        "command object hq create horn_section_plot\n"
+        "command object hq set ( horn_section_names : sequence(ref(cw1)) )\n"
+        "command object ps set ( file_name : \"q.xyz\" )\n"
+        "command object ps get_xyz_plot ( plot_objects : sequence(ref(hq)) )\n");
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    const std::vector<std::string> xyz = lines(dir.read("p.xyz"));
+    // The label line and the horn's name, then the points: a code of 3 starts the polyline.
+    const double want[][3] = {{10, -55, 3}, {10, -5, 2}, {15, -5, 2}, {15, 0, 2}};
+    ASSERT_EQ(xyz.size(), 3u + 4u) << dir.read("p.xyz");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(xyz[3 + static_cast<std::size_t>(i)]);
+        double x = 0, y = 0, z = 0, u = 0, v = 0, w = 0;
+        int code = 0, colour = 0;
+        ASSERT_EQ(std::sscanf(xyz[3 + static_cast<std::size_t>(i)].c_str(), "%lf %lf %lf %lf %lf %lf %d %d", &x, &y, &z,
+                              &u, &v, &w, &code, &colour),
+                  8);
+        EXPECT_EQ(x, 0.0);
+        EXPECT_NEAR(y, want[i][0] / 1000, 1e-12);
+        EXPECT_NEAR(z, want[i][1] / 1000, 1e-12);
+        EXPECT_EQ(code, static_cast<int>(want[i][2]));
+    }
+    EXPECT_TRUE(has_block(lines(r.screen), {" ERROR: Message from object cw1",
+                                            " When plotting a horn, the horn must be a combined horn section",
+                                            " Command file t.kmd line 10", " ", " ERROR: Message from object ps",
+                                            " invalid message", " Command file t.kmd line 10"}));
+}
+
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
 {
     // A filled guide opens into free space through a module of no length after it; a step filled up
