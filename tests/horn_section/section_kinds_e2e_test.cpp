@@ -380,7 +380,7 @@ TEST(SectionKindsRun, SmoothWallIsOneCurveThroughItsProfileSamples)
     }
 }
 
-// The drawing of a horn's inside, upper half: one polyline of its staircase in the plane x = 0,
+// The drawing of a horn's inside, upper half and both halves: a polyline of its staircase in the plane x = 0,
 // from the throat at z = -55 mm to the aperture; a single section is no horn to draw.
 TEST(SectionKindsRun, HornDrawingFollowsTheStaircase)
 {
@@ -399,31 +399,41 @@ TEST(SectionKindsRun, HornDrawingFollowsTheStaircase)
         "command object ps create plot_settings\n"
         "command object ps set ( file_name : \"p.xyz\" )\n"
         "command object ps get_xyz_plot ( plot_objects : sequence(ref(hp)) )\n"
+        "command object hr create horn_section_plot\n"
+        "command object hr set ( horn_section_names : sequence(ref(h)), plot_selection : horn_interior,"
+        " upper_lower : upper_and_lower )\n"
+        "command object ps set ( file_name : \"r.xyz\" )\n"
+        "command object ps get_xyz_plot ( plot_objects : sequence(ref(hr)) )\n"
         "command object hq create horn_section_plot\n"
         "command object hq set ( horn_section_names : sequence(ref(cw1)) )\n"
         "command object ps set ( file_name : \"q.xyz\" )\n"
         "command object ps get_xyz_plot ( plot_objects : sequence(ref(hq)) )\n");
     EXPECT_EQ(r.exit_status, 1) << r.screen;
-    const std::vector<std::string> xyz = lines(dir.read("p.xyz"));
-    // The label line and the horn's name, then the points: a code of 3 starts the polyline.
+    // The label line and the horn's name, then the points: a code of 3 starts a polyline. Both
+    // halves: the same staircase again at -rho.
     const double want[][3] = {{10, -55, 3}, {10, -5, 2}, {15, -5, 2}, {15, 0, 2}};
-    ASSERT_EQ(xyz.size(), 3u + 4u) << dir.read("p.xyz");
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(xyz[3 + static_cast<std::size_t>(i)]);
-        double x = 0, y = 0, z = 0, u = 0, v = 0, w = 0;
-        int code = 0, colour = 0;
-        ASSERT_EQ(std::sscanf(xyz[3 + static_cast<std::size_t>(i)].c_str(), "%lf %lf %lf %lf %lf %lf %d %d", &x, &y, &z,
-                              &u, &v, &w, &code, &colour),
-                  8);
-        EXPECT_EQ(x, 0.0);
-        EXPECT_NEAR(y, want[i][0] / 1000, 1e-12);
-        EXPECT_NEAR(z, want[i][1] / 1000, 1e-12);
-        EXPECT_EQ(code, static_cast<int>(want[i][2]));
+    for (const auto& [file, halves] : std::vector<std::pair<std::string, int>>{{"p.xyz", 1}, {"r.xyz", 2}}) {
+        const std::vector<std::string> xyz = lines(dir.read(file));
+        ASSERT_EQ(xyz.size(), 3u + 4u * static_cast<std::size_t>(halves)) << dir.read(file);
+        for (int k = 0; k < 4 * halves; ++k) {
+            const int i = k % 4;
+            const double sign = k < 4 ? 1.0 : -1.0;
+            SCOPED_TRACE(xyz[3 + static_cast<std::size_t>(k)]);
+            double x = 0, y = 0, z = 0, u = 0, v = 0, w = 0;
+            int code = 0, colour = 0;
+            ASSERT_EQ(std::sscanf(xyz[3 + static_cast<std::size_t>(k)].c_str(), "%lf %lf %lf %lf %lf %lf %d %d", &x, &y,
+                                  &z, &u, &v, &w, &code, &colour),
+                      8);
+            EXPECT_EQ(x, 0.0);
+            EXPECT_NEAR(y, sign * want[i][0] / 1000, 1e-12);
+            EXPECT_NEAR(z, want[i][1] / 1000, 1e-12);
+            EXPECT_EQ(code, static_cast<int>(want[i][2]));
+        }
     }
     EXPECT_TRUE(has_block(lines(r.screen), {" ERROR: Message from object cw1",
                                             " When plotting a horn, the horn must be a combined horn section",
-                                            " Command file t.kmd line 10", " ", " ERROR: Message from object ps",
-                                            " invalid message", " Command file t.kmd line 10"}));
+                                            " Command file t.kmd line 14", " ", " ERROR: Message from object ps",
+                                            " invalid message", " Command file t.kmd line 14"}));
 }
 
 TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
