@@ -61,11 +61,13 @@ TEST(SmoothWallStaircase, StraightWallIsWalkedInEqualStepsAndEndsAtItsLength)
     struct Case {
         const char* what;
         double a, b_end, L;   // radius at the input and at the output, length (mm)
-        std::size_t modules;  // by hand: 7 steps of 29.65 mm and the last point, 135 of 2.975 mm and the last
+        std::size_t modules;  // by hand: 7 points 29.65 mm apart and the end (8 points), 135 points 2.975 mm
+                              // apart and the end (136), 6 points 29.64 mm apart (trial step 0.8 mm) and the
+                              // end (7: the last module takes three points like the others)
     };
-    // The trial step is L/200 in the first (T/4 = 5 mm), T/4 in the second (L/200 = 2 mm).
-    for (const Case& c :
-         {Case{"trial step L/200", 10.0, 20.0, 200.0, 4}, Case{"trial step T/4", 1.0, 2.0, 400.0, 68}}) {
+    // The trial step is L/200 in the first and third (T/4 = 5 mm), T/4 in the second (L/200 = 2 mm).
+    for (const Case& c : {Case{"trial step L/200", 10.0, 20.0, 200.0, 4}, Case{"trial step T/4", 1.0, 2.0, 400.0, 68},
+                          Case{"odd point count", 10.0, 18.0, 160.0, 3}}) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         GuiPeer gui;
