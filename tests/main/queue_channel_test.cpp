@@ -100,9 +100,9 @@ TEST(Utf8, InvalidBytesAreFoundAndReplaced)
         {"Ca\xE9", false, "Cae"},
         {"Ca\xC3\xA9", true, "Ca\xC3\xA9"},
         {"", true, ""},
-        {"\x80x\xFF", false, "*xy"},  // a stray continuation byte; 0xFF, y with diaeresis
+        {"\x80x\xFF", false, "*xy"},               // a stray continuation byte; 0xFF, y with diaeresis
         {"\xD7\xDE\xDF\xF7\xFE", false, "*****"},  // the signs and the letters without a plain form
-        {"\xC3", false, "A"},  // a lead byte cut short by the end
+        {"\xC3", false, "A"},                      // a lead byte cut short by the end
         {"\xE2\x82\xAC ok", true, "\xE2\x82\xAC ok"},
     };
     for (const Case& c : cases) {

@@ -372,12 +372,10 @@ TEST_F(OptimiseEndToEnd, ALaunchWhoseManagerIsRefusedStopsWithTheReason)
     gui.form().action(ActionId::Save)->trigger();
     ASSERT_TRUE(project.undoStack()->isClean()) << user.texts().join("\n").toStdString();
     // A value the GUI holds but the analysis program never took (as after a refused write).
-    project.optimisationManager()->setValueByPath("ga_mutation_probability",
-                                                  QVariant::fromValue(kavro::Real(1.0)));
+    project.optimisationManager()->setValueByPath("ga_mutation_probability", QVariant::fromValue(kavro::Real(1.0)));
     app_test::ModalAnswers answers;
-    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
-        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    });
+    answers.once<optimisation::OptimStart>(
+        [](optimisation::OptimStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
     bool progressShown = false;
     answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
         progressShown = true;
