@@ -1,0 +1,408 @@
+// app_results_menus_test.cpp — the results tree's context menus as a person meets them in the main
+// window: the example project analysed by the real zoral-analysis, then every row of the tree
+// clicked and right-clicked with the mouse. Each kind of row offers its whole menu (entries in
+// order, separators, which entry is the default) or none; selections of several rows keep to one
+// kind; the revert entries ask for one run; a double click performs the row's default.
+#include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "FancyTabWidget.h"
+#include "ProgressReport.h"
+#include "TabStates.h"
+#include "app_example_fixture.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        texts << m.title + ": " + m.text;
+    return texts;
+}
+
+QString tagOf(const QModelIndex& row) { return analysis::DomModel::nodeFromIndex(row).nodeName(); }
+QString parentTagOf(const QModelIndex& row) { return analysis::DomModel::nodeFromIndex(row).parentNode().nodeName(); }
+
+// Every row of the tree, depth first in tree order.
+QModelIndexList allRows(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    QModelIndexList rows;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        rows << row << allRows(model, row);
+    }
+    return rows;
+}
+
+// What a right click shows: nothing, or the entries in order ("-" for a separator, a disabled
+// entry in brackets) and the default entry's text.
+struct Menu {
+    bool shown = false;
+    QStringList entries;
+    QString defaultEntry;
+};
+
+// The menus of the Parts' tables for the kinds an analysed example shows, keyed by the row's tag
+// and, where the tag alone does not decide, its parent's tag ("tag<parent").
+const QMap<QString, QPair<QStringList, QString>>& expectedMenus()
+{
+    static const QMap<QString, QPair<QStringList, QString>> menus = {
+        {"Analysis",
+         {{"Revert to this design...", "-", "Edit comments...", "View all comments...", "-", "Delete..."},
+          "Edit comments..."}},
+        {"Geometry", {{"Plot horn geometry"}, "Plot horn geometry"}},
+        {"Return_Loss", {{"Plot selected return loss", "Specify return loss range..."}, "Plot selected return loss"}},
+        {"Cuts",
+         {{"Specify plot patterns...", "-", "Plot amplitude", "Plot phase", "-", "Recalculate cuts...", "-",
+           "Plot &Pattern Cut From File..."},
+          "Specify plot patterns..."}},
+        {"frequency<Cuts",
+         {{"Plot all selected patterns", "-", "Plot amplitude", "Plot phase"}, "Plot all selected patterns"}},
+        {"Efficiency",
+         {{"Plot selected aperture efficiency", "Specify aperture efficiency range..."},
+          "Plot selected aperture efficiency"}},
+        {"On_Axis_Directivity",
+         {{"Plot selected on axis directivity", "Specify on axis directivity range..."},
+          "Plot selected on axis directivity"}},
+        {"Max_CXP_Level",
+         {{"Plot selected maximum cx-polar level", "Specify cx-polar level range..."},
+          "Plot selected maximum cx-polar level"}},
+        {"Max_CXP_Direction",
+         {{"Plot selected direction of maximum cx-polar level", "Specify direction of cx-polar level range..."},
+          "Plot selected direction of maximum cx-polar level"}},
+        {"TL_Level_Maximum",
+         {{"Plot selected level of tracking lobe maximum", "Specify level of tracking lobe maximum range..."},
+          "Plot selected level of tracking lobe maximum"}},
+        {"TL_Direction_Maximum",
+         {{"Plot selected direction of tracking lobe maximum", "Specify direction of tracking lobe maximum range..."},
+          "Plot selected direction of tracking lobe maximum"}},
+        {"Beam_Widths", {{"Specify half beam widths..."}, "Specify half beam widths..."}},
+        {"Phase_Centers", {{"Specify phase centers..."}, "Specify phase centers..."}},
+        {"Ohmic_Loss", {{"Plot selected ohmic loss", "Specify ohmic loss range..."}, "Plot selected ohmic loss"}},
+        {"S11_EH",
+         {{"Plot TE11 to TM11 reflection coefficient", "Specify TE11 to TM11 reflection coefficient...", "-",
+           "Plot amplitude", "Plot phase"},
+          "Plot TE11 to TM11 reflection coefficient"}},
+        {"Reflection_Coefficient_Throat",
+         {{"Specify reflection coefficient at throat...", "-", "Plot amplitude", "Plot phase"},
+          "Specify reflection coefficient at throat..."}},
+        {"frequency<Reflection_Coefficient_Throat",
+         {{"Plot selected reflection coefficients at throat", "-", "Plot amplitude", "Plot phase"},
+          "Plot selected reflection coefficients at throat"}},
+        {"Transmission_Coefficients",
+         {{"Specify transmission coefficient...", "-", "Plot amplitude", "Plot phase"},
+          "Specify transmission coefficient..."}},
+        {"frequency<Transmission_Coefficients",
+         {{"Plot selected transmission coefficients", "-", "Plot amplitude", "Plot phase"},
+          "Plot selected transmission coefficients"}},
+        {"frequency<Aperture_Modal_Spectra",
+         {{"-", "Plot selected aperture modal spectra"}, "Plot selected aperture modal spectra"}},
+        {"Aperture_Fields",
+         {{"Specify aperture field...", "-", "Plot amplitude", "Plot phase"}, "Specify aperture field..."}},
+        {"frequency<Aperture_Fields",
+         {{"-", "Plot selected aperture fields", "Specify aperture field...", "-", "Plot amplitude", "Plot phase"},
+          "Plot selected aperture fields"}},
+        {"Grid", {{"Plot pattern in uv-Grid..."}, "Plot pattern in uv-Grid..."}},
+        {"frequency<Grid",
+         {{"Plot selected pattern in uv-Grid", "-", "Plot amplitude", "Plot phase"},
+          "Plot selected pattern in uv-Grid"}},
+        {"frequency<Surface_Currents", {{"Plot surface currents"}, "Plot surface currents"}},
+        {"frequency<Field_Inside_Horn", {{"Plot field inside horn"}, "Plot field inside horn"}},
+        {"frequency<Radiation_Pattern_3D", {{"Plot radiation patterns"}, "Plot radiation patterns"}},
+        // An expanded sub-analysis (the whole tree is expanded) collapses by default.
+        {"SubAnalysis", {{"Export SWE...", "Expand below", "Collapse below"}, "Collapse below"}},
+        // Accepted kinds whose menu is empty: shown, with nothing in it.
+        {"Aperture_Modal_Spectra", {{}, {}}},
+        {"Radiation_Pattern_3D", {{}, {}}},
+    };
+    return menus;
+}
+
+// The kinds that offer no menu at all: the groups and run parts that no table names.
+const QStringList kNoMenu = {
+    "Additional_Data",     "B_Beam_Parameters_Frequency", "B_Radiation_Patterns", "B_Horn_Data_Frequency",
+    "B_Horn_Data_Modules", "B_Surface_Currents",          "Surface_Currents",     "Field_Inside_Horn"};
+
+struct ResultsMenus : ExampleOpen {
+    ResultsMenus() { gui_test::userMessages().clear(); }
+
+    // Analysis > Analyse Horn, OK in the launcher, OK in the progress dialog at the run's end.
+    void analyse(ZoralGUI& gui)
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+        bool closed = false, failed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || (!ok->isEnabled() && !progress.failed()))
+                return;
+            closed = true;
+            failed = progress.failed();
+            (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << "the progress dialog never showed the end of its run";
+        ASSERT_FALSE(failed) << text(messageTexts());
+    }
+
+    void showOnResults(ZoralGUI& gui)
+    {
+        gui.mainWindow()->resize(1200, 900);
+        gui.mainWindow()->show();
+        gui.tabWidget()->setCurrentIndex(kTabResults);
+        tree(gui).expandAll();
+        settle();
+    }
+
+    QPoint pointOf(ZoralGUI& gui, const QModelIndex& row)
+    {
+        tree(gui).scrollTo(row);
+        settle();
+        return tree(gui).visualRect(row).center();
+    }
+
+    // A left click on the row (with Ctrl it joins the selection).
+    void click(ZoralGUI& gui, const QModelIndex& row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(tree(gui).viewport(), Qt::LeftButton, modifiers, pointOf(gui, row));
+        settle();
+    }
+
+    // The right button released over the row, as the tree's menu comes: what it shows.
+    Menu rightClick(ZoralGUI& gui, const QModelIndex& row)
+    {
+        analysis::AnalysisManager& results = tree(gui);
+        results.contextMenu().hide();
+        const QPoint p = pointOf(gui, row);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, results.viewport()->mapToGlobal(p), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(results.viewport(), &release);
+        settle();
+        Menu menu;
+        menu.shown = results.contextMenu().isVisible();
+        if (menu.shown) {
+            for (QAction* a : results.contextMenu().actions()) {
+                const QString entry = a->isSeparator() ? QString("-") : a->text();
+                menu.entries << (a->isEnabled() ? entry : "[" + entry + "]");
+            }
+            if (QAction* d = results.contextMenu().defaultAction())
+                menu.defaultEntry = d->text();
+        }
+        results.contextMenu().hide();
+        settle();
+        return menu;
+    }
+
+    analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+};
+
+}  // namespace
+
+// Every row of an analysed run, selected alone with a click and right-clicked: the kinds of the
+// menu tables show their whole menu with its default entry, the other kinds show none.
+TEST_F(ResultsMenus, EveryRowOfAnAnalysedRunOffersItsKindsMenu)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QStringList kindsSeen, faults;
+    for (const QModelIndex& row : allRows(tree(gui).model())) {
+        const QString tag = tagOf(row);
+        const QString key = expectedMenus().contains(tag + "<" + parentTagOf(row)) ? tag + "<" + parentTagOf(row) : tag;
+        if (!kindsSeen.contains(key))
+            kindsSeen << key;
+        click(gui, row);
+        const Menu menu = rightClick(gui, row);
+        const QString what = key + " (" + tree(gui).model()->data(row).toString() + ")";
+        if (expectedMenus().contains(key)) {
+            const auto& [entries, defaultEntry] = expectedMenus().value(key);
+            if (!menu.shown)
+                faults << what + ": no menu";
+            else if (menu.entries != entries || menu.defaultEntry != defaultEntry)
+                faults << what + ": " + menu.entries.join(" | ") + " (default " + menu.defaultEntry + ")";
+        } else if (kNoMenu.contains(tag) || tag == "frequency") {
+            if (menu.shown)
+                faults << what + ": a menu " + menu.entries.join(" | ");
+        } else {
+            faults << what + ": a kind this test does not know";
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << text(faults);
+    // The example's run holds every kind of result the tables name but the optimisation's and the
+    // tolerance study's.
+    for (const char* kind : {"Analysis",
+                             "Geometry",
+                             "SubAnalysis",
+                             "Return_Loss",
+                             "Cuts",
+                             "frequency<Cuts",
+                             "Efficiency",
+                             "On_Axis_Directivity",
+                             "Max_CXP_Level",
+                             "Max_CXP_Direction",
+                             "Beam_Widths",
+                             "Phase_Centers",
+                             "Radiation_Pattern_3D",
+                             "frequency<Radiation_Pattern_3D",
+                             "Grid",
+                             "frequency<Grid",
+                             "Ohmic_Loss",
+                             "S11_EH",
+                             "Reflection_Coefficient_Throat",
+                             "frequency<Reflection_Coefficient_Throat",
+                             "Transmission_Coefficients",
+                             "frequency<Transmission_Coefficients",
+                             "frequency<Surface_Currents",
+                             "frequency<Field_Inside_Horn",
+                             "Aperture_Modal_Spectra",
+                             "frequency<Aperture_Modal_Spectra",
+                             "Aperture_Fields",
+                             "frequency<Aperture_Fields"})
+        EXPECT_TRUE(kindsSeen.contains(kind)) << kind << " not in the tree:\n" << text(kindsSeen);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Two pattern frequencies of one cut chosen with Ctrl-click share the pattern menu; adding a row of
+// another kind leaves no menu, and a double click on that mixed selection does nothing.
+TEST_F(ResultsMenus, SeveralRowsShareAMenuOnlyWhenTheyAreOfOneKind)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndexList frequencies, others;
+    for (const QModelIndex& row : allRows(tree(gui).model())) {
+        if (tagOf(row) == "frequency" && parentTagOf(row) == "Cuts")
+            frequencies << row;
+        else if (tagOf(row) == "Return_Loss")
+            others << row;
+    }
+    ASSERT_GE(frequencies.size(), 2);
+    ASSERT_FALSE(others.empty());
+
+    click(gui, frequencies[0]);
+    click(gui, frequencies[1], Qt::ControlModifier);
+    ASSERT_EQ(tree(gui).selectionModel()->selectedRows().size(), 2);
+    Menu menu = rightClick(gui, frequencies[1]);
+    EXPECT_TRUE(menu.shown);
+    EXPECT_EQ(menu.entries, (QStringList{"Plot all selected patterns", "-", "Plot amplitude", "Plot phase"}));
+    EXPECT_EQ(menu.defaultEntry, "Plot all selected patterns");
+
+    click(gui, others[0], Qt::ControlModifier);
+    ASSERT_EQ(tree(gui).selectionModel()->selectedRows().size(), 3);
+    menu = rightClick(gui, others[0]);
+    EXPECT_FALSE(menu.shown) << text(menu.entries);
+    const int windows = tree(gui).analysisViewer()->subWindowList().size();
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(gui, others[0]));
+    settle();
+    EXPECT_EQ(tree(gui).analysisViewer()->subWindowList().size(), windows);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Two runs: with both selected their menu holds "Revert to this design..." disabled; with one it is
+// enabled. A run with a comment and the other without keep the same menu.
+TEST_F(ResultsMenus, RevertAsksForExactlyOneRun)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndexList runs;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "Analysis")
+            runs << row;
+    ASSERT_EQ(runs.size(), 2);
+    tree(gui).collapseAll();
+    settle();
+
+    click(gui, runs[0]);
+    Menu menu = rightClick(gui, runs[0]);
+    EXPECT_EQ(menu.entries, (QStringList{"Revert to this design...", "-", "Edit comments...", "View all comments...",
+                                         "-", "Delete..."}));
+    click(gui, runs[1], Qt::ControlModifier);
+    ASSERT_EQ(tree(gui).selectionModel()->selectedRows().size(), 2);
+    menu = rightClick(gui, runs[1]);
+    EXPECT_EQ(menu.entries, (QStringList{"[Revert to this design...]", "-", "Edit comments...", "View all comments...",
+                                         "-", "Delete..."}));
+    EXPECT_EQ(menu.defaultEntry, "Edit comments...");
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// A double click on a sub-analysis performs its default: an expanded one collapses (the rows below
+// keep their own state), a collapsed one expands with everything below it. The menu's default
+// follows.
+TEST_F(ResultsMenus, ADoubleClickOnASubAnalysisCollapsesOrExpandsEverythingBelow)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndex sub;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "SubAnalysis" && tree(gui).model()->rowCount(row) > 0)
+            sub = row;
+    ASSERT_TRUE(sub.isValid());
+    QModelIndexList below = allRows(tree(gui).model(), sub);
+    below.erase(std::remove_if(below.begin(), below.end(),
+                               [&](const QModelIndex& r) { return tree(gui).model()->rowCount(r) == 0; }),
+                below.end());
+    ASSERT_FALSE(below.empty());
+    const auto expandedBelow = [&] {
+        int n = 0;
+        for (const QModelIndex& r : below)
+            n += tree(gui).isExpanded(r);
+        return n;
+    };
+    ASSERT_TRUE(tree(gui).isExpanded(sub));
+    ASSERT_EQ(expandedBelow(), below.size());
+
+    click(gui, sub);
+    EXPECT_EQ(rightClick(gui, sub).defaultEntry, "Collapse below");
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, sub));
+    settle();
+    EXPECT_FALSE(tree(gui).isExpanded(sub));
+    EXPECT_EQ(expandedBelow(), below.size()) << "collapsing touches the sub-analysis alone";
+
+    // Everything below collapsed by hand, then the double click expands it all again.
+    for (const QModelIndex& r : below)
+        tree(gui).collapse(r);
+    settle();
+    EXPECT_EQ(rightClick(gui, sub).defaultEntry, "Expand below");
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, sub));
+    settle();
+    EXPECT_TRUE(tree(gui).isExpanded(sub));
+    EXPECT_EQ(expandedBelow(), below.size());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
