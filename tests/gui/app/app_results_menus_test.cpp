@@ -8,6 +8,7 @@
 #include "AnalysisViewer.h"
 #include "DomModel.h"
 #include "FancyTabWidget.h"
+#include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
 #include "app_example_fixture.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QMap>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -404,5 +406,94 @@ TEST_F(ResultsMenus, ADoubleClickOnASubAnalysisCollapsesOrExpandsEverythingBelow
     settle();
     EXPECT_TRUE(tree(gui).isExpanded(sub));
     EXPECT_EQ(expandedBelow(), below.size());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Each row names its kind in words and tells in its tool tip what a click does; the two rows whose
+// tip promises a double click keep the promise: the run's geometry opens as a drawing, a pattern
+// frequency as a plot of its cuts.
+TEST_F(ResultsMenus, RowsReadAsTheirKindAndADoubleClickOpensWhatTheirTipPromises)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    const QMap<QString, QString> words = {
+        {"Cuts", "Pattern Cuts"},
+        {"Return_Loss", "Return Loss"},
+        {"Efficiency", "Aperture Efficiency"},
+        {"On_Axis_Directivity", "On-axis Directivity"},
+        {"Max_CXP_Level", "Maximum cx-polar Level"},
+        {"Max_CXP_Direction", "Direction of Maximum cx-polar Level"},
+        {"Beam_Widths", "Half Beam Widths"},
+        {"Phase_Centers", "Best-Fit Phase Centers"},
+        {"Ohmic_Loss", "Ohmic Loss"},
+        {"S11_EH", "Reflection Coefficient at Throat"},
+        {"Reflection_Coefficient_Throat", "Reflection Coefficient at Throat"},
+        {"Transmission_Coefficients", "Transmission Coefficient from Aperture"},
+        {"Aperture_Modal_Spectra", "Aperture Modal Spectra"},
+        {"Aperture_Fields", "Aperture Fields"},
+        {"Grid", "uv-grid"},
+        {"Surface_Currents", "3D-view"},
+        {"Radiation_Pattern_3D", "3D-view"},
+        {"Field_Inside_Horn", "Field Inside Horn"},
+        {"Additional_Data", "Additional Data"},
+        {"B_Beam_Parameters_Frequency", "Beam Parameters vs. Frequency"},
+        {"B_Horn_Data_Frequency", "Horn Data vs. Frequency"},
+        {"B_Horn_Data_Modules", "Horn Data vs. Horn Modules Analysed"},
+        {"B_Radiation_Patterns", "Radiation Patterns"},
+        {"B_Surface_Currents", "Surface Currents"},
+        {"Geometry", "Geometry"},
+    };
+    const QAbstractItemModel* model = tree(gui).model();
+    QStringList faults;
+    QModelIndex geometry, pattern;
+    for (const QModelIndex& row : allRows(model)) {
+        const QDomElement e = analysis::DomModel::nodeFromIndex(row).toElement();
+        const QString tag = e.tagName();
+        QString shown;
+        if (tag == "Analysis" || tag == "SubAnalysis")
+            shown = e.attribute("name");
+        else if (tag == "frequency")
+            shown = e.attribute("f");
+        else if (words.contains(tag))
+            shown = words.value(tag);
+        else
+            faults << tag + ": a kind this test does not know";
+        const QString tip = tag == "frequency"  ? "Double-click for pattern"
+                            : tag == "Geometry" ? "Double-click for plot of geometry"
+                                                : "Right-click for more options";
+        if (model->data(row).toString() != shown || model->data(row, Qt::ToolTipRole).toString() != tip)
+            faults << tag + ": " + model->data(row).toString() + " / " + model->data(row, Qt::ToolTipRole).toString();
+        if (tag == "Geometry")
+            geometry = row;
+        if (tag == "frequency" && e.parentNode().nodeName() == "Cuts" && !pattern.isValid())
+            pattern = row;
+    }
+    EXPECT_TRUE(faults.empty()) << text(faults);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Name");
+    ASSERT_TRUE(geometry.isValid());
+    ASSERT_TRUE(pattern.isValid());
+
+    const auto titles = [&] {
+        QStringList list;
+        for (QMdiSubWindow* s : tree(gui).analysisViewer()->subWindowList())
+            list << s->windowTitle();
+        return list;
+    };
+    ASSERT_TRUE(titles().isEmpty()) << text(titles());
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, geometry));
+    settle();
+    ASSERT_EQ(titles().size(), 1) << text(titles());
+    EXPECT_TRUE(titles()[0].contains("Horn geometry - Analysis_0001")) << text(titles());
+
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
+    settle();
+    ASSERT_EQ(titles().size(), 2) << text(titles());
+    QMdiSubWindow* plot = tree(gui).analysisViewer()->subWindowList().last();
+    EXPECT_TRUE(qobject_cast<plot::PlotWidget*>(plot->widget())) << text(titles());
+    EXPECT_TRUE(plot->windowTitle().contains("Analysis_0001")) << text(titles());
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
