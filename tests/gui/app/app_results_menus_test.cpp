@@ -6,20 +6,26 @@
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisViewer.h"
+#include "CalculateCuts.h"
 #include "DomModel.h"
 #include "FancyTabWidget.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
 #include "app_example_fixture.h"
+#include "edi_flat.h"
 #include "gui_test_support.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <algorithm>
@@ -40,6 +46,38 @@ QStringList messageTexts()
     for (const gui_test::UserMessage& m : gui_test::userMessages())
         texts << m.title + ": " + m.text;
     return texts;
+}
+
+// The sizes of the domains of the file's radiation pattern (frequency, θ, φ, component), read
+// straight through the EDI library.
+std::vector<int> patternSizes(const QString& file)
+{
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    const QString xml = QString::fromUtf8(text.readAll());
+    const int at = xml.indexOf("Field:RadiationPattern");
+    if (at < 0)
+        return {};
+    const int start = xml.lastIndexOf("<Variable Name=\"", at) + 16;
+    const std::string var = xml.mid(start, xml.indexOf('"', start) - start).toStdString();
+    const std::string path = file.toStdString();
+    int handle = 0;
+    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        return {};
+    int rank = 8;
+    std::vector<int> sizes(8, 0);
+    if (edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) < 0)
+        rank = 0;
+    sizes.resize(static_cast<std::size_t>(std::max(rank, 0)));
+    edi_discard_file(&handle);
+    return sizes;
+}
+
+QByteArray contentsOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString tagOf(const QModelIndex& row) { return analysis::DomModel::nodeFromIndex(row).nodeName(); }
@@ -495,5 +533,109 @@ TEST_F(ResultsMenus, RowsReadAsTheirKindAndADoubleClickOpensWhatTheirTipPromises
     QMdiSubWindow* plot = tree(gui).analysisViewer()->subWindowList().last();
     EXPECT_TRUE(qobject_cast<plot::PlotWidget*>(plot->widget())) << text(titles());
     EXPECT_TRUE(plot->windowTitle().contains("Analysis_0001")) << text(titles());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// "Recalculate cuts..." on the run's pattern cuts: the dialog shows the sampling the launcher gave
+// the cut (θ from 0 to 180 in 361 points, φ from 0 to 90 in 3 for a linear polarisation); Cancel
+// leaves the run's files as they were; OK with five φ planes lets zoral-analysis evaluate the cut
+// again into the run's file, which then holds five planes, and the run's object file keeps the new
+// sampling, so that a second opening shows it.
+TEST_F(ResultsMenus, RecalculateCutsFromTheCutsRowResamplesTheRunsPatternFile)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndex cuts;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "Cuts")
+            cuts = row;
+    ASSERT_TRUE(cuts.isValid());
+    const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
+    const QString sub = analysis::DomModel::nodeFromIndex(cuts).parentNode().toElement().attribute("name");
+    ASSERT_FALSE(sub.isEmpty());
+    const QString cutFile = run.filePath(sub + "/cut.edi"), objects = run.filePath("geometry.kob");
+    ASSERT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 3, 2}));
+    const QByteArray storedObjects = contentsOf(objects);
+    ASSERT_FALSE(storedObjects.isEmpty());
+
+    struct Shown {
+        QString title;
+        QStringList labels;
+        double thetaStart = -1, thetaEnd = -1, phiStart = -1, phiEnd = -1;
+        int thetaN = -1, phiN = -1, thetaMax = -1;
+    };
+    const auto choose = [&](std::function<void(analysis::CalculateCuts&)> answer) {
+        Shown shown;
+        ModalAnswers answers;
+        answers.once<analysis::CalculateCuts>([&, answer](analysis::CalculateCuts& dialog) {
+            shown.title = dialog.windowTitle();
+            for (const char* name : {"label_39", "label_37", "label_34", "label_36", "label_38", "label_35"})
+                shown.labels << dialog.findChild<QLabel*>(name)->text();
+            shown.thetaStart = dialog.findChild<QDoubleSpinBox*>("thetaStart")->value();
+            shown.thetaEnd = dialog.findChild<QDoubleSpinBox*>("thetaEnd")->value();
+            shown.thetaN = dialog.findChild<QSpinBox*>("thetaN")->value();
+            shown.thetaMax = dialog.findChild<QSpinBox*>("thetaN")->maximum();
+            shown.phiStart = dialog.findChild<QDoubleSpinBox*>("phiStart")->value();
+            shown.phiEnd = dialog.findChild<QDoubleSpinBox*>("phiEnd")->value();
+            shown.phiN = dialog.findChild<QSpinBox*>("phiN")->value();
+            answer(dialog);
+        });
+        bool ended = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (ended || (!ok->isEnabled() && !progress.failed()))
+                return;
+            ended = true;
+            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        click(gui, cuts);
+        const Menu menu = rightClick(gui, cuts);
+        EXPECT_TRUE(menu.entries.contains("Recalculate cuts...")) << text(menu.entries);
+        // The menu is built again for the same row, as the right click left it, and its entry chosen.
+        QAction* entry = nullptr;
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == "Recalculate cuts...")
+                entry = a;
+        if (entry)
+            entry->trigger();
+        settle();
+        return shown;
+    };
+
+    Shown shown = choose([](analysis::CalculateCuts& dialog) {
+        dialog.findChild<QSpinBox*>("phiN")->setValue(7);
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(shown.title, "Recalculate cuts");
+    EXPECT_EQ(shown.labels, (QStringList{"Start θ", "End θ", "Number", "Start φ", "End φ", "Number"}));
+    EXPECT_EQ(shown.thetaStart, 0.0);
+    EXPECT_EQ(shown.thetaEnd, 180.0);
+    EXPECT_EQ(shown.thetaN, 361);
+    EXPECT_EQ(shown.thetaMax, 1000000);
+    EXPECT_EQ(shown.phiStart, 0.0);
+    EXPECT_EQ(shown.phiEnd, 90.0);
+    EXPECT_EQ(shown.phiN, 3);
+    EXPECT_EQ(contentsOf(objects), storedObjects) << "Cancel keeps the run's objects";
+    EXPECT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 3, 2}));
+
+    shown = choose([](analysis::CalculateCuts& dialog) {
+        dialog.findChild<QSpinBox*>("phiN")->setValue(5);
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(shown.phiN, 3);
+    EXPECT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 5, 2})) << "five φ planes from 0 to 90 degrees";
+    EXPECT_NE(contentsOf(objects), storedObjects);
+    EXPECT_FALSE(contentsOf(objects).contains("CalculateCuts1234__"));
+
+    // Opened again, the dialog starts from the stored five planes; Cancel.
+    shown = choose([](analysis::CalculateCuts& dialog) {
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(shown.phiN, 5);
+    EXPECT_EQ(shown.thetaN, 361);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
