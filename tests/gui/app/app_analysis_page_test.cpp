@@ -1,0 +1,162 @@
+// app_analysis_page_test.cpp — the Analysis page of the main window over the example project with
+// the real zoral-analysis: the number of frequencies typed key by key is one undo step per key and
+// the frequency step follows; Edit > Undo brings the page back with the object; showing the page
+// again makes the first analysis current; the launcher's table starts from the page's numbers and
+// the run computes at those frequencies.
+#include "AnalysisManager.h"
+#include "AnalysisSetupController.h"
+#include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
+#include "AnalysisTab.h"
+#include "FancyTabWidget.h"
+#include "ProgressReport.h"
+#include "TabStates.h"
+#include "app_example_fixture.h"
+#include "edi_flat.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        texts << m.title + ": " + m.text;
+    return texts;
+}
+
+// The number of frequencies of the file's radiation pattern, read through the EDI library.
+int patternFrequencies(const QString& file)
+{
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return -1;
+    const QString xml = QString::fromUtf8(text.readAll());
+    const int at = xml.indexOf("Field:RadiationPattern");
+    if (at < 0)
+        return -1;
+    const int start = xml.lastIndexOf("<Variable Name=\"", at) + 16;
+    const std::string var = xml.mid(start, xml.indexOf('"', start) - start).toStdString();
+    const std::string path = file.toStdString();
+    int handle = 0;
+    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        return -1;
+    int rank = 8;
+    std::vector<int> sizes(8, 0);
+    const bool ok = edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) >= 0;
+    edi_discard_file(&handle);
+    return ok && rank > 0 ? sizes[0] : -1;
+}
+
+struct AnalysisPage : ExampleOpen {
+    AnalysisPage() { gui_test::userMessages().clear(); }
+    analysis::AnalysisTab& page(ZoralGUI& gui) { return *gui.analysisSetup().analysisTab(); }
+};
+
+}  // namespace
+
+TEST_F(AnalysisPage, FrequenciesTypedOnThePageAreUndoneFromTheEditMenuAndReachTheRun)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = page(gui);
+    ASSERT_TRUE(tab.isVisible());
+    EXPECT_EQ(tab.settingsBox()->title(), "Settings for analysis <horn1>");
+    auto* count = tab.findChild<QSpinBox*>("spinBoxNoFreqs");
+    ASSERT_EQ(count->value(), 3);
+    // 14 to 16 GHz in 3 frequencies: a step of (16 - 14) / 2 = 1 GHz.
+    EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+
+    // "5" typed over the selected 3: one command, its text in the Edit menu's Undo.
+    QUndoStack& stack = *gui.project()->undoStack();
+    const int before = stack.count();
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, "5");
+    settle();
+    ASSERT_EQ(stack.count(), before + 1);
+    EXPECT_EQ(stack.text(before), "Changed number of frequencies");
+    EXPECT_EQ(count->value(), 5);
+    EXPECT_EQ(tab.frequencyStep()->text(), "0.5 GHz");
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(gui.mainWindow()->isWindowModified());
+
+    // Undo from the Edit menu: the page follows the object back to 3; Redo gives 5 again.
+    undo->trigger();
+    settle();
+    EXPECT_EQ(count->value(), 3);
+    EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+    QAction* redo = gui.mainWindow()->findChild<QAction*>("editRedo");
+    ASSERT_TRUE(redo);
+    redo->trigger();
+    settle();
+    EXPECT_EQ(count->value(), 5);
+
+    // The example horn has an exterior but no subreflector and no smooth-walled section.
+    EXPECT_TRUE(tab.findChild<QCheckBox*>("checkBoxUseExterior")->isEnabled());
+    EXPECT_FALSE(tab.findChild<QCheckBox*>("checkBoxSub")->isEnabled());
+    EXPECT_FALSE(tab.findChild<QWidget*>("doubleSpinBoxInteriorSegmentation")->isEnabled());
+
+    // Away to the results and back: the first analysis is current again.
+    tab.table()->clearSelection();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    settle();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    EXPECT_EQ(tab.table()->currentIndex().row(), 0);
+    EXPECT_EQ(tab.settingsBox()->title(), "Settings for analysis <horn1>");
+
+    // The launcher's table starts from the page's 5 frequencies with their step; the run computes
+    // the pattern at those 5 frequencies.
+    QStringList launcherRow;
+    ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>([&](analysis::AnalysisStart& launcher) {
+        const QAbstractItemModel* model = launcher.table()->model();
+        for (int c = 1; c < 4; ++c)
+            launcherRow << model->index(0, c).data().toString();
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    bool closed = false, failed = false;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (closed || (!ok->isEnabled() && !progress.failed()))
+            return;
+        closed = true;
+        failed = progress.failed();
+        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    gui.form().action(ActionId::Analyse_horn)->trigger();
+    settle();
+    ASSERT_TRUE(closed);
+    ASSERT_FALSE(failed) << text(messageTexts());
+    EXPECT_EQ(launcherRow, (QStringList{"5", "[14.0 GHz : 16.0 GHz]", "0.5 GHz"}));
+    const QDir run(gui.results().resultsTree()->setup()->projectSubDir("Analysis_0001"));
+    EXPECT_EQ(patternFrequencies(run.filePath("horn1/cut.edi")), 5);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
