@@ -8,6 +8,7 @@
 #include "AnalysisViewer.h"
 #include "CalculateCuts.h"
 #include "DomModel.h"
+#include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
@@ -637,5 +638,76 @@ TEST_F(ResultsMenus, RecalculateCutsFromTheCutsRowResamplesTheRunsPatternFile)
     });
     EXPECT_EQ(shown.phiN, 5);
     EXPECT_EQ(shown.thetaN, 361);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// "Specify plot patterns..." on the run's pattern cuts shows the pattern selector on the run's cut
+// file; its "Recalculate Cuts" button hides it, opens the recalculation for the same run and
+// sub-analysis and, once zoral-analysis has evaluated the cut again, shows the selector again on
+// the same file.
+TEST_F(ResultsMenus, ThePatternSelectorsRecalculateButtonResamplesItsRunAndComesBack)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndex cuts;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "Cuts")
+            cuts = row;
+    ASSERT_TRUE(cuts.isValid());
+    const QString sub = analysis::DomModel::nodeFromIndex(cuts).parentNode().toElement().attribute("name");
+    const QString cutFile = tree(gui).setup()->projectSubDir("Analysis_0001").filePath(sub + "/cut.edi");
+    click(gui, cuts);
+    ASSERT_TRUE(rightClick(gui, cuts).entries.contains("Specify plot patterns..."));
+    QAction* specify = nullptr;
+    for (QAction* a : tree(gui).contextMenu().actions())
+        if (a->text() == "Specify plot patterns...")
+            specify = a;
+    ASSERT_TRUE(specify);
+    specify->trigger();
+    settle();
+    analysis::EDIQuadSelector* selector = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<analysis::EDIQuadSelector*>(w); s && s->isVisible())
+            selector = s;
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->fileName(), "Analysis_0001/" + sub + "/cut.edi");
+    EXPECT_EQ(selector->titlePrefixes(), (QStringList{"Analysis_0001", sub}));
+    QPushButton* recalculate = nullptr;
+    for (QPushButton* b : selector->findChildren<QPushButton*>())
+        if (b->text() == "Recalculate Cuts")
+            recalculate = b;
+    ASSERT_TRUE(recalculate);
+    ASSERT_TRUE(recalculate->isVisible());
+
+    QString analysisShown;
+    bool selectorHidden = false, ended = false;
+    ModalAnswers answers;
+    answers.once<analysis::CalculateCuts>([&](analysis::CalculateCuts& dialog) {
+        selectorHidden = !selector->isVisible();
+        analysisShown = dialog.selectedAnalysis();
+        dialog.findChild<QSpinBox*>("phiN")->setValue(4);
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (ended || (!ok->isEnabled() && !progress.failed()))
+            return;
+        ended = true;
+        (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    QTest::mouseClick(recalculate, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(selectorHidden);
+    EXPECT_EQ(analysisShown, "CalculateCuts1234__" + sub);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 4, 2}));
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->fileName(), "Analysis_0001/" + sub + "/cut.edi");
+    EXPECT_EQ(selector->titlePrefixes(), (QStringList{"Analysis_0001", sub}));
+    selector->hide();
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
