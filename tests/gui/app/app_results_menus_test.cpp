@@ -711,3 +711,91 @@ TEST_F(ResultsMenus, ThePatternSelectorsRecalculateButtonResamplesItsRunAndComes
     selector->hide();
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
+
+// Two frequencies of the run's u-v grid chosen with Ctrl-click and "Plot selected pattern in
+// uv-Grid": the run did not compute the grid, so zoral-analysis evaluates it into the sub-analysis's
+// folder first (101 by 101 points of u and v), then each chosen frequency opens one spectrogram
+// window per field component. "Plot selected aperture fields" likewise computes the aperture field
+// (199 radii in 2 phi planes) and plots it in one window.
+TEST_F(ResultsMenus, GridAndApertureResultsAreComputedOnFirstUseAndPlotted)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndexList gridFrequencies, apertureFrequencies;
+    for (const QModelIndex& row : allRows(tree(gui).model())) {
+        if (tagOf(row) == "frequency" && parentTagOf(row) == "Grid")
+            gridFrequencies << row;
+        if (tagOf(row) == "frequency" && parentTagOf(row) == "Aperture_Fields")
+            apertureFrequencies << row;
+    }
+    ASSERT_GE(gridFrequencies.size(), 2);
+    ASSERT_FALSE(apertureFrequencies.empty());
+    QDomNode above = analysis::DomModel::nodeFromIndex(gridFrequencies[0]);
+    while (!above.isNull() && above.nodeName() != "SubAnalysis")
+        above = above.parentNode();
+    const QString sub = above.toElement().attribute("name");
+    ASSERT_FALSE(sub.isEmpty());
+    const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
+    const QString gridFile = run.filePath(sub + "/grid.edi"), apertureFile = run.filePath(sub + "/aperture.edi");
+    ASSERT_FALSE(QFile::exists(gridFile)) << "the run itself computes no grid";
+
+    int runs = 0;
+    ModalAnswers answers;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (!ok->isEnabled() && !progress.failed())
+            return;
+        if (progress.isVisible()) {
+            ++runs;
+            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        }
+    });
+    const auto windows = [&] { return tree(gui).analysisViewer()->subWindowList().size(); };
+    const auto choose = [&](const QModelIndex& row, const QString& entry) {
+        const Menu menu = rightClick(gui, row);
+        EXPECT_TRUE(menu.entries.contains(entry)) << text(menu.entries);
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == entry) {
+                a->trigger();
+                break;
+            }
+        settle();
+    };
+
+    click(gui, gridFrequencies[0]);
+    click(gui, gridFrequencies[1], Qt::ControlModifier);
+    choose(gridFrequencies[1], "Plot selected pattern in uv-Grid");
+    EXPECT_EQ(runs, 1);
+    const std::vector<int> grid = patternSizes(gridFile);
+    ASSERT_EQ(grid.size(), 4u);
+    EXPECT_EQ(grid[0], 3);  // every frequency of the run
+    EXPECT_EQ(grid[1], 101);
+    EXPECT_EQ(grid[2], 101);
+    ASSERT_GE(grid[3], 1);
+    EXPECT_EQ(windows(), 2 * grid[3]);
+    for (QMdiSubWindow* s : tree(gui).analysisViewer()->subWindowList())
+        EXPECT_TRUE(s->windowTitle().contains("Analysis_0001")) << s->windowTitle().toStdString();
+
+    // The grid is there now: choosing again computes nothing and opens the windows again.
+    choose(gridFrequencies[1], "Plot selected pattern in uv-Grid");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(windows(), 4 * grid[3]);
+
+    const int before = windows();
+    const bool apertureThere = QFile::exists(apertureFile);
+    click(gui, apertureFrequencies[0]);
+    choose(apertureFrequencies[0], "Plot selected aperture fields");
+    EXPECT_EQ(runs, apertureThere ? 1 : 2);
+    ASSERT_TRUE(QFile::exists(apertureFile));
+    const QString aperture = QString::fromUtf8(contentsOf(apertureFile).left(8000));
+    EXPECT_TRUE(aperture.contains("<Sizes> 199</Sizes>")) << aperture.toStdString();
+    EXPECT_EQ(windows(), before + 1);
+    auto* plot = qobject_cast<plot::PlotWidget*>(tree(gui).analysisViewer()->subWindowList().last()->widget());
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(plot->curves().empty());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
