@@ -10,6 +10,7 @@
 #include "DomModel.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
+#include "PlotCurve.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -797,5 +799,57 @@ TEST_F(ResultsMenus, GridAndApertureResultsAreComputedOnFirstUseAndPlotted)
     auto* plot = qobject_cast<plot::PlotWidget*>(tree(gui).analysisViewer()->subWindowList().last()->widget());
     ASSERT_TRUE(plot);
     EXPECT_FALSE(plot->curves().empty());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// A double click on a frequency of the aperture modal spectra opens a TE and a TM window, each
+// with the propagating modes in green and the others in red. In the 25 mm aperture of the example
+// horn the TE1m modes propagate while the zeros of J1' lie below k a, the TM1m modes while those of
+// J1 do.
+TEST_F(ResultsMenus, ModalSpectraShowThePropagatingModesOfTheAperture)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndexList frequencies;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "frequency" && parentTagOf(row) == "Aperture_Modal_Spectra")
+            frequencies << row;
+    ASSERT_EQ(frequencies.size(), 3);
+    const QModelIndex last = frequencies[2];  // 16 GHz
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, last));
+    settle();
+    const QList<QMdiSubWindow*> windows = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    const double ka = 2 * M_PI * 16e9 / 299792458.0 * 0.025;
+    const double j1Prime[] = {1.8412, 5.3314, 8.5363, 11.7060, 14.8636};
+    const double j1[] = {3.8317, 7.0156, 10.1735, 13.3237, 16.4706};
+    int propagatingTE = 0, propagatingTM = 0;
+    for (double x : j1Prime)
+        propagatingTE += x < ka;
+    for (double x : j1)
+        propagatingTM += x < ka;
+    QStringList seen;
+    QList<int> greens;
+    for (QMdiSubWindow* window : windows) {
+        auto* plot = qobject_cast<plot::PlotWidget*>(window->widget());
+        ASSERT_TRUE(plot);
+        int green = 0, red = 0;
+        for (plot::PlotCurve* curve : plot->curves()) {
+            if (curve->pen().color() == QColor(Qt::green))
+                green += static_cast<int>(curve->dataSize());
+            else if (curve->pen().color() == QColor(Qt::red))
+                red += static_cast<int>(curve->dataSize());
+        }
+        seen << window->windowTitle() + QString(": %1 green, %2 red").arg(green).arg(red);
+        EXPECT_TRUE(window->windowTitle().contains("Analysis_0001 - horn1 - ")) << text(seen);
+        EXPECT_GT(red, 0) << text(seen);
+        greens << green;
+    }
+    // The TE window first, then the TM window.
+    EXPECT_EQ(greens, (QList<int>{propagatingTE, propagatingTM})) << text(seen);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
