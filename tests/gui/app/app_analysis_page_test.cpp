@@ -20,6 +20,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -143,7 +145,13 @@ TEST_F(AnalysisPage, FrequenciesTypedOnThePageAreUndoneFromTheEditMenuAndReachTh
         launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
     });
     bool closed = false, failed = false;
+    QString progressTitle;
+    bool progressIcon = false;
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        progressTitle = progress.windowTitle();
+        progressIcon = !progress.windowIcon().isNull() &&
+                       progress.windowIcon().pixmap(32).toImage() ==
+                           QIcon(":/icons/Resources/analysis-progress.png").pixmap(32).toImage();
         QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
         if (closed || (!ok->isEnabled() && !progress.failed()))
             return;
@@ -156,6 +164,8 @@ TEST_F(AnalysisPage, FrequenciesTypedOnThePageAreUndoneFromTheEditMenuAndReachTh
     ASSERT_TRUE(closed);
     ASSERT_FALSE(failed) << text(messageTexts());
     EXPECT_EQ(launcherRow, (QStringList{"5", "[14.0 GHz : 16.0 GHz]", "0.5 GHz"}));
+    EXPECT_EQ(progressTitle, "ZORAL - progress");
+    EXPECT_TRUE(progressIcon) << "the progress dialog shows the analysis progress icon";
     const QDir run(gui.results().resultsTree()->setup()->projectSubDir("Analysis_0001"));
     EXPECT_EQ(patternFrequencies(run.filePath("horn1/cut.edi")), 5);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
