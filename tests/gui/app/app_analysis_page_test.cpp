@@ -11,6 +11,7 @@
 #include "FancyTabWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
+#include "ToleranceDialog.h"
 #include "app_example_fixture.h"
 #include "edi_flat.h"
 #include "gui_test_support.h"
@@ -23,6 +24,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -169,4 +172,83 @@ TEST_F(AnalysisPage, FrequenciesTypedOnThePageAreUndoneFromTheEditMenuAndReachTh
     const QDir run(gui.results().resultsTree()->setup()->projectSubDir("Analysis_0001"));
     EXPECT_EQ(patternFrequencies(run.filePath("horn1/cut.edi")), 5);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// A taken run name typed into the launcher or the tolerance dialog, then Cancel clicked with the
+// mouse: leaving the name field for Cancel asks nothing, the dialog closes and no run is made.
+TEST_F(AnalysisPage, CancelClickedStraightFromATakenNameAsksNothing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    settle();
+    QDir(dir.filePath("horn.zoral_data")).mkdir("Taken");  // a folder counts as a name in use
+    user.questions.clear();
+
+    struct Seen {
+        bool shown = false, focusLeft = false, closed = false;
+    };
+    const auto typeAndCancel = [&](QDialog& dialog, QLineEdit* name, QDialogButtonBox* buttons, Seen& seen) {
+        seen.shown = true;
+        dialog.activateWindow();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "taken");
+        QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        settle();
+        seen.focusLeft = !name->hasFocus();
+        seen.closed = !dialog.isVisible();
+        if (dialog.isVisible())
+            dialog.reject();
+    };
+    Seen launcher, tolerance;
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [&](analysis::AnalysisStart& d) { typeAndCancel(d, d.nameEdit(), d.buttonBox(), launcher); });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+    }
+    {
+        ModalAnswers answers;
+        answers.once<analysis::ToleranceDialog>(
+            [&](analysis::ToleranceDialog& d) { typeAndCancel(d, d.nameEdit(), d.buttonBox(), tolerance); });
+        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+        settle();
+    }
+    for (const Seen* seen : {&launcher, &tolerance}) {
+        EXPECT_TRUE(seen->shown);
+        EXPECT_TRUE(seen->closed);
+    }
+    QStringList questions;
+    for (const Question& q : user.questions)
+        questions << q.title + ": " + q.text;
+    EXPECT_TRUE(questions.isEmpty()) << text(questions);
+    EXPECT_TRUE(gui.results().resultsTree()->setup()->analysisNames().isEmpty());
+
+    // The same name left with Tab is asked about: it is taken (by the folder, whatever its case).
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>([&](analysis::AnalysisStart& d) {
+            user.answers = {QMessageBox::No};
+            d.activateWindow();
+            d.nameEdit()->setFocus();
+            d.nameEdit()->selectAll();
+            QTest::keyClicks(d.nameEdit(), "taken");
+            QTest::keyClick(d.nameEdit(), Qt::Key_Tab);
+            settle();
+            d.reject();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+    }
+    questions.clear();
+    for (const Question& q : user.questions)
+        questions << q.title + ": " + q.text;
+    EXPECT_EQ(questions, QStringList{"Analysis Settings: The selected analysis name is not unique.\nSelect 'Ok' to "
+                                     "use 'taken', or 'No' to edit some more..."})
+        << text(questions);
+    EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("taken"));
 }
