@@ -7,6 +7,7 @@
 #include "AnalysisStart.h"
 #include "AnalysisViewer.h"
 #include "CalculateCuts.h"
+#include "CommentViewer.h"
 #include "DomModel.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
@@ -19,6 +20,7 @@
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -29,6 +31,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -851,5 +855,74 @@ TEST_F(ResultsMenus, ModalSpectraShowThePropagatingModesOfTheAperture)
     }
     // The TE window first, then the TM window.
     EXPECT_EQ(greens, (QList<int>{propagatingTE, propagatingTM})) << text(seen);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Two runs' comments edited in one opening of the comment viewer: switching between the runs keeps
+// each edit, Cancel drops both, and Save after editing both is one step of the Edit menu's Undo,
+// which gives both runs back their comments.
+TEST_F(ResultsMenus, TwoRunsCommentsAreEditedTogetherAndUndoneInOneStep)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+    QModelIndexList runs;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "Analysis")
+            runs << row;
+    ASSERT_EQ(runs.size(), 2);
+    const QString first = tree(gui).model()->data(runs[0]).toString();
+    const QString second = tree(gui).model()->data(runs[1]).toString();
+    analysis::ProjectSetup& setup = *tree(gui).setup();
+    analysis::CommentViewer* viewer = tree(gui).commentViewer();
+
+    const auto editBoth = [&] {
+        tree(gui).collapseAll();
+        settle();
+        click(gui, runs[0]);
+        rightClick(gui, runs[0]);
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == "Edit comments...")
+                a->trigger();
+        settle();
+        ASSERT_TRUE(viewer->isVisible());
+        ASSERT_EQ(viewer->runList()->currentText(), first);
+        viewer->browser()->setFocus();
+        viewer->browser()->selectAll();
+        QTest::keyClicks(viewer->browser(), "first run");
+        viewer->runList()->setCurrentIndex(viewer->runList()->findText(second));
+        settle();
+        EXPECT_EQ(viewer->browser()->toPlainText(), "");
+        viewer->browser()->setFocus();
+        QTest::keyClicks(viewer->browser(), "second run");
+        viewer->runList()->setCurrentIndex(viewer->runList()->findText(first));
+        settle();
+        EXPECT_EQ(viewer->browser()->toPlainText(), "first run");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(editBoth());
+    viewer->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    settle();
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_EQ(setup.comment(first), "");
+    EXPECT_EQ(setup.comment(second), "");
+
+    QUndoStack& stack = *gui.project()->undoStack();
+    const int before = stack.count();
+    ASSERT_NO_FATAL_FAILURE(editBoth());
+    viewer->buttonBox()->button(QDialogButtonBox::Save)->click();
+    settle();
+    EXPECT_EQ(setup.comment(first), "first run");
+    EXPECT_EQ(setup.comment(second), "second run");
+    EXPECT_EQ(stack.count(), before + 1);
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo && undo->isEnabled());
+    undo->trigger();
+    settle();
+    EXPECT_EQ(setup.comment(first), "");
+    EXPECT_EQ(setup.comment(second), "");
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
