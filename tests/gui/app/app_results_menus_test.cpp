@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -924,5 +925,61 @@ TEST_F(ResultsMenus, TwoRunsCommentsAreEditedTogetherAndUndoneInOneStep)
     settle();
     EXPECT_EQ(setup.comment(first), "");
     EXPECT_EQ(setup.comment(second), "");
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Two runs chosen with Ctrl-click and deleted from their menu: the question (default No) names no
+// window, No keeps both, Yes removes both runs with their folders and the saved project no longer
+// lists them.
+TEST_F(ResultsMenus, TwoRunsSelectedTogetherAreDeletedTogether)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+    const QDir data(tree(gui).setup()->projectDirectory());
+    ASSERT_TRUE(data.exists("Analysis_0001") && data.exists("Analysis_0002"));
+
+    const auto deleteBoth = [&](QMessageBox::StandardButton answer) {
+        QModelIndexList runs;
+        for (const QModelIndex& row : allRows(tree(gui).model()))
+            if (tagOf(row) == "Analysis")
+                runs << row;
+        tree(gui).collapseAll();
+        settle();
+        click(gui, runs[0]);
+        click(gui, runs[1], Qt::ControlModifier);
+        rightClick(gui, runs[1]);
+        QString asked;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked = box.windowTitle() + ": " + box.text();
+            defaultButton = box.standardButton(box.defaultButton());
+            box.button(answer)->click();
+        });
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == "Delete...")
+                a->trigger();
+        settle();
+        EXPECT_EQ(defaultButton, QMessageBox::No);
+        return asked;
+    };
+    EXPECT_EQ(deleteBoth(QMessageBox::No),
+              "ZORAL: Are you sure?\n\nThis will delete all files and directories created for the selected analyses "
+              "from disk!");
+    EXPECT_EQ(tree(gui).setup()->analysisNames(), (QStringList{"Analysis_0001", "Analysis_0002"}));
+    EXPECT_TRUE(data.exists("Analysis_0001") && data.exists("Analysis_0002"));
+
+    deleteBoth(QMessageBox::Yes);
+    EXPECT_TRUE(tree(gui).setup()->analysisNames().isEmpty());
+    EXPECT_EQ(tree(gui).model()->rowCount(), 0);
+    EXPECT_FALSE(data.exists("Analysis_0001"));
+    EXPECT_FALSE(data.exists("Analysis_0002"));
+    QFile saved(gui.project()->fileName());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("Analysis_000")) << "the deletion saved the project";
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
