@@ -4,6 +4,7 @@
 // again makes the first analysis current; the launcher's table starts from the page's numbers and
 // the run computes at those frequencies.
 #include "AnalysisManager.h"
+#include "AnalysisSelector.h"
 #include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -251,4 +253,54 @@ TEST_F(AnalysisPage, CancelClickedStraightFromATakenNameAsksNothing)
                                      "use 'taken', or 'No' to edit some more..."})
         << text(questions);
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("taken"));
+}
+
+// Analysis > Analyse Tolerances: the dialog picks the project's one analysis and shows, read-only,
+// its frequency range and the fundamental-mode rows of its excitation; the tracking-mode rows stay
+// hidden with their labels. The list is as high as its one row.
+TEST_F(AnalysisPage, TheToleranceDialogShowsTheAnalysisItWillPerturb)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    settle();
+    QStringList labels, fields, hidden;
+    QString group, title, picked, name;
+    int listHeight = -1;
+    bool allDisabled = true;
+    ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& d) {
+        title = d.windowTitle();
+        name = d.nameEdit()->text();
+        analysis::AnalysisSelector* selector = d.selector();
+        group = selector->findChild<QGroupBox*>()->title();
+        listHeight = selector->list()->maximumHeight();
+        picked = selector->selectedAnalysis() ? QString::fromStdString(selector->selectedAnalysis()->name()) : "";
+        for (int i = 0; i < 7; ++i) {
+            allDisabled = allDisabled && !selector->field(i)->isEnabled();
+            if (selector->field(i)->isVisible() && selector->label(i)->isVisible()) {
+                labels << selector->label(i)->text();
+                fields << selector->field(i)->text();
+            } else if (!selector->field(i)->isVisible() && !selector->label(i)->isVisible()) {
+                hidden << selector->label(i)->text();
+            }
+        }
+        d.reject();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+    settle();
+    EXPECT_EQ(title, "ZORAL - Tolerance Analysis Setup");
+    EXPECT_EQ(name, "Tolerance_0001");
+    EXPECT_EQ(group, "Frequency and analysis details");
+    EXPECT_EQ(picked, "horn1");
+    EXPECT_EQ(listHeight, 18 * 1 + 22);
+    EXPECT_TRUE(allDisabled);
+    EXPECT_EQ(labels,
+              (QStringList{"Start frequency", "End frequency", "Frequency steps", "Polarisation", "Complex ratio"}));
+    EXPECT_EQ(fields, (QStringList{"14.0 GHz", "16.0 GHz", "3", "linear_x",
+                                   "(" + kavro::Real(0).toString() + "; j" + kavro::Real(0).toString() + ")"}));
+    EXPECT_EQ(hidden, (QStringList{"Higher order mode", "Rotation"}));
+    EXPECT_TRUE(
+        gui.results().resultsTree()->setup()->document().documentElement().elementsByTagName("Tolerance").isEmpty());
 }
