@@ -9,16 +9,19 @@
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
 #include "AnalysisTab.h"
+#include "DomModel.h"
 #include "FancyTabWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
 #include "ToleranceDialog.h"
+#include "ValueLineEdits.h"
 #include "app_example_fixture.h"
 #include "edi_flat.h"
 #include "gui_test_support.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
@@ -50,6 +53,40 @@ QStringList messageTexts()
     for (const gui_test::UserMessage& m : gui_test::userMessages())
         texts << m.title + ": " + m.text;
     return texts;
+}
+
+// The sizes of the domains of the file's radiation pattern (frequency, theta, phi, component).
+std::vector<int> patternDomains(const QString& file)
+{
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    const QString xml = QString::fromUtf8(text.readAll());
+    const int at = xml.indexOf("Field:RadiationPattern");
+    if (at < 0)
+        return {};
+    const int start = xml.lastIndexOf("<Variable Name=\"", at) + 16;
+    const std::string var = xml.mid(start, xml.indexOf('"', start) - start).toStdString();
+    const std::string path = file.toStdString();
+    int handle = 0;
+    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        return {};
+    int rank = 8;
+    std::vector<int> sizes(8, 0);
+    if (edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) < 0)
+        rank = 0;
+    sizes.resize(static_cast<std::size_t>(std::max(rank, 0)));
+    edi_discard_file(&handle);
+    return sizes;
+}
+
+// The tags of an element's child elements, in order.
+QStringList childTags(const QDomElement& e)
+{
+    QStringList tags;
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        tags << c.tagName();
+    return tags;
 }
 
 // The number of frequencies of the file's radiation pattern, read through the EDI library.
@@ -303,4 +340,80 @@ TEST_F(AnalysisPage, TheToleranceDialogShowsTheAnalysisItWillPerturb)
     EXPECT_EQ(hidden, (QStringList{"Higher order mode", "Rotation"}));
     EXPECT_TRUE(
         gui.results().resultsTree()->setup()->document().documentElement().elementsByTagName("Tolerance").isEmpty());
+}
+
+// A tracking-mode analysis added on the Analysis page: the page offers the tracking rows (modes
+// listed TE21, TM01, TE01, TE21 current) and no exterior; run alone, it is cut at phi 0, 22.5 and
+// 45 degrees, and the results tree records the tracking lobe's figures instead of the beam's and
+// no transmission coefficients.
+TEST_F(AnalysisPage, ATrackingAnalysisAddedOnThePageRunsWithItsOwnCutsAndResults)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = page(gui);
+    QStringList offered;
+    tab.setAddQuestion([&](QWidget*, const QStringList& proposals, QString& name, QString& excitation) {
+        offered = proposals;
+        name = proposals.value(2);
+        excitation = "Tracking Mode";
+        return true;
+    });
+    QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(offered, (QStringList{"Tx", "Rx", "Tracking"}));
+    ASSERT_EQ(gui.project()->analysisCount(), 2);
+    ASSERT_EQ(tab.currentAnalysis()->name(), "Tracking");
+    EXPECT_EQ(tab.excitationBox()->title(), "Excitation <Tracking Mode>");
+    EXPECT_FALSE(tab.findChild<QCheckBox*>("checkBoxUseExterior")->isEnabled());
+    EXPECT_FALSE(tab.findChild<QCheckBox*>("checkBoxSub")->isEnabled());
+    EXPECT_FALSE(tab.findChild<QWidget*>("doubleSpinBoxExteriorSegmentation")->isEnabled());
+    auto* modes = tab.findChild<widgets::TItemLineEdit*>("comboBoxModes");
+    QStringList listed;
+    for (int i = 0; i < modes->comboBox()->count(); ++i)
+        listed << modes->comboBox()->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"TE21", "TM01", "TE01"}));
+    EXPECT_EQ(modes->comboBox()->currentText(), "TE21");
+
+    ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>([&](analysis::AnalysisStart& launcher) {
+        analysis::AnalysisStartModel* model = launcher.model();
+        model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);  // horn1 stays out
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    bool closed = false, failed = false;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (closed || (!ok->isEnabled() && !progress.failed()))
+            return;
+        closed = true;
+        failed = progress.failed();
+        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    gui.form().action(ActionId::Analyse_horn)->trigger();
+    settle();
+    ASSERT_TRUE(closed);
+    ASSERT_FALSE(failed) << text(messageTexts());
+
+    analysis::ProjectSetup& setup = *gui.results().resultsTree()->setup();
+    const QDomElement run = setup.findElement(QStringList{"Analysis_0001"});
+    EXPECT_EQ(childTags(run), (QStringList{"Geometry", "SubAnalysis"}));
+    const QDomElement sub = setup.findElement(QStringList{"Analysis_0001", "Tracking"});
+    ASSERT_EQ(sub.tagName(), "SubAnalysis");
+    EXPECT_EQ(childTags(sub), (QStringList{"Return_Loss", "Cuts", "B_Beam_Parameters_Frequency", "Additional_Data"}));
+    EXPECT_EQ(childTags(sub.firstChildElement("B_Beam_Parameters_Frequency")),
+              (QStringList{"TL_Level_Maximum", "TL_Direction_Maximum", "Phase_Centers"}));
+    const QStringList additional = childTags(sub.firstChildElement("Additional_Data"));
+    EXPECT_FALSE(additional.contains("B_Surface_Currents")) << text(additional);
+    EXPECT_FALSE(childTags(sub.firstChildElement("Additional_Data").firstChildElement("B_Horn_Data_Modules"))
+                     .contains("Transmission_Coefficients"));
+    const std::vector<int> cut = patternDomains(setup.projectSubDir("Analysis_0001").filePath("Tracking/cut.edi"));
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_EQ(cut[0], 3);    // the new analysis's three frequencies
+    EXPECT_EQ(cut[1], 361);  // theta from 0 to 180 degrees in half degrees
+    EXPECT_EQ(cut[2], 3);    // phi 0, 22.5 and 45 degrees
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
