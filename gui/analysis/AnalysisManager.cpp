@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QErrorMessage>
+#include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -23,6 +24,7 @@ namespace zoral::analysis {
 
 AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent), m_ownSetup(std::make_unique<ProjectSetup>())
 {
+    setWindowIcon(QIcon(":/icons/Resources/zoral-icon.png"));
     setItemsExpandable(true);
     // A double click performs the row's default action instead.
     setExpandsOnDoubleClick(false);

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QErrorMessage>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,7 @@ ProgressReport::ProgressReport() : QDialog(nullptr)
     resize(274, 289);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     setWindowTitle("ZORAL - progress");
+    setWindowIcon(QIcon(":/icons/Resources/analysis-progress.png"));
     setSizeGripEnabled(false);
 
     m_layout = new QVBoxLayout(this);
