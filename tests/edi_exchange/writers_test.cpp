@@ -59,9 +59,9 @@ TEST_F(ResultFile, HeaderAndTimeDependency)
 
 TEST_F(ResultFile, CommentIsRepairedInPlace)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {{"caf\xE9", "cafe"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
-                                                                    {"a\x80z", "a*z"},   {"ab\xE2", "aba"},
-                                                                    {"\xFE", "*"},       {"\xFFt\xE9", "yte"}, {"", ""}};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"caf\xE9", "cafe"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {"a\x80z", "a*z"}, {"ab\xE2", "aba"},
+        {"\xFE", "*"},       {"\xFFt\xE9", "yte"},           {"", ""}};
     for (const auto& [in, out] : cases) {
         int h = -1, status = 0;
         std::string comment = in;
