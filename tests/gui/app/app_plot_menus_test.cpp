@@ -1,0 +1,331 @@
+// app_plot_menus_test.cpp — a plot window opened from the results tree of the analysed example in
+// the main window on a real X server with the real zoral-analysis: the main window's Window menu
+// that lists it, and its legend answering the mouse as the user gives it.
+#include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "FancyTabWidget.h"
+#include "MainWindowForm.h"
+#include "PlotWidget.h"
+#include "ProgressReport.h"
+#include "PropertyPageAxis.h"
+#include "PropertyPageCurve.h"
+#include "PropertyPageLegend.h"
+#include "ResultsPageController.h"
+#include "TabStates.h"
+#include "app_example_fixture.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        texts << m.title + ": " + m.text;
+    return texts;
+}
+
+QModelIndexList rowsOf(const QAbstractItemModel* model, const QModelIndex& parent, const QString& tag,
+                       const QString& parentTag)
+{
+    QModelIndexList rows;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        const QDomNode node = analysis::DomModel::nodeFromIndex(row);
+        if (node.nodeName() == tag && node.parentNode().nodeName() == parentTag)
+            rows << row;
+        rows << rowsOf(model, row, tag, parentTag);
+    }
+    return rows;
+}
+
+// The texts of a menu's entries in order, a separator as an empty line.
+QStringList entries(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QString() : a->text());
+    return texts;
+}
+
+struct PlotWindowRules : ExampleOpen {
+    PlotWindowRules() { gui_test::userMessages().clear(); }
+
+    // The example analysed in a shown main window on its Results page, the tree open.
+    void showAnalysedResults(ZoralGUI& gui)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(gui));
+        gui.mainWindow()->resize(1200, 900);
+        gui.mainWindow()->show();
+        settle();
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+        bool closed = false, failed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || (!ok->isEnabled() && !progress.failed()))
+                return;
+            closed = true;
+            failed = progress.failed();
+            (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << "the progress dialog never showed the end of its run";
+        ASSERT_FALSE(failed) << text(messageTexts());
+        gui.tabWidget()->setCurrentIndex(kTabResults);
+        tree(gui).expandAll();
+        settle();
+    }
+
+    // A right click on a row, then the context menu's entry, as the user picks them.
+    void plotFromMenu(ZoralGUI& gui, const QModelIndex& row, const QString& entry)
+    {
+        analysis::AnalysisManager& results = tree(gui);
+        results.scrollTo(row);
+        const QPoint p = results.visualRect(row).center();
+        QTest::mouseClick(results.viewport(), Qt::LeftButton, {}, p);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, results.viewport()->mapToGlobal(p), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(results.viewport(), &release);
+        for (QAction* a : results.contextMenu().actions())
+            if (a->text() == entry && a->isEnabled()) {
+                results.contextMenu().hide();
+                a->trigger();
+                settle();
+                return;
+            }
+        results.contextMenu().hide();
+        FAIL() << "the menu offers no " << entry.toStdString();
+    }
+
+    // The one plot window the area shows, opened from the first frequency row of the pattern cuts.
+    plot::PlotWidget* openPatternWindow(ZoralGUI& gui)
+    {
+        const QModelIndexList frequencies = rowsOf(tree(gui).model(), {}, "frequency", "Cuts");
+        EXPECT_FALSE(frequencies.isEmpty()) << "the example's run has no pattern cuts";
+        if (frequencies.isEmpty())
+            return nullptr;
+        plotFromMenu(gui, frequencies[0], "Plot all selected patterns");
+        QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+        EXPECT_EQ(subs.size(), 1);
+        return subs.isEmpty() ? nullptr : dynamic_cast<plot::PlotWidget*>(subs.last()->widget());
+    }
+
+    // The mouse as the window system hands it to the main window.
+    void mouse(ZoralGUI& gui, QEvent::Type type, Qt::MouseButton button, QWidget* widget, QPoint p)
+    {
+        QWindow* window = gui.mainWindow()->windowHandle();
+        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(p));
+        if (type == QEvent::MouseButtonDblClick)
+            QTest::mouseDClick(window, button, {}, at);
+        else
+            QTest::mousePress(window, button, {}, at);
+        settle();
+    }
+
+    analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+};
+
+QwtLegendLabel* firstLegendEntry(plot::PlotWidget& window)
+{
+    auto* legend = qobject_cast<QwtLegend*>(window.legend());
+    if (!legend)
+        return nullptr;
+    for (QwtPlotItem* item : window.itemList())
+        if (dynamic_cast<QwtPlotCurve*>(item))
+            return qobject_cast<QwtLegendLabel*>(legend->legendWidget(window.itemToInfo(item)));
+    return nullptr;
+}
+
+}  // namespace
+
+// The Window menu lists the area's arrangement entries and the plot window the tree opened; its
+// entry gives that window the focus.
+TEST_F(PlotWindowRules, TheWindowMenuListsTheArrangementsAndThePlotWindow)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QMenu* menu = gui.form().menuWindow;
+    const QStringList expected{"&Cascade",     "&Tile",        "", "Close A&ll",         "",
+                               "Minimize all", "Maximize all", "", window->windowTitle()};
+    EXPECT_EQ(text(entries(menu->actions())), text(expected));
+    EXPECT_TRUE(window->windowTitle().startsWith("Plot [")) << window->windowTitle().toStdString();
+    gui.mainWindow()->activateWindow();
+    gui.results().resultsTree()->setFocus();
+    settle();
+    ASSERT_NE(gui.mainWindow()->focusWidget(), window);
+    menu->actions().last()->trigger();
+    settle();
+    EXPECT_EQ(gui.mainWindow()->focusWidget(), window);
+}
+
+// A right press on a legend entry offers that curve's properties; a double-click on the entry
+// opens the curve's property page and leaves the curve shown.
+TEST_F(PlotWindowRules, TheLegendEntryOffersAndOpensItsCurvesPropertyPage)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry) << "the pattern window has no legend entry";
+    const QString title = entry->data().title().text();
+    const QPoint middle = entry->rect().center();
+
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, entry, middle);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup) << "no menu on a right press on the legend";
+    EXPECT_EQ(text(entries(popup->actions())),
+              text({"Properties for " + title, "", "Legend Properties", "", "Show all"}));
+    popup->hide();
+    settle();
+
+    QwtPlotItem* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (dynamic_cast<QwtPlotCurve*>(item) && item->title().text() == title)
+            curve = item;
+    ASSERT_TRUE(curve);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, middle);
+    plot::PropertyPageCurve* page = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            page = p;
+    ASSERT_TRUE(page) << "a double-click on the legend entry opened no curve page";
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), title.toStdString());
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_TRUE(entry->isChecked());
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+}
+
+// The popup menu a right press shows, its entries (an empty line a separator, a disabled entry in
+// brackets); the menu is closed again.
+QStringList popupEntries()
+{
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return {"(no menu)"};
+    QStringList texts;
+    for (QAction* a : popup->actions())
+        texts << (a->isSeparator() ? QString() : a->isEnabled() ? a->text() : "[" + a->text() + "]");
+    popup->hide();
+    settle();
+    return texts;
+}
+
+QAction* popupEntry(const QString& entry)
+{
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == entry) {
+            popup->hide();
+            return a;
+        }
+    return nullptr;
+}
+
+// The canvas, title and axis menus of the pattern window under a right press of the mouse; the
+// title page retitles the window and its Window-menu entry, undone from the main window's Edit
+// menu; the axis page opens for the pressed axis.
+TEST_F(PlotWindowRules, TheCanvasTitleAndAxisMenusOpenTheirPages)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QApplication::clipboard()->clear();
+    settle();
+
+    // A point of the canvas beside every curve: the canvas menu, Paste disabled with nothing on
+    // the clipboard.
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0) << "the curves cover the whole canvas";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    EXPECT_EQ(text(popupEntries()),
+              text({"Canvas Properties", "", "[Paste]", "Show all", "", "View and export curve data...",
+                    "Quick view data for curve(s)...", "", "Print plot ...", "Save Bitmap ...", "Export SVG ..."}));
+
+    QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, axis, axis->rect().center());
+    QAction* axisEntry = popupEntry("Axis Properties");
+    ASSERT_TRUE(axisEntry) << "no axis menu";
+    axisEntry->trigger();
+    settle();
+    plot::PropertyPageAxis* axisPage = window->findChild<plot::PropertyPageAxis*>();
+    ASSERT_TRUE(axisPage && axisPage->isVisible()) << "the axis menu opened no axis page";
+    EXPECT_EQ(axisPage->windowTitle().toStdString(), "Axis Properties");
+    EXPECT_EQ(axisPage->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              window->axisTitle(QwtPlot::xBottom).text().section(" [", 0, 0).toStdString());
+    axisPage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    const QString titleBefore = window->title().text();
+    const QString windowTitleBefore = window->windowTitle();
+    const QString prefix = windowTitleBefore.left(windowTitleBefore.indexOf(" - ") + 3);
+    QWidget* title = window->titleLabel();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, title, title->rect().center());
+    QAction* titleEntry = popupEntry("Title Properties");
+    ASSERT_TRUE(titleEntry) << "no title menu";
+    titleEntry->trigger();
+    settle();
+    plot::PropertyPageTitle* page = window->findChild<plot::PropertyPageTitle*>();
+    ASSERT_TRUE(page && page->isVisible()) << "the title menu opened no title page";
+    auto* field = page->findChild<QLineEdit*>("lineEdit_Title");
+    EXPECT_EQ(field->text().toStdString(), titleBefore.toStdString());
+    field->selectAll();
+    QTest::keyClicks(field, "Gain of the horn");
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->title().text().toStdString(), "Gain of the horn");
+    EXPECT_EQ(window->windowTitle().toStdString(), (prefix + "Gain of the horn").toStdString());
+    EXPECT_EQ(gui.form().menuWindow->actions().last()->text().toStdString(),
+              (prefix + "Gain of the horn").toStdString());
+
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot title");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(window->title().text().toStdString(), titleBefore.toStdString());
+    EXPECT_EQ(window->windowTitle().toStdString(), windowTitleBefore.toStdString());
+    EXPECT_EQ(gui.form().menuWindow->actions().last()->text().toStdString(), windowTitleBefore.toStdString());
+}
