@@ -9,16 +9,22 @@
 #include "MainWindowForm.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
+#include "ExportSVG.h"
 #include "PropertyPageAxis.h"
+#include "PropertyPageCanvas.h"
 #include "PropertyPageCurve.h"
 #include "PropertyPageLegend.h"
 #include "ResultsPageController.h"
+#include "SaveBitmap.h"
 #include "TabStates.h"
 #include "app_example_fixture.h"
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QPrintDialog>
+#include <QSpinBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -30,6 +36,7 @@
 #include <qwt_legend_label.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text_label.h>
 
@@ -146,8 +153,8 @@ struct PlotWindowRules : ExampleOpen {
         const QPoint at = window->mapFromGlobal(widget->mapToGlobal(p));
         if (type == QEvent::MouseButtonDblClick)
             QTest::mouseDClick(window, button, {}, at);
-        else
-            QTest::mousePress(window, button, {}, at);
+        else  // later than a double-click's second press could be
+            QTest::mousePress(window, button, {}, at, QApplication::doubleClickInterval() + 10);
         settle();
     }
 
@@ -328,4 +335,82 @@ TEST_F(PlotWindowRules, TheCanvasTitleAndAxisMenusOpenTheirPages)
     EXPECT_EQ(window->title().text().toStdString(), titleBefore.toStdString());
     EXPECT_EQ(window->windowTitle().toStdString(), windowTitleBefore.toStdString());
     EXPECT_EQ(gui.form().menuWindow->actions().last()->text().toStdString(), windowTitleBefore.toStdString());
+}
+
+// The canvas menu's output entries and its property page, each from a right press beside the
+// curves: the bitmap and SVG dialogs open at the window's size, printing asks in "Print Plot",
+// and the canvas page's change is one step undone from the main window's Edit menu.
+TEST_F(PlotWindowRules, TheCanvasMenuExportsPrintsAndEditsTheCanvas)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0) << "the curves cover the whole canvas";
+    const auto choose = [&](const QString& entry) {
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* a = popupEntry(entry);
+        EXPECT_TRUE(a) << "the canvas menu offers no " << entry.toStdString();
+        if (a)
+            a->trigger();
+        settle();
+    };
+
+    struct Opened {
+        QString title;
+        int width = 0, height = 0;
+    };
+    const auto sizeOf = [](QDialog& dialog, Opened& seen) {
+        seen = {dialog.windowTitle(), dialog.findChild<QSpinBox*>("spinBoxWidth")->value(),
+                dialog.findChild<QSpinBox*>("spinBoxHeight")->value()};
+        dialog.reject();
+    };
+    Opened bitmap, svg;
+    QString print;
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) { sizeOf(d, bitmap); });
+        answers.once<plot::ExportSVG>([&](plot::ExportSVG& d) { sizeOf(d, svg); });
+        answers.once<QPrintDialog>([&](QPrintDialog& d) {
+            print = d.windowTitle();
+            d.reject();
+        });
+        choose("Save Bitmap ...");
+        choose("Export SVG ...");
+        choose("Print plot ...");
+    }
+    EXPECT_EQ(bitmap.title.toStdString(), "ZORAL - Save Bitmap");
+    EXPECT_EQ(svg.title.toStdString(), "ZORAL - Export SVG");
+    for (const Opened* o : {&bitmap, &svg}) {
+        EXPECT_EQ(o->width, window->width());
+        EXPECT_EQ(o->height, window->height());
+    }
+    EXPECT_EQ(print.toStdString(), "Print Plot");
+
+    ASSERT_TRUE(window->grid());
+    const bool minorX = window->grid()->xMinEnabled();
+    choose("Canvas Properties");
+    plot::PropertyPageCanvas* page = window->findChild<plot::PropertyPageCanvas*>();
+    ASSERT_TRUE(page && page->isVisible()) << "the canvas menu opened no canvas page";
+    EXPECT_EQ(page->windowTitle().toStdString(), "Canvas properties");
+    auto* box = page->findChild<QCheckBox*>("checkBox_Vertical_Minor");
+    EXPECT_EQ(box->isChecked(), minorX);
+    QTest::mouseClick(box, Qt::LeftButton);
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->grid()->xMinEnabled(), !minorX);
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot canvas properties");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(window->grid()->xMinEnabled(), minorX);
 }
