@@ -5,11 +5,12 @@
 #include "AnalysisStart.h"
 #include "AnalysisViewer.h"
 #include "DomModel.h"
+#include "ExportSVG.h"
 #include "FancyTabWidget.h"
 #include "MainWindowForm.h"
+#include "PlotCurve.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
-#include "ExportSVG.h"
 #include "PropertyPageAxis.h"
 #include "PropertyPageCanvas.h"
 #include "PropertyPageCurve.h"
@@ -23,13 +24,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QPrintDialog>
-#include <QSpinBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <qwt_legend.h>
@@ -413,4 +415,82 @@ TEST_F(PlotWindowRules, TheCanvasMenuExportsPrintsAndEditsTheCanvas)
     undo->trigger();
     settle();
     EXPECT_EQ(window->grid()->xMinEnabled(), minorX);
+}
+
+// A curve picked with the mouse: its menu, Copy making Paste available, Hide taking it and its
+// legend tick away and the canvas menu's Show all bringing both back; then Window > Close All
+// asks first, keeps the window on No and closes it on Yes, taking its entry off the menu.
+TEST_F(PlotWindowRules, ACurvePickedWithTheMouseIsCopiedHiddenAndShownAgain)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QApplication::clipboard()->clear();
+    settle();
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, on);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    EXPECT_EQ(text(popupEntries()),
+              text({"Properties", "Hide", "Show all", "", "View and export selected curve(s)...",
+                    "Quick view data for curve(s)...", "", "Cut", "Copy", "[Paste]", "", "Delete"}));
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* copy = popupEntry("Copy");
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    settle();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* paste = popupEntry("Paste");
+    ASSERT_TRUE(paste);
+    EXPECT_TRUE(paste->isEnabled()) << "Paste stays disabled with a curve on the clipboard";
+
+    QwtLegendLabel* entry = qobject_cast<QwtLegendLabel*>(
+        qobject_cast<QwtLegend*>(window->legend())->legendWidget(window->itemToInfo(curve)));
+    ASSERT_TRUE(entry);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* hide = popupEntry("Hide");
+    ASSERT_TRUE(hide);
+    hide->trigger();
+    settle();
+    EXPECT_FALSE(curve->isVisible());
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_NE(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve) << "a hidden curve is still picked";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* showAll = popupEntry("Show all");
+    ASSERT_TRUE(showAll);
+    showAll->trigger();
+    settle();
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_TRUE(entry->isChecked());
+
+    QAction* closeAll = nullptr;
+    for (QAction* a : gui.form().menuWindow->actions())
+        if (a->text() == "Close A&ll")
+            closeAll = a;
+    ASSERT_TRUE(closeAll);
+    QStringList asked;
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked << box.windowTitle() + ": " + box.text();
+            box.button(answer)->click();
+        });
+        closeAll->trigger();
+        settle();
+        EXPECT_EQ(tree(gui).analysisViewer()->subWindowList().size(), answer == QMessageBox::No ? 1 : 0);
+    }
+    EXPECT_EQ(text(asked), text({"Close plot windows: Do you want to close all the plot windows?",
+                                 "Close plot windows: Do you want to close all the plot windows?"}));
+    EXPECT_EQ(text(entries(gui.form().menuWindow->actions())),
+              text({"&Cascade", "&Tile", "", "Close A&ll", "", "Minimize all", "Maximize all", ""}));
 }
