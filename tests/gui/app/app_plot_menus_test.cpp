@@ -494,3 +494,58 @@ TEST_F(PlotWindowRules, ACurvePickedWithTheMouseIsCopiedHiddenAndShownAgain)
     EXPECT_EQ(text(entries(gui.form().menuWindow->actions())),
               text({"&Cascade", "&Tile", "", "Close A&ll", "", "Minimize all", "Maximize all", ""}));
 }
+
+// A double-click on a picked curve opens its property page; a right press on the legend beside
+// its entries offers no curve's properties; a right click on the empty window area offers its
+// arrangements.
+TEST_F(PlotWindowRules, TheCanvasLegendAndAreaAnswerTheirClicks)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, canvas, on);
+    plot::PropertyPageCurve* page = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            page = p;
+    ASSERT_TRUE(page) << "a double-click on a curve opened no curve page";
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), curve->title().text().toStdString());
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    auto* legend = qobject_cast<QwtLegend*>(window->legend());
+    ASSERT_TRUE(legend);
+    QPoint bare(-1, -1);
+    for (int y = legend->height() - 3; y > 0 && bare.x() < 0; y -= 4)
+        if (!qobject_cast<QwtLegendLabel*>(legend->childAt(legend->width() / 2, y)))
+            bare = {legend->width() / 2, y};
+    ASSERT_GE(bare.x(), 0) << "the legend's entries fill it";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, legend, bare);
+    EXPECT_EQ(text(popupEntries()), text({"Legend Properties", "", "Show all"}));
+
+    analysis::AnalysisViewer* area = tree(gui).analysisViewer();
+    QWidget* viewport = area->viewport();
+    const QRect taken = area->subWindowList().first()->geometry();
+    QPoint empty(-1, -1);
+    for (int y = viewport->height() - 5; y > 0 && empty.x() < 0; y -= 20)
+        for (int x = viewport->width() - 5; x > 0 && empty.x() < 0; x -= 20)
+            if (!taken.contains(x, y))
+                empty = {x, y};
+    ASSERT_GE(empty.x(), 0) << "the plot window fills the area";
+    QWindow* top = gui.mainWindow()->windowHandle();
+    QTest::mouseClick(top, Qt::RightButton, {}, top->mapFromGlobal(viewport->mapToGlobal(empty)),
+                      QApplication::doubleClickInterval() + 10);
+    settle();
+    EXPECT_EQ(text(popupEntries()), text({"&Cascade", "&Tile", "Close A&ll"}));
+}
