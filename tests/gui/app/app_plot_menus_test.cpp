@@ -5,10 +5,13 @@
 #include "AnalysisStart.h"
 #include "AnalysisViewer.h"
 #include "DomModel.h"
+#include "EdiStatusWindows.h"
 #include "ExportSVG.h"
 #include "FancyTabWidget.h"
 #include "MainWindowForm.h"
 #include "PlotCurve.h"
+#include "PlotDataExporter.h"
+#include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "PropertyPageAxis.h"
@@ -24,8 +27,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -39,6 +45,7 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text_label.h>
 
@@ -548,4 +555,145 @@ TEST_F(PlotWindowRules, TheCanvasLegendAndAreaAnswerTheirClicks)
                       QApplication::doubleClickInterval() + 10);
     settle();
     EXPECT_EQ(text(popupEntries()), text({"&Cascade", "&Tile", "Close A&ll"}));
+}
+
+// The pages and edits the user reaches from the window's menus and double-clicks, each change one
+// step named in the main window's Edit menu and undone there: the curve page from the curve
+// menu, the legend page from the legend menu, a cut; the axis and title pages on a double-click;
+// the curve data from the canvas menu, all curves listed and their numbers previewed.
+TEST_F(PlotWindowRules, ThePagesAndEditsOfTheMenusAreUndoneFromTheEditMenu)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    const auto undoOnce = [&](const std::string& expected) {
+        window->setFocus();
+        settle();
+        EXPECT_EQ(undo->text().toStdString(), expected);
+        undo->trigger();
+        settle();
+    };
+    const auto visible = [&](auto* none) {
+        using Page = std::remove_pointer_t<decltype(none)>;
+        for (Page* p : window->findChildren<Page*>())
+            if (p->isVisible())
+                return p;
+        return none;
+    };
+    const auto close = [](QDialog* page) {
+        page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        settle();
+    };
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    const int curveCount = window->curves().size();
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    // The curve page from the curve menu: a wider line.
+    const double width = curve->pen().widthF();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* properties = popupEntry("Properties");
+    ASSERT_TRUE(properties);
+    properties->trigger();
+    settle();
+    plot::PropertyPageCurve* curvePage = visible(static_cast<plot::PropertyPageCurve*>(nullptr));
+    ASSERT_TRUE(curvePage) << "the curve menu opened no curve page";
+    EXPECT_EQ(curvePage->windowTitle().toStdString(), "Curve Properties ");
+    curvePage->findChild<QDoubleSpinBox*>("doubleSpinBox_Width")->setValue(width + 3);
+    curvePage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(curve->pen().widthF(), width + 3);
+    undoOnce("Undo change curve properties");
+    EXPECT_EQ(curve->pen().widthF(), width);
+
+    // The legend page from the legend menu: the legend above the canvas.
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry);
+    const QwtPlot::LegendPosition position = window->plotLayout()->legendPosition();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, entry, entry->rect().center());
+    QAction* legendEntry = popupEntry("Legend Properties");
+    ASSERT_TRUE(legendEntry);
+    legendEntry->trigger();
+    settle();
+    plot::PropertyPageLegend* legendPage = visible(static_cast<plot::PropertyPageLegend*>(nullptr));
+    ASSERT_TRUE(legendPage) << "the legend menu opened no legend page";
+    legendPage->findChild<QComboBox*>("comboBox_Position")->setCurrentText("Top");
+    legendPage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->plotLayout()->legendPosition(), QwtPlot::TopLegend);
+    undoOnce("Undo change plot legend properties");
+    EXPECT_EQ(window->plotLayout()->legendPosition(), position);
+
+    // A cut from the curve menu, undone.
+    const QPoint now(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                     qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(now)), curve);
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, now);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, now);
+    QAction* cut = popupEntry("Cut");
+    ASSERT_TRUE(cut);
+    cut->trigger();
+    settle();
+    EXPECT_EQ(window->curves().size(), curveCount - 1);
+    EXPECT_TRUE(plot::PlotHandler::clipboardHasCurves());
+    undoOnce("Undo cut curve(s)");
+    EXPECT_EQ(window->curves().size(), curveCount);
+
+    // Double-clicks on the left axis and on the title.
+    QWidget* axis = window->axisWidget(QwtPlot::yLeft);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+    plot::PropertyPageAxis* axisPage = visible(static_cast<plot::PropertyPageAxis*>(nullptr));
+    ASSERT_TRUE(axisPage) << "a double-click on the axis opened no axis page";
+    EXPECT_EQ(axisPage->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              window->axisTitle(QwtPlot::yLeft).text().section(" [", 0, 0).toStdString());
+    close(axisPage);
+    QWidget* title = window->titleLabel();
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, title, title->rect().center());
+    plot::PropertyPageTitle* titlePage = visible(static_cast<plot::PropertyPageTitle*>(nullptr));
+    ASSERT_TRUE(titlePage) << "a double-click on the title opened no title page";
+    EXPECT_EQ(titlePage->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(),
+              window->title().text().toStdString());
+    close(titlePage);
+
+    // The curve data: every curve offered for export; the quick view shows their numbers.
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    QAction* exportAll = popupEntry("View and export curve data...");
+    ASSERT_TRUE(exportAll && exportAll->isEnabled());
+    exportAll->trigger();
+    settle();
+    plot::PlotDataExporter* exporter = visible(static_cast<plot::PlotDataExporter*>(nullptr));
+    ASSERT_TRUE(exporter) << "no data export dialog";
+    EXPECT_EQ(exporter->windowTitle().toStdString(), "Export plot data");
+    EXPECT_EQ(exporter->findChild<QListWidget*>("listWidget_Selection")->count(), curveCount);
+    exporter->close();
+    settle();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    QAction* quick = popupEntry("Quick view data for curve(s)...");
+    ASSERT_TRUE(quick && quick->isEnabled());
+    quick->trigger();
+    settle();
+    plot::DataExportPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<plot::DataExportPreview*>(w); p && p->isVisible())
+            preview = p;
+    ASSERT_TRUE(preview) << "the quick view showed no data";
+    EXPECT_EQ(preview->windowTitle().toStdString(), "Data export preview");
+    preview->close();
+    settle();
 }
