@@ -21,6 +21,8 @@
 #include "ResultsPageController.h"
 #include "SaveBitmap.h"
 #include "TabStates.h"
+#include "UnitPlotPicker.h"
+#include "UnitScaleDraw.h"
 #include "app_example_fixture.h"
 #include "gui_test_support.h"
 
@@ -37,6 +39,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -223,7 +226,16 @@ TEST_F(PlotWindowRules, TheLegendEntryOffersAndOpensItsCurvesPropertyPage)
     ASSERT_TRUE(popup) << "no menu on a right press on the legend";
     EXPECT_EQ(text(entries(popup->actions())),
               text({"Properties for " + title, "", "Legend Properties", "", "Show all"}));
+    popup->actions().first()->trigger();
     popup->hide();
+    settle();
+    plot::PropertyPageCurve* fromMenu = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            fromMenu = p;
+    ASSERT_TRUE(fromMenu) << "the legend's Properties for entry opened no curve page";
+    EXPECT_EQ(fromMenu->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), title.toStdString());
+    fromMenu->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     settle();
 
     QwtPlotItem* curve = nullptr;
@@ -521,6 +533,20 @@ TEST_F(PlotWindowRules, TheCanvasLegendAndAreaAnswerTheirClicks)
     const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
                     qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
     ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    // The coordinates under the mouse read in the units of the curve's axes.
+    const auto unitOf = [&](int axis) {
+        auto* draw = dynamic_cast<const plot::UnitScaleDraw*>(window->axisScaleDraw(axis));
+        return draw ? draw->unit() : QString();
+    };
+    const QString xUnit = unitOf(curve->xAxis()), yUnit = unitOf(curve->yAxis());
+    ASSERT_FALSE(xUnit.isEmpty() || yUnit.isEmpty()) << "the pattern's axes carry no units";
+    const QString tracked = window->picker()->trackerString({window->canvasMap(curve->xAxis()).invTransform(on.x()),
+                                                             window->canvasMap(curve->yAxis()).invTransform(on.y())});
+    const QRegularExpression shape("^-?[0-9.]+(e[-+]?[0-9]+)? " + QRegularExpression::escape(xUnit) +
+                                   ", -?[0-9.]+(e[-+]?[0-9]+)? " + QRegularExpression::escape(yUnit) + "$");
+    EXPECT_TRUE(shape.match(tracked).hasMatch()) << tracked.toStdString();
+
     mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, canvas, on);
     plot::PropertyPageCurve* page = nullptr;
     for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
