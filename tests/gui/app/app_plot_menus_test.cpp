@@ -254,6 +254,16 @@ TEST_F(PlotWindowRules, TheLegendEntryOffersAndOpensItsCurvesPropertyPage)
     EXPECT_TRUE(entry->isChecked());
     page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     settle();
+
+    // A click on the entry hides its curve, a second one shows it again.
+    for (bool shown : {false, true}) {
+        mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, entry, middle);
+        QTest::mouseRelease(gui.mainWindow()->windowHandle(), Qt::LeftButton, {},
+                            gui.mainWindow()->windowHandle()->mapFromGlobal(entry->mapToGlobal(middle)));
+        settle();
+        EXPECT_EQ(curve->isVisible(), shown);
+        EXPECT_EQ(entry->isChecked(), shown);
+    }
 }
 
 // The popup menu a right press shows, its entries (an empty line a separator, a disabled entry in
