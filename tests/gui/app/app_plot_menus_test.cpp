@@ -13,6 +13,7 @@
 #include "PlotDataExporter.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "PrintPreview.h"
 #include "ProgressReport.h"
 #include "PropertyPageAxis.h"
 #include "PropertyPageCanvas.h"
@@ -32,6 +33,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGraphicsPixmapItem>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -40,6 +43,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 
@@ -732,4 +736,62 @@ TEST_F(PlotWindowRules, ThePagesAndEditsOfTheMenusAreUndoneFromTheEditMenu)
     EXPECT_EQ(preview->windowTitle().toStdString(), "Data export preview");
     preview->close();
     settle();
+}
+
+// Save Bitmap from the canvas menu through to the file: a width typed with the aspect kept, a
+// name chosen without suffix in the save dialog; the file is the preview's picture pixel for
+// pixel, at that size, saved as PNG, and PNG is remembered for the next export.
+TEST_F(PlotWindowRules, SaveBitmapWritesThePreviewedPictureAtTheChosenSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    const QString base = QDir(dir.path()).filePath("pattern");
+    QImage previewed;
+    int height = 0;
+    bool closed = false;
+    QString chosen;
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) {
+            auto* w = d.findChild<QSpinBox*>("spinBoxWidth");
+            w->setFocus();
+            w->selectAll();
+            QTest::keyClicks(w, "900");
+            height = d.findChild<QSpinBox*>("spinBoxHeight")->value();
+            previewed = d.preview()->pixmapItem()->pixmap().toImage();
+            QObject::connect(&d, &QDialog::finished, [&](int result) { closed = result == QDialog::Accepted; });
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        answers.once<QFileDialog>([&](QFileDialog& f) {
+            auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "the save dialog has no name field";
+            chosen = name->text();
+            name->setText(base);
+            static_cast<QDialog&>(f).accept();  // the file dialog's own accept takes the name
+        });
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* save = popupEntry("Save Bitmap ...");
+        ASSERT_TRUE(save);
+        save->trigger();
+        settle();
+    }
+    EXPECT_TRUE(closed) << "the dialog did not close after saving";
+    EXPECT_EQ(height, qRound(900.0 * window->height() / window->width()));
+    const QImage saved(base + ".png", "PNG");
+    ASSERT_FALSE(saved.isNull()) << "no picture at " << base.toStdString() << ".png; the folder holds "
+                                 << text(QDir(dir.path()).entryList(QDir::Files));
+    EXPECT_EQ(chosen.toStdString(), "*.png") << "the proposed name";
+    EXPECT_EQ(saved.size(), QSize(900, height));
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_ARGB32) == previewed.convertToFormat(QImage::Format_ARGB32))
+        << "the file is not the previewed picture";
+    EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/bitmap_format").toString().toStdString(), "png");
 }
