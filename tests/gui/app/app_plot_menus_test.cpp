@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QLineEdit>
@@ -794,4 +795,51 @@ TEST_F(PlotWindowRules, SaveBitmapWritesThePreviewedPictureAtTheChosenSize)
     EXPECT_TRUE(saved.convertToFormat(QImage::Format_ARGB32) == previewed.convertToFormat(QImage::Format_ARGB32))
         << "the file is not the previewed picture";
     EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/bitmap_format").toString().toStdString(), "png");
+}
+
+// Export SVG from the canvas menu through to the file: a name chosen without suffix gets ".svg",
+// the drawing has the size shown in the dialog, and "svg" is remembered for the next export.
+TEST_F(PlotWindowRules, ExportSvgWritesTheDrawingAtTheShownSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    const QString base = QDir(dir.path()).filePath("pattern");
+    QSize shown;
+    bool closed = false;
+    {
+        ModalAnswers answers;
+        answers.once<plot::ExportSVG>([&](plot::ExportSVG& d) {
+            shown = {d.findChild<QSpinBox*>("spinBoxWidth")->value(), d.findChild<QSpinBox*>("spinBoxHeight")->value()};
+            QObject::connect(&d, &QDialog::finished, [&](int result) { closed = result == QDialog::Accepted; });
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        answers.once<QFileDialog>([&](QFileDialog& f) {
+            auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "the save dialog has no name field";
+            name->setText(base);
+            static_cast<QDialog&>(f).accept();
+        });
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* save = popupEntry("Export SVG ...");
+        ASSERT_TRUE(save);
+        save->trigger();
+        settle();
+    }
+    EXPECT_TRUE(closed) << "the dialog did not close after saving";
+    EXPECT_EQ(shown, window->size());
+    QFile file(base + ".svg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no drawing at " << base.toStdString() << ".svg";
+    const QString drawing = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(drawing.contains(QString("viewBox=\"0 0 %1 %2\"").arg(shown.width()).arg(shown.height())))
+        << drawing.left(600).toStdString();
+    EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/svg_format").toString().toStdString(), "svg");
 }
