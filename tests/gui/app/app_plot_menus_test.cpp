@@ -843,3 +843,52 @@ TEST_F(PlotWindowRules, ExportSvgWritesTheDrawingAtTheShownSize)
         << drawing.left(600).toStdString();
     EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/svg_format").toString().toStdString(), "svg");
 }
+
+// Edits of a window that was closed since stay on the Edit menu and change nothing when undone
+// and redone: a curve cut from the window, then the window closed from the Window menu.
+TEST_F(PlotWindowRules, EditsOfAClosedWindowAreUndoneAndRedoneWithoutEffect)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, on);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* cut = popupEntry("Cut");
+    ASSERT_TRUE(cut);
+    cut->trigger();
+    settle();
+
+    {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        for (QAction* a : gui.form().menuWindow->actions())
+            if (a->text() == "Close A&ll")
+                a->trigger();
+        settle();
+    }
+    ASSERT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
+    tree(gui).setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    QAction* redo = gui.mainWindow()->findChild<QAction*>("editRedo");
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo cut curve(s)");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(redo->text().toStdString(), "Redo cut curve(s)");
+    redo->trigger();
+    settle();
+    undo->trigger();
+    settle();
+    EXPECT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
+}
