@@ -871,9 +871,12 @@ TEST_F(PlotWindowRules, EditsOfAClosedWindowAreUndoneAndRedoneWithoutEffect)
     {
         ModalAnswers answers;
         answers.once<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        QAction* closeAll = nullptr;
         for (QAction* a : gui.form().menuWindow->actions())
             if (a->text() == "Close A&ll")
-                a->trigger();
+                closeAll = a;
+        ASSERT_TRUE(closeAll);
+        closeAll->trigger();  // the menu is built anew as the window goes
         settle();
     }
     ASSERT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
