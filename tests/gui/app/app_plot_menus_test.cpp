@@ -895,3 +895,39 @@ TEST_F(PlotWindowRules, EditsOfAClosedWindowAreUndoneAndRedoneWithoutEffect)
     settle();
     EXPECT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
 }
+
+// The axis page of a unit axis, opened with a double-click on the bottom axis: unit fields in
+// place of the plain boxes, the title without its unit; OK without changes keeps the title with
+// its unit and is one step of the Edit menu.
+TEST_F(PlotWindowRules, TheAxisPageOfAUnitAxisKeepsItsTitleOnOk)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    auto* draw = dynamic_cast<const plot::UnitScaleDraw*>(window->axisScaleDraw(QwtPlot::xBottom));
+    ASSERT_TRUE(draw && !draw->unit().isEmpty());
+    const QString title = window->axisTitle(QwtPlot::xBottom).text();
+    ASSERT_TRUE(title.endsWith(" [" + draw->unit() + "]")) << title.toStdString();
+    QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+    plot::PropertyPageAxis* page = window->findChild<plot::PropertyPageAxis*>();
+    ASSERT_TRUE(page && page->isVisible());
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              title.chopped(draw->unit().size() + 3).toStdString());
+    EXPECT_TRUE(page->findChild<QWidget*>("tUnitLineEdit_Lower")->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("doubleSpinBox_Lower")->isVisible());
+    EXPECT_TRUE(page->findChild<QCheckBox*>("checkBox_label")->isChecked());
+    const double low = window->axisScaleDiv(QwtPlot::xBottom).lowerBound(),
+                 high = window->axisScaleDiv(QwtPlot::xBottom).upperBound();
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->axisTitle(QwtPlot::xBottom).text().toStdString(), title.toStdString());
+    EXPECT_DOUBLE_EQ(window->axisScaleDiv(QwtPlot::xBottom).lowerBound(), low);
+    EXPECT_DOUBLE_EQ(window->axisScaleDiv(QwtPlot::xBottom).upperBound(), high);
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot axis properties");
+}
