@@ -931,3 +931,35 @@ TEST_F(PlotWindowRules, TheAxisPageOfAUnitAxisKeepsItsTitleOnOk)
     ASSERT_TRUE(undo);
     EXPECT_EQ(undo->text().toStdString(), "Undo change plot axis properties");
 }
+
+// A return-loss window's legend entries take no clicks: a double-click on one opens its curve's
+// page once, through the legend itself.
+TEST_F(PlotWindowRules, AReadOnlyLegendEntryOpensItsCurvesPageOnce)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    QModelIndexList rows;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < tree(gui).model()->rowCount(parent); ++r) {
+            const QModelIndex row = tree(gui).model()->index(r, 0, parent);
+            if (analysis::DomModel::nodeFromIndex(row).nodeName() == "Return_Loss")
+                rows << row;
+            walk(row);
+        }
+    };
+    walk({});
+    ASSERT_FALSE(rows.isEmpty()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, rows.first(), "Plot selected return loss"));
+    QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->itemMode(), QwtLegendData::ReadOnly);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, entry->rect().center());
+    int open = 0;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        open += p->isVisible();
+    EXPECT_EQ(open, 1);
+}
