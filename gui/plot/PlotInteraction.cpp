@@ -10,6 +10,7 @@
 #include <qwt_symbol.h>
 #include <qwt_text_label.h>
 #include <QAction>
+#include <QChildEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -117,11 +118,23 @@ void PlotWidget::disableCurveActions()
 bool PlotWidget::eventFilter(QObject* object, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded && object == m_legend->contentsWidget()) {
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        return QwtPlot::eventFilter(object, event);
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return QwtPlot::eventFilter(object, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const bool press = type == QEvent::MouseButtonPress;
     const bool leftDouble = !press && mouse->button() == Qt::LeftButton;
+    if (auto* entry = qobject_cast<QwtLegendLabel*>(object); entry && entry->parent() == m_legend->contentsWidget()) {
+        // A legend entry: its right presses go on to the legend, and so does a double-click on a
+        // read-only entry. One that takes left presses keeps its double-click: it is answered here
+        // and then left to the entry, whose two toggles keep the curve as it was.
+        if (leftDouble && entry->itemMode() != QwtLegendData::ReadOnly)
+            legendDoubleClick(m_legend->mapFromGlobal(mouse->globalPos()));
+        return false;
+    }
     if (object == canvas()) {
         if (press) {
             canvasPress(mouse);
@@ -172,16 +185,20 @@ bool PlotWidget::eventFilter(QObject* object, QEvent* event)
             }
             return true;
         }
-        if (leftDouble) {
-            hitLegend(mouse->pos());
-            if (m_legendHitCurve)
-                m_legendCurveAction->trigger();
-            else
-                action_legend_Properties();
-        }
+        if (leftDouble)
+            legendDoubleClick(mouse->pos());
         return false;
     }
     return QwtPlot::eventFilter(object, event);
+}
+
+void PlotWidget::legendDoubleClick(const QPoint& legendPosition)
+{
+    hitLegend(legendPosition);
+    if (m_legendHitCurve)
+        m_legendCurveAction->trigger();
+    else
+        action_legend_Properties();
 }
 
 void PlotWidget::clearSelection()

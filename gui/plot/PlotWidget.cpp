@@ -70,6 +70,9 @@ PlotWidget::PlotWidget(PlotHandler* handler)
     for (int axis : kAxes)
         axisWidget(axis)->installEventFilter(this);
     m_legend->installEventFilter(this);
+    // A checkable entry takes the left presses it is given, a double-click's too, so the legend
+    // never hears of them: the entries are watched one by one as the legend makes them.
+    m_legend->contentsWidget()->installEventFilter(this);
 }
 
 PlotWidget::~PlotWidget()

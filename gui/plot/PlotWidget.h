@@ -81,6 +81,7 @@ public:
     void clearSelection();  // unmarks every selected curve
     PlotCurve* legendHitCurve() const { return m_legendHitCurve; }
     void hitLegend(const QPoint& legendPosition);
+    void legendDoubleClick(const QPoint& legendPosition);
     QMenu* contextMenu() const { return m_menu; }
     // The actions of the context menus by their menu text ("Paste", "Canvas Properties", ...).
     QAction* action(const QString& text) const;

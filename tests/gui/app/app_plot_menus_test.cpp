@@ -1,0 +1,965 @@
+// app_plot_menus_test.cpp — a plot window opened from the results tree of the analysed example in
+// the main window on a real X server with the real zoral-analysis: the main window's Window menu
+// that lists it, and its legend answering the mouse as the user gives it.
+#include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "EdiStatusWindows.h"
+#include "ExportSVG.h"
+#include "FancyTabWidget.h"
+#include "MainWindowForm.h"
+#include "PlotCurve.h"
+#include "PlotDataExporter.h"
+#include "PlotHandler.h"
+#include "PlotWidget.h"
+#include "PrintPreview.h"
+#include "ProgressReport.h"
+#include "PropertyPageAxis.h"
+#include "PropertyPageCanvas.h"
+#include "PropertyPageCurve.h"
+#include "PropertyPageLegend.h"
+#include "ResultsPageController.h"
+#include "SaveBitmap.h"
+#include "TabStates.h"
+#include "UnitPlotPicker.h"
+#include "UnitScaleDraw.h"
+#include "app_example_fixture.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsPixmapItem>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        texts << m.title + ": " + m.text;
+    return texts;
+}
+
+QModelIndexList rowsOf(const QAbstractItemModel* model, const QModelIndex& parent, const QString& tag,
+                       const QString& parentTag)
+{
+    QModelIndexList rows;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        const QDomNode node = analysis::DomModel::nodeFromIndex(row);
+        if (node.nodeName() == tag && node.parentNode().nodeName() == parentTag)
+            rows << row;
+        rows << rowsOf(model, row, tag, parentTag);
+    }
+    return rows;
+}
+
+// The texts of a menu's entries in order, a separator as an empty line.
+QStringList entries(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QString() : a->text());
+    return texts;
+}
+
+struct PlotWindowRules : ExampleOpen {
+    PlotWindowRules() { gui_test::userMessages().clear(); }
+
+    // The example analysed in a shown main window on its Results page, the tree open.
+    void showAnalysedResults(ZoralGUI& gui)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(gui));
+        gui.mainWindow()->resize(1200, 900);
+        gui.mainWindow()->show();
+        settle();
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+        bool closed = false, failed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || (!ok->isEnabled() && !progress.failed()))
+                return;
+            closed = true;
+            failed = progress.failed();
+            (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << "the progress dialog never showed the end of its run";
+        ASSERT_FALSE(failed) << text(messageTexts());
+        gui.tabWidget()->setCurrentIndex(kTabResults);
+        tree(gui).expandAll();
+        settle();
+    }
+
+    // A right click on a row, then the context menu's entry, as the user picks them.
+    void plotFromMenu(ZoralGUI& gui, const QModelIndex& row, const QString& entry)
+    {
+        analysis::AnalysisManager& results = tree(gui);
+        results.scrollTo(row);
+        const QPoint p = results.visualRect(row).center();
+        QTest::mouseClick(results.viewport(), Qt::LeftButton, {}, p);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, results.viewport()->mapToGlobal(p), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(results.viewport(), &release);
+        for (QAction* a : results.contextMenu().actions())
+            if (a->text() == entry && a->isEnabled()) {
+                results.contextMenu().hide();
+                a->trigger();
+                settle();
+                return;
+            }
+        results.contextMenu().hide();
+        FAIL() << "the menu offers no " << entry.toStdString();
+    }
+
+    // The one plot window the area shows, opened from the first frequency row of the pattern cuts.
+    plot::PlotWidget* openPatternWindow(ZoralGUI& gui)
+    {
+        const QModelIndexList frequencies = rowsOf(tree(gui).model(), {}, "frequency", "Cuts");
+        EXPECT_FALSE(frequencies.isEmpty()) << "the example's run has no pattern cuts";
+        if (frequencies.isEmpty())
+            return nullptr;
+        plotFromMenu(gui, frequencies[0], "Plot all selected patterns");
+        QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+        EXPECT_EQ(subs.size(), 1);
+        return subs.isEmpty() ? nullptr : dynamic_cast<plot::PlotWidget*>(subs.last()->widget());
+    }
+
+    // The mouse as the window system hands it to the main window.
+    void mouse(ZoralGUI& gui, QEvent::Type type, Qt::MouseButton button, QWidget* widget, QPoint p)
+    {
+        QWindow* window = gui.mainWindow()->windowHandle();
+        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(p));
+        if (type == QEvent::MouseButtonDblClick)
+            QTest::mouseDClick(window, button, {}, at);
+        else  // later than a double-click's second press could be
+            QTest::mousePress(window, button, {}, at, QApplication::doubleClickInterval() + 10);
+        settle();
+    }
+
+    analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+};
+
+QwtLegendLabel* firstLegendEntry(plot::PlotWidget& window)
+{
+    auto* legend = qobject_cast<QwtLegend*>(window.legend());
+    if (!legend)
+        return nullptr;
+    for (QwtPlotItem* item : window.itemList())
+        if (dynamic_cast<QwtPlotCurve*>(item))
+            return qobject_cast<QwtLegendLabel*>(legend->legendWidget(window.itemToInfo(item)));
+    return nullptr;
+}
+
+}  // namespace
+
+// The Window menu lists the area's arrangement entries and the plot window the tree opened; its
+// entry gives that window the focus.
+TEST_F(PlotWindowRules, TheWindowMenuListsTheArrangementsAndThePlotWindow)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QMenu* menu = gui.form().menuWindow;
+    const QStringList expected{"&Cascade",     "&Tile",        "", "Close A&ll",         "",
+                               "Minimize all", "Maximize all", "", window->windowTitle()};
+    EXPECT_EQ(text(entries(menu->actions())), text(expected));
+    EXPECT_TRUE(window->windowTitle().startsWith("Plot [")) << window->windowTitle().toStdString();
+    gui.mainWindow()->activateWindow();
+    gui.results().resultsTree()->setFocus();
+    settle();
+    ASSERT_NE(gui.mainWindow()->focusWidget(), window);
+    menu->actions().last()->trigger();
+    settle();
+    EXPECT_EQ(gui.mainWindow()->focusWidget(), window);
+}
+
+// A right press on a legend entry offers that curve's properties; a double-click on the entry
+// opens the curve's property page and leaves the curve shown.
+TEST_F(PlotWindowRules, TheLegendEntryOffersAndOpensItsCurvesPropertyPage)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry) << "the pattern window has no legend entry";
+    const QString title = entry->data().title().text();
+    const QPoint middle = entry->rect().center();
+
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, entry, middle);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup) << "no menu on a right press on the legend";
+    EXPECT_EQ(text(entries(popup->actions())),
+              text({"Properties for " + title, "", "Legend Properties", "", "Show all"}));
+    popup->actions().first()->trigger();
+    popup->hide();
+    settle();
+    plot::PropertyPageCurve* fromMenu = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            fromMenu = p;
+    ASSERT_TRUE(fromMenu) << "the legend's Properties for entry opened no curve page";
+    EXPECT_EQ(fromMenu->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), title.toStdString());
+    fromMenu->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    QwtPlotItem* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (dynamic_cast<QwtPlotCurve*>(item) && item->title().text() == title)
+            curve = item;
+    ASSERT_TRUE(curve);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, middle);
+    plot::PropertyPageCurve* page = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            page = p;
+    ASSERT_TRUE(page) << "a double-click on the legend entry opened no curve page";
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), title.toStdString());
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_TRUE(entry->isChecked());
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    // A click on the entry hides its curve, a second one shows it again.
+    for (bool shown : {false, true}) {
+        mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, entry, middle);
+        QTest::mouseRelease(gui.mainWindow()->windowHandle(), Qt::LeftButton, {},
+                            gui.mainWindow()->windowHandle()->mapFromGlobal(entry->mapToGlobal(middle)));
+        settle();
+        EXPECT_EQ(curve->isVisible(), shown);
+        EXPECT_EQ(entry->isChecked(), shown);
+    }
+}
+
+// The popup menu a right press shows, its entries (an empty line a separator, a disabled entry in
+// brackets); the menu is closed again.
+QStringList popupEntries()
+{
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return {"(no menu)"};
+    QStringList texts;
+    for (QAction* a : popup->actions())
+        texts << (a->isSeparator() ? QString() : a->isEnabled() ? a->text() : "[" + a->text() + "]");
+    popup->hide();
+    settle();
+    return texts;
+}
+
+QAction* popupEntry(const QString& entry)
+{
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == entry) {
+            popup->hide();
+            return a;
+        }
+    return nullptr;
+}
+
+// The canvas, title and axis menus of the pattern window under a right press of the mouse; the
+// title page retitles the window and its Window-menu entry, undone from the main window's Edit
+// menu; the axis page opens for the pressed axis.
+TEST_F(PlotWindowRules, TheCanvasTitleAndAxisMenusOpenTheirPages)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QApplication::clipboard()->clear();
+    settle();
+
+    // A point of the canvas beside every curve: the canvas menu, Paste disabled with nothing on
+    // the clipboard.
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0) << "the curves cover the whole canvas";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    EXPECT_EQ(text(popupEntries()),
+              text({"Canvas Properties", "", "[Paste]", "Show all", "", "View and export curve data...",
+                    "Quick view data for curve(s)...", "", "Print plot ...", "Save Bitmap ...", "Export SVG ..."}));
+
+    QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, axis, axis->rect().center());
+    QAction* axisEntry = popupEntry("Axis Properties");
+    ASSERT_TRUE(axisEntry) << "no axis menu";
+    axisEntry->trigger();
+    settle();
+    plot::PropertyPageAxis* axisPage = window->findChild<plot::PropertyPageAxis*>();
+    ASSERT_TRUE(axisPage && axisPage->isVisible()) << "the axis menu opened no axis page";
+    EXPECT_EQ(axisPage->windowTitle().toStdString(), "Axis Properties");
+    EXPECT_EQ(axisPage->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              window->axisTitle(QwtPlot::xBottom).text().section(" [", 0, 0).toStdString());
+    axisPage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    const QString titleBefore = window->title().text();
+    const QString windowTitleBefore = window->windowTitle();
+    const QString prefix = windowTitleBefore.left(windowTitleBefore.indexOf(" - ") + 3);
+    QWidget* title = window->titleLabel();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, title, title->rect().center());
+    QAction* titleEntry = popupEntry("Title Properties");
+    ASSERT_TRUE(titleEntry) << "no title menu";
+    titleEntry->trigger();
+    settle();
+    plot::PropertyPageTitle* page = window->findChild<plot::PropertyPageTitle*>();
+    ASSERT_TRUE(page && page->isVisible()) << "the title menu opened no title page";
+    auto* field = page->findChild<QLineEdit*>("lineEdit_Title");
+    EXPECT_EQ(field->text().toStdString(), titleBefore.toStdString());
+    field->selectAll();
+    QTest::keyClicks(field, "Gain of the horn");
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->title().text().toStdString(), "Gain of the horn");
+    EXPECT_EQ(window->windowTitle().toStdString(), (prefix + "Gain of the horn").toStdString());
+    EXPECT_EQ(gui.form().menuWindow->actions().last()->text().toStdString(),
+              (prefix + "Gain of the horn").toStdString());
+
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot title");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(window->title().text().toStdString(), titleBefore.toStdString());
+    EXPECT_EQ(window->windowTitle().toStdString(), windowTitleBefore.toStdString());
+    EXPECT_EQ(gui.form().menuWindow->actions().last()->text().toStdString(), windowTitleBefore.toStdString());
+}
+
+// The canvas menu's output entries and its property page, each from a right press beside the
+// curves: the bitmap and SVG dialogs open at the window's size, printing asks in "Print Plot",
+// and the canvas page's change is one step undone from the main window's Edit menu.
+TEST_F(PlotWindowRules, TheCanvasMenuExportsPrintsAndEditsTheCanvas)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0) << "the curves cover the whole canvas";
+    const auto choose = [&](const QString& entry) {
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* a = popupEntry(entry);
+        EXPECT_TRUE(a) << "the canvas menu offers no " << entry.toStdString();
+        if (a)
+            a->trigger();
+        settle();
+    };
+
+    struct Opened {
+        QString title;
+        int width = 0, height = 0;
+    };
+    const auto sizeOf = [](QDialog& dialog, Opened& seen) {
+        seen = {dialog.windowTitle(), dialog.findChild<QSpinBox*>("spinBoxWidth")->value(),
+                dialog.findChild<QSpinBox*>("spinBoxHeight")->value()};
+        dialog.reject();
+    };
+    Opened bitmap, svg;
+    QString print;
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) { sizeOf(d, bitmap); });
+        answers.once<plot::ExportSVG>([&](plot::ExportSVG& d) { sizeOf(d, svg); });
+        answers.once<QPrintDialog>([&](QPrintDialog& d) {
+            print = d.windowTitle();
+            d.reject();
+        });
+        choose("Save Bitmap ...");
+        choose("Export SVG ...");
+        choose("Print plot ...");
+    }
+    EXPECT_EQ(bitmap.title.toStdString(), "ZORAL - Save Bitmap");
+    EXPECT_EQ(svg.title.toStdString(), "ZORAL - Export SVG");
+    for (const Opened* o : {&bitmap, &svg}) {
+        EXPECT_EQ(o->width, window->width());
+        EXPECT_EQ(o->height, window->height());
+    }
+    EXPECT_EQ(print.toStdString(), "Print Plot");
+
+    ASSERT_TRUE(window->grid());
+    const bool minorX = window->grid()->xMinEnabled();
+    choose("Canvas Properties");
+    plot::PropertyPageCanvas* page = window->findChild<plot::PropertyPageCanvas*>();
+    ASSERT_TRUE(page && page->isVisible()) << "the canvas menu opened no canvas page";
+    EXPECT_EQ(page->windowTitle().toStdString(), "Canvas properties");
+    auto* box = page->findChild<QCheckBox*>("checkBox_Vertical_Minor");
+    EXPECT_EQ(box->isChecked(), minorX);
+    QTest::mouseClick(box, Qt::LeftButton);
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->grid()->xMinEnabled(), !minorX);
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot canvas properties");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(window->grid()->xMinEnabled(), minorX);
+}
+
+// A curve picked with the mouse: its menu, Copy making Paste available, Hide taking it and its
+// legend tick away and the canvas menu's Show all bringing both back; then Window > Close All
+// asks first, keeps the window on No and closes it on Yes, taking its entry off the menu.
+TEST_F(PlotWindowRules, ACurvePickedWithTheMouseIsCopiedHiddenAndShownAgain)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QApplication::clipboard()->clear();
+    settle();
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, on);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    EXPECT_EQ(text(popupEntries()),
+              text({"Properties", "Hide", "Show all", "", "View and export selected curve(s)...",
+                    "Quick view data for curve(s)...", "", "Cut", "Copy", "[Paste]", "", "Delete"}));
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* copy = popupEntry("Copy");
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    settle();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* paste = popupEntry("Paste");
+    ASSERT_TRUE(paste);
+    EXPECT_TRUE(paste->isEnabled()) << "Paste stays disabled with a curve on the clipboard";
+
+    QwtLegendLabel* entry = qobject_cast<QwtLegendLabel*>(
+        qobject_cast<QwtLegend*>(window->legend())->legendWidget(window->itemToInfo(curve)));
+    ASSERT_TRUE(entry);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* hide = popupEntry("Hide");
+    ASSERT_TRUE(hide);
+    hide->trigger();
+    settle();
+    EXPECT_FALSE(curve->isVisible());
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_NE(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve) << "a hidden curve is still picked";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* showAll = popupEntry("Show all");
+    ASSERT_TRUE(showAll);
+    showAll->trigger();
+    settle();
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_TRUE(entry->isChecked());
+
+    QAction* closeAll = nullptr;
+    for (QAction* a : gui.form().menuWindow->actions())
+        if (a->text() == "Close A&ll")
+            closeAll = a;
+    ASSERT_TRUE(closeAll);
+    QStringList asked;
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked << box.windowTitle() + ": " + box.text();
+            box.button(answer)->click();
+        });
+        closeAll->trigger();
+        settle();
+        EXPECT_EQ(tree(gui).analysisViewer()->subWindowList().size(), answer == QMessageBox::No ? 1 : 0);
+    }
+    EXPECT_EQ(text(asked), text({"Close plot windows: Do you want to close all the plot windows?",
+                                 "Close plot windows: Do you want to close all the plot windows?"}));
+    EXPECT_EQ(text(entries(gui.form().menuWindow->actions())),
+              text({"&Cascade", "&Tile", "", "Close A&ll", "", "Minimize all", "Maximize all", ""}));
+}
+
+// A double-click on a picked curve opens its property page; a right press on the legend beside
+// its entries offers no curve's properties; a right click on the empty window area offers its
+// arrangements.
+TEST_F(PlotWindowRules, TheCanvasLegendAndAreaAnswerTheirClicks)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    // The coordinates under the mouse read in the units of the curve's axes.
+    const auto unitOf = [&](int axis) {
+        auto* draw = dynamic_cast<const plot::UnitScaleDraw*>(window->axisScaleDraw(axis));
+        return draw ? draw->unit() : QString();
+    };
+    const QString xUnit = unitOf(curve->xAxis()), yUnit = unitOf(curve->yAxis());
+    ASSERT_FALSE(xUnit.isEmpty() || yUnit.isEmpty()) << "the pattern's axes carry no units";
+    const QString tracked = window->picker()->trackerString({window->canvasMap(curve->xAxis()).invTransform(on.x()),
+                                                             window->canvasMap(curve->yAxis()).invTransform(on.y())});
+    const QRegularExpression shape("^-?[0-9.]+(e[-+]?[0-9]+)? " + QRegularExpression::escape(xUnit) +
+                                   ", -?[0-9.]+(e[-+]?[0-9]+)? " + QRegularExpression::escape(yUnit) + "$");
+    EXPECT_TRUE(shape.match(tracked).hasMatch()) << tracked.toStdString();
+
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, canvas, on);
+    plot::PropertyPageCurve* page = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            page = p;
+    ASSERT_TRUE(page) << "a double-click on a curve opened no curve page";
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(), curve->title().text().toStdString());
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    auto* legend = qobject_cast<QwtLegend*>(window->legend());
+    ASSERT_TRUE(legend);
+    QPoint bare(-1, -1);
+    for (int y = legend->height() - 3; y > 0 && bare.x() < 0; y -= 4)
+        if (!qobject_cast<QwtLegendLabel*>(legend->childAt(legend->width() / 2, y)))
+            bare = {legend->width() / 2, y};
+    ASSERT_GE(bare.x(), 0) << "the legend's entries fill it";
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, legend, bare);
+    EXPECT_EQ(text(popupEntries()), text({"Legend Properties", "", "Show all"}));
+
+    analysis::AnalysisViewer* area = tree(gui).analysisViewer();
+    QWidget* viewport = area->viewport();
+    const QRect taken = area->subWindowList().first()->geometry();
+    QPoint empty(-1, -1);
+    for (int y = viewport->height() - 5; y > 0 && empty.x() < 0; y -= 20)
+        for (int x = viewport->width() - 5; x > 0 && empty.x() < 0; x -= 20)
+            if (!taken.contains(x, y))
+                empty = {x, y};
+    ASSERT_GE(empty.x(), 0) << "the plot window fills the area";
+    QWindow* top = gui.mainWindow()->windowHandle();
+    QTest::mouseClick(top, Qt::RightButton, {}, top->mapFromGlobal(viewport->mapToGlobal(empty)),
+                      QApplication::doubleClickInterval() + 10);
+    settle();
+    EXPECT_EQ(text(popupEntries()), text({"&Cascade", "&Tile", "Close A&ll"}));
+}
+
+// The pages and edits the user reaches from the window's menus and double-clicks, each change one
+// step named in the main window's Edit menu and undone there: the curve page from the curve
+// menu, the legend page from the legend menu, a cut; the axis and title pages on a double-click;
+// the curve data from the canvas menu, all curves listed and their numbers previewed.
+TEST_F(PlotWindowRules, ThePagesAndEditsOfTheMenusAreUndoneFromTheEditMenu)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    const auto undoOnce = [&](const std::string& expected) {
+        window->setFocus();
+        settle();
+        EXPECT_EQ(undo->text().toStdString(), expected);
+        undo->trigger();
+        settle();
+    };
+    const auto visible = [&](auto* none) {
+        using Page = std::remove_pointer_t<decltype(none)>;
+        for (Page* p : window->findChildren<Page*>())
+            if (p->isVisible())
+                return p;
+        return none;
+    };
+    const auto close = [](QDialog* page) {
+        page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        settle();
+    };
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    const int curveCount = window->curves().size();
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(on)), curve);
+
+    // The curve page from the curve menu: a wider line.
+    const double width = curve->pen().widthF();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* properties = popupEntry("Properties");
+    ASSERT_TRUE(properties);
+    properties->trigger();
+    settle();
+    plot::PropertyPageCurve* curvePage = visible(static_cast<plot::PropertyPageCurve*>(nullptr));
+    ASSERT_TRUE(curvePage) << "the curve menu opened no curve page";
+    EXPECT_EQ(curvePage->windowTitle().toStdString(), "Curve Properties ");
+    curvePage->findChild<QDoubleSpinBox*>("doubleSpinBox_Width")->setValue(width + 3);
+    curvePage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(curve->pen().widthF(), width + 3);
+    undoOnce("Undo change curve properties");
+    EXPECT_EQ(curve->pen().widthF(), width);
+
+    // The legend page from the legend menu: the legend above the canvas.
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry);
+    const QwtPlot::LegendPosition position = window->plotLayout()->legendPosition();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, entry, entry->rect().center());
+    QAction* legendEntry = popupEntry("Legend Properties");
+    ASSERT_TRUE(legendEntry);
+    legendEntry->trigger();
+    settle();
+    plot::PropertyPageLegend* legendPage = visible(static_cast<plot::PropertyPageLegend*>(nullptr));
+    ASSERT_TRUE(legendPage) << "the legend menu opened no legend page";
+    legendPage->findChild<QComboBox*>("comboBox_Position")->setCurrentText("Top");
+    legendPage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->plotLayout()->legendPosition(), QwtPlot::TopLegend);
+    undoOnce("Undo change plot legend properties");
+    EXPECT_EQ(window->plotLayout()->legendPosition(), position);
+
+    // A cut from the curve menu, undone.
+    const QPoint now(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                     qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    ASSERT_EQ(static_cast<QwtPlotCurve*>(window->curveAt(now)), curve);
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, now);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, now);
+    QAction* cut = popupEntry("Cut");
+    ASSERT_TRUE(cut);
+    cut->trigger();
+    settle();
+    EXPECT_EQ(window->curves().size(), curveCount - 1);
+    EXPECT_TRUE(plot::PlotHandler::clipboardHasCurves());
+    undoOnce("Undo cut curve(s)");
+    EXPECT_EQ(window->curves().size(), curveCount);
+
+    // Double-clicks on the left axis and on the title.
+    QWidget* axis = window->axisWidget(QwtPlot::yLeft);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+    plot::PropertyPageAxis* axisPage = visible(static_cast<plot::PropertyPageAxis*>(nullptr));
+    ASSERT_TRUE(axisPage) << "a double-click on the axis opened no axis page";
+    EXPECT_EQ(axisPage->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              window->axisTitle(QwtPlot::yLeft).text().section(" [", 0, 0).toStdString());
+    close(axisPage);
+    QWidget* title = window->titleLabel();
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, title, title->rect().center());
+    plot::PropertyPageTitle* titlePage = visible(static_cast<plot::PropertyPageTitle*>(nullptr));
+    ASSERT_TRUE(titlePage) << "a double-click on the title opened no title page";
+    EXPECT_EQ(titlePage->findChild<QLineEdit*>("lineEdit_Title")->text().toStdString(),
+              window->title().text().toStdString());
+    close(titlePage);
+
+    // The curve data: every curve offered for export; the quick view shows their numbers.
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    QAction* exportAll = popupEntry("View and export curve data...");
+    ASSERT_TRUE(exportAll && exportAll->isEnabled());
+    exportAll->trigger();
+    settle();
+    plot::PlotDataExporter* exporter = visible(static_cast<plot::PlotDataExporter*>(nullptr));
+    ASSERT_TRUE(exporter) << "no data export dialog";
+    EXPECT_EQ(exporter->windowTitle().toStdString(), "Export plot data");
+    EXPECT_EQ(exporter->findChild<QListWidget*>("listWidget_Selection")->count(), curveCount);
+    exporter->close();
+    settle();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    QAction* quick = popupEntry("Quick view data for curve(s)...");
+    ASSERT_TRUE(quick && quick->isEnabled());
+    quick->trigger();
+    settle();
+    plot::DataExportPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<plot::DataExportPreview*>(w); p && p->isVisible())
+            preview = p;
+    ASSERT_TRUE(preview) << "the quick view showed no data";
+    EXPECT_EQ(preview->windowTitle().toStdString(), "Data export preview");
+    preview->close();
+    settle();
+}
+
+// Save Bitmap from the canvas menu through to the file: a width typed with the aspect kept, a
+// name chosen without suffix in the save dialog; the file is the preview's picture pixel for
+// pixel, at that size, saved as PNG, and PNG is remembered for the next export.
+TEST_F(PlotWindowRules, SaveBitmapWritesThePreviewedPictureAtTheChosenSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    const QString base = QDir(dir.path()).filePath("pattern");
+    QImage previewed;
+    int height = 0;
+    bool closed = false;
+    QString chosen;
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) {
+            auto* w = d.findChild<QSpinBox*>("spinBoxWidth");
+            w->setFocus();
+            w->selectAll();
+            QTest::keyClicks(w, "900");
+            height = d.findChild<QSpinBox*>("spinBoxHeight")->value();
+            previewed = d.preview()->pixmapItem()->pixmap().toImage();
+            QObject::connect(&d, &QDialog::finished, [&](int result) { closed = result == QDialog::Accepted; });
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        answers.once<QFileDialog>([&](QFileDialog& f) {
+            auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "the save dialog has no name field";
+            chosen = name->text();
+            name->setText(base);
+            static_cast<QDialog&>(f).accept();  // the file dialog's own accept takes the name
+        });
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* save = popupEntry("Save Bitmap ...");
+        ASSERT_TRUE(save);
+        save->trigger();
+        settle();
+    }
+    EXPECT_TRUE(closed) << "the dialog did not close after saving";
+    EXPECT_EQ(height, qRound(900.0 * window->height() / window->width()));
+    const QImage saved(base + ".png", "PNG");
+    ASSERT_FALSE(saved.isNull()) << "no picture at " << base.toStdString() << ".png; the folder holds "
+                                 << text(QDir(dir.path()).entryList(QDir::Files));
+    EXPECT_EQ(chosen.toStdString(), "*.png") << "the proposed name";
+    EXPECT_EQ(saved.size(), QSize(900, height));
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_ARGB32) == previewed.convertToFormat(QImage::Format_ARGB32))
+        << "the file is not the previewed picture";
+    EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/bitmap_format").toString().toStdString(), "png");
+}
+
+// Export SVG from the canvas menu through to the file: a name chosen without suffix gets ".svg",
+// the drawing has the size shown in the dialog, and "svg" is remembered for the next export.
+TEST_F(PlotWindowRules, ExportSvgWritesTheDrawingAtTheShownSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    const QString base = QDir(dir.path()).filePath("pattern");
+    QSize shown;
+    bool closed = false;
+    {
+        ModalAnswers answers;
+        answers.once<plot::ExportSVG>([&](plot::ExportSVG& d) {
+            shown = {d.findChild<QSpinBox*>("spinBoxWidth")->value(), d.findChild<QSpinBox*>("spinBoxHeight")->value()};
+            QObject::connect(&d, &QDialog::finished, [&](int result) { closed = result == QDialog::Accepted; });
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        answers.once<QFileDialog>([&](QFileDialog& f) {
+            auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "the save dialog has no name field";
+            name->setText(base);
+            static_cast<QDialog&>(f).accept();
+        });
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* save = popupEntry("Export SVG ...");
+        ASSERT_TRUE(save);
+        save->trigger();
+        settle();
+    }
+    EXPECT_TRUE(closed) << "the dialog did not close after saving";
+    EXPECT_EQ(shown, window->size());
+    QFile file(base + ".svg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no drawing at " << base.toStdString() << ".svg";
+    const QString drawing = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(drawing.contains(QString("viewBox=\"0 0 %1 %2\"").arg(shown.width()).arg(shown.height())))
+        << drawing.left(600).toStdString();
+    EXPECT_EQ(QSettings("KAVRO", "ZORAL").value("FileFormats/svg_format").toString().toStdString(), "svg");
+}
+
+// Edits of a window that was closed since stay on the Edit menu and change nothing when undone
+// and redone: a curve cut from the window, then the window closed from the Window menu.
+TEST_F(PlotWindowRules, EditsOfAClosedWindowAreUndoneAndRedoneWithoutEffect)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QwtPlotCurve* curve = nullptr;
+    for (QwtPlotItem* item : window->itemList())
+        if (!curve)
+            curve = dynamic_cast<QwtPlotCurve*>(item);
+    ASSERT_TRUE(curve && curve->dataSize() > 2);
+    QWidget* canvas = window->canvas();
+    const QPointF sample = curve->sample(curve->dataSize() / 2);
+    const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                    qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+    mouse(gui, QEvent::MouseButtonPress, Qt::LeftButton, canvas, on);
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, on);
+    QAction* cut = popupEntry("Cut");
+    ASSERT_TRUE(cut);
+    cut->trigger();
+    settle();
+
+    {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        QAction* closeAll = nullptr;
+        for (QAction* a : gui.form().menuWindow->actions())
+            if (a->text() == "Close A&ll")
+                closeAll = a;
+        ASSERT_TRUE(closeAll);
+        closeAll->trigger();  // the menu is built anew as the window goes
+        settle();
+    }
+    ASSERT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
+    tree(gui).setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    QAction* redo = gui.mainWindow()->findChild<QAction*>("editRedo");
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo cut curve(s)");
+    undo->trigger();
+    settle();
+    EXPECT_EQ(redo->text().toStdString(), "Redo cut curve(s)");
+    redo->trigger();
+    settle();
+    undo->trigger();
+    settle();
+    EXPECT_TRUE(tree(gui).analysisViewer()->subWindowList().isEmpty());
+}
+
+// The axis page of a unit axis, opened with a double-click on the bottom axis: unit fields in
+// place of the plain boxes, the title without its unit; OK without changes keeps the title with
+// its unit and is one step of the Edit menu.
+TEST_F(PlotWindowRules, TheAxisPageOfAUnitAxisKeepsItsTitleOnOk)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    auto* draw = dynamic_cast<const plot::UnitScaleDraw*>(window->axisScaleDraw(QwtPlot::xBottom));
+    ASSERT_TRUE(draw && !draw->unit().isEmpty());
+    const QString title = window->axisTitle(QwtPlot::xBottom).text();
+    ASSERT_TRUE(title.endsWith(" [" + draw->unit() + "]")) << title.toStdString();
+    QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+    plot::PropertyPageAxis* page = window->findChild<plot::PropertyPageAxis*>();
+    ASSERT_TRUE(page && page->isVisible());
+    EXPECT_EQ(page->findChild<QLineEdit*>("lineEdit_Label")->text().toStdString(),
+              title.chopped(draw->unit().size() + 3).toStdString());
+    EXPECT_TRUE(page->findChild<QWidget*>("tUnitLineEdit_Lower")->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("doubleSpinBox_Lower")->isVisible());
+    EXPECT_TRUE(page->findChild<QCheckBox*>("checkBox_label")->isChecked());
+    const double low = window->axisScaleDiv(QwtPlot::xBottom).lowerBound(),
+                 high = window->axisScaleDiv(QwtPlot::xBottom).upperBound();
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    EXPECT_EQ(window->axisTitle(QwtPlot::xBottom).text().toStdString(), title.toStdString());
+    EXPECT_DOUBLE_EQ(window->axisScaleDiv(QwtPlot::xBottom).lowerBound(), low);
+    EXPECT_DOUBLE_EQ(window->axisScaleDiv(QwtPlot::xBottom).upperBound(), high);
+    window->setFocus();
+    settle();
+    QAction* undo = gui.mainWindow()->findChild<QAction*>("editUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text().toStdString(), "Undo change plot axis properties");
+}
+
+// A return-loss window's legend entries take no clicks: a double-click on one opens its curve's
+// page once, through the legend itself.
+TEST_F(PlotWindowRules, AReadOnlyLegendEntryOpensItsCurvesPageOnce)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    QModelIndexList rows;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < tree(gui).model()->rowCount(parent); ++r) {
+            const QModelIndex row = tree(gui).model()->index(r, 0, parent);
+            if (analysis::DomModel::nodeFromIndex(row).nodeName() == "Return_Loss")
+                rows << row;
+            walk(row);
+        }
+    };
+    walk({});
+    ASSERT_FALSE(rows.isEmpty()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, rows.first(), "Plot selected return loss"));
+    QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->itemMode(), QwtLegendData::ReadOnly);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, entry->rect().center());
+    int open = 0;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        open += p->isVisible();
+    EXPECT_EQ(open, 1);
+}
