@@ -401,11 +401,11 @@ public:
             return;
         KeptAttributes before = split_kept(earlier_), now = split_kept(tree_.kept_items);
         std::vector<std::string> merged;
-        for (auto& [name, items] : before.attributes) {
+        for (const auto& earlier : before.attributes) {
             const bool given_again = std::any_of(now.attributes.begin(), now.attributes.end(),
-                                                 [&](const auto& a) { return a.first == name; });
+                                                 [&](const auto& a) { return a.first == earlier.first; });
             if (!given_again)
-                merged.insert(merged.end(), items.begin(), items.end());
+                merged.insert(merged.end(), earlier.second.begin(), earlier.second.end());
         }
         for (auto& a : now.attributes)
             merged.insert(merged.end(), a.second.begin(), a.second.end());
