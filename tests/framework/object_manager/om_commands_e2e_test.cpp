@@ -166,6 +166,44 @@ TEST(ObjectFiles, KeptAttributesAndTrailingCommentsSurviveALaterSet)
               "cs2  coor_sys  \n(\n// nothing but a comment\n)\n \n");
 }
 
+// A table attribute the class does not know keeps its rows through a copy and a rename as it keeps
+// them through a file: the rows as they were read, a blank or a comment at a row's end and the
+// comma between two cells whatever side of the line end it stands, a row longer than an object
+// file's usual line whole.
+TEST(ObjectFiles, KeptTablesKeepTheirRowsThroughACopyAndARename)
+{
+    std::string wide_in, wide_out;
+    for (int k = 1; k <= 14; ++k) {
+        wide_in += " 1000000." + std::to_string(k);
+        wide_out += (k == 1 ? "    " : "  ") + std::string("1000000.") + std::to_string(k);
+    }
+    ScratchDir dir;
+    dir.write("k.kob",
+              "cs1  coor_sys\n(\n  future_rows : table\n  (\n   1 2 3 \n   4 5 6 // a remark\n"
+              "   7, 8, 9,\n   // between rows\n   10 , 11 , 12\n   13 14 15\n  " +
+                  wide_in + "\n  ),\n  future_attr : 3.5 mm\n)\n");
+    dir.write("t.kmd",
+              "files read all k.kob\n"
+              "copy cs1 cs2\n"
+              "copy cs2 cs3\n"
+              "command object cs1 rename cs4\n"
+              "files write all o.kob\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    ASSERT_EQ(r.exit_status, 0) << dir.read("t.log");
+    const std::string rows =
+        "  future_rows      : table\n    (\n"
+        "    1  2  3\n    4  5  6  // a remark\n    7  8  9\n// between rows\n    10  11  12\n    13  14  15\n" +
+        wide_out + "\n    ),\n  future_attr      : 3.5 mm\n)\n";
+    const std::string o = dir.read("o.kob");
+    for (const char* name : {"cs2", "cs3", "cs4"}) {
+        SCOPED_TRACE(name);
+        const std::string head = std::string(name) + "  coor_sys  \n(\n";
+        const std::size_t at = o.find(head);
+        ASSERT_NE(at, std::string::npos) << o;
+        EXPECT_EQ(o.substr(at + head.size(), rows.size()), rows) << o;
+    }
+}
+
 // A value set by "setpath" is taken by the object's class as a "set" would take it: what the object
 // computes follows it, the object counts as changed and unsaved, and a value the class refuses is
 // refused in the class's words and put back.

@@ -8,6 +8,7 @@
 
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
+#include "framework/parser/item_storage.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -293,21 +294,33 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
     flush(r.dest);
     append("    (", r.dest);
     flush(r.dest);
+    // The rows are the lines the table was read in: a row is not wrapped, and text for the parser
+    // marks its end as a line end. A comment stays where it stood and is no cell.
+    auto row_end = [&] {
+        const std::string& l = line();
+        if (r.dest == kToTextBuffer && !l.empty() && (l.size() < 3 || l.compare(l.size() - 3, 3, "%&%") != 0))
+            append("%&%", r.dest, true);
+        flush(r.dest);
+    };
     bool line_start = true;
-    for (int i = 0; i < n && r.more(); ++i) {
-        std::string cell = r.take();
-        while (cell == "__%%new_line" && r.more()) {
-            flush(r.dest);
+    int cells = 0;
+    while (r.more()) {
+        const std::string item = r.take();
+        if (cells == n && trim_right(item) == "table_end")
+            break;
+        if (item == kTableNewLine) {
+            row_end();
             line_start = true;
-            cell = r.take();
+        } else if (OBJECT_ITEM_IS_COMMENT(item)) {
+            append((line_start ? "" : "  ") + item, r.dest, true);
+        } else if (cells < n) {
+            append((line_start ? "    " : "  ") + quoted(item), r.dest, !line_start);
+            line_start = false;
+            ++cells;
         }
-        append((line_start ? "    " : "  ") + quoted(cell), r.dest);
-        line_start = false;
     }
-    flush(r.dest);
+    row_end();
     append("    )", r.dest);
-    while (r.more() && trim_right(r.take()) != "table_end") {
-    }
 }
 
 void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)

@@ -140,18 +140,30 @@ void parse_table()
         return;
     if (!storing())
         count = 0;
+    // A line end after a cell is kept as a mark after it, once, wherever between that cell and the
+    // next token it was crossed: a table the class does not know is written back in its rows.
+    bool after_cell = false;
+    auto line_end = [&] {
+        if (storing() && after_cell)
+            store_item(std::string(kTableNewLine));
+        after_cell = false;
+    };
     while (is_cell()) {
+        if (tk().break_before)
+            line_end();
         if (!storing())
             ++count;
-        else {
+        else
             store_item(tk().token_text);
-            if (tk().new_line && tk().file_mode)
-                store_item(std::string(kTableNewLine));
-        }
+        after_cell = true;
+        if (tk().new_line)
+            line_end();
         do {
             next();
             if (!ok())
                 return;
+            if (tk().break_before || (cls() == "," && tk().new_line))
+                line_end();
         } while (cls() == ",");
     }
     if (cls() != ")")

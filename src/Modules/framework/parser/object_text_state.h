@@ -35,9 +35,10 @@ struct Tokenizer {
     char lookahead = ' ';
     std::string raw, previous_raw;
     std::string token_text = " ", token_class;
-    bool quoted = false;     // the current token was read in double quotes
-    bool in_quotes = false;  // reading inside double quotes
-    bool new_line = false;
+    bool quoted = false;        // the current token was read in double quotes
+    bool in_quotes = false;     // reading inside double quotes
+    bool new_line = false;      // a line ends right after the current token
+    bool break_before = false;  // a line ended between the token before and the current one
     std::string pending_comment;
     bool pending = false;
     int comment_depth = 0;

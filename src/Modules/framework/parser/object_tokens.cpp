@@ -125,6 +125,7 @@ void file_block_comment(size_t start)
         (void)first_line;
         first_line = false;
         read_line();
+        t.new_line = true;
         if (t.end_pending) {
             t.end_pending = false;
             if (run().status != 1)
@@ -196,8 +197,9 @@ char next_char_text()
         ++t.pos;
         return t.lookahead = c;
     }
-    if (t.text.compare(t.pos - 1, 3, "%&%") == 0) {
+    if (t.text.compare(t.pos - 1, 3, "%&%") == 0) {  // a line end of the text
         t.pos += 3;
+        t.new_line = true;
         if (storing())
             t.pending_comment += "%&%";
         return t.lookahead = ' ';
@@ -219,6 +221,7 @@ char next_char_text()
             }
             capture(t.text.substr(start, mark - start) + "%&%");
             t.pos = mark + 3 + 1;
+            t.new_line = true;
         } else {
             const size_t close = t.text.find("*/", start + 2);
             if (close == std::string::npos) {
@@ -228,12 +231,14 @@ char next_char_text()
                 return t.lookahead = ' ';
             }
             std::string cap = t.text.substr(start, close + 2 - start);
+            t.new_line = t.new_line || cap.find("%&%") != std::string::npos;
             size_t after = close + 2;
             while (after < t.text.size() && t.text[after] == ' ')
                 ++after;
             if (t.text.compare(after, 3, "%&%") == 0) {
                 after += 3;
                 cap += "%&%";
+                t.new_line = true;
             }
             capture(cap);
             t.pos = after + 1;
@@ -262,6 +267,12 @@ void read_raw_token()
         if (r.status != 0)
             return;
     }
+    // A line end crossed while passing the blanks lies before this token, not after it; line ends
+    // before a token tell nothing of where a later comment stands.
+    t.break_before = t.new_line;
+    t.new_line = false;
+    if (!t.pending)
+        t.pending_comment.clear();
     if (is_separator(t.lookahead)) {
         t.raw = std::string(1, t.lookahead);
         next_char();
@@ -319,6 +330,7 @@ void PARSER_NEXT_TOKEN()
     Run& r = run();
     t.token_class.clear();
     t.new_line = false;
+    t.break_before = false;
     read_raw_token();
     if (r.status != 0)
         return;
