@@ -297,8 +297,7 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
     // The rows are the lines the table was read in: a row is not wrapped, and text for the parser
     // marks its end as a line end. A comment stays where it stood and is no cell.
     auto row_end = [&] {
-        const std::string& l = line();
-        if (r.dest == kToTextBuffer && !l.empty() && (l.size() < 3 || l.compare(l.size() - 3, 3, "%&%") != 0))
+        if (r.dest == kToTextBuffer && !line().empty() && !line().ends_with("%&%"))
             append("%&%", r.dest, true);
         flush(r.dest);
     };
