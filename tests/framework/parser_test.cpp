@@ -1,6 +1,7 @@
 // parser_test.cpp — object text into items: grammar, counts, comments, quotes, errors, cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -216,19 +217,46 @@ TEST(ObjectParser, FileModeReportsLinesAndKeepsTheLastToken)
     EXPECT_NE(missing.find("KOB file does not exist!"), std::string::npos);
 }
 
-TEST(ObjectParser, TableCellsMarkLineEndsInFiles)
+// A table's line ends are marked once, after the last cell of each line, in a file and in text
+// alike: a blank at a line's end, a comma on either side of it or a comment after the cell do not
+// move the mark, and a line end before the first cell or the closing parenthesis marks nothing.
+TEST(ObjectParser, TableCellsMarkLineEnds)
 {
-    const std::string path = test::write_temp_file("t.kob", "o c (t : table(1 2\n 3 4))\n");
-    int flag = -1;
-    PARSER(path, std::nullopt, "file", flag);
-    ASSERT_EQ(flag, 0);
-    Items items;
-    std::optional<std::string> item;
-    int status = 0;
-    for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
-        items.push_back(*item);
-    EXPECT_EQ(items, (Items{"object o", "c", "t", "table_begin", count24(4), "1", "2", std::string(kTableNewLine), "3",
-                            "4", "table_end", "end_of_object"}));
+    const std::string nl(kTableNewLine);
+    struct Case {
+        const char* what;
+        const char* file;  // read as a file; the same with %&% for each line end is read as text
+        Items cells;
+    };
+    const Case cases[] = {
+        {"rows", "o c (t : table(1 2\n 3 4))", {"1", "2", nl, "3", "4"}},
+        {"blanks at the line ends", "o c (t : table(  \n 1 2  \n 3 4 \n))", {"1", "2", nl, "3", "4", nl}},
+        {"commas on both sides", "o c (t : table(1, 2,\n 3\n , 4))", {"1", "2", nl, "3", nl, "4"}},
+        {"a comment after a row", "o c (t : table(1 2 // a\n 3 4))", {"1", "2", "// a%&%", nl, "3", "4"}},
+    };
+    for (const Case& c : cases)
+        for (const bool as_file : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (as_file ? ", file" : ", text"));
+            std::string text = c.file;
+            for (std::size_t at = text.find('\n'); !as_file && at != std::string::npos; at = text.find('\n', at))
+                text.replace(at, 1, "%&%");
+            Items items;
+            if (as_file) {
+                int flag = -1;
+                PARSER(test::write_temp_file("t.kob", text + "\n"), std::nullopt, "file", flag);
+                ASSERT_EQ(flag, 0);
+                std::optional<std::string> item;
+                int status = 0;
+                for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
+                    items.push_back(*item);
+            } else {
+                items = parse_text(text);
+            }
+            const auto begin = std::find(items.begin(), items.end(), "table_begin");
+            const auto end = std::find(items.begin(), items.end(), "table_end");
+            ASSERT_TRUE(begin != items.end() && end != items.end() && end - begin >= 2);
+            EXPECT_EQ(Items(begin + 2, end), c.cells);
+        }
 }
 
 TEST(ItemStorage, CursorOperations)
