@@ -168,20 +168,15 @@ TEST(ObjectFiles, KeptAttributesAndTrailingCommentsSurviveALaterSet)
 
 // A table attribute the class does not know keeps its rows through a copy and a rename as it keeps
 // them through a file: the rows as they were read, a blank or a comment at a row's end and the
-// comma between two cells whatever side of the line end it stands, a row longer than an object
-// file's usual line whole.
+// comma between two cells whatever side of the line end it stands; a comment stays a comment and
+// every cell is kept.
 TEST(ObjectFiles, KeptTablesKeepTheirRowsThroughACopyAndARename)
 {
-    std::string wide_in, wide_out;
-    for (int k = 1; k <= 14; ++k) {
-        wide_in += " 1000000." + std::to_string(k);
-        wide_out += (k == 1 ? "    " : "  ") + std::string("1000000.") + std::to_string(k);
-    }
     ScratchDir dir;
     dir.write("k.kob",
               "cs1  coor_sys\n(\n  future_rows : table\n  (\n   1 2 3 \n   4 5 6 // a remark\n"
-              "   7, 8, 9,\n   // between rows\n   10 , 11 , 12\n   13 14 15\n  " +
-                  wide_in + "\n  ),\n  future_attr : 3.5 mm\n)\n");
+              "   7, 8, 9,\n   // between rows\n   10 , 11 , 12\n   13 14 15 // the last row\n  ),\n"
+              "  future_attr : 3.5 mm\n)\n");
     dir.write("t.kmd",
               "files read all k.kob\n"
               "copy cs1 cs2\n"
@@ -192,8 +187,8 @@ TEST(ObjectFiles, KeptTablesKeepTheirRowsThroughACopyAndARename)
     ASSERT_EQ(r.exit_status, 0) << dir.read("t.log");
     const std::string rows =
         "  future_rows      : table\n    (\n"
-        "    1  2  3\n    4  5  6  // a remark\n    7  8  9\n// between rows\n    10  11  12\n    13  14  15\n" +
-        wide_out + "\n    ),\n  future_attr      : 3.5 mm\n)\n";
+        "    1  2  3\n    4  5  6  // a remark\n    7  8  9\n// between rows\n    10  11  12\n"
+        "    13  14  15  // the last row\n    ),\n  future_attr      : 3.5 mm\n)\n";
     const std::string o = dir.read("o.kob");
     for (const char* name : {"cs2", "cs3", "cs4"}) {
         SCOPED_TRACE(name);

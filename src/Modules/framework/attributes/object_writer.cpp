@@ -294,8 +294,8 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
     flush(r.dest);
     append("    (", r.dest);
     flush(r.dest);
-    // The rows are the lines the table was read in: a row is not wrapped, and text for the parser
-    // marks its end as a line end. A comment stays where it stood and is no cell.
+    // The rows are the lines the table was read in (a long one is wrapped between cells), and text
+    // for the parser marks each row's end as a line end. A comment stays where it stood and is no cell.
     auto row_end = [&] {
         if (r.dest == kToTextBuffer && !line().empty() && !line().ends_with("%&%"))
             append("%&%", r.dest, true);
@@ -311,9 +311,9 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
             row_end();
             line_start = true;
         } else if (OBJECT_ITEM_IS_COMMENT(item)) {
-            append((line_start ? "" : "  ") + item, r.dest, true);
+            append((line_start ? "" : "  ") + item, r.dest);
         } else if (cells < n) {
-            append((line_start ? "    " : "  ") + quoted(item), r.dest, !line_start);
+            append((line_start ? "    " : "  ") + quoted(item), r.dest);
             line_start = false;
             ++cells;
         }
