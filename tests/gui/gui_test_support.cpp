@@ -7,8 +7,10 @@
 #include "ZoralProxy.h"
 #include "analysis_run.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,12 @@ bool processEnded(long long pid)
         return true;
     const QByteArray line = stat.readAll();
     return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+void runTheExitAsked()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace gui_test

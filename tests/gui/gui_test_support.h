@@ -87,4 +87,9 @@ T* visibleChild(const QObject& parent)
 // Ended means no such process, or one that has exited and waits to be reaped.
 bool processEnded(long long pid);
 
+// File > Exit ends the application's event loop, which in a test never runs: until that loop has
+// run and taken the end, every later dialog and wait in the same test program returns at once.
+// A test that exits calls this before it ends.
+void runTheExitAsked();
+
 }  // namespace gui_test

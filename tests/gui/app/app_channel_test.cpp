@@ -155,6 +155,7 @@ TEST_F(WindowChannel, ExitWithAProgramThatDoesNotAnswerQuitEndsItAfterTheWait)
     while (!gui_test::processEnded(pid) && grace.elapsed() < 10000)
         QTest::qWait(20);
     EXPECT_TRUE(gui_test::processEnded(pid));
+    gui_test::runTheExitAsked();
     ASSERT_FALSE(fake.messages().empty());
     EXPECT_EQ(fake.messages().back(), "quit");
 }

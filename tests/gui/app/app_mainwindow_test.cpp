@@ -361,9 +361,7 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
         ASSERT_TRUE(gui.mainWindow()->isVisible());
         gui.form().action(ActionId::SelectHorn)->trigger();  // out of any drawing mode
     }
-    // The application's own loop takes the end Exit asked for, so that later tests run theirs.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    gui_test::runTheExitAsked();
     std::cout << "enabled on no page of the example: " << neverEnabled.join(", ").toStdString() << "\n";
     std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
 }
