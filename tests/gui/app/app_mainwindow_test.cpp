@@ -551,15 +551,19 @@ PlotWidget* openPlotWindow(ZoralGUI& gui, app_test::ScriptedUser& user, const QS
     }
     user.files.push_back(file);
     entry->trigger();
-    settle();
-    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
+    // The file is read and the selection offered, and the window opened, as the program gets to
+    // them: on a loaded machine that takes more than a few rounds of events.
+    EDIQuadSelector* selector = nullptr;
+    QTest::qWaitFor([&] { return (selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree())); },
+                    20000);
     if (!selector) {
         ADD_FAILURE() << "no data selection dialog";
         return nullptr;
     }
     selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-    settle();
     auto* area = gui.mainWindow()->findChild<QMdiArea*>();
+    QTest::qWaitFor([&] { return area && !area->subWindowList().isEmpty(); }, 20000);
+    settle();
     if (!area || area->subWindowList().isEmpty()) {
         ADD_FAILURE() << "no plot window";
         return nullptr;
