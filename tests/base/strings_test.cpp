@@ -1,4 +1,5 @@
 // strings_test.cpp — varying strings, tokens, number conversions and whole-line input/output.
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,38 @@ TEST(Lines, ReadsAnyLengthEmptyLinesAndEndOfFile)
     VSTR_WRITE_LINE(out, VString("ab"), "NO", status);
     VSTR_WRITE_LINE(out, VString("cd"), "ADVANCE", status);
     EXPECT_EQ(out.str(), "abcd\n");
+}
+
+// What a report shows of a text from outside: every byte that is no part of a well-formed UTF-8
+// character, and every control character, as \xNN; UTF-8 text as it stands.
+TEST(ShownWithEscapes, KeepsUtf8TextAndEscapesEveryOtherByte)
+{
+    struct Case {
+        const char* what;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"plain text", "horn_1.kob", "horn_1.kob"},
+        {"accented letters and symbols", "r\xc3\xa9sum\xc3\xa9 \xce\xb8 \xe2\x82\xac \xf0\x9f\x93\xa1",
+         "r\xc3\xa9sum\xc3\xa9 \xce\xb8 \xe2\x82\xac \xf0\x9f\x93\xa1"},
+        {"escape, bell, NUL, tab and DEL", std::string("a\x1b[31m\x07") + '\0' + "\t\x7f",
+         "a\\x1b[31m\\x07\\x00\\x09\\x7f"},
+        {"a Latin-1 letter", "caf\xe9", "caf\\xe9"},
+        {"bytes of a binary file", "\x80\xbf\xfe\xff", "\\x80\\xbf\\xfe\\xff"},
+        {"a character cut at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
+        {"a lead byte before plain text", "\xc3x", "\\xc3x"},
+        {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+        {"an overlong three-byte form", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"the last character, U+10FFFF", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"a C1 control (CSI) in UTF-8",
+         "a\xc2\x9b"
+         "2J",
+         "a\\xc2\\x9b"
+         "2J"},
+        {"the first character after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown_with_escapes(c.text), c.shown) << c.what;
 }

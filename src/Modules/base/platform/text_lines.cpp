@@ -49,6 +49,15 @@ TextLine read_text_line(std::istream& in, std::string& line)
     return TextLine::line;
 }
 
+bool holds_carriage_return(std::string_view line) { return line.find('\r') != std::string_view::npos; }
+
+std::string carriage_return_refusal(std::string_view what, std::string_view file, long long line_number)
+{
+    return std::string(what) + " " + std::string(file) + " line " + std::to_string(line_number) +
+           " holds a carriage return (CR) inside the line: a file whose lines end in CR alone is not read; "
+           "save it with LF or CR LF line ends";
+}
+
 void pass_byte_order_mark(std::string& first_line)
 {
     if (first_line.compare(0, 3, "\xEF\xBB\xBF") == 0)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace zoral {
 
@@ -18,6 +19,14 @@ enum class TextLine { line, end, too_long };
 // past kMaxTextLine characters; the rest of that line is then left unread, `line` holds its start and
 // the stream is put in its failed state, so that every later call gives `end`.
 TextLine read_text_line(std::istream& in, std::string& line);
+
+// A line read by read_text_line that still holds a carriage return (CR) comes from a file whose
+// lines end in CR alone, as old Mac editors saved them, or holds a stray one: read as it stands, it
+// would run several lines into one. The readers refuse it with carriage_return_refusal:
+// "<what> <file> line <n> holds a carriage return (CR) inside the line: a file whose lines end in
+// CR alone is not read; save it with LF or CR LF line ends".
+bool holds_carriage_return(std::string_view line);
+std::string carriage_return_refusal(std::string_view what, std::string_view file, long long line_number);
 
 // Removes the UTF-8 byte-order mark that some editors write before a file's first line; the
 // readers call it on the first line they read from a file.

@@ -3,6 +3,7 @@
 #include "base/report/kav_lsi.h"
 
 #include "base/report/reply_port.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 
 namespace zoral {
@@ -37,7 +38,12 @@ void KAV_LSI_OUTPUT()
     if (ls.level < 0)
         ls.level = KAV_LSI_LEVEL(ls.line_code);
     if (ls.level >= st.general_threshold) {
-        std::string line(trimmed(ls.text));
+        // A report often repeats its input (a command word, a name, a line of a file): a control
+        // byte or a byte of no character in it is shown as \xNN, never written raw to the screen,
+        // the log or the GUI. Progress reports are the program's own lines, whose line ends move
+        // the GUI's progress display.
+        const bool progress = ls.current_severity == 7 || ls.current_severity == 8;
+        std::string line = progress ? std::string(trimmed(ls.text)) : shown_with_escapes(trimmed(ls.text));
         if (ls.line_code >= 2 && ls.line_code <= 6)
             line = std::string(kTags[ls.line_code]) + ": " + line;
         if (st.gui_mode) {

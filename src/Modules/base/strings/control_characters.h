@@ -10,7 +10,11 @@ namespace zoral {
 // True when the text holds a character below 0x20 or DEL.
 bool has_control_character(std::string_view text);
 
-// The text with each control character shown as \xNN, so that a report never writes it raw.
+// The text as a report may show it: each control character (below 0x20, DEL) and each byte that is
+// not part of a well-formed UTF-8 character (a binary file's bytes, Latin-1 text, a cut sequence)
+// shown as \xNN, so that a report never writes them raw to a terminal or a log; C1 control
+// characters (U+0080 to U+009F) are shown as the \xNN of their bytes as well. Valid UTF-8 text,
+// accented letters and symbols alike, stays as it is.
 std::string shown_with_escapes(std::string_view text);
 
 // "The file name <name, control characters shown as \xNN> holds a control character: no file is

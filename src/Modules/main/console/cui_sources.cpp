@@ -8,6 +8,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/report/text_queue.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "main/channel/chan.h"
 #include "main/console/prg.h"
@@ -195,6 +196,15 @@ bool read_command_line(std::string& line)
     if (c.at_file_start)
         pass_byte_order_mark(line);
     c.at_file_start = false;
+    // A file whose lines end in CR alone reads as one line: it is refused where it starts, and the
+    // file ends there, as after a line past the bound.
+    if (holds_carriage_return(line)) {
+        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                        carriage_return_refusal("Command file", c.command_file_name, c.line_counter + 1));
+        c.command_file.setstate(std::ios::failbit);
+        line.clear();
+        return false;
+    }
     return true;
 }
 
@@ -358,8 +368,9 @@ void KAV_CUI_GET_COMLINE(VString& line)
             line = input.empty() ? std::string(" ") : input;
         }
     }
+    // The echo shows a line as the reports do: a binary file's bytes never reach the log raw.
     if (!st.gui_mode && st.log_open)
-        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + std::string(trimmed(VSTR_TO_CHAR(line))));
+        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + shown_with_escapes(trimmed(VSTR_TO_CHAR(line))));
 }
 
 void CHANGE_DIRECTORY(std::string_view path, int& status)
