@@ -2,6 +2,7 @@
 // references, tables, sequences, required values, foreign attributes, and the item rewrites.
 #include <gtest/gtest.h>
 
+#include "framework/attributes/attribute_tree.h"
 #include "framework/oscheck/oscheck.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
@@ -31,7 +32,8 @@ struct Result {
     std::string reports;
 };
 
-Result check(const std::string& text, char kind = 'O', bool required = false)
+Result check(const std::string& text, char kind = 'O', bool required = false, const ATTRIBUTE_TREE* held = nullptr,
+             std::optional<std::string> name_as_given = std::nullopt)
 {
     Result r;
     int flag = -1;
@@ -43,7 +45,7 @@ Result check(const std::string& text, char kind = 'O', bool required = false)
         int status = 0;
         PARSER_NEXT_OBJECT_NAME(name, status);
         PARSER_NEXT_WORD(class_name, status);
-        OSCHECK_CONTEXT(name, class_name, required, kind, r.status);
+        OSCHECK_CONTEXT(name_as_given.value_or(name), class_name, required, kind, r.status, held);
     });
     EXPECT_EQ(flag, 0) << r.reports;
     return r;
@@ -187,6 +189,60 @@ TEST_F(Oscheck, FunctionArguments)
     EXPECT_NE(r.reports.find("Illegal function argument >b<"), std::string::npos) << r.reports;
     r = check("call1 nosuch (a : 2)", 'F');
     EXPECT_EQ(r.status, 1);
+}
+
+// A word outside an item list: the report names the attribute and the words it takes.
+TEST_F(Oscheck, AWordOutsideAnItemListNamesItsChoices)
+{
+    const Result r = check("o c (mode : maybe)");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.reports,
+              " ERROR:\n Illegal string >maybe<\n Attribute  : mode\n Choices    : on, off\n"
+              " In object  : o\n Of class   : c\n \n");
+}
+
+// The instance that holds a command's unnamed arguments is no name of the user's: its report names
+// the function and its class, as for the arguments of a command.
+TEST_F(Oscheck, TheArgumentsOfAnUnnamedCommandAreNamedByTheirFunction)
+{
+    const Result unnamed = check("call1 f (a : x)", 'F', true, nullptr, std::string(kUnnamedCommandInstance));
+    EXPECT_EQ(unnamed.status, 1);
+    EXPECT_EQ(unnamed.reports,
+              " ERROR:\n Attribute must be an INTEGER without unit!\n Attribute  : a\n"
+              " In arguments to function: f\n Of class : c\n \n");
+    const Result named = check("call1 f (a : x)", 'F', true);
+    EXPECT_EQ(named.reports,
+              " ERROR:\n Attribute must be an INTEGER without unit!\n Attribute  : a\n"
+              " In function: call1\n Of class   : f\n \n");
+}
+
+// A set of an existing object owes no value the object holds already, at its top level or in one of
+// its structs; a value it holds from no input nor default is still asked for.
+TEST_F(Oscheck, ValuesTheObjectHoldsAreNotOwedAgain)
+{
+    ATTRIBUTE_TREE plain, structured;
+    int status = 0;
+    OBJECT_STRUCTURE("test_obj", att::tree_class, plain, status);
+    ASSERT_EQ(status, 0);
+    OBJECT_STRUCTURE("c", att::tree_class, structured, status);
+    ASSERT_EQ(status, 0);
+    const std::string owed_r =
+        " WARNING:\n Value required for attribute (no default)\n Attribute  : r\n"
+        " In object  : t1\n Of class   : test_obj\n \n";
+    const std::string owed_x =
+        " WARNING:\n Value required for attribute (no default)\n Attribute  : x\n"
+        " In struct  : s\n In object  : o\n Of class   : c\n \n";
+    const std::string struct_set = "o c (mode : on, t : table(a 1 b 2), s : struct(y : 1), all_ref : ref(), q : 1)";
+    EXPECT_EQ(check("t1 test_obj (n : 1)", 'O', true, &plain).reports, owed_r);
+    EXPECT_EQ(check(struct_set, 'O', true, &structured).reports, owed_x);
+
+    plain.entries[static_cast<std::size_t>(plain.find("r"))].generic->has_value = true;
+    STRUCT_VALUE& s = *structured.entries[static_cast<std::size_t>(structured.find("s"))].structure;
+    s.members[0].generic->has_value = true;  // x
+    EXPECT_EQ(check("t1 test_obj (n : 1)", 'O', true, &plain).reports, "");
+    EXPECT_EQ(check(struct_set, 'O', true, &structured).reports, "");
+    // Without the object's values (a new object), the same texts owe them.
+    EXPECT_EQ(check("t1 test_obj (n : 1)", 'O', true).reports, owed_r);
 }
 
 }  // namespace

@@ -50,6 +50,21 @@ std::string range_count_refusal(bool freq, double count)
            " is more than the largest count, " + std::to_string(kMaxCount);
 }
 
+// Whether both bounds of a range attribute hold a value: they have no class default, and a range
+// read without one (the attribute checker has warned of it) gives no frequencies yet.
+bool range_bounds_held(const ATTRIBUTE_TREE& tree, const char* attribute)
+{
+    const int index = tree.find(attribute);
+    const STRUCT_VALUE* range = index >= 0 ? tree.entries[static_cast<std::size_t>(index)].structure.get() : nullptr;
+    if (!range || range->members.size() < 2)
+        return true;  // not a range as the class defines it: the getters below say so
+    const auto held = [&](std::size_t k) {
+        const GENERIC_VALUE* g = range->members[k].generic.get();
+        return !g || g->has_value;
+    };
+    return held(0) && held(1);
+}
+
 // The common steps of both set routines; routine names the one that reports.
 void set_spectrum(int number, std::string_view name, std::string_view class_name, SpectrumKind kind,
                   std::string_view routine, int& status)
@@ -77,7 +92,10 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
     const char* attribute = attribute_of(kind);
     std::vector<double> base_values;  // hertz or metres, when the attribute brought new values
     bool taken = false;
-    if (ATT_INDEX(rec->tree, attribute)) {
+    const bool new_values = ATT_INDEX(rec->tree, attribute);
+    if (new_values && is_range_kind(kind) && !range_bounds_held(rec->tree, attribute)) {
+        clear();  // the object stays incomplete until a set gives the missing bound
+    } else if (new_values) {
         std::vector<double> written, converted;
         std::vector<std::string> units, unused;
         int m = 0, m2 = 0;

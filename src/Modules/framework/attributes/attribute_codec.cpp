@@ -117,7 +117,17 @@ void record_reference(GENERIC_VALUE& g, int& status)
     }
 }
 
+void read_generic(GENERIC_VALUE& g, Reader& r, bool& given, int& status);
+
 void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
+{
+    read_generic(g, r, given, status);
+    if (status == 0)
+        g.has_value = true;
+}
+
+// One generic value from the message, as GEN_CHAN_INPUT takes it.
+void read_generic(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
 {
     status = 0;
     if (!g.is_default)

@@ -51,14 +51,14 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
         g.value_kind = att::integer;
         if (!unset(x)) {
             g.int_field = static_cast<int>(trunc_int(x));
-            g.is_default = defined = true;
+            g.is_default = g.has_value = defined = true;
         }
         break;
     case idl_kind::real:
         g.value_kind = att::real;
         if (!unset(x)) {
             g.real = x;
-            g.is_default = defined = true;
+            g.is_default = g.has_value = defined = true;
         }
         break;
     case idl_kind::string:
@@ -66,7 +66,7 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
         if (!unset(x)) {
             const Step d = walk();
             g.text = d.name.find_first_not_of(' ') == std::string::npos ? " " : d.name;
-            g.is_default = defined = true;
+            g.is_default = g.has_value = defined = true;
         }
         break;
     case idl_kind::item: {
@@ -76,7 +76,7 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
             const Step item = walk();
             if (i == 0) {
                 g.text = item.name.empty() ? " " : item.name;
-                g.is_default = defined = true;
+                g.is_default = g.has_value = defined = true;
             }
         }
         break;
@@ -84,7 +84,7 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
     case idl_kind::reference: {
         g.value_kind = att::reference;
         if (trunc_int(x) == 1)
-            g.is_default = defined = true;
+            g.is_default = g.has_value = defined = true;
         IDL_GET_INDEX(g.int_field);
         const Step target = walk();
         if (target.kind == idl_kind::target_all)
@@ -114,7 +114,7 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
             return idl_error("GENERIC_STRUCTURE", status);
         }
         g.text = unit.name.empty() ? " " : unit.name;
-        g.is_default = defined = has_number && !unit.name.empty();
+        g.is_default = g.has_value = defined = has_number && !unit.name.empty();
         break;
     }
     default:

@@ -24,8 +24,11 @@ struct GENERIC_VALUE {
     int value_kind = 0;
     int int_field = 0;        // integer value; unit series of a real with unit; reference: node/object
     bool is_default = false;  // still the class default
-    double real = 0.0;        // real value; a real with unit in the unit that text names
-    std::string text = " ";   // text, referenced name, or unit name; one blank when empty
+    // A value from the class default or from input: false only while a value the class gives no
+    // default has not been given yet (the attribute checker asks it for a set of an existing object).
+    bool has_value = false;
+    double real = 0.0;       // real value; a real with unit in the unit that text names
+    std::string text = " ";  // text, referenced name, or unit name; one blank when empty
     std::string comment = " ";
 };
 

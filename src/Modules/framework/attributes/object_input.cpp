@@ -170,6 +170,7 @@ void GEN_INPUT(GENERIC_VALUE& g, bool& changed, int& status)
     }
     if (!next_word(end) || trim_right(end) != "generic_end")
         return fail(routine, "Invalid name", status);
+    g.has_value = true;
 }
 
 void STRUCT_INPUT(STRUCT_VALUE& s, bool& changed, int& status)

@@ -202,8 +202,9 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
 void OM_OBJECT(std::string_view name, std::string_view text);
 void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& status);
 void OM_DELETE_OBJECT(std::string_view name);
+// held: the values the object already holds, for a set of an existing object (see OSCHECK_CONTEXT).
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
-                   bool check_mode, int& status);
+                   bool check_mode, int& status, const ATTRIBUTE_TREE* held = nullptr);
 void OM_SENDTO_OBJECT(std::string_view name, std::string_view message, std::string_view arguments);
 void OM_COPY_OBJECT(std::string_view name, std::string_view rest);
 void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name);

@@ -4,6 +4,7 @@
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "framework/object_manager/om_internal.h"
+#include "framework/oscheck/oscheck.h"
 
 namespace zoral {
 
@@ -45,7 +46,7 @@ void OM_REF_CHECK(bool temporary_command)
     const FnciRecord* f = fnci(number);
     if (temporary_command && f) {
         std::string line = "the " + f->function + " command";
-        if (f->name != "TemporaryNameForUnnamedCommand")
+        if (f->name != kUnnamedCommandInstance)
             line += " " + f->name;
         line += " in line " + std::to_string(command_file_line()) + " of the kmd-file";
         KAV_LSI_ADD_LINE(line);

@@ -115,7 +115,7 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
 }
 
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
-                   bool check_mode, int& status)
+                   bool check_mode, int& status, const ATTRIBUTE_TREE* held)
 {
     const std::string label = to_lower(trim(name, " \t"));
     const std::string text = label + " " + trim(class_name, " \t") + " " + trim(data, " \t");
@@ -128,7 +128,7 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
     std::string cls;
     int st = 0;
     PARSER_NEXT_WORD(cls, st);
-    OSCHECK_CONTEXT(trim(name, " \t"), trim(class_name, " \t"), check_mode, kind == 'O' ? 'O' : kind, status);
+    OSCHECK_CONTEXT(trim(name, " \t"), trim(class_name, " \t"), check_mode, kind == 'O' ? 'O' : kind, status, held);
     if (status != 0)
         return;
     while (true) {
@@ -173,7 +173,10 @@ void set_object(std::string_view name, std::string_view remainder)
     std::string cls;
     int st = 0;
     OM_GET_CLASS(number, cls, st);
-    OM_PARSE_DATA(name, number, data, cls, 'O', true, st);
+    // What the object holds already is not owed again by this set.
+    ATTRIBUTE_TREE* held = nullptr;
+    OM_GET_OBJECT_DATA(number, held, st);
+    OM_PARSE_DATA(name, number, data, cls, 'O', true, st, st == 0 ? held : nullptr);
     if (st == 1)
         return;
     send(number, "set", st);
@@ -421,7 +424,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
         const std::string failed = "Failed to create temporary function >" + s.pending_command_name + "<";
         if (command_file_line() > 0 && cls != "frame" && cls != "plot_settings") {
             if (s.pending_command_name.empty())
-                s.pending_command_name = "TemporaryNameForUnnamedCommand";
+                s.pending_command_name = std::string(kUnnamedCommandInstance);
             const std::string fname = s.pending_command_name;
             int st = 0;
             int existing = 0;

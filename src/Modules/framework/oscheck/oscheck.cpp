@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_tree.h"
 #include "framework/idl/class_tree.h"
 #include "framework/parser/item_storage.h"
 
@@ -317,7 +318,41 @@ void OSCHECK_MARK_REQUIRED(int definition)
     });
 }
 
-void OSCHECK_REQUIRED(int definition, int& required)
+// Whether the object a set goes to holds a value for the member `node` already: an attribute, or a
+// member of a struct attribute. Members of sequence elements and table rows come whole with each
+// input and are owed by it.
+bool held_value(const ATTRIBUTE_TREE* held, int node)
+{
+    if (!held)
+        return false;
+    std::vector<std::string> path;  // the attribute's name, then the member's
+    for (const CLASS_NODE* n = idl_node(node); n; n = idl_node(n->parent)) {
+        const CLASS_NODE* up = idl_node(n->parent);
+        if (!up)
+            return false;
+        path.insert(path.begin(), trim(n->name));
+        if (up->kind <= 0 || up->kind == idl_kind::function)
+            break;
+        if (up->kind != idl_kind::structure)
+            return false;
+    }
+    const int index = held->find(path.front());
+    if (index < 0 || path.size() > 2)
+        return false;
+    const ATTRIBUTE_ENTRY& entry = held->entries[static_cast<std::size_t>(index)];
+    const GENERIC_VALUE* value = nullptr;
+    if (path.size() == 1) {
+        value = entry.generic.get();
+    } else if (entry.structure) {
+        const STRUCT_VALUE& s = *entry.structure;
+        for (std::size_t k = 0; k < s.names.size() && k < s.members.size(); ++k)
+            if (trim(s.names[k]) == path.back())
+                value = s.members[k].generic.get();
+    }
+    return value && value->has_value;
+}
+
+void OSCHECK_REQUIRED(int definition, int& required, const ATTRIBUTE_TREE* held)
 {
     required = 0;
     int missing = 0;
@@ -333,7 +368,7 @@ void OSCHECK_REQUIRED(int definition, int& required)
         idl_go_to(node);
         if (n && n->mark) {
             IDL_UNMARK();
-            if (!skipping) {
+            if (!skipping && !held_value(held, node)) {
                 missing = node;
                 return false;
             }
@@ -364,7 +399,7 @@ void OSCHECK_REQUIRED(int definition, int& required)
 }  // namespace
 
 void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool check_required, char kind_letter,
-                     int& status)
+                     int& status, const ATTRIBUTE_TREE* held)
 {
     Check& c = chk();
     c.report_started = false;
@@ -400,7 +435,7 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
     OSCHECK_ATTRIBUTES("end_of_object", status);
     int required = 0;
     if (status == 0 && check_required)
-        OSCHECK_REQUIRED(definition_node, required);
+        OSCHECK_REQUIRED(definition_node, required, held);
     idl_go_to(definition_node);
     if (status != 0 || required != 0 || c.warning_issued) {
         switch (c.context) {
@@ -409,9 +444,12 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
             KAV_LSI_MESSAGE_PART("", "", "Of class   : " + c.definition, "flush");
             break;
         case Context::function:
-            add_line("In function: " + c.name);
-            KAV_LSI_MESSAGE_PART("", "", "Of class   : " + c.definition, "flush");
-            break;
+            if (c.name != kUnnamedCommandInstance) {
+                add_line("In function: " + c.name);
+                KAV_LSI_MESSAGE_PART("", "", "Of class   : " + c.definition, "flush");
+                break;
+            }
+            [[fallthrough]];
         case Context::command:
             add_line("In arguments to function: " + c.definition);
             KAV_LSI_MESSAGE_PART("", "", "Of class : " + c.owner_class, "flush");

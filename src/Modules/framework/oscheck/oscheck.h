@@ -6,13 +6,23 @@
 
 namespace zoral {
 
+struct ATTRIBUTE_TREE;
+
+// The name of the function instance that holds a command's arguments while its references are
+// checked, when the command gives the instance no name of its own. It is no name the user gave:
+// a report on such an instance names the function and its class, as for a command's arguments.
+inline constexpr std::string_view kUnnamedCommandInstance = "TemporaryNameForUnnamedCommand";
+
 // The item cursor stands after the object's class item (or the function name of an instance).
 // kind_letter 'O': an object of class definition; any other letter: a function instance (or, with
 // the name "xxx_Command_line", a command's arguments) of function definition.
 // status 0: passed (possibly with warnings); 1: reported failure or unknown function; -1: an
 // object of a class the program does not know (nothing reported).
+// held: the values of the object a set goes to, when it exists; a value it already holds (from its
+// class default or an earlier input) is owed no more, so a set that gives only some attributes is
+// not warned about the others.
 void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool check_required, char kind_letter,
-                     int& status);
+                     int& status, const ATTRIBUTE_TREE* held = nullptr);
 
 // The references found by the last check that passed, last found first; status -1 when none is left.
 void OSCHECK_NEXT_REFERENCE(std::string& object_name, std::string& class_name, int& attribute_index,

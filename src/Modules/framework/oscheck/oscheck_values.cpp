@@ -171,6 +171,20 @@ void OSCHECK_MODULE(const std::string& attribute, std::string& item)
     item = replacement;
 }
 
+// The words of an item list, in the order of its definition: "minmax, least_squares".
+std::string item_choices(const CLASS_NODE& first)
+{
+    std::string choices;
+    for (const CLASS_NODE* e = &first; e; e = idl_node(e->sister)) {
+        if (e->kind != idl_kind::item_element)
+            continue;
+        if (!choices.empty())
+            choices += ", ";
+        choices += trim(e->name);
+    }
+    return choices;
+}
+
 }  // namespace
 
 void OSCHECK_ITEM(const std::string& attribute, int& status)
@@ -201,6 +215,7 @@ void OSCHECK_ITEM(const std::string& attribute, int& status)
     }
     if (!found) {
         OSCHECK_ATTR_ERROR('E', attribute, "Illegal string >" + item + "<");
+        add_line("Choices    : " + item_choices(*first_member));
         status = 1;
         return;
     }
