@@ -132,16 +132,24 @@ TEST(BeamGridFile, ReadsAndRefuses)
     struct Case {
         const char* text;
         const char* failure;
+        const char* where;
     };
     const Case cases[] = {
-        {"x\n++++\nuv\n", "No beams in beam grid file"},
-        {"x\n++++\nplane\nb1 0 0\n", "Invalid grid type in beam grid file"},
-        {"x\n++++\nuv\nb1 0.1\n", "Invalid data in beam grid file"},  // a beam needs both coordinates
-        {"x\n++++\nuv\n\n", "Invalid data in beam grid file"},
-        {"no separator\n", "Error in reading beam grid file"},
+        {"x\n++++\nuv\n", "No beams in beam grid file", "No beam follows the grid type"},
+        {"x\n++++\nplane\nb1 0 0\n", "Invalid grid type in beam grid file", "Line 3: plane names no grid type"},
+        // A beam needs both coordinates: one that is missing or does not read is a read error.
+        {"x\n++++\nuv\nb1 0.1\n", "Error in reading beam grid file", "Line 4: beam b1 needs the y of its centre"},
+        {"x\n++++\nuv\nb1 0.1 y\n", "Error in reading beam grid file", "Line 4: beam b1 needs the y of its centre"},
+        {"x\n++++\nuv\nb1\n", "Error in reading beam grid file", "Line 4: beam b1 needs the x and y of its centre"},
+        {"x\n++++\nuv\n\n", "Invalid data in beam grid file", "Line 4: the line holds no beam"},
+        {"x\n++++\n", "Error in reading beam grid file", "Line 2: the grid type is missing after the ++++ line"},
+        {"no separator\n", "Error in reading beam grid file", "No line begins with ++++"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(read_beam_grid_file(file("c.bgf", c.text), b), c.failure) << c.text;
+    for (const Case& c : cases) {
+        std::string where;
+        EXPECT_EQ(read_beam_grid_file(file("c.bgf", c.text), b, &where), c.failure) << c.text;
+        EXPECT_EQ(where, c.where) << c.text;
+    }
     EXPECT_EQ(read_beam_grid_file((dir / "missing").string(), b), "Specified beam grid file does not exist");
     std::filesystem::remove_all(dir);
 }

@@ -127,8 +127,8 @@ TEST(ClassDefaults, FreshObjectsUseNoFilesAndTheirDefaultsAreThePlainTexts)
                           "command object ht create horn_tolerance\n"
                           "command object ht getpath statistics_file\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
-    EXPECT_TRUE(has_in_order(r.screen_lines, {" INFO: Files accessed by object m -", " No files found!",
-                                              " INFO: 0.0 tolerance_statistics.txt"}));
+    EXPECT_TRUE(has_in_order(
+        r.screen_lines, {" INFO: Files accessed by object m -", " No files found!", " INFO: 0.0 Tolerance_stats.txt"}));
     EXPECT_FALSE(has(r.screen, "\"")) << r.screen;
 }
 
@@ -245,7 +245,7 @@ TEST(HornTolerance, ALaterSetKeepsTheSeedAndFileGivenEarlier)
                           "command object ht set ( no_of_samples : 1 )\n"
                           "command object ht get_influence ()\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
-    EXPECT_FALSE(dir.exists("tolerance_statistics.txt"));
+    EXPECT_FALSE(dir.exists("Tolerance_stats.txt"));
     const std::vector<std::string> stats = lines(dir.read("a.txt"));
     EXPECT_TRUE(
         has_in_order(stats, {"Initial random seed:                  7", "Number of samplings:                  1"}))

@@ -630,8 +630,8 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     ASSERT_EQ(refused.count(), 1);
     EXPECT_EQ(refused[0][1].toString().toStdString(),
               "Error when writing objects to analysis module\n"
-              "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able "
-              "to execute message.  ERROR: Could not send message  ");
+              "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: "
+              "Not able to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ");
 
     keep.clear();
     proxy.reset();

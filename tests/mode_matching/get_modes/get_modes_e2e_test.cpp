@@ -403,7 +403,7 @@ TEST(GetModesRun, ToleranceStudyAnalysesTheNominalHornAsGetModesDoes)
                               "radial_tolerance : 0.1 mm, no_of_samples : 3 )\n"
                               "command object ht get_influence ()\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
-    const std::string stats = dir.read("tolerance_statistics.txt");
+    const std::string stats = dir.read("Tolerance_stats.txt");
     EdiReader edi((dir.path() / "horn1.edi").string());
     ASSERT_TRUE(edi.ok());
     const struct {

@@ -55,7 +55,7 @@ bool spherical_cut_set(FIELD_STORAGE_RECORD& rec)
         if (!r.read_range("theta_range", cut.theta_start, cut.theta_end, cut.theta_count))
             return false;
         if (cut.theta_count < 1)
-            return r.fail(" Invalid theta range");
+            return r.too_few_points(" Invalid theta range", "theta_range");
         if (cut.theta_end < cut.theta_start)
             return r.fail(" The end theta-value must larger than or equal to the start theta-value.");
         KAV_LSI_WRITE_OUT(angle_range_line(" Theta range : ", cut.theta_start, cut.theta_end, cut.theta_count));
@@ -64,7 +64,7 @@ bool spherical_cut_set(FIELD_STORAGE_RECORD& rec)
         if (!r.read_range("phi_range", cut.phi_start, cut.phi_end, cut.phi_count))
             return false;
         if (cut.phi_count < 1)
-            return r.fail(" Invalid phi range");
+            return r.too_few_points(" Invalid phi range", "phi_range");
         if (cut.phi_end < cut.phi_start)
             return r.fail(" The end phi-value must larger than or equal to the start phi-value.");
         KAV_LSI_WRITE_OUT(angle_range_line(" Phi range : ", cut.phi_start, cut.phi_end, cut.phi_count));
@@ -92,7 +92,7 @@ bool planar_cut_set(FIELD_STORAGE_RECORD& rec)
             return false;
         cut.rho_unit = texts.size() >= 4 ? std::string(trimmed(texts[3])).substr(0, 4) : std::string("m");
         if (cut.rho_count < 1)
-            return r.fail(" Invalid rho range");
+            return r.too_few_points(" Invalid rho range", "rho_range");
         int flag = 0;
         const double factor = UNIT_FACTOR("length", cut.rho_unit, flag);
         if (flag != 0)
@@ -107,7 +107,7 @@ bool planar_cut_set(FIELD_STORAGE_RECORD& rec)
         if (!r.read_range("phi_range", cut.phi_start, cut.phi_end, cut.phi_count))
             return false;
         if (cut.phi_count < 1)
-            return r.fail(" Invalid phi range");
+            return r.too_few_points(" Invalid phi range", "phi_range");
         KAV_LSI_WRITE_OUT(angle_range_line(" Phi range : ", cut.phi_start, cut.phi_end, cut.phi_count));
     }
     if (!r.read_near_dist(cut.near_dist, false) || !r.read_cut_type(kPlanarCutTypes))

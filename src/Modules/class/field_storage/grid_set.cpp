@@ -27,7 +27,7 @@ bool read_grid_range(KindReader& r, std::string_view attribute, std::string_view
     if (!r.read_range(attribute, start, end, count))
         return false;
     if (count < 1)
-        return r.fail(too_few);
+        return r.too_few_points(too_few, attribute);
     KAV_LSI_WRITE_OUT(angle_range_line(label, start, end, count));
     return true;
 }
@@ -66,8 +66,14 @@ bool spherical_grid_set(FIELD_STORAGE_RECORD& rec)
         KAV_LSI_WRITE_OUT(" File name : " + name);
         if (!name.empty()) {
             BeamGridFile beams;
-            if (const std::string failure = read_beam_grid_file(name, beams); !failure.empty())
+            std::string where;
+            if (const std::string failure = read_beam_grid_file(name, beams, &where); !failure.empty()) {
+                if (!where.empty()) {
+                    OM_MESSAGE_LINE(where);
+                    OM_MESSAGE_LINE("Beam grid file: " + name);
+                }
                 return r.fail(failure);
+            }
             g.beam_centres = static_cast<int>(beams.names.size());
             g.beam_names = beams.names;
             g.beam_x = beams.x;

@@ -162,9 +162,19 @@ public:
             return fail("The number of points of " + given + " is more than " + std::to_string(kMaxCount));
         }
         count = static_cast<int>(std::lround(v[2]));
+        count_given_ = v[2];
         if (texts)
             *texts = t;
         return true;
+    }
+
+    // A count read by read_range that rounds to less than 1: the refusal's text, then the line
+    // that names the attribute, the count as given and the bound.
+    bool too_few_points(std::string_view text, std::string_view attribute)
+    {
+        OM_MESSAGE_LINE("The number of points of " + std::string(attribute) + " (np " + fmt::plain(count_given_) +
+                        ") is less than 1");
+        return fail(text);
     }
 
     // near_dist in metres into `metres`; sign_test refuses a negative distance.
@@ -227,6 +237,7 @@ public:
 protected:
     FIELD_STORAGE_RECORD& rec_;
     std::string_view routine_;
+    double count_given_ = 0.0;  // the count of the range read last, as given
 };
 
 }  // namespace zoral

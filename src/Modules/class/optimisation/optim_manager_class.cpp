@@ -16,6 +16,7 @@
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "optim/genetic_algorithm.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -56,8 +57,10 @@ std::string word_of(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
 }
 
-// The largest population the genetic algorithm is given: its evaluations are counted in 32 bits.
+// The largest population and number of generations the genetic algorithm is given: its
+// evaluations are counted in 32 bits.
 constexpr long long kMaxGaPopulation = 1000000000;
+constexpr long long kMaxGaGenerations = 1000000000;
 
 // The parameters of the manager's variables object as it stands, at least 1 (none named yet).
 long long known_parameters(int variables)
@@ -169,7 +172,16 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         return true;
     };
     // Integer settings are rounded, halves away from zero, before they are checked.
-    auto rounded = [&] { return std::isfinite(value) ? std::llround(value) : 0LL; };
+    // A value past 64 bits (1e300, or an overflow read as infinity) stands at the nearest limit,
+    // so that it is refused as too large, not as below one.
+    auto rounded = [&] {
+        constexpr double kLimit = 9.0e18;
+        if (std::isnan(value))
+            return 0LL;
+        if (std::fabs(value) >= kLimit)
+            return value < 0 ? -static_cast<long long>(kLimit) : static_cast<long long>(kLimit);
+        return std::llround(value);
+    };
 
     if (given("variables")) {
         int variables = 0;
@@ -199,22 +211,43 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         }
         rec->goals = std::move(goals);
     }
+    // A refusal's text, then the line that names the attribute, the value as given (and as rounded,
+    // when the check took it rounded) and the bound it passes: "max_iterations 0.3 (rounded 0) is
+    // less than 1".
+    auto refused_value = [&](const std::string& text, const char* attribute, std::string_view bound,
+                             bool rounded_value = false) {
+        std::string line = std::string(attribute) + " " + fmt::plain(value);
+        if (rounded_value && std::isfinite(value) && static_cast<double>(rounded()) != value)
+            line += " (rounded " + count_text(static_cast<double>(rounded())) + ")";
+        OM_MESSAGE_LINE(line + " " + std::string(bound));
+        failed(text);
+    };
+    // A count past what the program numbers in 32 bits: its own reason, as the value was given.
+    auto too_large = [&](const char* attribute, const std::string& what, long long largest) {
+        refused("The " + std::string(attribute) + " " + count_text(value) + " is more than the largest " + what + ", " +
+                std::to_string(largest));
+    };
+
     if (given("accuracy")) {
         if (value == 0.0)  // zero is not negative, but no optimiser ever reaches it: said as it is
             return failed("The required accuracy (accuracy 0) must be larger than zero");
         if (!(value > 0.0))
-            return failed("Illegal negative required accuracy!");
+            return refused_value("Illegal negative required accuracy!", "accuracy", "is less than 0");
         rec->accuracy = value;
     }
     if (given("deriv_approx_delta")) {
         if (!(value > 0.0))
-            return failed("Illegal step for forward difference derivative approximations!");
+            return refused_value("Illegal step for forward difference derivative approximations!", "deriv_approx_delta",
+                                 "is not larger than 0");
         rec->deriv_approx_delta = value;
     }
     if (given("max_iterations")) {
         // Rounded first: 0.3 would otherwise become a limit of 0, which no optimiser can run with.
-        if (rounded() < 1 || rounded() > kMaxCount)
-            return failed("The number of iterations must be larger than zero");
+        if (rounded() < 1)
+            return refused_value("The number of iterations must be larger than zero", "max_iterations",
+                                 "is less than 1", true);
+        if (rounded() > kMaxCount)
+            return too_large("max_iterations", "number of iterations", kMaxCount);
         rec->max_iterations = static_cast<int>(rounded());
     }
     if (given("objective_measure")) {
@@ -254,25 +287,30 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     if (given("ga_population_size")) {
         const double p = std::isfinite(value) ? std::round(value) : value;  // halves away from zero
         if (!(p >= 1))
-            return failed("The GA population size must be positive");
+            return refused_value("The GA population size must be positive", "ga_population_size", "is less than 1",
+                                 true);
         if (p > static_cast<double>(kMaxGaPopulation))
             return refused("The ga_population_size " + count_text(p) + " is more than the largest population, " +
                            std::to_string(kMaxGaPopulation));
         population = static_cast<int>(p);
     }
     if (given("ga_generations")) {
-        if (rounded() < 1 || rounded() > 1000000000LL)
-            return failed("Number of GA generations must be positive");
+        if (rounded() < 1)
+            return refused_value("Number of GA generations must be positive", "ga_generations", "is less than 1", true);
+        if (rounded() > kMaxGaGenerations)
+            return too_large("ga_generations", "number of generations", kMaxGaGenerations);
         rec->ga_generations = static_cast<int>(rounded());
     }
     if (given("ga_mutation_probability")) {
         if (!(value >= 0.0 && value < 1.0))
-            return failed("GA mutation probability must be in [0,1[");
+            return refused_value("GA mutation probability must be in [0,1[", "ga_mutation_probability",
+                                 value < 0.0 ? "is less than 0" : "is not less than 1");
         rec->ga_mutation_probability = value;
     }
     if (given("ga_number_bits")) {
         if (rounded() < 8 || rounded() > 64)
-            return failed("Unrealistic no. of bits for GA - best between 8 and 64");
+            return refused_value("Unrealistic no. of bits for GA - best between 8 and 64", "ga_number_bits",
+                                 rounded() < 8 ? "is less than 8" : "is more than 64", true);
         bits = static_cast<int>(rounded());
     }
     // A population the memory cannot hold is refused here, before any run, for the variables known

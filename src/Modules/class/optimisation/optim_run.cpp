@@ -605,7 +605,9 @@ void OPT_MANAGER_SIMPLEX(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<d
         OPT_MANAGER_SIMPLEX_FUNC(nn, p, value, s);
         stop = s ? 1 : 0;
     };
-    SIMPLEX_MINIMISE(x, step, n, f, rec.max_iterations * n, -1, rec.accuracy, n,
+    // The budget of evaluations, max_iterations per parameter, held to what a count numbers.
+    const int budget = static_cast<int>(std::min<long long>(static_cast<long long>(rec.max_iterations) * n, kMaxCount));
+    SIMPLEX_MINIMISE(x, step, n, f, budget, -1, rec.accuracy, n,
                      rec.objective_measure == optim_code::measure_minmax ? 0 : 1, 0.1, variances, objective, code);
     status = code == 0 ? 0 : 1;
 }

@@ -189,8 +189,14 @@ std::string spherical_grid_points(const GRID_RECORD& g, const FIELD_PARTITION_ST
     return {};
 }
 
-std::string read_beam_grid_file(const std::string& path, BeamGridFile& out)
+std::string read_beam_grid_file(const std::string& path, BeamGridFile& out, std::string* where)
 {
+    // The failure text, with where and what for the line below it.
+    auto failed = [&](const char* text, std::size_t line, const std::string& what) {
+        if (where)
+            *where = line > 0 ? "Line " + std::to_string(line) + ": " + what : what;
+        return std::string(text);
+    };
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return "Specified beam grid file does not exist";
@@ -204,18 +210,20 @@ std::string read_beam_grid_file(const std::string& path, BeamGridFile& out)
         lines.push_back(line.substr(0, 80));  // only the first 80 characters of a line are read
     }
     if (in.bad())
-        return "Error in reading beam grid file";
+        return failed("Error in reading beam grid file", 0, "The file cannot be read");
     std::size_t i = 0;
     while (i < lines.size() && trim(lines[i], " \t").rfind("++++", 0) != 0)
         ++i;
+    if (i >= lines.size())
+        return failed("Error in reading beam grid file", 0, "No line begins with ++++");
     if (i + 1 >= lines.size())
-        return "Error in reading beam grid file";
+        return failed("Error in reading beam grid file", i + 1, "the grid type is missing after the ++++ line");
     out = BeamGridFile{};
     out.grid_type = grid_type_code(lower_trimmed(trim(lines[i + 1], " \t")));
     if (out.grid_type == 0)
-        return "Invalid grid type in beam grid file";
+        return failed("Invalid grid type in beam grid file", i + 2, trim(lines[i + 1], " \t") + " names no grid type");
     if (i + 2 >= lines.size())
-        return "No beams in beam grid file";
+        return failed("No beams in beam grid file", 0, "No beam follows the grid type");
     for (std::size_t l = i + 2; l < lines.size(); ++l) {
         std::string rest = lines[l];
         for (char& c : rest)
@@ -223,21 +231,23 @@ std::string read_beam_grid_file(const std::string& path, BeamGridFile& out)
                 c = ' ';
         const std::size_t a = rest.find_first_not_of(' ');
         if (a == std::string::npos)
-            return "Invalid data in beam grid file";
+            return failed("Invalid data in beam grid file", l + 1, "the line holds no beam");
         const std::size_t b = rest.find(' ', a);
         const std::string name = rest.substr(a, b == std::string::npos ? std::string::npos : b - a);
-        // A beam needs its name and both coordinates of its centre.
+        // A beam needs its name and both coordinates of its centre: a number that is missing or
+        // does not read is a read error of the line, as a list-directed read gives it.
         double x = 0, y = 0;
         char* end = nullptr;
         const std::string numbers = b == std::string::npos ? std::string() : rest.substr(b);
         const char* p = numbers.c_str();
         x = std::strtod(p, &end);
         if (end == p)
-            return "Invalid data in beam grid file";
+            return failed("Error in reading beam grid file", l + 1,
+                          "beam " + name + " needs the x and y of its centre");
         p = end;
         y = std::strtod(p, &end);
         if (end == p)
-            return "Invalid data in beam grid file";
+            return failed("Error in reading beam grid file", l + 1, "beam " + name + " needs the y of its centre");
         out.names.push_back(name);
         out.x.push_back(x);
         out.y.push_back(y);

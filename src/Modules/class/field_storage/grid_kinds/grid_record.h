@@ -65,7 +65,8 @@ struct BeamGridFile {
     std::vector<std::string> names;
     std::vector<double> x, y;
 };
-// Returns "" or the failure text.
-std::string read_beam_grid_file(const std::string& path, BeamGridFile& out);
+// Returns "" or the failure text; where, when given, then receives the line that says where and
+// what: "Line <n>: <what was wrong>", or what was wrong with the file as a whole.
+std::string read_beam_grid_file(const std::string& path, BeamGridFile& out, std::string* where = nullptr);
 
 }  // namespace zoral

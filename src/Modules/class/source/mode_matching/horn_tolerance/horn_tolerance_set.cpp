@@ -170,7 +170,7 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         GET_GEN_ATT(rec->tree, "statistics_file", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        s.statistics_file = trim_right(text).empty() ? "tolerance_statistics.txt" : trim_right(text);
+        s.statistics_file = trim_right(text).empty() ? "Tolerance_stats.txt" : trim_right(text);
     }
     rec->complete = rec->source_given && rec->longitudinal_given && rec->radial_given;
     OM_SET_COMPLETE(number, rec->complete, st);

@@ -15,7 +15,7 @@ struct HornToleranceRecord {
     std::string longitudinal_unit = "m ", radial_unit = "m ";  // two characters
     int random_seed = 0;
     int samples = 10;
-    std::string statistics_file = "tolerance_statistics.txt";
+    std::string statistics_file = "Tolerance_stats.txt";
 };
 
 // Sums of a study: nominal, sum, sum of squares and worst per entry; block k (0 return loss,
