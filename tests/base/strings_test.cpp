@@ -279,4 +279,6 @@ TEST(ShownWithEscapes, KeepsUtf8TextAndEscapesEveryOtherByte)
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown_with_escapes(c.text), c.shown) << c.what;
+    // The echo of a line keeps the tabs it is indented with, and escapes the rest.
+    EXPECT_EQ(shown_with_escapes("\tcommand\x1b\t\xff", true), "\tcommand\\x1b\t\\xff");
 }

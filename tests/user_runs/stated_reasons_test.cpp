@@ -324,11 +324,11 @@ TEST(StatedReasons, ReportsAndTheEchoShowTheBytesOfAFileEscaped)
         std::vector<std::string> screen, log;
     };
     const EchoRow rows[] = {
-        {"escape, bell and bytes of no character in a command word",
-         "xyz\x1b]0;title\x07\xc3\xa9\xe9\xff rest\nquit\n",
+        {"escape, bell, a tab and bytes of no character in a command word",
+         "xyz\x1b]0;title\x07\xc3\xa9\xe9\xff\trest\nquit\n",
          {" ERROR: Command error >XYZ\\x1b]0;TITLE\\x07\xc3\xa9\\xe9\\xff<", " ",
           " ERROR:", " Line 1 in Kmd-file caused fatal error.", " Remaining commands in file not processed!", " "},
-         {"ZORAL>xyz\\x1b]0;title\\x07\xc3\xa9\\xe9\\xff rest",
+         {"ZORAL>xyz\\x1b]0;title\\x07\xc3\xa9\\xe9\\xff\trest",
           "ERROR: Command error >XYZ\\x1b]0;TITLE\\x07\xc3\xa9\\xe9\\xff<", "", "ERROR:",
           "Line 1 in Kmd-file caused fatal error.", "Remaining commands in file not processed!", "", "ZORAL>QUIT"}},
         {"a NUL and a cut UTF-8 character in an object name",

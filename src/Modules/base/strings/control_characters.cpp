@@ -62,14 +62,14 @@ void append_escape(std::string& shown, unsigned char byte)
 
 bool has_control_character(std::string_view text) { return std::any_of(text.begin(), text.end(), is_control); }
 
-std::string shown_with_escapes(std::string_view text)
+std::string shown_with_escapes(std::string_view text, bool keep_tabs)
 {
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char byte = byte_at(text, i);
         if (byte < 0x80) {
-            if (is_control(text[i]))
+            if (is_control(text[i]) && !(keep_tabs && text[i] == '\t'))
                 append_escape(shown, byte);
             else
                 shown += text[i];

@@ -14,8 +14,9 @@ bool has_control_character(std::string_view text);
 // not part of a well-formed UTF-8 character (a binary file's bytes, Latin-1 text, a cut sequence)
 // shown as \xNN, so that a report never writes them raw to a terminal or a log; C1 control
 // characters (U+0080 to U+009F) are shown as the \xNN of their bytes as well. Valid UTF-8 text,
-// accented letters and symbols alike, stays as it is.
-std::string shown_with_escapes(std::string_view text);
+// accented letters and symbols alike, stays as it is. keep_tabs: tabs stay as they are (the echo
+// of a line as the user indented it).
+std::string shown_with_escapes(std::string_view text, bool keep_tabs = false);
 
 // "The file name <name, control characters shown as \xNN> holds a control character: no file is
 // made with it"

@@ -368,9 +368,10 @@ void KAV_CUI_GET_COMLINE(VString& line)
             line = input.empty() ? std::string(" ") : input;
         }
     }
-    // The echo shows a line as the reports do: a binary file's bytes never reach the log raw.
+    // The echo shows a line as the reports do, its indenting tabs aside: a binary file's bytes never
+    // reach the log raw.
     if (!st.gui_mode && st.log_open)
-        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + shown_with_escapes(trimmed(VSTR_TO_CHAR(line))));
+        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + shown_with_escapes(trimmed(VSTR_TO_CHAR(line)), true));
 }
 
 void CHANGE_DIRECTORY(std::string_view path, int& status)
