@@ -302,8 +302,8 @@ void prepareOptimisation(ZoralGUI& gui)
 
 const std::string kMutationRefused =
     "Error when writing objects to analysis module\n"
-    "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able to "
-    "execute message.  ERROR: Could not send message  ";
+    "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not able "
+    "to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ";
 
 }  // namespace
 
