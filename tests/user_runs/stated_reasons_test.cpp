@@ -353,6 +353,23 @@ TEST(StatedReasons, ReportsAndTheEchoShowTheBytesOfAFileEscaped)
     }
 }
 
+// A command file named with an escape sequence: the lines that name the run's files show it escaped.
+TEST(StatedReasons, TheCommandFilesNameIsShownEscaped)
+{
+    const ScratchDir dir("zoral_stated_reasons_");
+    const std::string name = "k\x1b[31m.kmd";
+    dir.write(name, "quit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    const RunResult r = run_in(dir.path(), {name, "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> screen = lines(r.out);
+    ASSERT_GE(screen.size(), 3u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 3),
+              (std::vector<std::string>{" Kmd file: k\\x1b[31m.kmd", " Out file: t.out", " Log file: t.log"}));
+}
+
 // An object file of bytes 0x80 to 0xFF: the parser's "Illegal name was" shows each byte escaped.
 TEST(StatedReasons, AnIllegalNameOfAnObjectFileIsShownEscaped)
 {

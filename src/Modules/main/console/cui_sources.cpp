@@ -131,7 +131,7 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         if (c.command_file) {
             c.command_file_open = true;
             c.at_file_start = true;
-            KAV_LSI_PROGRESS_LINE("Kmd file: " + c.command_file_name);
+            KAV_LSI_PROGRESS_LINE("Kmd file: " + shown_with_escapes(c.command_file_name));
         } else {
             c.command_file_open = false;
             KAV_LSI_ADD_LINE("Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]");
@@ -148,9 +148,9 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
             return;
         }
     }
-    KAV_LSI_PROGRESS_LINE("Out file: " + VSTR_TO_CHAR(lsi().out_file_name));
+    KAV_LSI_PROGRESS_LINE("Out file: " + shown_with_escapes(VSTR_TO_CHAR(lsi().out_file_name)));
     if (lsi().log_open)
-        KAV_LSI_PROGRESS_LINE("Log file: " + VSTR_TO_CHAR(lsi().log_file_name));
+        KAV_LSI_PROGRESS_LINE("Log file: " + shown_with_escapes(VSTR_TO_CHAR(lsi().log_file_name)));
 }
 
 bool cui_reopen_command_file()
