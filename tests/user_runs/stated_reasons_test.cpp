@@ -194,6 +194,11 @@ TEST(StatedReasons, CheckedValuesNameTheChoicesAndTheCommand)
          "command object s reshape_spline_profile ( fit_to_profile : ref(p), number_of_points : nan )\n",
          {" ERROR:", " Attribute must be a REAL without unit!", " Attribute  : number_of_points",
           " In arguments to function: reshape_spline_profile", " Of class : spline_profile", " "}},
+        {"a control character in an argument of a command without a name",
+         "command object h create circular_waveguide_section\n"
+         "command object h export_step ( output_file_name : \"h\x1b.stp\", tolerance : 0.1 mm )\n",
+         {" ERROR: The attribute output_file_name of the export_step command to h holds a",
+          " control character: an object file cannot hold it", " "}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

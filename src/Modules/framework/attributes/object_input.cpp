@@ -439,6 +439,9 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         return;
     }
     const std::string owner = trim_right(std::string(owner_name));
+    // A function instance as the reports name it: the unnamed instance of a command's arguments by
+    // its command.
+    const std::string shown = tree.kind == att::tree_function ? OMFNCI_REPORT_NAME(owner) : owner;
     int number = 0, st = 0;
     if (tree.kind == att::tree_class)
         OM_FIND(owner, number, st);
@@ -460,7 +463,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
     auto missing = [&] {
         KAV_LSI_MESSAGE_PART(routine, "FATAL",
                              "No attribute available for object or command - perhaps a missing \"()\"", "append");
-        KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + owner, "flush");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + shown, "flush");
         status = 1;
     };
     std::string item;
@@ -495,7 +498,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         if (i >= 0) {
             if (seen[i]) {
                 KAV_LSI_MESSAGE_PART(routine, "FATAL", "An attribute is defined more than once: " + name, "append");
-                KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + owner, "flush");
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + shown, "flush");
                 status = 1;
                 return;
             }
@@ -526,7 +529,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             if (status != 0) {
                 KAV_LSI_MESSAGE("ATTRIBUTE_INPUT", "FATAL", ("Invalid data in attribute: " + name).substr(0, 80));
-                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
                 status = 1;
                 return;
             }
@@ -535,7 +538,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             // its command file alike.
             if ((tree.kind == att::tree_class || tree.kind == att::tree_function) && entry_has_control_character(e)) {
                 e = std::move(before);
-                KAV_LSI_MESSAGE(routine, "FATAL", control_character_refusal(name, owner));
+                KAV_LSI_MESSAGE(routine, "FATAL", control_character_refusal(name, shown));
                 status = 1;
                 return;
             }
@@ -553,7 +556,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         std::string lead;
         do {
             if (!next_item(lead)) {
-                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
                 status = 1;
                 return;
             }
@@ -566,7 +569,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                                                            : "generic_end";
         while (true) {
             if (!next_item(lead)) {
-                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
                 status = 1;
                 return;
             }

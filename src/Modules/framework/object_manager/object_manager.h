@@ -238,6 +238,9 @@ bool OMFNCI_EXISTS(int number);
 void OMFNCI_FIND(std::string_view name, int& number, int& status);
 void OMFNCI_GET_NAME(int number, std::string& name, int& status);
 void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status);
+// A function instance as a report names it: its name, or, for the instance that holds a command's
+// unnamed arguments (kUnnamedCommandInstance), "the <function> command to <object>".
+std::string OMFNCI_REPORT_NAME(std::string_view name);
 void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status);
 void OMFNCI_SET_TARGET_NAME(int number, std::string_view target, int& status);
 void OMFNCI_GET_INSTANCE(int number, int& instance, int& status);

@@ -8,6 +8,7 @@
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/om_internal.h"
+#include "framework/oscheck/oscheck.h"
 
 namespace zoral {
 
@@ -123,6 +124,19 @@ void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status)
     status = f ? 0 : 1;
     if (f)
         function_name = fixed_text(f->function, kNameLength);
+}
+
+std::string OMFNCI_REPORT_NAME(std::string_view name)
+{
+    const std::string own = trim(name, " \t");
+    if (own != kUnnamedCommandInstance)
+        return own;
+    int number = 0, status = 0;
+    OMFNCI_FIND(own, number, status);
+    const FnciRecord* f = status == 0 ? fnci(number) : nullptr;
+    if (!f)
+        return "the command";
+    return "the " + f->function + " command" + (f->target.empty() ? std::string() : " to " + f->target);
 }
 
 void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status)
