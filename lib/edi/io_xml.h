@@ -56,6 +56,9 @@ public:
     struct Place {
         unsigned long long line = 0, column = 0;
     };
+    // A text of the file as a refusal shows it: one longer than `most` bytes cut there (whole
+    // characters kept) and marked with "...".
+    static std::string shown(std::string_view text, std::size_t most = 40);
 
 private:
     // Where the reader is: inside which element (and so which elements may start next). An element

@@ -55,9 +55,7 @@ std::vector<unsigned> parse_sizes(const std::string& text, std::string& bad)
         const unsigned long long v = std::strtoull(p, &end, 0);
         // strtoull takes a sign (and negates); a size has none.
         if (*p == '-' || *p == '+' || end != token_end || errno == ERANGE || v > UINT_MAX) {
-            constexpr std::size_t kShown = 40;
-            const auto length = static_cast<std::size_t>(token_end - p);
-            bad = length <= kShown ? std::string(p, length) : std::string(p, kShown) + "...";
+            bad = EDI::IOXML::shown(std::string_view(p, static_cast<std::size_t>(token_end - p)));
             break;
         }
         sizes.push_back(static_cast<unsigned>(v));

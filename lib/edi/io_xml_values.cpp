@@ -28,17 +28,6 @@ void advance(Place& p, std::string_view text)
     }
 }
 
-// A text of the file as a refusal shows it: a long one cut, whole characters kept.
-std::string shown(std::string_view text, std::size_t most = 40)
-{
-    if (text.size() <= most)
-        return std::string(text);
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(text.substr(0, cut)) + "...";
-}
-
 bool before(const Place& a, const Place& b) { return a.line < b.line || (a.line == b.line && a.column < b.column); }
 
 // " (2 3 181 3)": every size of the component, its variable's and then its own, as the file gives them.
@@ -53,6 +42,16 @@ std::string sizes_text(const EDI::Component& c)
 std::string values_word(unsigned long long n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
 }  // namespace
+
+std::string EDI::IOXML::shown(std::string_view text, std::size_t most)
+{
+    if (text.size() <= most)
+        return std::string(text);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
 
 EDI::IOXML::Place EDI::IOXML::currentPlace() const
 {
