@@ -2,8 +2,11 @@
 #include "edi_types.h"
 
 #include <locale.h>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
@@ -147,7 +150,8 @@ locale_t c_locale()
 }
 
 // Real number text as strtod reads it, independent of the process locale (the GUI sets one).
-const char* parse_real(const char* p, const char* end, double& value)
+// `overflow`, when given, tells a number beyond the largest double, which reads as an infinity.
+const char* parse_real(const char* p, const char* end, double& value, bool* overflow = nullptr)
 {
     const char* s = p;
     while (s < end && is_space(*s))
@@ -172,12 +176,57 @@ const char* parse_real(const char* p, const char* end, double& value)
         // Overflow or underflow: let the C library pick infinity or the denormal/zero.
         const std::string token(s, r.ptr);
         value = strtod_l(token.c_str(), nullptr, c_locale());
+        if (overflow)
+            *overflow = std::isinf(value);
         return r.ptr;
     }
     if (negative)
         value = -value;
     return r.ptr;
 }
+
+// A whole token as strtoll reads integers in base 0 (sign, 0x hexadecimal, leading-0 octal).
+// False when the token is no integer; `overflow` when it is one beyond 64 bits.
+bool whole_integer(std::string_view token, long long& value, bool& overflow)
+{
+    overflow = false;
+    if (token.empty() || is_space(token.front()))
+        return false;
+    const std::string text(token);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 0);
+    if (end != text.c_str() + text.size())
+        return false;
+    overflow = errno == ERANGE;
+    return true;
+}
+
+// The text the writer gives the largest double (16 significant digits): it lies past the
+// largest double, and reads as it.
+constexpr long double kLargestWritten = 1.797693134862316e308L;
+
+// A whole token as a real number (parse_real's text). A number beyond the largest double is out of
+// range, unless it is the largest as the writer rounds it.
+Type::TokenFit whole_real(std::string_view token, double& value)
+{
+    if (token.empty() || is_space(token.front()))
+        return Type::TokenFit::notAValue;
+    bool overflow = false;
+    const char* end = token.data() + token.size();
+    if (parse_real(token.data(), end, value, &overflow) != end)
+        return Type::TokenFit::notAValue;
+    if (!overflow)
+        return Type::TokenFit::value;
+    const std::string text(token);
+    const long double wide = strtold_l(text.c_str(), nullptr, c_locale());
+    if (std::fabs(wide) > kLargestWritten)
+        return Type::TokenFit::outOfRange;
+    value = std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
+    return Type::TokenFit::value;
+}
+
+bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 void append_real(std::string& out, double v)
 {
@@ -339,6 +388,8 @@ int EDI::Type::splitText(std::string& text) const
     return static_cast<int>(pos + 1);
 }
 
+EDI::Type::TokenFit EDI::Type::readToken(std::string_view, void*, unsigned) const { return TokenFit::notAValue; }
+
 void EDI::Type::copy(void* dst, const void* src, std::size_t n) const
 {
     if (n != 0 && m_size != 0)
@@ -442,6 +493,111 @@ int EDI::TypeIntrinsic<K>::readValues(const char* text, int length, MultiIterato
         }
         return static_cast<int>(stored);
     }
+}
+
+template <class K>
+EDI::Type::TokenFit EDI::TypeIntrinsic<K>::readToken(std::string_view token, void* element, unsigned part) const
+{
+    using E = typename K::element;
+    if constexpr (std::is_same_v<K, KindVoid>) {
+        (void)token;
+        (void)element;
+        (void)part;
+        return TokenFit::notAValue;
+    } else if constexpr (std::is_same_v<K, KindString>) {
+        (void)part;
+        // The text between two quotes, with no quote inside: the writer escapes every quote.
+        if (token.size() < 2 || token.front() != '"' || token.back() != '"' ||
+            token.substr(1, token.size() - 2).find('"') != std::string_view::npos)
+            return TokenFit::notAValue;
+        if (element)
+            *static_cast<E*>(element) = xmlUnescape(token.substr(1, token.size() - 2));
+        return TokenFit::value;
+    } else if constexpr (std::is_same_v<K, KindChar>) {
+        (void)part;
+        // The character written: one byte, or %XY for a byte that is not printed as itself.
+        char c = 0;
+        if (token.size() == 1 && token[0] != '%')
+            c = token[0];
+        else if (token.size() == 3 && token[0] == '%' && is_hex_digit(token[1]) && is_hex_digit(token[2]))
+            c = xmlUnescape(token)[0];
+        else
+            return TokenFit::notAValue;
+        if (element)
+            *static_cast<E*>(element) = static_cast<E>(c);
+        return TokenFit::value;
+    } else if constexpr (std::is_same_v<K, KindBool> || std::is_same_v<K, KindShort> || std::is_same_v<K, KindInt> ||
+                         std::is_same_v<K, KindLong>) {
+        (void)part;
+        long long v = 0;
+        bool overflow = false;
+        if (!whole_integer(token, v, overflow))
+            return TokenFit::notAValue;
+        constexpr long long lo = std::is_same_v<K, KindBool> ? 0 : std::numeric_limits<E>::min();
+        constexpr long long hi = std::is_same_v<K, KindBool> ? 1 : std::numeric_limits<E>::max();
+        if (overflow || v < lo || v > hi)
+            return TokenFit::outOfRange;
+        if (element)
+            *static_cast<E*>(element) = static_cast<E>(v);
+        return TokenFit::value;
+    } else {
+        double v = 0;
+        const TokenFit fit = whole_real(token, v);
+        if (fit != TokenFit::value)
+            return fit;
+        // A single is refused where a finite number would round to its infinity: from halfway
+        // between its largest value and the next power of two on (2^128 - 2^103).
+        constexpr bool single = std::is_same_v<K, KindFloat> || std::is_same_v<K, KindComplex>;
+        if constexpr (single) {
+            constexpr double kSingleOverflow = 0x1.ffffffp+127;
+            if (std::isfinite(v) && std::fabs(v) >= kSingleOverflow)
+                return TokenFit::outOfRange;
+            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())  // rounds to the largest
+                v = std::copysign(static_cast<double>(std::numeric_limits<float>::max()), v);
+        }
+        if (!element)
+            return TokenFit::value;
+        if constexpr (std::is_same_v<K, KindFloat> || std::is_same_v<K, KindDouble>) {
+            (void)part;
+            *static_cast<E*>(element) = static_cast<E>(v);
+        } else {
+            using R = typename E::value_type;
+            E& z = *static_cast<E*>(element);
+            if (part == 0)
+                z.real(static_cast<R>(v));
+            else
+                z.imag(static_cast<R>(v));
+        }
+        return TokenFit::value;
+    }
+}
+
+template <class K>
+unsigned EDI::TypeIntrinsic<K>::tokensPerValue() const
+{
+    if constexpr (std::is_same_v<K, KindVoid>)
+        return 0;
+    else if constexpr (std::is_same_v<K, KindComplex> || std::is_same_v<K, KindDcomplex>)
+        return 2;
+    else
+        return 1;
+}
+
+template <class K>
+std::string EDI::TypeIntrinsic<K>::valueRange() const
+{
+    if constexpr (std::is_same_v<K, KindBool>)
+        return "0 to 1";
+    else if constexpr (std::is_same_v<K, KindShort>)
+        return "-32768 to 32767";
+    else if constexpr (std::is_same_v<K, KindInt> || std::is_same_v<K, KindLong>)
+        return "-2147483648 to 2147483647";
+    else if constexpr (std::is_same_v<K, KindFloat> || std::is_same_v<K, KindComplex>)
+        return "-3.402823466385289e+38 to 3.402823466385289e+38";
+    else if constexpr (std::is_same_v<K, KindDouble> || std::is_same_v<K, KindDcomplex>)
+        return "-1.797693134862316e+308 to 1.797693134862316e+308";
+    else
+        return {};
 }
 
 template <class K>

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace EDI {
 
@@ -49,6 +50,18 @@ public:
     virtual int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const = 0;
     // Writes count consecutive elements, each after one blank; returns the number written.
     virtual unsigned writeValues(std::ostream& os, const void* first, unsigned count) const = 0;
+
+    // How one token of a file's value text fits the type. A token is a run of characters between
+    // white space, or a string value with its quotes.
+    enum class TokenFit { value, notAValue, outOfRange };
+    // Reads the whole token as part `part` of one value (the complex types: 0 the real part, 1 the
+    // imaginary part; every other type has one part) into *element, which may be null (a check
+    // only). Nothing is stored unless the token fits. Void and structure hold no values.
+    virtual TokenFit readToken(std::string_view token, void* element, unsigned part) const;
+    // Tokens of one value: 2 for the complex types, 0 for void and structure, else 1.
+    virtual unsigned tokensPerValue() const { return 0; }
+    // The values a token may hold, as a refusal names them ("-32768 to 32767").
+    virtual std::string valueRange() const { return {}; }
     // A new block of n elements (zeroed); null for void and structure. Throws std::bad_alloc when
     // memory is exhausted, n * size overflows or the block exceeds the allocation limit.
     virtual void* allocate(std::size_t n) const = 0;
@@ -96,6 +109,9 @@ public:
     int splitText(std::string& text) const override;
     int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const override;
     unsigned writeValues(std::ostream& os, const void* first, unsigned count) const override;
+    TokenFit readToken(std::string_view token, void* element, unsigned part) const override;
+    unsigned tokensPerValue() const override;
+    std::string valueRange() const override;
     void* allocate(std::size_t n) const override;
     void release(void* block, std::size_t n) const override;
     void copy(void* dst, const void* src, std::size_t n) const override;

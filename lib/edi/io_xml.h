@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "io_format.h"
@@ -50,6 +52,13 @@ public:
     // The longest token (a name, a tag with its attributes, a comment, ...) the reader takes, in
     // bytes; a longer one is refused with its place, before the parser's buffer grows past it.
     static constexpr long long kMaxToken = 32ll << 20;
+    // A place in the document as the parser counts it: lines from 1, columns (characters) from 0.
+    struct Place {
+        unsigned long long line = 0, column = 0;
+    };
+    // A text of the file as a refusal shows it: one longer than `most` bytes cut there (whole
+    // characters kept) and marked with "...".
+    static std::string shown(std::string_view text, std::size_t most = 40);
 
 private:
     // Where the reader is: inside which element (and so which elements may start next). An element
@@ -121,8 +130,44 @@ private:
     // Folders and components nest at most this deep; deeper input is refused, not recursed into.
     static constexpr std::size_t kMaxDepth = 1000;
     long long m_lastEventEnd = 0;  // file offset where the parser's last event ended
+
+    Place currentPlace() const;  // where the parser's current event starts
+    // One Value element being read: a component's values are read whole, exactly as many as its
+    // sizes declare, each a value of its type, or the file is refused.
+    struct ValueBlock {
+        Component* component = nullptr;
+        unsigned long long declared = 0;  // values the sizes declare; 0 for a type without values
+        unsigned long long read = 0;      // whole values stored
+        unsigned part = 0;                // tokens of the value being read (a complex type's two)
+        bool beyond = false;              // a token past the declared values came, at `extra`
+        Place extra;
+        // Lines of the data form hold one row (the fastest dimension) each; a damaged line is the
+        // one line that does not.
+        unsigned long long rowTokens = 0;  // tokens of a row; 0: the lines are not looked at
+        unsigned long long line = 0, onLine = 0, lines = 0, oddLines = 0;
+        Place lineStart, oddLine;
+    };
+    // What the reader knows of a declared component, for a refusal of its values.
+    struct ComponentRecord {
+        Place declared;  // its start tag
+        bool valuesGiven = false;
+    };
     void startValue(Component& component);
     void parseValueText(bool all);
+    void endValue();
+    bool takeToken(std::string_view token, Place at);
+    void closeLine();
+    // Refuses the file for a fault in its values at `at`, described by text. Returns false.
+    bool valueFault(Place at, const std::string& text);
+    // After the whole document: false (the file refused) when a component that holds values was
+    // given none.
+    bool allValuesGiven();
+    bool sizesAfterValues(const MultiArray& variable) const;
+    // "variable V" or "variable V, component 2 (name)": a block in a refusal.
+    std::string variableLabel(const MultiArray& variable) const;
+    std::string blockName(const Component& component) const;
+    std::string tooManyDeclared(const Component* component, const MultiArray& variable,
+                                const std::vector<unsigned>& sizes, unsigned long long count) const;
     Component* enclosingComponent() const;
     void writeValueElement(const Component& component, bool inlineForm);
     static bool valuesInData(const Variable& variable);
@@ -132,6 +177,12 @@ private:
     // byte, so a larger declaration comes from a damaged or crafted file and is refused before
     // memory for it is taken.
     bool declareValues(unsigned long long count);
+    ValueBlock m_block;
+    Place m_textPlace;   // where m_text starts
+    Place m_faultPlace;  // line 0: the parser's own place
+    std::string m_faultText;
+    std::unordered_map<const Component*, ComponentRecord> m_components;
+    std::unordered_map<const MultiArray*, std::string> m_variableNames;
     std::ifstream m_stream;  // the file being read
     unsigned long long m_fileBytes = 0, m_declaredValues = 0;
     std::ostringstream m_out;  // the document being written, put on disk whole at its end
@@ -153,7 +204,8 @@ private:
         readTooManyValues,
         readTooDeep,
         readTokenTooLong,
-        readBadSize
+        readBadSize,
+        readBadValues  // the text in m_faultText
     };
     int m_errorState = readNoError;
     EventKind m_kind = startTag;

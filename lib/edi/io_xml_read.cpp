@@ -1,5 +1,6 @@
 // io_xml_read.cpp — the event-driven reader of EDI XML documents (a state machine over Expat).
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +36,9 @@ void XMLCALL on_text(void* user, const XML_Char* text, int length)
 // place where the parser got to is taken.
 void XMLCALL on_other(void* user, const XML_Char*, int) { static_cast<EDI::IOXML*>(user)->markProgress(); }
 
-// The numbers of a Sizes text (decimal, 0x hexadecimal or leading-0 octal), up to the first text
-// that is not a number. A negative number or one beyond 32 bits is a size no dimension can have:
-// it is put in bad (as written), and the sizes read so far are returned.
+// The numbers of a Sizes text (decimal, 0x hexadecimal or leading-0 octal), each token a whole
+// number. A token that is no number, a negative number or one beyond 32 bits is a size no
+// dimension can have: it is put in bad (as written), and the sizes before it are returned.
 std::vector<unsigned> parse_sizes(const std::string& text, std::string& bad)
 {
     std::vector<unsigned> sizes;
@@ -48,17 +49,17 @@ std::vector<unsigned> parse_sizes(const std::string& text, std::string& bad)
             ++p;
         if (*p == '\0')
             break;
-        const bool negative = *p == '-';
+        const char* token_end = p + std::strcspn(p, " \t\n\r");
         char* end = nullptr;
-        const unsigned long long v = std::strtoull(p + (negative ? 1 : 0), &end, 0);
-        if (end == p + (negative ? 1 : 0))
-            break;
-        if (negative || v > UINT_MAX) {  // strtoull gives ULLONG_MAX past 64 bits
-            bad.assign(p, static_cast<std::size_t>(end - p));
+        errno = 0;
+        const unsigned long long v = std::strtoull(p, &end, 0);
+        // strtoull takes a sign (and negates); a size has none.
+        if (*p == '-' || *p == '+' || end != token_end || errno == ERANGE || v > UINT_MAX) {
+            bad = EDI::IOXML::shown(std::string_view(p, static_cast<std::size_t>(token_end - p)));
             break;
         }
         sizes.push_back(static_cast<unsigned>(v));
-        p = end;
+        p = token_end;
     }
     return sizes;
 }
@@ -252,6 +253,7 @@ void EDI::IOXML::fillComponent(Component& c)
     c.unit = m_attUnit;
     c.association = m_attAssociation;
     c.reference = m_attReference;
+    m_components[&c].declared = currentPlace();
 }
 
 void EDI::IOXML::flushUserText(File& f)
@@ -259,44 +261,6 @@ void EDI::IOXML::flushUserText(File& f)
     if (!m_text.empty())
         f.userText.push_back({xmlUnescape(m_text), false});
     m_text.clear();
-}
-
-void EDI::IOXML::startValue(Component& c)
-{
-    m_values = std::make_unique<MultiIterator>(*c.owner, nullptr, nullptr, nullptr, c);
-}
-
-void EDI::IOXML::parseValueText(bool all)
-{
-    if (!m_values || !m_values->valid() || m_values->atEnd()) {
-        m_text.clear();  // no element takes values: the text is ignored
-        return;
-    }
-    const Type* type = m_stack.back().component->type;
-    if (all) {
-        type->readValues(m_text.c_str(), static_cast<int>(m_text.size()), *m_values, UINT_MAX, 0);
-        m_text.clear();
-        return;
-    }
-    // What was held before ends inside a value: unless the new text holds a separator, nothing
-    // more is complete, and the held text is not scanned again (a long run of digits would
-    // otherwise be scanned once per piece of it).
-    const std::string_view added = std::string_view(m_text).substr(m_text.size() - std::min(m_newText, m_text.size()));
-    if (added.find_first_of(" \r\n\t") == std::string_view::npos) {
-        // A number held longer than any token: a damaged file, refused before it takes more memory.
-        if (!type->objectElements() && m_text.size() > static_cast<std::size_t>(kMaxToken)) {
-            m_errorState = readTokenTooLong;
-            XML_StopParser(m_parser, XML_FALSE);
-        }
-        return;
-    }
-    // Parse what is complete now; a number cut at a chunk boundary waits for the next chunk.
-    for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
-        type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
-        m_text.erase(0, static_cast<std::size_t>(pos));
-        if (m_text.empty() || m_values->atEnd())
-            break;
-    }
 }
 
 void EDI::IOXML::markProgress()
@@ -317,6 +281,8 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
             m_element = name;
             m_atts = atts;
         } else if (kind == characters) {
+            if (m_text.empty())
+                m_textPlace = currentPlace();
             m_text.append(text, static_cast<std::size_t>(length));
             m_newText = static_cast<std::size_t>(length);
         }
@@ -389,6 +355,11 @@ int EDI::IOXML::parseDocument(File& f)
     const std::streamoff bytes = m_stream.tellg();
     m_fileBytes = bytes > 0 ? static_cast<unsigned long long>(bytes) : 0;
     m_declaredValues = 0;
+    m_block = ValueBlock{};
+    m_faultPlace = Place{};
+    m_faultText.clear();
+    m_components.clear();
+    m_variableNames.clear();
     m_stream.seekg(0);
     m_parsing = true;
     m_lastEventEnd = 0;
@@ -429,6 +400,8 @@ int EDI::IOXML::parseDocument(File& f)
         if (last)
             break;
     }
+    if (result == success && !allValuesGiven())
+        result = errFormat;
     m_parsing = false;
     m_values.reset();
     m_currentVariable = nullptr;
@@ -516,6 +489,7 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
             return unexpected();  // a name used twice in one folder
         if (!m_attClass.empty())
             v->className = m_attClass;
+        m_variableNames[v] = m_attName;
         m_currentVariable = v;
         m_counters.push_back(0);
         push(stateVariable, groupVariable, v);
@@ -558,8 +532,15 @@ int EDI::IOXML::readVariableDeclaration(Variable& v)
         const std::vector<unsigned> sizes = parse_sizes(m_text, m_badSize);
         if (!m_badSize.empty())
             return badSize();
-        if (!declareValues(product_of(sizes, 1)))
+        if (sizesAfterValues(v)) {  // the values read would no longer be those of the sizes
+            valueFault(currentPlace(), variableLabel(v) + ": its sizes come after its values");
+            return errInternal;
+        }
+        const unsigned long long count = product_of(sizes, 1);
+        if (!declareValues(count)) {
+            m_faultText = tooManyDeclared(nullptr, v, sizes, count);
             return unexpected();
+        }
         v.setRank(sizes.size());
         for (std::size_t d = 0; d < sizes.size(); ++d)
             v.setSize(d, sizes[d]);
@@ -628,8 +609,15 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         const std::vector<unsigned> sizes = parse_sizes(m_text, m_badSize);
         if (!m_badSize.empty())
             return badSize();
-        if (!declareValues(product_of(sizes, product_of(c.owner->sizes, 1))))
+        if (sizesAfterValues(*c.owner)) {
+            valueFault(currentPlace(), blockName(c) + ": its sizes come after the values of its variable");
+            return errInternal;
+        }
+        const unsigned long long count = product_of(sizes, product_of(c.owner->sizes, 1));
+        if (!declareValues(count)) {
+            m_faultText = tooManyDeclared(&c, *c.owner, sizes, count);
             return unexpected();
+        }
         c.setInnerRank(sizes.size());
         for (std::size_t d = 0; d < sizes.size(); ++d)
             c.setInnerSize(d, sizes[d]);
@@ -640,7 +628,7 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         break;
     case stateValue:
         parseValueText(true);
-        m_values.reset();
+        endValue();
         break;
     default:
         break;
@@ -728,7 +716,7 @@ int EDI::IOXML::readComponentData(Component& c)
         ++m_counters.back();
     } else if (left == stateDataValue) {
         parseValueText(true);
-        m_values.reset();
+        endValue();
     }
     return m_state == stateUnexpected ? errInternal : success;
 }

@@ -101,27 +101,30 @@ const std::string& EDI::IOXML::errorText(int code)
         m_errorText = "unknown error";
         return m_errorText;
     }
-    // The parser counts columns from 0; a reader counts them from 1.
-    const std::string where = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", column " +
-                              std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ": ";
+    // The parser counts columns from 0; a reader counts them from 1. A fault inside a text is at
+    // its own place, which the parser has left behind.
+    const Place at = m_faultPlace.line != 0 ? m_faultPlace : currentPlace();
+    const std::string where = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column + 1) + ": ";
     if (m_errorState == 5) {
         m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
         return m_errorText;
     }
-    static const std::string kStates[] = {
+    // Built at each call: the sizes and faults named are this file's.
+    const std::string kStates[] = {
         "success",
         "unexpect start tag",
         "unexpect text",
         "unexpect end tag",
         "out of memory!",
         "",
-        "the sizes declare more values than the file can hold",
+        m_faultText,
         "unexpect start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
         "a token longer than " + std::to_string(kMaxToken) + " bytes",
         "the size " + m_badSize + " is no size of a dimension (0 to " +
-            std::to_string(std::numeric_limits<unsigned>::max()) + ")"};
+            std::to_string(std::numeric_limits<unsigned>::max()) + ")",
+        m_faultText};
     m_errorText = "XML I/O error at " + where +
-                  (m_errorState >= 0 && m_errorState <= 9 ? kStates[m_errorState] : "unknown error");
+                  (m_errorState >= 0 && m_errorState <= readBadValues ? kStates[m_errorState] : "unknown error");
     return m_errorText;
 }
 

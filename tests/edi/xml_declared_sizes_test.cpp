@@ -46,25 +46,54 @@ TEST_F(EdiDeclaredSizes, SizesBeyondTheFileAreRefused)
 {
     const std::string text = writeValues("a.edi", 2);
     const std::string declared = "<Sizes> 2</Sizes>";
+    const std::string values = "        <Value> 0 1</Value>\n";
     ASSERT_NE(text.find(declared), std::string::npos);
+    ASSERT_NE(text.find(values), std::string::npos);
     const struct {
         const char* sizes;
+        bool holdsValues;  // false: the component is of type void, without values
         int status;
         int size;
+        const char* reason;  // of a refused file, after its place; BYTES: the file's length
     } cases[] = {
-        {"<Sizes> 3</Sizes>", 0, 3},  // fewer values than declared: the rest are zero, as before
-        {"<Sizes> 65536</Sizes>", 0, 65536},
-        {"<Sizes> 100000000</Sizes>", -1024, -1},
-        {"<Sizes> 4000000000</Sizes>", -1024, -1},
-        {"<Sizes> 65536 65536 65536</Sizes>", -1024, -1},
+        // Fewer values than declared: refused (they read as zeros before).
+        {"<Sizes> 3</Sizes>", true, -1024, -1, "variable v: 2 values where its sizes (3) declare 3"},
+        // A small file may declare more than its bytes where the values take none.
+        {"<Sizes> 65536</Sizes>", false, 0, 65536, ""},
+        {"<Sizes> 65537</Sizes>", false, -1024, -1,
+         "variable v: its sizes (65537) declare 65537 values, more than a file of BYTES bytes can hold"},
+        {"<Sizes> 100000000</Sizes>", true, -1024, -1,
+         "variable v: its sizes (100000000) declare 100000000 values, more than a file of BYTES bytes can hold"},
+        {"<Sizes> 4000000000</Sizes>", true, -1024, -1,
+         "variable v: its sizes (4000000000) declare 4000000000 values, more than a file of BYTES bytes can hold"},
+        {"<Sizes> 65536 65536 65536</Sizes>", true, -1024, -1,
+         "variable v: its sizes (65536 65536 65536) declare 281474976710656 values, more than a file of BYTES bytes "
+         "can hold"},
+        {"<Sizes> 4294967295 4294967295 4294967295</Sizes>", true, -1024, -1,
+         "variable v: its sizes (4294967295 4294967295 4294967295) declare more than 18446744073709551615 values, "
+         "more than a file of BYTES bytes can hold"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes);
         std::string crafted = text;
         crafted.replace(crafted.find(declared), declared.size(), c.sizes);
+        if (!c.holdsValues) {
+            crafted.replace(crafted.find(values), values.size(), "");
+            crafted.replace(crafted.find("Type=\"double\""), 13, "Type=\"void\"");
+        }
         spit(path("b.edi"), crafted);
         int size = 0;
-        EXPECT_EQ(reopen("b.edi", size), c.status) << c.sizes;
-        EXPECT_EQ(size, c.size) << c.sizes;
+        EXPECT_EQ(reopen("b.edi", size), c.status);
+        EXPECT_EQ(size, c.size);
+        if (c.status == 0)
+            continue;
+        const std::string message = edi_open_error_string();
+        const std::size_t reason = message.find(": ");
+        ASSERT_NE(reason, std::string::npos) << message;
+        std::string expected = c.reason;
+        if (const std::size_t at = expected.find("BYTES"); at != std::string::npos)
+            expected.replace(at, 5, std::to_string(crafted.size()));
+        EXPECT_EQ(message.substr(reason + 2), expected) << message;
     }
 }
 

@@ -276,11 +276,19 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
 TEST_F(EdiXml, ReaderDetails)
 {
     const std::string head = "<?xml version=\"1.0\"?><EDIFile><Header/><Declarations><Folder Name=\"x\" ID=\"0\">";
+    // The 2 x 16 values of each component: 1 to 32, and 0.5 to 31.5.
+    std::string ints, reals;
+    for (int i = 1; i <= 32; ++i) {
+        ints += " " + std::to_string(i);
+        reals += " " + std::to_string(i - 1) + ".5";
+    }
     const std::string doc = head +
                             "<Variable Name=\"V\" ID=\"1\"><Sizes> 2 0x10</Sizes><Domain/><Domain Reference=\"A%41\"/>"
                             "<Component Type=\"int\"/><Component Name=\"second\" Type=\"double\"/></Variable>"
                             "</Folder></Declarations><Data><Variable Name=\"V\" RefID=\"1\">"
-                            "<Component><Value> 1 2 3</Value></Component><Component><Value>0.5 x 7</Value></Component>"
+                            "<Component><Value>" +
+                            ints + "</Value></Component><Component><Value>" + reals +
+                            "</Value></Component>"
                             "</Variable></Data><ApplicationData/></EDIFile>";
     spit(path("r.edi"), doc);
     File f(path("r.edi"), modeRead | modeWrite);
@@ -290,7 +298,7 @@ TEST_F(EdiXml, ReaderDetails)
     EXPECT_EQ(v->sizes, (std::vector<unsigned>{2, 16}));
     EXPECT_EQ(v->domainReferences, (std::vector<std::string>{"", "AA"}));
     EXPECT_EQ(static_cast<std::int32_t*>(v->topLevel[0]->data)[2], 3);
-    EXPECT_EQ(static_cast<double*>(v->topLevel[1]->data)[0], 0.5);  // stops at non-numeric text
+    EXPECT_EQ(static_cast<double*>(v->topLevel[1]->data)[0], 0.5);
     EXPECT_EQ(f.errorText(-1024).substr(0, 16), "XML I/O error at");
     f.writeOnClose = false;
 }

@@ -15,9 +15,9 @@ const std::string kFolder = "<EDIFile><Declarations><Folder Name=\"r\" ID=\"0\">
 const std::string kFolderEnd = "</Folder></Declarations></EDIFile>";
 const std::string kVariable = kFolder + "<Variable Name=\"V\" ID=\"1\">";
 const std::string kVariableEnd = "</Variable>" + kFolderEnd;
-// V with an int component and a structure of one double, then the data section opened.
+// V of two values with an int component and a structure of one double, then the data section opened.
 const std::string kData = kVariable +
-                          "<Sizes> 40</Sizes><Component Type=\"int\"/><Component Type=\"structure\">"
+                          "<Sizes> 2</Sizes><Component Type=\"int\"/><Component Type=\"structure\">"
                           "<Component Type=\"double\"/></Component></Variable></Folder></Declarations><Data>";
 const std::string kDataEnd = "</Data></EDIFile>";
 
@@ -61,13 +61,13 @@ TEST_F(EdiXmlNesting, ElementsAreTakenWhereTheyMayStandAndRefusedElsewhere)
          "", ""},
         {"data of the declared components and members",
          kData +
-             "<Variable RefID=\"1\"><Component><Value> 1</Value></Component>"
-             "<Component><Component><Value> 2</Value></Component></Component></Variable>" +
+             "<Variable RefID=\"1\"><Component><Value> 1 2</Value></Component>"
+             "<Component><Component><Value> 3 4</Value></Component></Component></Variable>" +
              kDataEnd,
          "", ""},
         {"text in every element",
          "<EDIFile>t<Header>t<Stamps>t</Stamps>t</Header>t<Declarations>t<Folder Name=\"r\" ID=\"0\">t"
-         "<Variable Name=\"V\" ID=\"1\">t<Component Type=\"int\">t</Component>t</Variable>t</Folder>t"
+         "<Variable Name=\"V\" ID=\"1\">t<Component Type=\"int\">t<Value> 5</Value>t</Component>t</Variable>t</Folder>t"
          "</Declarations>t<Data>t</Data>t<ApplicationData>t</ApplicationData>t</EDIFile>",
          "", ""},
 
@@ -144,7 +144,7 @@ TEST_F(EdiXmlNesting, ElementsAfterAnEndTagBelongToTheElementAroundIt)
              kFolder.substr(std::string("<EDIFile>").size()) +
              "<Folder Name=\"s\" ID=\"2\"><Variable Name=\"In\" ID=\"3\"/></Folder>"
              "<Variable Name=\"V\" ID=\"1\"><Sizes> 2</Sizes><Component Name=\"outer\" Type=\"int\">"
-             "<Component Name=\"m\" Type=\"double\"/><Value> 7 8</Value></Component>"
+             "<Component Name=\"m\" Type=\"double\"><Value> 5 6</Value></Component><Value> 7 8</Value></Component>"
              "<Domain Reference=\"D\"/></Variable>" +
              kFolderEnd);
     File f(path("n.edi"), modeRead | modeWrite);
@@ -168,5 +168,6 @@ TEST_F(EdiXmlNesting, ElementsAfterAnEndTagBelongToTheElementAroundIt)
     ASSERT_EQ(outer.members.size(), 1u);
     EXPECT_EQ(outer.members[0]->name, "m");
     EXPECT_EQ(static_cast<const std::int32_t*>(outer.data)[1], 8);
+    EXPECT_EQ(static_cast<const double*>(outer.members[0]->data)[0], 5.0);
     EXPECT_EQ(f.findVariable("In"), nullptr);  // inside the folder s, not the root
 }

@@ -1,6 +1,8 @@
 // Tests of stored fields: the field container, the variables of a class in a file, the field check
 // and the two readers, which must read back what the writers wrote.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "edx_test_util.h"
 
@@ -675,4 +677,43 @@ TEST_F(FieldReaders, BeamReaderWithoutBeamsAndItsRefusals)
     for (EDI::File* f : EDI::fileTable())
         open_files += f != nullptr;
     EXPECT_EQ(open_files, 0);
+}
+
+// A field file with a damaged value block (a number deleted from a data line) is refused at the
+// open by both readers, which then hold no file open: no field comes back with values the file does
+// not hold. The library's text names the line and the variable.
+TEST_F(FieldReaders, BothReadersRefuseAFieldFileWithADamagedValueBlock)
+{
+    std::string pattern;
+    close(write_far("far.edi", false, pattern));
+    std::string text = zoral_test::slurp(path("far.edi"));
+    const std::size_t data = text.find("        <Value>\n", text.find("<Data>"));
+    ASSERT_NE(data, std::string::npos);
+    const std::size_t line = data + 16, second = text.find(' ', line + 1);
+    text.erase(second, text.find(' ', second + 1) - second);
+    std::ofstream(path("far.edi"), std::ios::binary | std::ios::trunc) << text;
+    const auto line_number = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line), '\n') + 1;
+    const std::string reason = "XML I/O error at line " + std::to_string(line_number) + ", column 2: variable " +
+                               pattern +
+                               ": 79 values and a real part where its sizes (2 4 5 2) declare 80; this is the one "
+                               "line of them that does not hold 2 values";
+
+    EDX_CLEAR_MESSAGES();
+    EdxReadFieldArgs a;
+    a.file_name = path("far.edi");
+    a.action = 0;
+    EDX_READ_FIELD(a);
+    EXPECT_EQ(a.status, -1);
+    EXPECT_EQ(edx_message_count(), 0);
+    EXPECT_EQ(edi_open_error_string(), reason);
+
+    EdxReadFieldBeamArgs b;
+    b.file_name = path("far.edi");
+    b.action = 0;
+    EDX_READ_FIELD_BEAM(b);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(edx_last_message(), "Can't open field data (EDI) file!");
+    EXPECT_EQ(edi_open_error_string(), reason);
+    for (EDI::File* f : EDI::fileTable())
+        EXPECT_EQ(f, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -241,6 +242,92 @@ TEST(ReadErrors, AFieldFileThatDoesNotMatchNamesTheFileAndTheFault)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(reports(r.out), row.report) << r.out;
         EXPECT_EQ(dir.read("bad.edi"), spoiled);
+    }
+}
+
+// Adding to a stored field whose file has a damaged value block (a number deleted, a word for a
+// number, a value too many, a block short or empty, a line gone): the report names the file, the
+// line of the damage, the variable and what was wrong; the run fails and the file stays as it was.
+TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
+{
+    ScratchDir dir("zoral_read_errors_blocks_");
+    const std::string edi = horn_and_cut("c1.edi", "edi") + "command object c1 get_field ( source : ref(horn1) )\n";
+    dir.write("t.kmd", edi + "quit\n");
+    ASSERT_EQ(run_args(dir, {"t.kmd", "t.out", "t.log"}).exit_status, 0);
+    std::vector<std::string> stored = lines(dir.read("c1.edi"));
+    // The radiation pattern's data: 30 lines of three dcomplex values after the line "<Value>".
+    const auto value_line = std::find(stored.begin(), stored.end(), "        <Value>");
+    ASSERT_NE(value_line, stored.end());
+    const int first_data = static_cast<int>(value_line - stored.begin()) + 2;  // from 1, as the report counts
+    ASSERT_EQ(stored[static_cast<std::size_t>(first_data + 29)], "        </Value>");
+    const auto line_of = [&](const std::string& text) {
+        const auto at = std::find(stored.begin(), stored.end(), text);
+        return at == stored.end() ? -1 : static_cast<int>(at - stored.begin()) + 1;
+    };
+    const int theta = line_of("        <Value> 0 45 90 135 180</Value>");
+    const int frequency = line_of("        <Value> 8000000000 10000000000 12000000000</Value>");
+    const int components = line_of("        <Value> \"\\theta\" \"\\phi\"</Value>");
+    ASSERT_TRUE(theta > 0 && frequency > 0 && components > 0);
+    const std::string open = " Can't open existing EDI file (for add_field): c1.edi: XML I/O error at line ";
+    // Each row damages the lines; data line k (from 1) is stored[first_data + k - 2].
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> damage;
+        std::string report;
+    };
+    const auto data = [&](std::vector<std::string>& text, int k) -> std::string& {
+        return text[static_cast<std::size_t>(first_data + k - 2)];
+    };
+    const std::vector<Row> rows = {
+        {"a number deleted from a data line",
+         [&](auto& text) {
+             std::string& line = data(text, 6);  // its second number goes
+             const std::size_t second = line.find(' ', 1);
+             line.erase(second, line.find(' ', second + 1) - second);
+         },
+         open + std::to_string(first_data + 5) +
+             ",\n column 2: variable SpherCut_RadiationPattern: 89 values and a real part where\n"
+             " its sizes (2 3 5 3) declare 90; this is the one line of them that does not hold\n 3 values\n"},
+        {"a word in place of a number",
+         [&](auto& text) { data(text, 11) = " abc" + data(text, 11).substr(data(text, 11).find(' ', 1)); },
+         open + std::to_string(first_data + 10) +
+             ",\n column 2: variable SpherCut_RadiationPattern: abc is no dcomplex value\n"},
+        {"a value too many on a data line", [&](auto& text) { data(text, 3) += " 1 2"; },
+         open + std::to_string(first_data + 2) +
+             ",\n column 2: variable SpherCut_RadiationPattern: more values than the 90 its sizes\n"
+             " (2 3 5 3) declare; this is the one line of them that does not hold 3 values\n"},
+        {"the last data line deleted", [&](auto& text) { text.erase(text.begin() + first_data + 28); },
+         open.substr(0, open.size() - 1) + "\n " + std::to_string(first_data + 29) +
+             ", column 9: variable SpherCut_RadiationPattern: 87 values where its sizes (2\n 3 5 3) declare 90\n"},
+        {"a theta value deleted",
+         [&](auto& text) { text[static_cast<std::size_t>(theta - 1)] = "        <Value> 0 45 90 180</Value>"; },
+         open + std::to_string(theta) +
+             ",\n column 28: variable SpherCut_Theta: 4 values where its sizes (5) declare 5\n"},
+        {"an empty frequency block",
+         [&](auto& text) { text[static_cast<std::size_t>(frequency - 1)] = "        <Value></Value>"; },
+         open + std::to_string(frequency) +
+             ",\n column 16: variable SpherCut_Frequency: 0 values where its sizes (3) declare 3\n"},
+        {"a component name without its quotes",
+         [&](auto& text) {
+             text[static_cast<std::size_t>(components - 1)] = "        <Value> \"\\theta\" \\phi</Value>";
+         },
+         open + std::to_string(components) +
+             ",\n column 26: variable SpherCut_ProjectionComponents: \\phi is no string value\n"},
+    };
+    const std::string add = horn_and_cut("c1.edi", "edi") + "command object c1 add_field ( source : ref(horn1) )\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> damaged = stored;
+        row.damage(damaged);
+        std::string text;
+        for (const std::string& line : damaged)
+            text += line + "\n";
+        dir.write("c1.edi", text);
+        dir.write("t.kmd", add + "quit\n");
+        const RunResult r = run_args(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(reports(r.out), failed_add("c1", row.report, 10)) << r.out;
+        EXPECT_EQ(dir.read("c1.edi"), text);
     }
 }
 

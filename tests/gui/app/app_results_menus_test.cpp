@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -981,5 +982,109 @@ TEST_F(ResultsMenus, TwoRunsSelectedTogetherAreDeletedTogether)
     QFile saved(gui.project()->fileName());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_FALSE(saved.readAll().contains("Analysis_000")) << "the deletion saved the project";
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// The run's pattern file damaged after the run, one value block at a time (a number deleted from a
+// data line, a word in place of a number, a value too many): a double click on a pattern frequency
+// opens no window, so no curve shows values the file does not hold, and one message names the
+// file, the line of the damage, the variable and what was wrong. The file as the run wrote it then
+// plots again.
+TEST_F(ResultsMenus, APatternFileWithADamagedValueBlockIsRefusedWithItsLineAndVariable)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+
+    QModelIndex pattern;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (tagOf(row) == "frequency" && parentTagOf(row) == "Cuts" && !pattern.isValid())
+            pattern = row;
+    ASSERT_TRUE(pattern.isValid());
+    const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
+    const QString sub =
+        analysis::DomModel::nodeFromIndex(pattern).parentNode().parentNode().toElement().attribute("name");
+    const QString file = QFileInfo(run.filePath(sub + "/cut.edi")).canonicalFilePath();
+    ASSERT_FALSE(file.isEmpty()) << sub.toStdString();
+    const QByteArray stored = contentsOf(file);
+    // The radiation pattern's values: 2 x 3 x 361 data lines of 3 dcomplex values (one per frequency).
+    const QList<QByteArray> lines = stored.split('\n');
+    int values = -1;
+    for (int i = 0; i < lines.size() && values < 0; ++i)
+        if (lines[i] == "        <Value>" && i > 0 && lines[i - 1].contains("Type=\"dcomplex\""))
+            values = i + 1;  // the index of the first data line
+    ASSERT_GT(values, 0);
+    const QByteArray variable = [&] {
+        const int at = stored.indexOf("Field:RadiationPattern");
+        const int start = stored.lastIndexOf("<Variable Name=\"", at) + 16;
+        return stored.mid(start, stored.indexOf('"', start) - start);
+    }();
+    ASSERT_FALSE(variable.isEmpty());
+
+    const auto titles = [&] {
+        QStringList list;
+        for (QMdiSubWindow* s : tree(gui).analysisViewer()->subWindowList())
+            list << s->windowTitle();
+        return list;
+    };
+    struct Row {
+        const char* what;
+        int line;  // the data line damaged, from 0
+        std::function<QByteArray(const QByteArray&)> damage;
+        int column;  // of the fault, from 1
+        QString reason;
+    };
+    const QString name = QString::fromUtf8(variable);
+    const std::vector<Row> rows = {
+        {"a number deleted", 1000,
+         [](const QByteArray& line) {
+             const int second = line.indexOf(' ', 1);
+             return line.left(second) + line.mid(line.indexOf(' ', second + 1));
+         },
+         2,
+         "variable " + name +
+             ": 6497 values and a real part where its sizes (2 3 361 3) declare 6498; this is the one line of them "
+             "that does not hold 3 values"},
+        {"a word in place of a number", 200,
+         [](const QByteArray& line) { return " abc" + line.mid(line.indexOf(' ', 1)); }, 2,
+         "variable " + name + ": abc is no dcomplex value"},
+        {"a value too many", 1500, [](const QByteArray& line) { return line + " 0 0"; }, 2,
+         "variable " + name +
+             ": more values than the 6498 its sizes (2 3 361 3) declare; this is the one line of them that does "
+             "not hold 3 values"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QList<QByteArray> damaged = lines;
+        damaged[values + row.line] = row.damage(damaged[values + row.line]);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged.join('\n'));
+        out.close();
+        gui_test::userMessages().clear();
+        QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
+        settle();
+        EXPECT_TRUE(titles().isEmpty()) << text(titles());
+        EXPECT_EQ(gui_test::userMessages().size(), 1u) << text(messageTexts());
+        if (gui_test::userMessages().empty())
+            continue;
+        EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL EDI access");
+        EXPECT_EQ(
+            gui_test::userMessages()[0].text.toStdString(),
+            ("Could not open file:\n\n" + file +
+             "\n\nEDI description:\nI/O format or XML parsing specific error.\nXML I/O error at line " +
+             QString::number(values + row.line + 1) + ", column " + QString::number(row.column) + ": " + row.reason)
+                .toStdString());
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(stored);
+    out.close();
+    gui_test::userMessages().clear();
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
+    settle();
+    EXPECT_EQ(titles().size(), 1) << text(titles());
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }

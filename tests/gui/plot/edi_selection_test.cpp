@@ -373,14 +373,16 @@ TEST_F(FixtureSelection, CraftedHugeSizesAreRefusedWithAMessage)
     EXPECT_FALSE(dialog.setFile("huge.edi", {}));
     ASSERT_EQ(plot_test::messages().size(), 1u);
     EXPECT_EQ(plot_test::messages()[0].title, "ZORAL EDI access");
-    // The reader's own reason names the line of the first crafted size, where its element ends.
+    // The reader's own reason names the line of the first crafted size, where its element ends, its
+    // variable, the sizes and the bound they pass.
     const int at = text.indexOf("<Sizes> 2000000000</Sizes>"), end = at + int(qstrlen("<Sizes> 2000000000</Sizes>"));
     const int line = text.left(at).count('\n') + 1, column = end - (text.lastIndexOf('\n', at) + 1) + 1;
     EXPECT_EQ(plot_test::messages()[0].text.toStdString(),
               ("Could not open file:\n\n" + handler->resolvePath("huge.edi") +
                "\n\nEDI description:\nI/O format or XML parsing specific error.\nXML I/O error at line " +
                QString::number(line) + ", column " + QString::number(column) +
-               ": the sizes declare more values than the file can hold")
+               ": variable freq: its sizes (2000000000) declare 2000000000 values, more than a file of " +
+               QString::number(text.size()) + " bytes can hold")
                   .toStdString());
     dialog.show();
     EXPECT_FALSE(dialog.isVisible());
