@@ -13,6 +13,7 @@
 #include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "LogCategories.h"
 #include "Picking.h"
 #include "PropertyEditor.h"
 #include "TError.h"
@@ -204,9 +205,9 @@ void GeometryPageController::select()
 
 void GeometryPageController::pan()
 {
-    qDebug() << "starting pan... "
-             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
-             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
+    qCDebug(logApp) << "starting pan... "
+                    << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+                    << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MousePan);
     m_shell.setStatusText({});
 }
@@ -219,9 +220,9 @@ void GeometryPageController::selectHorn()
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(m_hornView, &escape);
     }
-    qDebug() << "starting select... "
-             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
-             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
+    qCDebug(logApp) << "starting select... "
+                    << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+                    << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MouseSelect);
     m_shell.setStatusText({});
 }

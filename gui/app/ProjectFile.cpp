@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
+#include "LogCategories.h"
 #include "NumberText.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
@@ -480,7 +481,7 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
     const bool removed =
         kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
     if (!removed)
-        qDebug().noquote() << "Could not remove the earlier data folder kept as" << kept;
+        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as" << kept;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ExportFileName.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
+#include "LogCategories.h"
 #include "ProjectFile.h"
 #include "ProjectSetup.h"
 #include "ResultsPageController.h"
@@ -225,7 +226,7 @@ void ZoralGUI::openProject(const QString& given)
 
 void ZoralGUI::revertToDesign(QString objectFile)
 {
-    qDebug("Reverting!!!   %s", qPrintable(objectFile));
+    qCDebug(logApp, "Reverting!!!   %s", qPrintable(objectFile));
     if (!m_proxy || !m_project)
         return;
     if (!m_project->isClean() &&
@@ -353,7 +354,7 @@ void ZoralGUI::rememberProjectFiles(const QString& file, const QByteArray* proje
             m_commandFiles.insert(f.fileName(), bytes);
     }
     if (const QString why = m_lock.acquire(file); !why.isEmpty())
-        qDebug().noquote() << "The project" << file << "is not locked:" << why;
+        qCDebug(logApp).noquote() << "The project" << file << "is not locked:" << why;
 }
 
 bool ZoralGUI::confirmOverwrite(const QString& file)
