@@ -155,14 +155,20 @@ void ZoralGUI::openProject(const QString& given)
                                .arg(QDir::toNativeSeparators(file), refusal));
         return;
     }
-    // Two windows on one project overwrite each other's saves: the user hears of the other one first.
-    if (const std::optional<ProjectLock::Holder> holder = m_lock.otherHolder(file)) {
+    // Two windows on one project overwrite each other's saves: the user hears of the others first.
+    if (const QList<ProjectLock::Holder> holders = m_lock.otherHolders(file); !holders.isEmpty()) {
+        QStringList named;
+        for (const ProjectLock::Holder& h : holders)
+            named << ProjectLock::describe(h);
+        const QString shown = QDir::toNativeSeparators(file), who = named.join("; ");
+        const QString where = holders.size() == 1
+                                  ? tr("The project %1 is open in another window of ZORAL (%2).\n").arg(shown, who)
+                                  : tr("The project %1 is open in %2 other windows of ZORAL (%3).\n")
+                                        .arg(shown, QString::number(holders.size()), who);
         if (ask(m_mainWindow,
                 {QMessageBox::Warning, "ZORAL",
-                 tr("The project %1 is open in another window of ZORAL (%2).\n"
-                    "A save in either window replaces what the other saved; each save asks before it does.\n"
-                    "Open the project here as well?")
-                     .arg(QDir::toNativeSeparators(file), ProjectLock::describe(*holder)),
+                 where + tr("A save in either window replaces what the other saved; each save asks before it does.\n"
+                            "Open the project here as well?"),
                  QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Open)
             return;
     }
@@ -216,6 +222,7 @@ void ZoralGUI::openProject(const QString& given)
         updateWindowTitle();
         m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
+        holdProject(file);
     } catch (const TError& e) {
         warn(m_mainWindow, e.message, QMessageBox::Critical);
         newProject(true);
@@ -353,8 +360,22 @@ void ZoralGUI::rememberProjectFiles(const QString& file, const QByteArray* proje
         if (readBoundedFile(f.absoluteFilePath(), kProjectFileMaxBytes, bytes))
             m_commandFiles.insert(f.fileName(), bytes);
     }
-    if (const QString why = m_lock.acquire(file); !why.isEmpty())
-        qCDebug(logApp).noquote() << "The project" << file << "is not locked:" << why;
+}
+
+void ZoralGUI::holdProject(const QString& file)
+{
+    const ProjectLock::Failure failure = m_lock.acquire(file);
+    if (!failure)
+        return;
+    QString text =
+        tr("This window holds no lock on the project %1: %2").arg(QDir::toNativeSeparators(file), failure.reason);
+    if (failure.kind == ProjectLock::Failure::FolderRefuses)
+        text += ".\n" + tr("File > Save writes into the same folder and will fail there as well; File > Save As "
+                           "to another folder keeps the work.");
+    else
+        text += tr(", which ZORAL leaves as it is.");
+    text += "\n" + tr("Another window of ZORAL that opens the project is not warned that this one has it open.");
+    warn(m_mainWindow, text);
 }
 
 bool ZoralGUI::confirmOverwrite(const QString& file)
@@ -491,6 +512,7 @@ bool ZoralGUI::saveProjectAs()
     m_results->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     rememberProjectFiles(file);
+    holdProject(file);
     return true;
 }
 
