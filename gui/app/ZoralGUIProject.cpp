@@ -294,7 +294,11 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
         if (!writeFileAtomically(file, projectFileBytes(kObjectFileName, m_setup), reason)) {
-            m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
+            // The project's object file was written and its project file not: no state of the
+            // history is what the files hold. A staged copy's failure leaves the project's files
+            // as they were, and the state they hold stays the clean one.
+            if (shownAs.isEmpty())
+                m_project->undoStack()->resetClean();
             m_project->setFileName(oldName);
             warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
                                        .arg(QFileInfo(shown(file)).absoluteFilePath()) +
@@ -308,9 +312,12 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
-    // What this window wrote is no one else's change; a staged copy is stamped once in place.
-    if (shownAs.isEmpty())
+    // What this window wrote is no one else's change; a staged copy is stamped, and counts as
+    // saved, once in place.
+    if (shownAs.isEmpty()) {
+        m_project->markSaved();
         rememberProjectFiles(file);
+    }
     warnOfIncompleteObjects();
     return true;
 }
@@ -499,14 +506,14 @@ bool ZoralGUI::saveProjectAs()
     }
     if (!putStagedProjectInPlace(staged, file, reason)) {
         discardStagedProject(staged);
-        m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
-        m_project->setFileName(name);
+        m_project->setFileName(name);  // its files are as they were, and so is what the history knows of them
         updateWindowTitle();
         warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
                                    .arg(QFileInfo(file).absoluteFilePath()) +
                                "\n" + shown(reason));
         return false;
     }
+    m_project->markSaved();
     m_project->setFileName(file);
     updateWindowTitle();
     m_results->attachAnalysisPages();  // new runs go to the copy's data folder

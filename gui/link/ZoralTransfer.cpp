@@ -167,8 +167,20 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object, bool traceMembers)
             refused.push_back(i);
         }
     }
-    for (int i : refused)
-        writeMember(i);
+    // The program's reason names the attribute alone; a horn has several sections with the same
+    // attributes, so the refusal names the object too.
+    for (int i : refused) {
+        try {
+            writeMember(i);
+        } catch (const TError& e) {
+            if (!m_channel->isConnected())
+                throw;
+            throw TError(QString("zoral-analysis refuses the %1 of %2 (%3):\n")
+                             .arg(QString::fromStdString(object->memberName(i)), QString::fromStdString(object->name()),
+                                  QString::fromStdString(object->type())) +
+                         e.message);
+        }
+    }
     m_channel->clearBuffer();
     m_channel->appendRecord("update_object");
     m_channel->appendRecord(QString::fromStdString(object->name()));

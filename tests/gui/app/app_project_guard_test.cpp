@@ -238,8 +238,11 @@ TEST_F(ProjectGuard, AnAnalysisWhoseObjectsTheProgramRefusesIsNotRun)
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
     EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
               "Error when writing objects to analysis module\n"
-              "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able "
-              "to execute message.  ERROR: Could not send message  ");
+              "zoral-analysis refuses the ga_mutation_probability of " +
+                  gui.project()->optimisationManager()->name() +
+                  " (optimisation_manager):\n"
+                  "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not "
+                  "able to execute message.  ERROR: Could not send message  ");
     EXPECT_FALSE(QDir(dataFolderOf(project)).exists("Analysis_0001"));
     EXPECT_TRUE(gui.results().resultsTree()->setup()->analysisNames().isEmpty());
 }

@@ -40,26 +40,38 @@ inline void showWindow(zoral::app::ZoralGUI& gui)
     settleEvents();
 }
 
-// The user clicks the middle of the module's wall in the 2D view and picks Edit > Delete.
-inline void deleteModule(zoral::app::ZoralGUI& gui, const QString& objectName)
+// The user clicks the middle of the module's wall in the 2D view: the module, selected (a failure
+// and null when there is no such module).
+inline zoral::geometry::HornModulePtr clickModule(zoral::app::ZoralGUI& gui, const QString& objectName)
 {
     showWindow(gui);
     const std::shared_ptr<zoral::geometry::Horn> horn = gui.project()->horn();
-    ASSERT_TRUE(horn);
     zoral::geometry::HornModulePtr module;
-    for (int i = 0; i < horn->moduleCount(); ++i)
+    for (int i = 0; horn && i < horn->moduleCount(); ++i)
         if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == objectName.toStdString())
             module = horn->moduleAt(i);
-    ASSERT_TRUE(module) << "no module " << objectName.toStdString();
+    if (!module) {
+        ADD_FAILURE() << "no module " << objectName.toStdString();
+        return nullptr;
+    }
     zoral::views::HornWidgetGL* view = gui.geometry().hornView();
     const zoral::geometry::Outline wall = module->outlinePoints();
     const QPointF middle = wall.at(wall.size() / 2);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->window().toPixel(middle.x(), middle.y()).toPoint());
     settleEvents();
-    ASSERT_EQ(view->selection(), zoral::geometry::TObjectList{module});
+    EXPECT_EQ(view->selection(), zoral::geometry::TObjectList{module});
+    return module;
+}
+
+// The user clicks the middle of the module's wall in the 2D view and picks Edit > Delete.
+inline void deleteModule(zoral::app::ZoralGUI& gui, const QString& objectName)
+{
+    const zoral::geometry::HornModulePtr module = clickModule(gui, objectName);
+    ASSERT_TRUE(module);
+    ASSERT_EQ(gui.geometry().hornView()->selection(), zoral::geometry::TObjectList{module});
     gui.form().action(zoral::app::ActionId::Delete)->trigger();
     settleEvents();
-    ASSERT_EQ(horn->indexOf(module), -1);
+    ASSERT_EQ(gui.project()->horn()->indexOf(module), -1);
     ASSERT_FALSE(gui.project()->isClean());
 }
 
