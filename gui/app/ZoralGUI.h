@@ -115,6 +115,9 @@ public slots:
     // back). The reverted project differs from its file, so it counts as modified.
     void revertToDesign(QString objectFile);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The analysis program is there: the proxy over its channel, the channel's reports followed,
     // the window enabled.
