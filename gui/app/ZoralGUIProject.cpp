@@ -262,13 +262,18 @@ void ZoralGUI::loadProject()
 {
     // The chooser comes first: cancelling it leaves the open project, its windows and its changes
     // as they are. Only a chosen file replaces the project (openProject asks about its changes).
+    // It opens beside the open project, where its neighbours usually are; only a project that
+    // opened leaves its folder for the next start.
     QSettings s;
-    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                                    s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
+    const QString file = chooseFile(
+        FileDialogKind::Open, tr("Choose a file"),
+        chooserFolder(s, key::currentPath, m_project ? m_project->fileName() : QString(), StartFolder::Project),
+        kProjectFilter);
     if (file.isEmpty())
         return;
-    s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     openProject(file);
+    if (m_project && m_project->fileName() == absoluteProjectPath(file))
+        s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     updateWindowTitle();
 }
 
