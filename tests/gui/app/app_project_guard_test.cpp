@@ -469,6 +469,36 @@ TEST_F(ProjectGuard, DataFolderRemovedFromOutsideIsToldAtTheSave)
     }
 }
 
+// Two windows write the project file alike: opened and saved again in a process whose hash tables
+// are seeded otherwise (as every process's are), the analysed project with its plot window gives
+// the bytes it had, so the other window's next save has nothing to ask about.
+TEST_F(ProjectGuard, EveryProcessWritesTheProjectFileAlike)
+{
+    project = copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openProject(gui));
+    EXPECT_EQ(analyse(gui, true), 1);
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    ASSERT_EQ(plotReturnLoss(gui, user, dataFolderOf(project) + "/Analysis_0001/horn1/reflections.edi"), 1);
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    const QByteArray saved = bytesOf(project);
+    ASSERT_TRUE(saved.contains("<PlotWidget")) << saved.constData();
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        qSetGlobalQHashSeed(seed);
+        user.questions.clear();
+        user.files = {project};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        EXPECT_TRUE(user.questions.empty()) << lines(questionTexts());
+        EXPECT_EQ(bytesOf(project).toStdString(), saved.toStdString());
+    }
+    qSetGlobalQHashSeed(-1);
+}
+
 // A project file whose design frequency the field cannot hold is refused naming the file, the
 // element and the value; the open project stays.
 TEST_F(ProjectGuard, DesignFrequencyTheFieldCannotHoldIsRefused)
