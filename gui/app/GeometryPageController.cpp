@@ -196,6 +196,9 @@ void GeometryPageController::fitPropertyTable()
     const int width = qMin(wanted, total * 2 / 3);
     if (sizes.value(1) < width)
         m_splitter->setSizes({total - width, width});
+    // The table shows its rows whole: room the window gains goes to the drawing.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
 }
 
 void GeometryPageController::geometryChanged()
