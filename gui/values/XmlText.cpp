@@ -268,9 +268,7 @@ QString xmlText(const QDomDocument& document, int indent)
             node = node.nextSibling();
         }
     }
-    if (!typeWritten)
-        writer.doctype(document.doctype());
-    return writer.text;
+    return writer.text;  // a document without nodes is no text at all, as QDom writes it
 }
 
 }  // namespace zoral::values

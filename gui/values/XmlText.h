@@ -10,7 +10,8 @@ class QDomDocument;
 
 namespace zoral::values {
 
-// The whole document: its XML declaration when it has one, its document type, then its nodes.
+// The whole document: its XML declaration when it has one, its document type, then its nodes; a
+// document without nodes gives the empty text (its type alone would not read as XML).
 // Characters that XML cannot carry (control characters other than tab, line feed and carriage
 // return, lone surrogates, U+FFFE and U+FFFF) are written as U+FFFD, so the text always reads
 // again. Walks the document without recursion, however deep it is.

@@ -102,6 +102,7 @@ TEST(ProjectFile, TheSetupIsWrittenWithAttributesInNameOrderAndReadsBackAlike)
          "<!DOCTYPE Project><Project>x &amp; y<a/>  z<b><!-- note --></b><c><![CDATA[<raw>]]></c></Project>",
          "<!DOCTYPE Project>\n<Project>x &amp; y<a/>  z<b>\n  <!-- note -->\n </b>\n"
          " <c><![CDATA[<raw>]]></c>\n</Project>\n"},
+        {"no set-up at all: no text, not the document type alone", "", ""},
         {"a document type that declares entities and notations",
          "<!DOCTYPE Project [<!NOTATION gif SYSTEM \"image/gif\"><!ENTITY who \"Z &#38;#38; co\">"
          "<!ENTITY pic SYSTEM \"a.gif\" NDATA gif>]><Project c=\"x\">&who;</Project>",
