@@ -29,6 +29,7 @@
 #include "FocusLineEdit.h"
 #include "PDFInput.h"
 #include "PDFPrinter.h"
+#include "PagescopeLog.h"
 #include "PopplerPage.h"
 
 static void initResources() { Q_INIT_RESOURCE(pagescope); }
@@ -293,7 +294,7 @@ void Pagescope::openDocument(const QString& path)
         m_pageCountLabel->setEnabled(false);
         m_treeWidget->setEnabled(false);
         m_verticalScrollBar->setEnabled(false);
-        qDebug() << "Failed to load document!";
+        qCDebug(logPagescope) << "Failed to load document!";
         m_statusLabel->setText(message);
         return;
     }

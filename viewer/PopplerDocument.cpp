@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "PDFPrinter.h"
+#include "PagescopeLog.h"
 #include "PopplerPage.h"
 
 PopplerDocument::PopplerDocument() : m_renderLock(new QMutex)
@@ -91,7 +92,7 @@ int PopplerDocument::LoadDocument(int gap, int visibleHeight, double scale, cons
 QSize PopplerDocument::GetPageSize()
 {
     if (!m_document) {
-        qDebug() << "GetPageSize poppler not loaded";
+        qCDebug(logPagescope) << "GetPageSize poppler not loaded";
         return QSize(-1, -1);
     }
     const int count = m_document->numPages();
@@ -114,7 +115,7 @@ QSize PopplerDocument::GetPageSize()
 void PopplerDocument::SetScaleFactor(double scaleFactor)
 {
     if (!m_document) {
-        qDebug() << "SetScaleFactor poppler not loaded";
+        qCDebug(logPagescope) << "SetScaleFactor poppler not loaded";
         return;
     }
     const int oldPitch = m_gap + m_pageHeight;
@@ -134,7 +135,7 @@ void PopplerDocument::SetScaleFactor(double scaleFactor)
 void PopplerDocument::SetVisibleHeight(int visibleHeight)
 {
     if (!m_document) {
-        qDebug() << "SetVisibleHeight poppler not loaded";
+        qCDebug(logPagescope) << "SetVisibleHeight poppler not loaded";
         return;
     }
     if (visibleHeight == m_visibleHeight)
@@ -148,7 +149,7 @@ void PopplerDocument::SetVisibleHeight(int visibleHeight)
 void PopplerDocument::SetScrollPosition(int scrollPosition)
 {
     if (!m_document) {
-        qDebug() << "SetScrollPosition poppler not loaded";
+        qCDebug(logPagescope) << "SetScrollPosition poppler not loaded";
         return;
     }
     const int pitch = m_gap + m_pageHeight;

@@ -3,6 +3,7 @@
 
 #include <QDebug>
 
+#include "PagescopeLog.h"
 #include "PopplerPage.h"
 
 void PopplerDocument::ClearSearch()
@@ -16,7 +17,7 @@ void PopplerDocument::ClearSearch()
 void PopplerDocument::StartTextSearch(QString text)
 {
     if (!m_document) {
-        qDebug() << "StartTextSearch poppler not loaded";
+        qCDebug(logPagescope) << "StartTextSearch poppler not loaded";
         return;
     }
     if (text.isEmpty()) {
@@ -49,7 +50,7 @@ void PopplerDocument::StartTextSearch(QString text)
 void PopplerDocument::onNewMatchList()
 {
     if (!m_document) {
-        qDebug() << "PageTextSearchResult poppler not loaded";
+        qCDebug(logPagescope) << "PageTextSearchResult poppler not loaded";
         return;
     }
     if (m_searchPage < 0 || m_searchPage >= m_pages.size())

@@ -6,6 +6,7 @@
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
 #include "LoadedGeometry.h"
+#include "LogCategories.h"
 #include "MirrorAccess.h"
 #include "MirrorFactory.h"
 #include "NumberText.h"
@@ -246,7 +247,7 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     const QString run = m_names.value(0);
     const QDir folder = m_tree->setup()->projectSubDir(run);
     const QString file = m_tree->setup()->childPath(run, "Geometry");
-    qDebug() << "Loading " << file;
+    qCDebug(logAnalysis) << "Loading " << file;
     // The path comes from the project file: it is read only from inside the run's own folder.
     const QString inside = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     if (file.isEmpty() || !inside.startsWith(QDir::cleanPath(folder.absolutePath()) + "/"))
@@ -310,7 +311,7 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
                         (geometryPlot ? ",ref(" + QString::fromStdString(geometryPlot->name()) + ")" : QString()));
     m_proxy->writeObjects(kept);
 
-    qDebug() << "Setting working dir to: " << folder.path();
+    qCDebug(logAnalysis) << "Setting working dir to: " << folder.path();
     m_proxy->customizeDirectory(folder.absolutePath().toLocal8Bit().toStdString());
     const QString command =
         "command object " + QString::fromStdString(settings->name()) + " get_ogl_plot  (" + list + ")";

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -142,8 +143,35 @@ QTextEdit* makeProgressLog(QWidget* parent)
     return log;
 }
 
+namespace {
+
+// Shows the latest line while the reader has not scrolled up, without moving the view sideways:
+// the log's lines are long and unwrapped, and following the end of the text would hide their
+// starts. The view's own cursor stays where it is.
+class FollowLatestLine {
+public:
+    explicit FollowLatestLine(QTextEdit* log)
+        : m_bar(log->verticalScrollBar()), m_atEnd(m_bar->value() == m_bar->maximum())
+    {
+    }
+    ~FollowLatestLine()
+    {
+        if (m_atEnd)
+            m_bar->setValue(m_bar->maximum());
+    }
+    FollowLatestLine(const FollowLatestLine&) = delete;
+    FollowLatestLine& operator=(const FollowLatestLine&) = delete;
+
+private:
+    QScrollBar* m_bar;
+    bool m_atEnd;
+};
+
+}  // namespace
+
 void appendProgressText(QTextEdit* log, const QString& text)
 {
+    const FollowLatestLine follow(log);
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
     if (!text.isEmpty() && text.at(0) == QChar(13)) {
@@ -157,11 +185,11 @@ void appendProgressText(QTextEdit* log, const QString& text)
         }
     }
     cursor.insertText(text);
-    log->setTextCursor(cursor);
 }
 
 void replaceProgressText(QTextEdit* log, int& anchor, const QString& text)
 {
+    const FollowLatestLine follow(log);
     if (anchor < 0)
         anchor = 0;
     QTextCursor cursor(log->document());

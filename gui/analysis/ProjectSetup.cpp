@@ -2,6 +2,7 @@
 // look-ups and the deletion of runs.
 #include "ProjectSetup.h"
 
+#include "LogCategories.h"
 #include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -184,7 +185,7 @@ QDomElement ProjectSetup::findElement(const QString& name) const
         for (QDomElement e = m_root.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
             if (e.attribute("name") == name)
                 return e;
-    qDebug("Could not find the requested analysis ");
+    qCDebug(logAnalysis, "Could not find the requested analysis ");
     throw TError("No such analysis in project!");
 }
 

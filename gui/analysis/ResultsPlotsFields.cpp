@@ -11,6 +11,7 @@
 #include "CurrentPlotDialog.h"
 #include "EDIDualRange.h"
 #include "EDIQuadSelector.h"
+#include "LogCategories.h"
 #include "PlotHandler.h"
 #include "PlotSpectrogram.h"
 #include "ProgressReport.h"
@@ -287,11 +288,11 @@ void ResultsPlots::open3DPlots(const QString& key)
     if (!chosen)
         return;
     if (chosen->kind == RadiationPattern3D)
-        qDebug("Creating 3D radiation plot");
+        qCDebug(logAnalysis, "Creating 3D radiation plot");
     // One window for each selected frequency row.
     const QModelIndexList selected = m_tree->selectedRows();
     if (selected.size() != 1)
-        qDebug("%s", chosen->several);
+        qCDebug(logAnalysis, "%s", chosen->several);
     for (const QModelIndex& index : selected) {
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");

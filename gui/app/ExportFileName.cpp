@@ -17,17 +17,23 @@ QString exportBaseName(const QString& projectFile)
     return projectFile.isEmpty() ? QString() : QFileInfo(projectFile).baseName();
 }
 
+QString firstExistingFolder(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QFileInfo(folder).absoluteFilePath();
+    return QDir::homePath();
+}
+
+QString projectFolderOf(const QString& projectFile)
+{
+    return projectFile.isEmpty() || projectFile == kUntitled ? QString() : QFileInfo(projectFile).absolutePath();
+}
+
 QString chooserFolder(const QSettings& settings, const QString& key, const QString& projectFile, StartFolder first)
 {
-    const auto existing = [](const QString& folder) {
-        return !folder.isEmpty() && QFileInfo(folder).isDir() ? QFileInfo(folder).absoluteFilePath() : QString();
-    };
-    const QString last = existing(settings.value(key).toString());
-    const QString project =
-        projectFile.isEmpty() || projectFile == kUntitled ? QString() : existing(QFileInfo(projectFile).absolutePath());
-    const QString chosen =
-        first == StartFolder::Project ? (project.isEmpty() ? last : project) : (last.isEmpty() ? project : last);
-    return chosen.isEmpty() ? QDir::homePath() : chosen;
+    const QString last = settings.value(key).toString(), project = projectFolderOf(projectFile);
+    return firstExistingFolder(first == StartFolder::Project ? QStringList{project, last} : QStringList{last, project});
 }
 
 QString getExportFileName(QSettings& settings, const QList<QByteArray>& formats, QString format, const QString& key,

@@ -10,6 +10,7 @@
 #include "GeometryFactory.h"
 #include "HornProject.h"
 #include "LoadedGeometry.h"
+#include "LogCategories.h"
 #include "MirrorFactory.h"
 #include "ProgressReport.h"
 #include "TError.h"
@@ -382,7 +383,7 @@ void ExportSwe::exportTo(const QString& file)
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
         setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
     } else {  // no horn to size the sphere by: the coarsest sampling
-        qDebug("Could not find horn!!!!");
+        qCDebug(logApp, "Could not find horn!!!!");
         setIntegerAt(swe, "sphere_sample:n_theta", 10);
     }
     setItemAt(swe, "obsolete_near_far", "far");

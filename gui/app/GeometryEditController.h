@@ -132,10 +132,14 @@ private:
     void showPlacedNote(const QString& note);
     // The message of a legacy horn file that is refused.
     void reportLegacyImport(const QString& file, const values::TError& error, bool parseError);
+    // Where the import choosers open: the folder of the last legacy horn file chosen in this
+    // session, else the saved project's own folder, else the folder the file dialogs last used.
+    QString importFolder() const;
 
     ZoralGUI& m_shell;
     GeometryPageController& m_page;
     std::shared_ptr<HornProject> m_project;
+    QString m_importFolder;  // see importFolder
     QAction* m_insertSection = nullptr;
     // The wall a placed paste brought along: the analysis module learns of it once the step is in.
     link::ClassBasePtr m_placedExterior;

@@ -238,10 +238,11 @@ void GeometryEditController::importSubreflector()
 {
     if (!m_project || !m_project->horn())
         return;
-    editing::ImportSubreflector dialog(
-        m_shell.mainWindow(), [](QWidget*, const QString& caption, const QString& start, const QString& filter) {
-            return chooseFile(FileDialogKind::Open, caption, start, filter);
-        });
+    // Its chooser opens where the other imports do.
+    editing::ImportSubreflector dialog(m_shell.mainWindow(),
+                                       [this](QWidget*, const QString& caption, const QString&, const QString& filter) {
+                                           return chooseFile(FileDialogKind::Open, caption, importFolder(), filter);
+                                       });
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {

@@ -107,8 +107,7 @@ void GeometryEditController::importGeometry()
 {
     if (!m_project || !m_shell.proxy())
         return;
-    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                                    chooserFolder(QSettings(), key::currentPath, m_project->fileName()),
+    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"), importFolder(),
                                     tr("ZORAL Project (*.zoral);;ZORAL Geometry (*.kob)"));
     if (file.isEmpty())
         return;
@@ -126,14 +125,20 @@ void GeometryEditController::importZoral()
 {
     if (!m_project)
         return;
-    QSettings settings;
-    const QString file =
-        chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                   chooserFolder(settings, key::currentPath, m_project->fileName()), tr("Input (*.inp)"));
+    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"), importFolder(), tr("Input (*.inp)"));
     if (file.isEmpty())
         return;
     insertLegacyGeometry(file);
-    settings.setValue(key::currentPath, QFileInfo(file).absolutePath());
+    m_importFolder = QFileInfo(file).absolutePath();
+    QSettings().setValue(key::currentPath, m_importFolder);
+}
+
+QString GeometryEditController::importFolder() const
+{
+    // The folder a File > Open last looked at is no guide to what this project imports: an import
+    // first looks beside the project.
+    return firstExistingFolder({m_importFolder, projectFolderOf(m_project ? m_project->fileName() : QString()),
+                                QSettings().value(key::currentPath).toString()});
 }
 
 void GeometryEditController::insertLegacyGeometry(const QString& file)

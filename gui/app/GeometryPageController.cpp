@@ -13,6 +13,7 @@
 #include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "LogCategories.h"
 #include "Picking.h"
 #include "PropertyEditor.h"
 #include "TError.h"
@@ -24,10 +25,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QHeaderView>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
+#include <QTableView>
 #include <QtDebug>
 
 using namespace zoral::values;
@@ -40,7 +44,7 @@ namespace zoral::app {
 GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) : QObject(&shell), m_shell(shell)
 {
     MainWindowForm& form = m_shell.form();
-    auto* splitter = page->findChild<QSplitter*>();
+    auto* splitter = m_splitter = page->findChild<QSplitter*>();
     splitter->setOrientation(Qt::Horizontal);
     m_designer = new HornDesignerWidget(splitter);
     m_hornView = m_designer->view();
@@ -146,6 +150,7 @@ void GeometryPageController::selectionChanged(TObjectPtr object)
     const auto properties = std::dynamic_pointer_cast<zoral::link::PropertyObject>(object);
     if (properties && m_propertyEditor) {
         m_propertyEditor->setObject(properties);
+        fitPropertyTable();
         return;
     }
     if (m_propertyEditor)
@@ -157,8 +162,43 @@ void GeometryPageController::selectionNone()
 {
     m_shell.form().action(ActionId::Zoom_selection)->setEnabled(false);
     // Nothing picked: the editor shows the horn, the project's one top-level object.
-    if (m_propertyEditor)
+    if (m_propertyEditor) {
         m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
+        fitPropertyTable();
+    }
+}
+
+void GeometryPageController::fitPropertyTable()
+{
+    QTableView* table = m_propertyEditor->table();
+    const auto* model = qobject_cast<const DataModel*>(table->model());
+    if (m_propertyTableFitted || !model || model->rowCount() == 0 || !table->isVisible())
+        return;
+    // The titles of the parts stand in the name column too.
+    int names = 0, values = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        names = qMax(names, table->sizeHintForIndex(model->index(r, 0)).width());
+        values = qMax(values, table->sizeHintForIndex(model->index(r, 1)).width());
+    }
+    if (names == 0)
+        return;
+    m_propertyTableFitted = true;
+    table->setColumnWidth(0, names);
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // Beside the cells: the frame, the row header when shown, and the scroll bar, which most
+    // objects' rows need.
+    const int around =
+        qMax(table->width() - table->viewport()->width(),
+             2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table) +
+                 (table->verticalHeader()->isVisible() ? table->verticalHeader()->width() : 0));
+    const int wanted = names + values + around;
+    const int width = qMin(wanted, total * 2 / 3);
+    if (sizes.value(1) < width)
+        m_splitter->setSizes({total - width, width});
+    // The table shows its rows whole: room the window gains goes to the drawing.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
 }
 
 void GeometryPageController::geometryChanged()
@@ -186,6 +226,7 @@ void GeometryPageController::geometryChanged()
         m_propertyEditor->setObject(shown);
     else
         m_propertyEditor->update();
+    fitPropertyTable();
 }
 
 void GeometryPageController::zoomRegion()
@@ -204,9 +245,9 @@ void GeometryPageController::select()
 
 void GeometryPageController::pan()
 {
-    qDebug() << "starting pan... "
-             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
-             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
+    qCDebug(logApp) << "starting pan... "
+                    << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+                    << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MousePan);
     m_shell.setStatusText({});
 }
@@ -219,9 +260,9 @@ void GeometryPageController::selectHorn()
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(m_hornView, &escape);
     }
-    qDebug() << "starting select... "
-             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
-             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
+    qCDebug(logApp) << "starting select... "
+                    << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+                    << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MouseSelect);
     m_shell.setStatusText({});
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QActionGroup;
+class QSplitter;
 class QWidget;
 
 namespace zoral::views {
@@ -74,8 +75,15 @@ public slots:
     void updateGroupActions();
 
 private:
+    // Once, when the property table first shows rows on the screen: its name column as wide as the
+    // longest name or title, and the table as wide as names and values need, taken from the drawing
+    // beside it (which keeps a third of the page at least).
+    void fitPropertyTable();
+
     ZoralGUI& m_shell;
     std::shared_ptr<HornProject> m_project;
+    QSplitter* m_splitter = nullptr;  // the drawing and the property table
+    bool m_propertyTableFitted = false;
     views::HornDesignerWidget* m_designer = nullptr;
     views::HornWidgetGL* m_hornView = nullptr;
     views::PropertyEditor* m_propertyEditor = nullptr;

@@ -2,6 +2,7 @@
 #include "HelpClient.h"
 
 #include "AppInfo.h"
+#include "LogCategories.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -95,7 +96,7 @@ HelpClient::HelpClient(QObject* parent) : QObject(parent), m_process(new QProces
     // The viewer's error output is drained and dropped: the user reads the manual, not its log.
     // A viewer that does not start is reported by openHelp's result and in the debug output.
     connect(m_process, &QProcess::readyReadStandardError, this, [this] { m_process->readAllStandardError(); });
-    connect(m_process, &QProcess::errorOccurred, this, [] { qDebug("Pagescope failed"); });
+    connect(m_process, &QProcess::errorOccurred, this, [] { qCDebug(logApp, "Pagescope failed"); });
 }
 
 HelpClient::~HelpClient()

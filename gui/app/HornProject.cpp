@@ -163,22 +163,27 @@ void HornProject::updateAnalysisModule(ZoralProxy& proxy)
 
 void HornProject::writeObjectFile(const QString& path, ZoralProxy& proxy)
 {
-    m_undoStack.clear();
-    m_undoStack.setClean();
+    {
+        // An object the analysis program refuses would be saved with the values it kept: the save
+        // fails with the reason instead, before anything is written, and the undo stack stays as it
+        // was, so the user can step back to values that save.
+        const ZoralProxy::FailedWritesThrown thrown(proxy);
+        updateAnalysisModule(proxy);
+    }
     try {
-        {
-            // An object the analysis program refuses would be saved with the values it kept: the
-            // save fails with the reason instead.
-            const ZoralProxy::FailedWritesThrown thrown(proxy);
-            updateAnalysisModule(proxy);
-        }
         proxy.writeAllFiles(path.toLocal8Bit().toStdString());
     } catch (const TError&) {
-        // Nothing was saved: quitting must still ask.
+        // What the files hold now is not known: no state of the stack is the saved one.
         m_undoStack.resetClean();
         throw;
     }
     setFileName(path);
+}
+
+void HornProject::markSaved()
+{
+    m_undoStack.clear();
+    m_undoStack.setClean();
 }
 
 void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)

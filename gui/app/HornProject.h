@@ -93,9 +93,13 @@ public:
     // Sends the horn, the optimisation manager and the analyses to the analysis program (its
     // failures are reported through the proxy's transmitError).
     void updateAnalysisModule(link::ZoralProxy& proxy) override;
-    // Marks the history clean, sends the objects and has the analysis program write them all to
-    // path; the file name becomes path. A failed write (TError) makes the history dirty again.
+    // Sends the objects and has the analysis program write them all to path; the file name becomes
+    // path. Objects the analysis program refuses (TError) leave the history as it was and nothing
+    // written; a failed write (TError) leaves no state of the history marked saved.
     void writeObjectFile(const QString& path, link::ZoralProxy& proxy);
+    // After the whole project was written: the history is cleared and clean, so that an undo never
+    // reaches past a save.
+    void markSaved();
     // Rebuilds the document from the objects the analysis program holds after reading an object
     // file: the analyses, the horn they analyse and the optimisation manager.
     void loadFromAnalysisModule(link::ZoralProxy& proxy);

@@ -4,9 +4,11 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
+#include "LogCategories.h"
 #include "NumberText.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
+#include "XmlText.h"
 #include "base/platform/atomic_file.h"
 
 #include <QCryptographicHash>
@@ -59,7 +61,7 @@ QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup)
     const QString head = QString("[Comment]\nProject comment\n") + QString("[KOB file]\n%1\n").arg(kobName) +
                          "[Auxiliary KOB files]\n" + "[KMD file]\n" + "[Default units]MHz m S/m 1\n" +
                          "[Project setup]\n";
-    return head.toUtf8() + setup.toString(1).toUtf8();
+    return head.toUtf8() + xmlText(setup, 1).toUtf8();
 }
 
 QDomDocument newSetupDocument()
@@ -480,7 +482,7 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
     const bool removed =
         kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
     if (!removed)
-        qDebug().noquote() << "Could not remove the earlier data folder kept as" << kept;
+        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as" << kept;
     return true;
 }
 

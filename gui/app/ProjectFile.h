@@ -16,7 +16,8 @@ namespace zoral::app {
 // Section name (lower case) -> text, whitespace simplified; "project setup" runs to the end.
 QMap<QString, QString> splitProjectSections(const QByteArray& bytes);
 
-// The whole file: lines 1 to 8 for the object file kobName, then the document (indent 1), UTF-8.
+// The whole file: lines 1 to 8 for the object file kobName, then the document (indent 1, each
+// element's attributes in the order of their names, so every process writes the same bytes), UTF-8.
 QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup);
 
 // The largest project file that is opened; its set-up document is bound by the same size. A project

@@ -162,6 +162,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_help->configureFor(QDir(programDirectory).absolutePath());
     installEventFilter(m_help);
     m_mainWindow->installEventFilter(m_help);
+    m_mainWindow->installEventFilter(this);  // the title's mark: see eventFilter
 
     m_designFrequency = new TUnitLineEdit(m_mainWindow);
     m_designFrequency->setToolTip(tr("Design Frequency"));
@@ -365,6 +366,19 @@ void ZoralGUI::analysisProgramEnded()
                         tr("The project could not be given to the new analysis program: %1").arg(e.message));
     }
     m_restarting = false;
+}
+
+bool ZoralGUI::eventFilter(QObject* watched, QEvent* event)
+{
+    // The title's mark is the main window's modified flag, which the plot area changes too: a
+    // maximised plot window hands its own flag to the main window and clears it when it closes. The
+    // mark shows the project's clean state, whoever changed the flag.
+    if (watched == m_mainWindow && event->type() == QEvent::ModifiedChange) {
+        const bool modified = m_project && !m_project->isClean();
+        if (m_mainWindow->isWindowModified() != modified)
+            m_mainWindow->setWindowModified(modified);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZoralGUI::updateWindowTitle()

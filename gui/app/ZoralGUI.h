@@ -115,6 +115,9 @@ public slots:
     // back). The reverted project differs from its file, so it counts as modified.
     void revertToDesign(QString objectFile);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The analysis program is there: the proxy over its channel, the channel's reports followed,
     // the window enabled.
@@ -134,6 +137,9 @@ private:
     // What the project file (its bytes as read, when given) and its object file hold now, and the
     // command files beside the object file: what a later save compares with and writes back.
     void rememberProjectFiles(const QString& file, const QByteArray* projectBytes = nullptr);
+    // Takes the project's lock for this window; a lock that cannot be taken is told, with what it
+    // means for the next save.
+    void holdProject(const QString& file);
     // Before a save replaces the project's files: when something else changed them since this
     // window read or wrote them, the user says whether to overwrite; false keeps them.
     bool confirmOverwrite(const QString& file);

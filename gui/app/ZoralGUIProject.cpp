@@ -6,6 +6,7 @@
 #include "ExportFileName.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
+#include "LogCategories.h"
 #include "ProjectFile.h"
 #include "ProjectSetup.h"
 #include "ResultsPageController.h"
@@ -154,14 +155,20 @@ void ZoralGUI::openProject(const QString& given)
                                .arg(QDir::toNativeSeparators(file), refusal));
         return;
     }
-    // Two windows on one project overwrite each other's saves: the user hears of the other one first.
-    if (const std::optional<ProjectLock::Holder> holder = m_lock.otherHolder(file)) {
+    // Two windows on one project overwrite each other's saves: the user hears of the others first.
+    if (const QList<ProjectLock::Holder> holders = m_lock.otherHolders(file); !holders.isEmpty()) {
+        QStringList named;
+        for (const ProjectLock::Holder& h : holders)
+            named << ProjectLock::describe(h);
+        const QString shown = QDir::toNativeSeparators(file), who = named.join("; ");
+        const QString where = holders.size() == 1
+                                  ? tr("The project %1 is open in another window of ZORAL (%2).\n").arg(shown, who)
+                                  : tr("The project %1 is open in %2 other windows of ZORAL (%3).\n")
+                                        .arg(shown, QString::number(holders.size()), who);
         if (ask(m_mainWindow,
                 {QMessageBox::Warning, "ZORAL",
-                 tr("The project %1 is open in another window of ZORAL (%2).\n"
-                    "A save in either window replaces what the other saved; each save asks before it does.\n"
-                    "Open the project here as well?")
-                     .arg(QDir::toNativeSeparators(file), ProjectLock::describe(*holder)),
+                 where + tr("A save in either window replaces what the other saved; each save asks before it does.\n"
+                            "Open the project here as well?"),
                  QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Open)
             return;
     }
@@ -215,6 +222,7 @@ void ZoralGUI::openProject(const QString& given)
         updateWindowTitle();
         m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
+        holdProject(file);
     } catch (const TError& e) {
         warn(m_mainWindow, e.message, QMessageBox::Critical);
         newProject(true);
@@ -225,7 +233,7 @@ void ZoralGUI::openProject(const QString& given)
 
 void ZoralGUI::revertToDesign(QString objectFile)
 {
-    qDebug("Reverting!!!   %s", qPrintable(objectFile));
+    qCDebug(logApp, "Reverting!!!   %s", qPrintable(objectFile));
     if (!m_proxy || !m_project)
         return;
     if (!m_project->isClean() &&
@@ -254,13 +262,18 @@ void ZoralGUI::loadProject()
 {
     // The chooser comes first: cancelling it leaves the open project, its windows and its changes
     // as they are. Only a chosen file replaces the project (openProject asks about its changes).
+    // It opens beside the open project, where its neighbours usually are; only a project that
+    // opened leaves its folder for the next start.
     QSettings s;
-    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                                    s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
+    const QString file = chooseFile(
+        FileDialogKind::Open, tr("Choose a file"),
+        chooserFolder(s, key::currentPath, m_project ? m_project->fileName() : QString(), StartFolder::Project),
+        kProjectFilter);
     if (file.isEmpty())
         return;
-    s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     openProject(file);
+    if (m_project && m_project->fileName() == absoluteProjectPath(file))
+        s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     updateWindowTitle();
 }
 
@@ -286,7 +299,11 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
         if (!writeFileAtomically(file, projectFileBytes(kObjectFileName, m_setup), reason)) {
-            m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
+            // The project's object file was written and its project file not: no state of the
+            // history is what the files hold. A staged copy's failure leaves the project's files
+            // as they were, and the state they hold stays the clean one.
+            if (shownAs.isEmpty())
+                m_project->undoStack()->resetClean();
             m_project->setFileName(oldName);
             warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
                                        .arg(QFileInfo(shown(file)).absoluteFilePath()) +
@@ -300,9 +317,12 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
-    // What this window wrote is no one else's change; a staged copy is stamped once in place.
-    if (shownAs.isEmpty())
+    // What this window wrote is no one else's change; a staged copy is stamped, and counts as
+    // saved, once in place.
+    if (shownAs.isEmpty()) {
+        m_project->markSaved();
         rememberProjectFiles(file);
+    }
     warnOfIncompleteObjects();
     return true;
 }
@@ -352,8 +372,22 @@ void ZoralGUI::rememberProjectFiles(const QString& file, const QByteArray* proje
         if (readBoundedFile(f.absoluteFilePath(), kProjectFileMaxBytes, bytes))
             m_commandFiles.insert(f.fileName(), bytes);
     }
-    if (const QString why = m_lock.acquire(file); !why.isEmpty())
-        qDebug().noquote() << "The project" << file << "is not locked:" << why;
+}
+
+void ZoralGUI::holdProject(const QString& file)
+{
+    const ProjectLock::Failure failure = m_lock.acquire(file);
+    if (!failure)
+        return;
+    QString text =
+        tr("This window holds no lock on the project %1: %2").arg(QDir::toNativeSeparators(file), failure.reason);
+    if (failure.kind == ProjectLock::Failure::FolderRefuses)
+        text += ".\n" + tr("File > Save writes into the same folder and will fail there as well; File > Save As "
+                           "to another folder keeps the work.");
+    else
+        text += tr(", which ZORAL leaves as it is.");
+    text += "\n" + tr("Another window of ZORAL that opens the project is not warned that this one has it open.");
+    warn(m_mainWindow, text);
 }
 
 bool ZoralGUI::confirmOverwrite(const QString& file)
@@ -477,19 +511,20 @@ bool ZoralGUI::saveProjectAs()
     }
     if (!putStagedProjectInPlace(staged, file, reason)) {
         discardStagedProject(staged);
-        m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
-        m_project->setFileName(name);
+        m_project->setFileName(name);  // its files are as they were, and so is what the history knows of them
         updateWindowTitle();
         warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
                                    .arg(QFileInfo(file).absoluteFilePath()) +
                                "\n" + shown(reason));
         return false;
     }
+    m_project->markSaved();
     m_project->setFileName(file);
     updateWindowTitle();
     m_results->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     rememberProjectFiles(file);
+    holdProject(file);
     return true;
 }
 

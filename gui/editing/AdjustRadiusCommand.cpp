@@ -1,6 +1,7 @@
 // AdjustRadiusCommand.cpp — a mismatch removed by matching one radius to the other.
 #include "AdjustRadiusCommand.h"
 
+#include "LogCategories.h"
 #include "Marker.h"
 #include "MoveCommands.h"
 #include "SectionCommands.h"
@@ -85,14 +86,14 @@ void CommandAdjustRadius::undo()
         horn->insertModule(m_mismatch, m_position, false);
     if (m_before && m_after) {
         if (m_direction == 1) {
-            qDebug("Changing input radius from %s to %s", qPrintable(m_newPoint.toString()),
-                   qPrintable(m_oldPoint.toString()));
+            qCDebug(logEditing, "Changing input radius from %s to %s", qPrintable(m_newPoint.toString()),
+                    qPrintable(m_oldPoint.toString()));
             m_after->setInputPoint(m_oldPoint);
             m_after->updateMarkers();
             m_after->notifyParent();
         } else {
-            qDebug("Changing output radius from %s to %s", qPrintable(m_newPoint.toString()),
-                   qPrintable(m_oldPoint.toString()));
+            qCDebug(logEditing, "Changing output radius from %s to %s", qPrintable(m_newPoint.toString()),
+                    qPrintable(m_oldPoint.toString()));
             m_before->setOutputPoint(m_oldPoint);
             m_before->updateMarkers();
             m_before->notifyParent();

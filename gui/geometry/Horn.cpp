@@ -3,6 +3,7 @@
 
 #include "GeometryFactory.h"
 #include "HornExteriorLinear.h"
+#include "LogCategories.h"
 #include "MirrorAccess.h"
 #include "SimpleModules.h"
 #include "Subreflectors.h"
@@ -70,8 +71,8 @@ void Horn::appendSectionObject(const zoral::link::ClassBasePtr& section)
 {
     const HornModulePtr module = GeometryFactory::createModuleForObject(sharedFromThis(), section);
     if (!module) {
-        qWarning("Horn: the section object %s of class %s has no module and is left out", section->name().c_str(),
-                 section->type().c_str());
+        qCWarning(logGeometry, "Horn: the section object %s of class %s has no module and is left out",
+                  section->name().c_str(), section->type().c_str());
         return;
     }
     insertModule(module, moduleCount(), false);

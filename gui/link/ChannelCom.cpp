@@ -4,6 +4,7 @@
 
 #include "AttributeCodec.h"
 #include "KavroValues.h"
+#include "LogCategories.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProcess.h"
@@ -119,24 +120,24 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
     m_processId = 0;
     if (!ZoralProcess::startHidden(prog, arguments, {{kChannelTokenVariable, QString::fromLatin1(token)}},
                                    &m_processId)) {
-        qDebug("PP - Failed to start the process!  %s ", qPrintable(prog));
-        qDebug("With arguments:");
+        qCDebug(logLink, "PP - Failed to start the process!  %s ", qPrintable(prog));
+        qCDebug(logLink, "With arguments:");
         for (const QString& a : arguments)
-            qDebug("\t%s", qPrintable(a));
+            qCDebug(logLink, "\t%s", qPrintable(a));
         zoral::values::showUserMessage(zoral::values::MessageKind::Information, "zoral info",
                                        "Failed to start background process: " + prog + " background " + endpoint);
         return -1;
     }
     m_socket = admitOne(token);
     if (!m_socket) {
-        qDebug("PP - Got no connection to analysis module!");
+        qCDebug(logLink, "PP - Got no connection to analysis module!");
         endStartedProgram(endpoint);
         zoral::values::showUserMessage(zoral::values::MessageKind::Information, "zoral info",
                                        tr("Timeout.. no connection to analysis module!"));
         return -1;
     }
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        qDebug("Connected!!!");
+        qCDebug(logLink, "Connected!!!");
     m_server->close();
     attachConnection(m_socket);
     return 0;
@@ -225,7 +226,7 @@ QTcpSocket* ChannelCom::admitOne(const QByteArray& token)
             if (proof == Proof::Good) {
                 admitted = it->socket;
             } else {
-                qDebug("PP - Refused a connection without the channel token");
+                qCDebug(logLink, "PP - Refused a connection without the channel token");
                 drop(it->socket);
             }
             it = candidates.erase(it);
@@ -277,7 +278,7 @@ void ChannelCom::endStartedProgram(const QString& endpoint)
         ::usleep(20000);
     if (!gone())
         ::kill(static_cast<pid_t>(m_processId), SIGKILL);
-    qDebug("PP - Ended the analysis program (process %lld) that did not connect", m_processId);
+    qCDebug(logLink, "PP - Ended the analysis program (process %lld) that did not connect", m_processId);
 }
 
 bool ChannelCom::send(const char* data, int length)
@@ -372,7 +373,7 @@ std::vector<char> ChannelCom::receiveReply()
     if (isConnected() || (m_socket && m_socket->bytesAvailable() > 0))
         receive(reply);
     else if (m_socket)
-        qDebug("PP - Failed to receive, socket closed!!!");
+        qCDebug(logLink, "PP - Failed to receive, socket closed!!!");
     return reply;  // empty when the connection has closed: the caller's failure
 }
 
@@ -381,7 +382,7 @@ std::vector<char> ChannelCom::receiveReply()
 void ChannelCom::dropConnection(const QString& reason)
 {
     m_failure = reason;
-    qWarning("PP - %s", qPrintable(reason));
+    qCWarning(logLink, "PP - %s", qPrintable(reason));
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
     reportLost(reason);
@@ -433,7 +434,7 @@ QByteArray ChannelCom::requestText(const QString& command)
 
 void ChannelCom::sendAsync(const std::string& command)
 {
-    qDebug("COMMAND_ASYNC:%s:", command.c_str());
+    qCDebug(logLink, "COMMAND_ASYNC:%s:", command.c_str());
     if (isConnected())
         send(command.data(), static_cast<int>(command.size()));
 }
@@ -495,7 +496,7 @@ QString ChannelCom::errorText(const std::vector<char>& reply)
         p += 8;
         QString text;
         if (std::isnan(n) || n > static_cast<double>(end - p)) {
-            qDebug("Got empty error message from the analysis module!");
+            qCDebug(logLink, "Got empty error message from the analysis module!");
             return "Internal error in the analysis module encountered!";
         }
         if (n >= 1) {
@@ -522,7 +523,7 @@ std::vector<char> ChannelCom::parseReply()
     const QString k = kind(reply);
     if (k == "error" || k == "fatal") {
         const QString text = errorText(reply);
-        qDebug("Error message: %s", qPrintable(text));
+        qCDebug(logLink, "Error message: %s", qPrintable(text));
         throw TError(text);
     }
     if (k == "warning")
@@ -530,7 +531,7 @@ std::vector<char> ChannelCom::parseReply()
     else if (k == "info")
         (void)errorText(reply);
     else if (k == "progress")
-        qWarning("ProGreSS               %s", qPrintable(errorText(reply)));
+        qCWarning(logLink, "ProGreSS               %s", qPrintable(errorText(reply)));
     return reply;
 }
 
@@ -555,7 +556,7 @@ int ChannelCom::classifyReply(std::vector<char>& reply)
     for (const auto& c : codes)
         if (c.first == k)
             return c.second;
-    qDebug("Got OK? >%s<", qPrintable(k));
+    qCDebug(logLink, "Got OK? >%s<", qPrintable(k));
     return 1;  // "ok", and any other kind: the command is done
 }
 
@@ -570,7 +571,7 @@ void ChannelCom::onDataReady()
             return;
         switch (code) {
         case 1:
-            qDebug("Got OK form analysis engine");
+            qCDebug(logLink, "Got OK form analysis engine");
             emit okMessage(reply);
             break;
         case 3:
@@ -615,7 +616,7 @@ void ChannelCom::onDataReady()
             break;
         default: {
             const auto at = [&](std::size_t i) { return i < reply.size() ? reply[i] : ' '; };
-            qDebug("Got something wrong!!!  %c,%c,%c,%c", at(0), at(1), at(2), at(3));
+            qCDebug(logLink, "Got something wrong!!!  %c,%c,%c,%c", at(0), at(1), at(2), at(3));
             break;
         }
         }
@@ -793,7 +794,8 @@ void ChannelCom::stop()
         if (m_socket->bytesAvailable() > 0) {
             parseReply();
         } else if (isConnected()) {
-            qWarning("PP - The analysis program did not answer quit within %d ms; ending it", m_quitTimeoutMs);
+            qCWarning(logLink, "PP - The analysis program did not answer quit within %d ms; ending it",
+                      m_quitTimeoutMs);
             disconnect(m_socket, nullptr, this, nullptr);
             m_socket->abort();
             endStartedProgram(m_endpoint);

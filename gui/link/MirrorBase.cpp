@@ -1,6 +1,7 @@
 // MirrorBase.cpp — twin life cycle, reference walks, attribute paths and the reference codec.
 #include "MirrorBase.h"
 
+#include "LogCategories.h"
 #include "TError.h"
 #include "ZoralProxy.h"
 
@@ -38,13 +39,13 @@ AttributePath parseAttributePath(const QString& path)
 
 QVariant PropertyObject::itemValue(const PropertyDescriptor&) const
 {
-    qDebug() << "Getting the empty property...!!!  **************";
+    qCDebug(logLink) << "Getting the empty property...!!!  **************";
     return {};
 }
 
 QString PropertyObject::itemValueText(const PropertyDescriptor&) const
 {
-    qDebug() << "Getting an empty property string!!!";
+    qCDebug(logLink) << "Getting an empty property string!!!";
     return {};
 }
 
@@ -107,7 +108,7 @@ ClassBase::~ClassBase()
             ZoralProxy::instance()->deleteObject(m_name);
         } catch (const TError&) {
             // The analysis program no longer has it (it was restarted or reset): nothing to delete.
-            qDebug() << "Trying to delete unknown object... reset called???";
+            qCDebug(logLink) << "Trying to delete unknown object... reset called???";
         }
     }
 }
@@ -127,7 +128,7 @@ void ClassBase::deleteTwin()
             ZoralProxy::instance()->forgetObject(m_name);
         } catch (const TError&) {
             // The analysis program no longer has it (it was restarted or reset): nothing to delete.
-            qDebug() << "Trying to delete unknown object... reset called???";
+            qCDebug(logLink) << "Trying to delete unknown object... reset called???";
         }
     }
     m_exists = false;
@@ -140,7 +141,7 @@ void ClassBase::recreateTwin()
             ZoralProxy::instance()->createObject(m_name, m_type);
         } catch (const TError&) {
             // The analysis program has it already: the twin is there either way.
-            qDebug() << "Trying to recreate existing object... ";
+            qCDebug(logLink) << "Trying to recreate existing object... ";
         }
     }
     m_exists = true;
@@ -205,7 +206,7 @@ QMap<QString, ClassBasePtr> ClassBase::allReferences() const
     return result;
 }
 
-void rejectItemValue() { qDebug() << "Baaaaaaad!!!"; }  // the value is dropped
+void rejectItemValue() { qCDebug(logLink) << "Baaaaaaad!!!"; }  // the value is dropped
 
 void encodeReference(const ClassBasePtr& target, Buffer& out)
 {

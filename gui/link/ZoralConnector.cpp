@@ -2,6 +2,7 @@
 #include "ZoralConnector.h"
 
 #include "ChannelCom.h"
+#include "LogCategories.h"
 #include "TError.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ QStringList ZoralConnector::candidateDirectories() const
 bool ZoralConnector::checkExecutable(const QString& path)
 {
     const QFileInfo info(path);
-    qDebug("Checking for zoral_analysis at: %s", qPrintable(info.absoluteFilePath()));
+    qCDebug(logLink, "Checking for zoral_analysis at: %s", qPrintable(info.absoluteFilePath()));
     return info.exists() && info.isFile() && info.isReadable() && info.isExecutable();
 }
 
@@ -88,7 +89,7 @@ void ZoralConnector::connectToAnalysis(QWidget* parent, QString& outFile, QStrin
         throw TError("Could not start or reach the analysis program " + m_executable);
     // The first request names the directory of the definition files; its reply is not needed.
     m_channel->request(m_directory.toUtf8().toStdString());
-    qDebug("Finished initializing analysis...");
+    qCDebug(logLink, "Finished initializing analysis...");
 }
 
 void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
@@ -103,7 +104,7 @@ void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
         emit connectionFailure(e.message);
         throw TError("No good!");
     }
-    qDebug("Connected!!!");
+    qCDebug(logLink, "Connected!!!");
     emit connected();
 }
 

@@ -2,6 +2,7 @@
 #include "ZoralProxy.h"
 
 #include "ChannelCom.h"
+#include "LogCategories.h"
 #include "TError.h"
 
 #include <QtDebug>
@@ -218,7 +219,7 @@ void ZoralProxy::createObject(const std::string& name, const std::string& type)
 {
     requireName(name);
     requireName(type);
-    qDebug("Creating object of type:<%s> with name:<%s>", type.c_str(), name.c_str());
+    qCDebug(logLink, "Creating object of type:<%s> with name:<%s>", type.c_str(), name.c_str());
     command(fmt("command object %1% create %2%", {name, type}).toStdString());
     m_deleted.erase(name);
 }
@@ -228,7 +229,7 @@ void ZoralProxy::deleteObject(const std::string& name)
     if (!objectExists(name))
         return;
     requireName(name);
-    qDebug("Deleting object with name:<%s>", name.c_str());
+    qCDebug(logLink, "Deleting object with name:<%s>", name.c_str());
     command(fmt("command object %1% delete", {name}).toStdString());
     m_deleted.insert(name);
 }
@@ -269,12 +270,12 @@ ClassBasePtr ZoralProxy::findObject(const std::string& name, int mode)
         return nullptr;
     if (const auto local = m_objects.find(name); local != m_objects.end())
         if (ClassBasePtr o = local->second.lock()) {
-            qDebug("Found object locally:  %s", name.c_str());
+            qCDebug(logLink, "Found object locally:  %s", name.c_str());
             return o;
         }
     const std::string type = listed->second;
     if (type.empty() || name.empty()) {
-        qDebug("Failed to find the object type (or name)");
+        qCDebug(logLink, "Failed to find the object type (or name)");
         return nullptr;
     }
     ClassBasePtr object = createAnalysisObject(type, name, mode);
@@ -319,7 +320,7 @@ void ZoralProxy::deleteObjectsWithPrefix(const std::string& prefix)
 void ZoralProxy::customizeDirectory(const std::string& directory)
 {
     requireCommandPath(directory);
-    qDebug("Setting working directory to:<%s>", directory.c_str());
+    qCDebug(logLink, "Setting working directory to:<%s>", directory.c_str());
     command(fmt("customize directory %1%", {directory}).toStdString());
 }
 
@@ -535,7 +536,7 @@ void ZoralProxy::writeAllFiles(const std::string& file)
 void ZoralProxy::writeKmdFile(const std::string& file)
 {
     requireCommandPath(file);
-    qDebug("Writing KMD...");
+    qCDebug(logLink, "Writing KMD...");
     std::string names;
     if (m_channel)
         for (const std::string& n : m_channel->browseFunctions())

@@ -1,5 +1,6 @@
 // ZoralTransfer.cpp — attribute values between mirror objects and their twins, in data mode.
 #include "ChannelCom.h"
+#include "LogCategories.h"
 #include "TError.h"
 #include "ZoralProxy.h"
 
@@ -74,8 +75,8 @@ void ZoralProxy::readObjectAttributes(const ClassBasePtr& object, int mode)
 {
     if (!m_channel || !object)
         return;
-    qDebug("Reading object from background type:<%s> name:<%s> pointer:<%lx>", object->type().c_str(),
-           object->name().c_str(), reinterpret_cast<unsigned long>(object.get()));
+    qCDebug(logLink, "Reading object from background type:<%s> name:<%s> pointer:<%lx>", object->type().c_str(),
+            object->name().c_str(), reinterpret_cast<unsigned long>(object.get()));
     PendingReferences pending;
     readMembers(object, pending);
     for (DecodeContext& ref : pending) {
@@ -90,7 +91,8 @@ void ZoralProxy::readOneObject(const ClassBasePtr& object)
 {
     if (!m_channel || !object)
         return;
-    qDebug("Reading object from background  type:<%s>  name:<%s>", object->type().c_str(), object->name().c_str());
+    qCDebug(logLink, "Reading object from background  type:<%s>  name:<%s>", object->type().c_str(),
+            object->name().c_str());
     PendingReferences dropped;
     readMembers(object, dropped);
 }
@@ -127,8 +129,8 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object, bool traceMembers)
 {
     if (!m_channel || !object || isDummy(object))
         return;
-    qDebug("Writing object to background  type:<%s>  name:<%s>   pointer:<%lx>", object->type().c_str(),
-           object->name().c_str(), reinterpret_cast<unsigned long>(object.get()));
+    qCDebug(logLink, "Writing object to background  type:<%s>  name:<%s>   pointer:<%lx>", object->type().c_str(),
+            object->name().c_str(), reinterpret_cast<unsigned long>(object.get()));
     const auto listed = m_types.find(object->name());
     bool present = listed != m_types.end();
     if (present && listed->second != object->type()) {
@@ -143,9 +145,10 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object, bool traceMembers)
         std::vector<char> message = m_channel->buffer();
         const std::size_t header = message.size();
         if (traceMembers)
-            qDebug("%s", qPrintable(QString("Writing object   name: %1   ptr: %2")
-                                        .arg(QString::fromStdString(object->name()))
-                                        .arg(reinterpret_cast<quintptr>(object.get()))));
+            qCDebug(logLink, "%s",
+                    qPrintable(QString("Writing object   name: %1   ptr: %2")
+                                   .arg(QString::fromStdString(object->name()))
+                                   .arg(reinterpret_cast<quintptr>(object.get()))));
         object->encodeMember(i, message);
         if (message.size() > header)
             m_channel->requestBytes(message);
@@ -164,8 +167,20 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object, bool traceMembers)
             refused.push_back(i);
         }
     }
-    for (int i : refused)
-        writeMember(i);
+    // The program's reason names the attribute alone; a horn has several sections with the same
+    // attributes, so the refusal names the object too.
+    for (int i : refused) {
+        try {
+            writeMember(i);
+        } catch (const TError& e) {
+            if (!m_channel->isConnected())
+                throw;
+            throw TError(QString("zoral-analysis refuses the %1 of %2 (%3):\n")
+                             .arg(QString::fromStdString(object->memberName(i)), QString::fromStdString(object->name()),
+                                  QString::fromStdString(object->type())) +
+                         e.message);
+        }
+    }
     m_channel->clearBuffer();
     m_channel->appendRecord("update_object");
     m_channel->appendRecord(QString::fromStdString(object->name()));

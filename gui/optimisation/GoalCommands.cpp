@@ -2,6 +2,7 @@
 #include "GoalCommands.h"
 
 #include "GoalTableModel.h"
+#include "LogCategories.h"
 #include "TError.h"
 #include "ZoralProxy.h"
 
@@ -91,7 +92,7 @@ void onChannel(const char* what, Work work)
     try {
         work();
     } catch (const TError& e) {
-        qWarning("%s: %s", what, qPrintable(e.message));
+        qCWarning(logOptimisation, "%s: %s", what, qPrintable(e.message));
     }
 }
 

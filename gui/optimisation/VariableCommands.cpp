@@ -1,6 +1,7 @@
 // VariableCommands.cpp — the variable undo commands.
 #include "VariableCommands.h"
 
+#include "LogCategories.h"
 #include "MoveCommands.h"
 #include "PropertyEditor.h"
 #include "TransformGrammar.h"
@@ -71,7 +72,7 @@ CommandAddRemoveExplicitVariable* CommandAddRemoveExplicitVariable::createRemove
 {
     VariableEntryPtr entry = model ? model->explicitVariable(name) : nullptr;
     if (!entry) {
-        qWarning().noquote() << "No explicit variable" << name << "to delete";
+        qCWarning(logOptimisation).noquote() << "No explicit variable" << name << "to delete";
         return nullptr;
     }
     auto* command = new CommandAddRemoveExplicitVariable(model, true, std::move(entry), parent);

@@ -4,6 +4,7 @@
 
 #include "ChannelCom.h"
 #include "GeneratedObject.h"
+#include "LogCategories.h"
 #include "MirrorFactory.h"
 #include "TError.h"
 #include "TransformGrammar.h"
@@ -359,7 +360,7 @@ QVariant VariableModel::dependentValue(const VariableEntry& entry) const
         return ZoralProxy::instance()->channel()->calculate(transform, known.keys(), known.values());
     } catch (const TError& e) {
         // A view asks for the cell at every paint: the failure is logged, the cell stays empty.
-        qWarning().noquote() << "The transform" << transform << "could not be evaluated:" << e.message;
+        qCWarning(logOptimisation).noquote() << "The transform" << transform << "could not be evaluated:" << e.message;
         return {};
     }
 }
@@ -729,7 +730,7 @@ void VariableModel::valueChanged(QString path)
             return;
         emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
     } catch (const TError& e) {
-        qWarning().noquote() << "Variables: an unreadable attribute path" << path << e.message;
+        qCWarning(logOptimisation).noquote() << "Variables: an unreadable attribute path" << path << e.message;
     }
 }
 

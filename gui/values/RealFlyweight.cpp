@@ -1,5 +1,6 @@
 // RealFlyweight.cpp — unit catalogue, conversions and the display/exchange number formats.
 #include "RealFlyweight.h"
+#include "LogCategories.h"
 
 #include <QRegularExpression>
 #include <QtDebug>
@@ -12,11 +13,13 @@ namespace zoral::values {
 double UnitSeries::calculateConversionFactor(const QString& from, const QString& to, const UnitSeries* in) const
 {
     if (!contains(from) || !in->contains(to)) {
-        qWarning("UnitSeries::calculateConversionFactor(QString from, QString to, const UnitSeries *in) const");
+        qCWarning(logValues,
+                  "UnitSeries::calculateConversionFactor(QString from, QString to, const UnitSeries *in) const");
         throw kavro::BadUnitError{};
     }
     if (in->m_kind != m_kind) {
-        qWarning("UnitSeries::calculateConversionFactor(QString from, QString to, const UnitSeries *in) const  2");
+        qCWarning(logValues,
+                  "UnitSeries::calculateConversionFactor(QString from, QString to, const UnitSeries *in) const  2");
         throw kavro::BadUnitError{};
     }
     return std::fabs(m_units.value(from).factor / in->m_units.value(to).factor);
@@ -89,7 +92,7 @@ const UnitSeries& RealFlyweight::findSeries(const QString& unit) const
     for (const UnitSeries& s : m_series)
         if (s.contains(unit))
             return s;
-    qWarning("RealFlyweight::findSeries(QString unit) const");
+    qCWarning(logValues, "RealFlyweight::findSeries(QString unit) const");
     throw kavro::BadUnitError{};
 }
 
@@ -101,14 +104,14 @@ double RealFlyweight::convert(double value, const QString& unit, bool toUnit) co
         try {
             series = &findSeries(unit);
         } catch (const kavro::BadUnitError&) {
-            qWarning().noquote()
+            qCWarning(logValues).noquote()
                 << QString(toUnit ? "Cannot find to (%1) unit..." : "Cannot find from (%1) unit...").arg(unit);
             throw;
         }
         return value * (toUnit ? series->convert(series->baseUnit(), unit) : series->convert(unit, series->baseUnit()));
     } catch (const kavro::BadUnitError&) {
-        qWarning(toUnit ? "RealFlyweight::convertValue(double from, QString to_unit) const"
-                        : "RealFlyweight::convertValue(double from, QString from_unit) const");
+        qCWarning(logValues, toUnit ? "RealFlyweight::convertValue(double from, QString to_unit) const"
+                                    : "RealFlyweight::convertValue(double from, QString from_unit) const");
         throw;
     }
 }

@@ -54,6 +54,7 @@ TEST(Program, MissingManualIsReportedOnStandardError)
     QProcess viewer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "zoral.pagescope.debug=true");  // the viewer's trace lines
     viewer.setProcessEnvironment(env);
     viewer.start(PAGESCOPE_BIN, {viewertest::scratchPath("absent/manual.pdf")});
     ASSERT_TRUE(viewer.waitForStarted(10000));

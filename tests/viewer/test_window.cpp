@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -68,9 +69,13 @@ TEST(MainWindow, MissingFileLeavesTheWindowUsableOnlyForClosing)
     Pagescope window;
     window.show();
     const QString path = scratchPath("nowhere/x.pdf");
+    // The debug line of the failure, in the viewer's trace lines (turned on here); the user reads
+    // the status label.
+    QLoggingCategory::setFilterRules("zoral.pagescope.debug=true");
     testing::internal::CaptureStderr();
     window.openDocument(path);
     const std::string err = testing::internal::GetCapturedStderr();
+    QLoggingCategory::setFilterRules({});
     EXPECT_NE(err.find("Failed to load document!"), std::string::npos);
     EXPECT_EQ(window.statusLabel()->text(), "Kavro Documentation file not found: " + path);
     EXPECT_EQ(window.windowTitle(), "Pagescope");

@@ -99,13 +99,14 @@ struct ExampleOpen : ::testing::Test {
         ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         ASSERT_TRUE(gui.project()->horn());
     }
-    // Opens the example in a shown main window of 1000 x 700 with the whole horn in the 2D view.
+    // Opens the example in a shown main window of 1274 x 700 with the whole horn in the 2D view,
+    // 704 by 553 pixels beside a property table that shows its rows whole.
     zoral::views::HornWidgetGL* showExample(zoral::app::ZoralGUI& gui)
     {
         open(gui);
         if (HasFatalFailure())
             return nullptr;
-        gui.mainWindow()->resize(1000, 700);
+        gui.mainWindow()->resize(1274, 700);
         gui.mainWindow()->show();
         settleEvents();
         gui.geometry().hornView()->zoomExtendsAll();

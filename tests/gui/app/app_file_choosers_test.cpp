@@ -7,7 +7,9 @@
 #include "UserDialogs.h"
 #include "app_example_fixture.h"
 
+#include <QDialog>
 #include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,55 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
     ASSERT_TRUE(QDir(drawings).removeRecursively());
     EXPECT_EQ(chooser.startOf(gui, ActionId::ImportZORAL), "Choose a file @ " + project);
     EXPECT_EQ(chooser.startOf(gui, ActionId::Export_SVG), "Save File @ " + project + "/horn.svg");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+}
+
+// The folder another File > Open last looked at, in an earlier session or just now for a project
+// that was refused, is no guide for this project: File > Open and every import (the legacy horn
+// file, a horn geometry, a subreflector's surface file) open beside the open project, and only a
+// project that opened is remembered.
+TEST_F(FileChoosers, FileOpenAndTheFirstImportOpenBesideTheProject)
+{
+    const QString earlier = dir.filePath("earlier"), refused = dir.filePath("refused");
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    ASSERT_TRUE(QDir().mkpath(refused));
+    QSettings().setValue(key::currentPath, earlier);  // where the last session opened a project
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    const QString project = QDir(dir.path()).absolutePath();
+    ChooserRecord chooser;
+    // The subreflector's dialog, its file chooser opened from its own button, then cancelled.
+    const auto subreflectorStart = [&] {
+        ModalAnswers answers;
+        answers.once<QDialog>([](QDialog& dialog) {
+            if (auto* open = dialog.findChild<QToolButton*>("toolButtonOpen"))
+                open->click();
+            dialog.reject();
+        });
+        return chooser.startOf(gui, ActionId::Import_Subreflector);
+    };
+    const auto startsBesideTheProject = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::string besideTheProject = ("Choose a file @ " + project).toStdString();
+        EXPECT_EQ(chooser.startOf(gui, ActionId::Load).toStdString(), besideTheProject);
+        EXPECT_EQ(chooser.startOf(gui, ActionId::ImportZORAL).toStdString(), besideTheProject);
+        EXPECT_EQ(chooser.startOf(gui, ActionId::Import_geometry).toStdString(), besideTheProject);
+        EXPECT_EQ(subreflectorStart().toStdString(), ("Open File @ " + project).toStdString());
+    };
+    startsBesideTheProject("after the start");
+
+    // A project that is refused (its set-up is no XML): the open project stays, and so do the
+    // choosers' folders.
+    std::ofstream((refused + "/broken.zoral").toStdString()) << "[Project setup]\n<Project\n";
+    chooser.answers = {refused + "/broken.zoral"};
+    pickEntry(gui, ActionId::Load);
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    user.questions.clear();
+    ASSERT_EQ(gui.project()->fileName(), project + "/horn.zoral");
+    startsBesideTheProject("after a refused File > Open");
+    EXPECT_EQ(QSettings().value(key::currentPath).toString(), earlier);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
 }
 

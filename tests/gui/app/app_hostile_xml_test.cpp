@@ -204,7 +204,9 @@ TEST_F(HostileXml, TheProgramStartedWithTheDeepProjectStaysUp)
     const std::set<pid_t> earlier = analysisProgramsWith(temporary);
     const std::string output = dir.filePath("zoral.output").toStdString();
     std::vector<std::string> args = {std::string(ZORAL_BIN_DIR) + "/zoral", deep.toStdString()};
-    std::vector<std::string> env = zoral_test::child_environment({"QT_QPA_PLATFORM=offscreen"});
+    // The channel's trace lines, silent by default, say when the analysis program has connected.
+    std::vector<std::string> env =
+        zoral_test::child_environment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=zoral.link.debug=true"});
     std::vector<char*> argv = zoral_test::c_pointers(args), envp = zoral_test::c_pointers(env);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);

@@ -76,6 +76,92 @@ TEST(ProjectFile, SectionsAreFoundWhateverTheirOrderAndCase)
     EXPECT_EQ(splitProjectSections("[KMD file]\n[Default units]MHz m S/m 1\n").value("default units"), "MHz m S/m 1");
 }
 
+// The set-up document as the project file holds it: every element's attributes in the order of
+// their names, QDom's layout otherwise, and what reads back writes again byte for byte.
+TEST(ProjectFile, TheSetupIsWrittenWithAttributesInNameOrderAndReadsBackAlike)
+{
+    struct Row {
+        const char* what;
+        QString read, written;
+    };
+    const Row rows[] = {
+        {"attributes of several elements",
+         "<!DOCTYPE Project><Project version=\"2.1.0\" application=\"ZORAL\">"
+         "<DesignFrequency value=\"15\" unit=\"GHz\"/><AnalysisWindows/></Project>",
+         "<!DOCTYPE Project>\n<Project application=\"ZORAL\" version=\"2.1.0\">\n"
+         " <DesignFrequency unit=\"GHz\" value=\"15\"/>\n <AnalysisWindows/>\n</Project>\n"},
+        {"eight attributes, nested",
+         "<!DOCTYPE Project><Project><Analysis path=\"A\" name=\"A\" comment=\"a  b\"><PlotWidget z=\"1\" y=\"2\" "
+         "x=\"3\" w=\"4\" v=\"5\" u=\"6\" t=\"7\" s=\"8\"/></Analysis></Project>",
+         "<!DOCTYPE Project>\n<Project>\n <Analysis comment=\"a  b\" name=\"A\" path=\"A\">\n"
+         "  <PlotWidget s=\"8\" t=\"7\" u=\"6\" v=\"5\" w=\"4\" x=\"3\" y=\"2\" z=\"1\"/>\n </Analysis>\n</Project>\n"},
+        {"markup, quotes and blanks in a value",
+         "<!DOCTYPE Project><Project c=\"line1&#xa;line2&#x9;tab &quot;q&quot; &amp; &lt;tag&gt;&#xd;\"/>",
+         "<!DOCTYPE Project>\n<Project c=\"line1&#xa;line2&#x9;tab &quot;q&quot; &amp; &lt;tag&gt;&#xd;\"/>\n"},
+        {"text beside elements, comments, a CDATA section",
+         "<!DOCTYPE Project><Project>x &amp; y<a/>  z<b><!-- note --></b><c><![CDATA[<raw>]]></c></Project>",
+         "<!DOCTYPE Project>\n<Project>x &amp; y<a/>  z<b>\n  <!-- note -->\n </b>\n"
+         " <c><![CDATA[<raw>]]></c>\n</Project>\n"},
+        {"no set-up at all: no text, not the document type alone", "", ""},
+        {"a document type that declares entities and notations",
+         "<!DOCTYPE Project [<!NOTATION gif SYSTEM \"image/gif\"><!ENTITY who \"Z &#38;#38; co\">"
+         "<!ENTITY pic SYSTEM \"a.gif\" NDATA gif>]><Project c=\"x\">&who;</Project>",
+         "<!DOCTYPE Project [\n<!NOTATION gif SYSTEM \"image/gif\">\n<!ENTITY pic SYSTEM \"a.gif\" NDATA gif>\n]>\n"
+         "<Project c=\"x\">Z &amp; co</Project>\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString error;
+        const QDomDocument setup = readSetupDocument(row.read, &error);
+        ASSERT_EQ(error, "");
+        const QByteArray bytes = projectFileBytes("geometry.kob", setup);
+        const QByteArray head =
+            "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+            "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n";
+        ASSERT_TRUE(bytes.startsWith(head));
+        EXPECT_EQ(bytes.mid(head.size()).toStdString(), row.written.toStdString());
+        // Read back, the same document; written again, the same bytes.
+        const QDomDocument back = readSetupDocument(QString::fromUtf8(bytes.mid(head.size())), &error);
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(projectFileBytes("geometry.kob", back), bytes);
+        EXPECT_EQ(back.documentElement().attribute("c"), setup.documentElement().attribute("c"));
+    }
+    // A character XML cannot carry (typed into a run's comment, say) is written as U+FFFD: the file
+    // still reads.
+    QDomDocument setup = newSetupDocument();
+    setup.documentElement().setAttribute("comment", QString("a") + QChar(1) + "b");
+    QString error;
+    const QDomDocument back =
+        readSetupDocument(splitProjectSections(projectFileBytes("geometry.kob", setup)).value("project setup"), &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(back.documentElement().attribute("comment"), QString("a") + QChar(0xFFFD) + "b");
+}
+
+// A document built and written in processes whose hash tables are seeded apart gives the same bytes:
+// the seed decides only the order in which QDom keeps the attributes.
+TEST(ProjectFile, TheSetupsBytesDoNotHangOnTheHashSeed)
+{
+    const auto written = [](int seed) {
+        qSetGlobalQHashSeed(seed);
+        QDomDocument setup = newSetupDocument();
+        QDomElement window = setup.createElement("PlotWidget");
+        for (const char* name : {"title", "x", "y", "width", "height", "maximized", "font", "legend"})
+            window.setAttribute(name, QString(name).toUpper());
+        setup.documentElement().appendChild(window);
+        writeProjectHeader(setup, "ZORAL", "2.1.0");
+        writeDesignFrequency(setup, kavro::Unit("GHz", 15));
+        return projectFileBytes("geometry.kob", setup);
+    };
+    const QByteArray first = written(0);
+    for (int seed : {1, 2, 3})
+        EXPECT_EQ(written(seed).toStdString(), first.toStdString()) << seed;
+    qSetGlobalQHashSeed(-1);
+    EXPECT_TRUE(
+        first.contains("<PlotWidget font=\"FONT\" height=\"HEIGHT\" legend=\"LEGEND\" maximized=\"MAXIMIZED\" "
+                       "title=\"TITLE\" width=\"WIDTH\" x=\"X\" y=\"Y\"/>"))
+        << first.constData();
+}
+
 TEST(ProjectFile, BytesAreTheEightLinesThenTheSetupDocument)
 {
     QDomDocument setup = newSetupDocument();

@@ -26,6 +26,7 @@
 #include "UnitScaleDraw.h"
 #include "app_example_fixture.h"
 #include "gui_test_support.h"
+#include "project_window_support.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,6 +48,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
@@ -962,4 +964,44 @@ TEST_F(PlotWindowRules, AReadOnlyLegendEntryOpensItsCurvesPageOnce)
     for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
         open += p->isVisible();
     EXPECT_EQ(open, 1);
+}
+
+// The title's mark shows the project's one clean state at every moment: a plot window opened from
+// the results tree is a change to save, and stays one when it is closed with its own close button
+// (which has the plot area clear the main window's mark) and opened again, and an edit keeps it;
+// once saved, an edit in the Geometry page shows the mark, and its undo, back at the saved state,
+// takes it away.
+TEST_F(PlotWindowRules, TheTitlesMarkFollowsTheCleanStateAfterAPlotWindowIsClosedAndOpenedAgain)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QString name = gui.project()->fileName();
+    // The title as the window system shows it, and whether the project is saved.
+    const auto shown = [&] {
+        return (gui.mainWindow()->windowHandle()->title() + (gui.project()->isClean() ? " (saved)" : " (changed)"))
+            .toStdString();
+    };
+    const std::string clean = (name + " - KAVRO ZORAL (saved)").toStdString();
+    const std::string marked = (name + "* - KAVRO ZORAL (changed)").toStdString();
+    EXPECT_EQ(shown(), clean);
+    ASSERT_TRUE(openPatternWindow(gui));
+    EXPECT_EQ(shown(), marked);
+    tree(gui).analysisViewer()->subWindowList().last()->close();  // its title bar's close button
+    settle();
+    EXPECT_EQ(shown(), marked);
+    ASSERT_TRUE(openPatternWindow(gui));
+    EXPECT_EQ(shown(), marked);
+    gui.tabWidget()->setCurrentIndex(kTabGeometry);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(deleteModule(gui, "flare"));
+    EXPECT_EQ(shown(), marked);
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_EQ(shown(), clean);
+
+    ASSERT_NO_FATAL_FAILURE(deleteModule(gui, "converter"));
+    EXPECT_EQ(shown(), marked);
+    gui.mainWindow()->findChild<QAction*>("editUndo")->trigger();
+    settle();
+    EXPECT_EQ(shown(), clean);
 }

@@ -23,6 +23,7 @@
 #include "app_example_fixture.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "project_window_support.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -54,50 +55,6 @@ namespace {
 std::string lines(const QStringList& texts) { return texts.join("\n---\n").toStdString(); }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// Shows the window at a fixed size with the whole horn in the 2D view, so that clicks land.
-void showWindow(ZoralGUI& gui)
-{
-    gui.mainWindow()->resize(1000, 700);
-    gui.mainWindow()->show();
-    settleEvents();
-    gui.geometry().hornView()->zoomExtendsAll();
-    settleEvents();
-}
-
-// The user clicks the middle of the module's wall in the 2D view and picks Edit > Delete.
-void deleteModule(ZoralGUI& gui, const QString& objectName)
-{
-    showWindow(gui);
-    const std::shared_ptr<Horn> horn = gui.project()->horn();
-    ASSERT_TRUE(horn);
-    HornModulePtr module;
-    for (int i = 0; i < horn->moduleCount(); ++i)
-        if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == objectName.toStdString())
-            module = horn->moduleAt(i);
-    ASSERT_TRUE(module) << "no module " << objectName.toStdString();
-    views::HornWidgetGL* view = gui.geometry().hornView();
-    const Outline wall = module->outlinePoints();
-    const QPointF middle = wall.at(wall.size() / 2);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->window().toPixel(middle.x(), middle.y()).toPoint());
-    settleEvents();
-    ASSERT_EQ(view->selection(), TObjectList{module});
-    gui.form().action(ActionId::Delete)->trigger();
-    settleEvents();
-    ASSERT_EQ(horn->indexOf(module), -1);
-    ASSERT_FALSE(gui.project()->isClean());
-}
-
-// The names of the objects an object file defines, in its order.
-QStringList objectNames(const QString& objectFile)
-{
-    QStringList names;
-    const QRegularExpression head("^(\\w+)\\s+\\w+\\s*$");
-    for (const QString& line : QString::fromUtf8(bytesOf(objectFile)).split('\n'))
-        if (const QRegularExpressionMatch m = head.match(line); m.hasMatch())
-            names << m.captured(1);
-    return names;
-}
 
 // Analysis > Plot Return Loss From File... with file, and OK in the data selection: the plot area's
 // windows after it.
@@ -170,70 +127,6 @@ struct ProjectGuard : ExampleOpen {
         return launchers;
     }
     QString project;
-};
-
-// ---------------------------------------------------------------------------------------------
-// The second window: this program run again with the helper test, which opens the project in a
-// main window of its own, answers the held-project warning with Open, deletes a section and saves
-// when asked to, writes what it was asked into its report, and stays until told to go.
-
-constexpr const char* kSecondProject = "ZORAL_SECOND_WINDOW";
-constexpr const char* kSecondEdit = "ZORAL_SECOND_WINDOW_DELETES";
-constexpr const char* kSecondReport = "ZORAL_SECOND_WINDOW_REPORT";
-
-class SecondWindow {
-public:
-    // Starts the window on project; with section, it deletes that section and saves.
-    SecondWindow(const QString& project, const QString& section, const QString& report) : m_report(report)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSecondProject, project);
-        env.insert(kSecondEdit, section);
-        env.insert(kSecondReport, report);
-        env.remove("XDG_CONFIG_HOME");  // its own settings, made by its own start
-        env.remove("TMPDIR");
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SecondWindow.Helper"});
-    }
-    ~SecondWindow()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    // Waits (up to 90 s) until the window reports it has done its part; false when it ended first.
-    bool awaitReady()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!report().contains("ready\n") && clock.elapsed() < 90000) {
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            QTest::qWait(100);
-        }
-        return report().contains("ready\n");
-    }
-    // The window quits as File > Exit quits it; true when the process ended with status 0.
-    bool quit()
-    {
-        writeBytes(m_report + ".quit", "quit");
-        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    // Ends the process as a crash would, leaving its lock behind.
-    void kill()
-    {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-    qint64 pid() const { return m_process.processId(); }
-    QString report() const { return QString::fromUtf8(bytesOf(m_report)); }
-
-private:
-    QString m_report;
-    QProcess m_process;
 };
 
 }  // namespace
@@ -343,10 +236,14 @@ TEST_F(ProjectGuard, AnAnalysisWhoseObjectsTheProgramRefusesIsNotRun)
     EXPECT_FALSE(progressShown);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
-    EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
-              "Error when writing objects to analysis module\n"
-              "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: "
-              "Not able to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ");
+    EXPECT_EQ(
+        gui_test::userMessages()[0].text.toStdString(),
+        "Error when writing objects to analysis module\n"
+        "zoral-analysis refuses the ga_mutation_probability of " +
+            gui.project()->optimisationManager()->name() +
+            " (optimisation_manager):\n"
+            "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not "
+            "able to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ");
     EXPECT_FALSE(QDir(dataFolderOf(project)).exists("Analysis_0001"));
     EXPECT_TRUE(gui.results().resultsTree()->setup()->analysisNames().isEmpty());
 }
@@ -370,7 +267,7 @@ TEST_F(ProjectGuard, TwoWindowsOnOneProjectTheSecondSaveAsksBeforeItOverwrites)
                 "Open the project here as well?\nready\n")
                 .arg(native(project))
                 .arg(::getpid())
-                .arg(qEnvironmentVariable("USER", QString::number(::getuid())), QHostInfo::localHostName());
+                .arg(loginName(), QHostInfo::localHostName());
         EXPECT_EQ(other.report().toStdString(), warning.toStdString());
         EXPECT_TRUE(other.quit());
         theirs = snapshot(dir.path());
@@ -447,7 +344,7 @@ TEST_F(ProjectGuard, OpenOfAProjectAnotherWindowHoldsWarnsAndAStaleLockIsIgnored
                 "Open the project here as well?")
                 .arg(native(project))
                 .arg(holder.pid())
-                .arg(qEnvironmentVariable("USER", QString::number(::getuid())), QHostInfo::localHostName());
+                .arg(loginName(), QHostInfo::localHostName());
         user.answers = {QMessageBox::Cancel};
         user.files = {project};
         gui.form().action(ActionId::Load)->trigger();
@@ -464,10 +361,14 @@ TEST_F(ProjectGuard, OpenOfAProjectAnotherWindowHoldsWarnsAndAStaleLockIsIgnored
         settle();
         EXPECT_EQ(lines(questionTexts()), lines(QStringList{warning}));
         EXPECT_EQ(gui.project()->fileName(), project);
-        // The holder keeps its lock; it goes when the holder ends.
-        EXPECT_TRUE(bytesOf(lockFile).contains(QString("pid %1\n").arg(holder.pid()).toUtf8()));
+        // Both windows hold it now: the holder's place goes when the holder ends, this window's stays.
+        const QByteArray theirs = QString("pid %1\n").arg(holder.pid()).toUtf8();
+        const QByteArray ours = QString("pid %1\n").arg(::getpid()).toUtf8();
+        EXPECT_TRUE(bytesOf(lockFile).contains(theirs));
+        EXPECT_TRUE(bytesOf(lockFile).contains(ours));
         EXPECT_TRUE(holder.quit());
-        EXPECT_FALSE(QFile::exists(lockFile));
+        EXPECT_FALSE(bytesOf(lockFile).contains(theirs));
+        EXPECT_TRUE(bytesOf(lockFile).contains(ours));
     }
 
     // A holder that ends without closing (killed) leaves its lock: the next open goes ahead and
@@ -567,6 +468,36 @@ TEST_F(ProjectGuard, DataFolderRemovedFromOutsideIsToldAtTheSave)
         EXPECT_EQ(gui.results().resultsTree()->setup()->analysisNames(),
                   row.wholeFolder ? QStringList{} : QStringList{"Analysis_0002"});
     }
+}
+
+// Two windows write the project file alike: opened and saved again in a process whose hash tables
+// are seeded otherwise (as every process's are), the analysed project with its plot window gives
+// the bytes it had, so the other window's next save has nothing to ask about.
+TEST_F(ProjectGuard, EveryProcessWritesTheProjectFileAlike)
+{
+    project = copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openProject(gui));
+    EXPECT_EQ(analyse(gui, true), 1);
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    ASSERT_EQ(plotReturnLoss(gui, user, dataFolderOf(project) + "/Analysis_0001/horn1/reflections.edi"), 1);
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    const QByteArray saved = bytesOf(project);
+    ASSERT_TRUE(saved.contains("<PlotWidget")) << saved.constData();
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        qSetGlobalQHashSeed(seed);
+        user.questions.clear();
+        user.files = {project};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        EXPECT_TRUE(user.questions.empty()) << lines(questionTexts());
+        EXPECT_EQ(bytesOf(project).toStdString(), saved.toStdString());
+    }
+    qSetGlobalQHashSeed(-1);
 }
 
 // A project file whose design frequency the field cannot hold is refused naming the file, the

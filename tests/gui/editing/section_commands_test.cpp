@@ -11,6 +11,8 @@
 #include "editing/editing_session.h"
 #include "geometry/geometry_fixtures.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -318,13 +320,16 @@ TEST_F(Sections, MatchRadiusAtAMismatchInEitherDirection)
         EXPECT_NEAR(outMm("a"), direction == 1 ? 20 : 25, 1e-9);
         EXPECT_NEAR(inMm("b"), direction == 1 ? 20 : 25, 1e-9);
         EXPECT_EQ(sectionList(), (Layout{"a", "b"}));  // a mismatch is never a section of the horn
-        // The undo reports the change it makes: the new point first, then the old one.
+        // The undo reports the change it makes, in the editing commands' trace lines (turned on
+        // here): the new point first, then the old one.
         static QStringList debugLines;
         debugLines.clear();
+        QLoggingCategory::setFilterRules("zoral.editing.debug=true");
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& text) { debugLines << text; });
         project->stack.undo();
         qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
         ASSERT_FALSE(debugLines.isEmpty());
         EXPECT_EQ(debugLines[0], QString("Changing %1 radius from %2 to %3")
                                      .arg(direction == 1 ? "input" : "output", command->newPoint().toString(),

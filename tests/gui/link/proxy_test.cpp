@@ -221,7 +221,10 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
     proxy->writeObjects({a, b});
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), "ZORAL - Communication error");
-    EXPECT_EQ(errors[0][1].toString(), "Error when writing objects to analysis module\nCould not send message ");
+    EXPECT_EQ(errors[0][1].toString(),
+              "Error when writing objects to analysis module\n"
+              "zoral-analysis refuses the input_radius of b (linear_profile):\n"
+              "Could not send message ");
 
     auto range = zoral::mirrors::createMirror("frequency_range", "r", 2);
     EXPECT_THROW(proxy->readOneObject(range), TError);  // the reply is cut inside the range

@@ -622,16 +622,20 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     EXPECT_EQ(refs[1] ? refs[1]->name() : "", profile->name());
 
     // The mirror lets a mutation probability of 1 through; the analysis program refuses it, and
-    // its reason reaches the writer.
+    // its reason reaches the writer with the object it was refused for.
     auto manager = create("optimisation_manager");
     manager->setValueByPath("ga_mutation_probability", real(1));
     QSignalSpy refused(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({manager});
     ASSERT_EQ(refused.count(), 1);
-    EXPECT_EQ(refused[0][1].toString().toStdString(),
-              "Error when writing objects to analysis module\n"
-              "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: "
-              "Not able to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ");
+    EXPECT_EQ(
+        refused[0][1].toString().toStdString(),
+        "Error when writing objects to analysis module\n"
+        "zoral-analysis refuses the ga_mutation_probability of " +
+            manager->name() +
+            " (optimisation_manager):\n"
+            "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not "
+            "able to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ");
 
     keep.clear();
     proxy.reset();

@@ -300,10 +300,17 @@ void prepareOptimisation(ZoralGUI& gui)
     wizard.accept();
 }
 
-const std::string kMutationRefused =
-    "Error when writing objects to analysis module\n"
-    "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not able "
-    "to execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ";
+// The refusal of the manager's mutation probability of 1, naming the manager.
+std::string mutationRefused(const HornProject& project)
+{
+    return "Error when writing objects to analysis module\n"
+           "zoral-analysis refuses the ga_mutation_probability of " +
+           project.optimisationManager()->name() +
+           " (optimisation_manager):\n"
+           "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not "
+           "able to "
+           "execute message.  ERROR: Not able to execute message.  ERROR: Could not send message  ";
+}
 
 }  // namespace
 
@@ -352,7 +359,7 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
     EXPECT_TRUE(gui_test::userMessages().empty());
     ASSERT_EQ(user.questions.size(), 2u) << user.texts().join("\n").toStdString();
     EXPECT_EQ(user.questions[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(user.questions[1].text.toStdString(), kMutationRefused);
+    EXPECT_EQ(user.questions[1].text.toStdString(), mutationRefused(project));
     EXPECT_FALSE(project.undoStack()->isClean());
     QFile after(dir.filePath("horn.zoral_data/geometry.kob"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -387,7 +394,7 @@ TEST_F(OptimiseEndToEnd, ALaunchWhoseManagerIsRefusedStopsWithTheReason)
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "Optimising");
     EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
-              "Error occured during the optimisation!\n" + kMutationRefused);
+              "Error occured during the optimisation!\n" + mutationRefused(project));
     for (QErrorMessage* box : gui.findChildren<QErrorMessage*>())
         EXPECT_FALSE(box->isVisible()) << box->findChild<QTextEdit*>()->toPlainText().toStdString();
 }
