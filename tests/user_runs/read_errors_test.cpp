@@ -1,14 +1,20 @@
 // read_errors_test.cpp — files zoral-analysis cannot read, and a GUI peer whose messages break the
 // channel's framing: the report names the file (or the peer) and the system's reason, or the real
 // fault, on its first line, and shows a file's control bytes escaped, never raw.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis_run.h"
@@ -130,6 +136,122 @@ TEST(ReadErrors, FilesThatCannotBeReadNameTheFileAndTheReason)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(reports(r.out), row.report) << r.out;
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "a control byte reached the screen";
+    }
+}
+
+namespace {
+
+// A writer of a fifo, as "printf 'a\nb\n' > fifo &" is one: it waits for a reader, hands it the
+// text and closes, once; stopped when the test is done with it.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& fifo, const std::string& text) : thread_([this, fifo, text] { write(fifo, text); }) {}
+    ~FifoWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+    bool found_a_reader() const { return found_; }
+
+private:
+    void write(const fs::path& fifo, const std::string& text)
+    {
+        // Without waiting in the opening, which would keep a fifo nobody reads from letting go.
+        while (!stop_) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                found_ = true;
+                (void)!::write(fd, text.data(), text.size());
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::atomic<bool> stop_{false}, found_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A fifo or a device named as a command, project or object file is refused, unread, with its name
+// and kind, and the run fails at once: with no writer, the program does not wait for one, and with
+// a writer that sends two lines and closes, the file is not opened a second time (which would wait
+// for another). A run that waits is killed at the deadline and fails its row.
+TEST(ReadErrors, AFifoOrADeviceIsRefusedUnreadAndNothingWaits)
+{
+    ScratchDir dir("zoral_read_errors_fifo_");
+    ASSERT_EQ(::mkfifo((dir.path() / "k.fifo").c_str(), 0600), 0);
+    dir.write("g.kob", "cs1  coor_sys\n(\n)\n");
+    dir.write("c.kmd", "quit\n");
+    dir.write("kmd.zoral", "[Comment]\nfifo\n[KMD file]\nk.fifo\n");
+    dir.write("kmd_kob.zoral", "[Comment]\nfifo\n[KOB file]\ng.kob\n[KMD file]\nk.fifo\n");
+    dir.write("kob.zoral", "[Comment]\nfifo\n[KOB file]\nk.fifo\n[KMD file]\nc.kmd\n");
+    dir.write("dev.zoral", "[Comment]\ndevice\n[KOB file]\n/dev/zero\n[KMD file]\nc.kmd\n");
+    const std::string usage = " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n";
+    const std::string fifo_command_file =
+        " ERROR: Cannot read command file (a FIFO, not a regular file): k.fifo\n" + usage;
+    const std::string fifo_kob =
+        " ERROR: Cannot read KOB file (a FIFO, not a regular file): k.fifo\n \n ERROR: The kob-file has not been "
+        "read!\n \n";
+    struct Row {
+        std::string what;
+        std::vector<std::string> args;
+        std::string commands;  // t.kmd, when the run reads it
+        bool writer;           // a writer waits for the fifo's reader
+        std::string report;
+    };
+    const std::vector<Row> rows = {
+        {"a project whose KMD file is a fifo", {"kmd.zoral", "t.out", "t.log"}, "", false, fifo_command_file},
+        {"a project with objects whose KMD file is a fifo with a writer",
+         {"kmd_kob.zoral", "t.out", "t.log"},
+         "",
+         true,
+         fifo_command_file},
+        {"a project whose KOB file is a fifo", {"kob.zoral", "t.out", "t.log"}, "", false, fifo_kob},
+        {"a project whose KOB file is a device",
+         {"dev.zoral", "t.out", "t.log"},
+         "",
+         false,
+         " ERROR: Cannot read KOB file (a character device, not a regular file): /dev/zero\n \n"
+         " ERROR: The kob-file has not been read!\n \n"},
+        {"a command file that is a fifo", {"k.fifo", "t.out", "t.log"}, "", false, fifo_command_file},
+        {"a command file that is a fifo with a writer", {"k.fifo", "t.out", "t.log"}, "", true, fifo_command_file},
+        {"files read all of a fifo", {"t.kmd", "t.out", "t.log"}, "files read all k.fifo\n", false, fifo_kob},
+        {"files read all of a fifo with a writer",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all k.fifo\n",
+         true,
+         fifo_kob},
+        {"files read kmd of a fifo",
+         {"t.kmd", "t.out", "t.log"},
+         "files read kmd k.fifo\n",
+         false,
+         " ERROR: Can't open KMD-file k.fifo\n Cannot read KMD file (a FIFO, not a regular file): k.fifo\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.commands.empty())
+            dir.write("t.kmd", row.commands + "quit\n");
+        std::optional<FifoWriter> writer;
+        if (row.writer)
+            writer.emplace(dir.path() / "k.fifo", "prg_config show program_name\nquit\n");
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+        options.deadline_seconds = 60;
+        const RunResult r = run_in(dir.path(), row.args, options);
+        EXPECT_FALSE(r.timed_out) << "the program waited for the fifo:\n" << r.out;
+        if (r.timed_out)
+            continue;
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(reports(r.out), row.report) << r.out;
+        if (writer) {
+            EXPECT_FALSE(writer->found_a_reader()) << "the program opened the fifo";
+        }
     }
 }
 

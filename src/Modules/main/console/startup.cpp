@@ -2,6 +2,7 @@
 #include "main/console/startup.h"
 
 #include "base/platform/platform.h"
+#include "base/platform/text_input.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/control_characters.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace zoral {
@@ -70,10 +70,17 @@ std::string in_data_folder(const std::string& project_file, const std::string& n
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project)
 {
+    TextInputFile in;
+    in.open(file_name);
+    READ_PROJECT_FILE(in, file_name, command_file_name, object_file_name, project);
+}
+
+void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::string& command_file_name,
+                       std::string& object_file_name, bool& project)
+{
     project = false;
-    std::ifstream in(file_name);
     RunSettings& rs = run_settings();
-    if (in) {
+    if (in.is_open()) {
         std::string line;
         std::string* pending = nullptr;  // the value the next line sets
         // A line past the bound ends the reading; the command reader reports it when it meets it.
@@ -160,7 +167,14 @@ ArgumentResult read_arguments()
             if (positional == 1) {
                 rs.first_argument = a;
                 std::string command = cui().command_file_name;
-                READ_PROJECT_FILE(a, command, rs.object_file_name, rs.project);
+                // Opened once: a file that is no project is the command file, read from its start.
+                TextInputFile& first = cui().command_file;
+                first.open(a);
+                READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
+                if (rs.project)
+                    first.close();
+                else
+                    first.rewind();
                 cui().command_file_name = rs.project ? command : a;
                 cui().project = rs.project;
             } else if (positional == 2) {
