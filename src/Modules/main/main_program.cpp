@@ -128,6 +128,8 @@ void PRG_BANNER()
 
 int run(int argc, char** argv)
 {
+    // From the first moment on, a request to end the program removes the files being written.
+    platform_install_termination_handlers();
     platform_set_args(argc, argv);
     RunSettings& rs = run_settings();
     LsiState& st = lsi();
