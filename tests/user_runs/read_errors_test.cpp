@@ -425,3 +425,62 @@ TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
         EXPECT_EQ(message, row.message) << log;
     }
 }
+
+// A first message that is no folder of definition files: the GUI's answer and the log name the
+// peer and what was wrong, the way later messages' faults are named, and the program ends with exit
+// status 1. Control bytes of a folder's name are shown escaped.
+TEST(ReadErrors, ABadFirstMessageNamesThePeerAndTheFault)
+{
+    std::string random(64, '\0');
+    unsigned state = 12345u;
+    for (char& b : random) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(0x80u | (state >> 16));
+    }
+    const auto announced =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(random[0])) |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[1])) << 8 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[2])) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[3])) << 24);
+    ScratchDir dir("zoral_read_errors_first_");
+    fs::create_directories(dir.path() / "defs");
+    ASSERT_EQ(::mkfifo((dir.path() / "defs" / "zoral.idl").c_str(), 0600), 0);  // nobody writes to it
+    const std::string fifo_folder = (dir.path() / "defs").string();
+    struct Row {
+        const char* what;
+        std::string bytes, message;  // the message with the peer as 127.0.0.1:*
+    };
+    const Row rows[] = {
+        {"a length of 2^31 - 1 and random bytes", std::string("\xff\xff\xff\x7f", 4) + random,
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of 2147483647 bytes, more than the "
+         "268435456 a message may hold"},
+        {"random bytes", random,
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of " + std::to_string(announced) +
+             " bytes"},
+        {"a folder name with control bytes", frame("/tmp/a\x01\x1b[31mb\tc"),
+         "Cannot read definitions file (a control character in its name): /tmp/a\\x01\\x1b[31mb\\x09c/zoral.idl"},
+        {"a folder whose class definitions are a fifo", frame(fifo_folder),
+         "Cannot read definitions file (a FIFO, not a regular file): " + fifo_folder + "/zoral.idl"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GuiPeerOptions options;
+        options.quiet_stdout = true;
+        GuiPeer gui(options);
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send_raw(row.bytes);
+        const std::optional<std::string> reply = gui.receive();
+        ASSERT_TRUE(reply) << "no answer";
+        const std::string line = "ERROR: " + std::regex_replace(row.message, std::regex("127\\.0\\.0\\.1:\\*"),
+                                                                "127.0.0.1:" + std::to_string(gui.port()));
+        EXPECT_EQ(*reply, record("error") + dbl(static_cast<double>(line.size())) + line + dbl(0));
+        EXPECT_EQ(gui.wait_exit(), 1);
+        // The log holds the report alone, its lines joined again where the log broke them.
+        std::string logged;
+        for (const std::string& l : lines(dir.read("g.log")))
+            if (!l.empty())
+                logged += (logged.empty() ? "" : " ") + l;
+        EXPECT_EQ(logged, line);
+    }
+}

@@ -91,6 +91,12 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         ready = false;
         return;
     }
+    // The definition files the GUI named could not be read: the run stops here, and the main
+    // program reports that alone (the vocabulary file beside them is not looked for).
+    if (!run_settings().definitions_error.empty()) {
+        ready = false;
+        return;
+    }
     if (c.vocabulary.open(c.vocabulary_file_name).error != 0) {
         c.vocabulary_open = false;
         lsi().general_threshold = 0;
@@ -270,6 +276,12 @@ void KAV_CUI_GET_COMLINE(VString& line)
         const int result = CHAN_GET_COMMAND(line);
         KAV_LSI_NEW_REPLY();
         st.fatal_state = false;
+        if (result == kChanMessageRefused) {
+            // Refused as a failing command is: the reply says why, and the next command is read.
+            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", chan_failure());
+            line = std::string();
+            return;
+        }
         if (result < 0) {
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed! " + chan_failure());
             line = std::string("QUIT");

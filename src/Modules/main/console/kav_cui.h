@@ -58,6 +58,9 @@ int cmd_tree_root();
 void KAV_CUI_MANAGER();
 // The same, returning the keyword in lower case, trimmed.
 std::string cui_next_word();
+// Forgets the rest of the line being read (after a command that ended by an exception): the next
+// word comes from the next line.
+void cui_drop_line();
 void KAV_CUI_MAN_INIT();
 void KAV_CUI_LOAD_CMDS();
 void KAV_CUI_ADD_PATH(std::string_view path);
