@@ -305,8 +305,8 @@ TEST(SignalsE2E, ARequestToEndTheProgramRemovesTheTemporariesFromItsStart)
 }
 
 // A request that reaches a thread of the parallel run time while the program waits at its prompt ends
-// the program there: the command typed meanwhile is not run, and the run does not end as a
-// finished one (no total time, exit status 1).
+// the program there: a command typed while the notice is shown is not run, and the run does not
+// end as a finished one (no total time, exit status 1).
 TEST(SignalsE2E, ARequestReachingAnotherThreadEndsTheRunWhereItStands)
 {
     const zoral_test::ScratchDir dir("zoral_signal_thread_");
@@ -315,6 +315,8 @@ TEST(SignalsE2E, ARequestReachingAnotherThreadEndsTheRunWhereItStands)
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for([&] { return ends_with(run.screen(), " INFO: ZORAL\n \n ZORAL>"); })) << run.screen();
     ASSERT_TRUE(run.send_to_another_thread(SIGTERM));
+    // Typed once the request is being handled: the notice's wait would leave time to run it.
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), "\nTermination request received"); })) << run.screen();
     run.type("quit\n");
     const int ws = run.wait_end();
     ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
