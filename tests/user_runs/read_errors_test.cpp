@@ -366,9 +366,10 @@ TEST(ReadErrors, AFieldFileThatDoesNotMatchNamesTheFileAndTheFault)
     }
 }
 
-// A peer that breaks the channel's framing: the program ends with exit status 1, and its log says
-// what the peer sent and names it.
-TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
+namespace {
+
+// 64 bytes of a fixed pseudo-random sequence, each with its high bit set.
+std::string random_high_bytes()
 {
     std::string random(64, '\0');
     unsigned state = 12345u;
@@ -376,12 +377,26 @@ TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
         state = state * 1103515245u + 12345u;
         b = static_cast<char>(0x80u | (state >> 16));
     }
-    // The length the random bytes announce: their first four, least significant first.
-    const auto announced =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(random[0])) |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[1])) << 8 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[2])) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[3])) << 24);
+    return random;
+}
+
+// The length that bytes sent as a message announce: their first four, least significant first.
+std::int32_t announced_length(const std::string& bytes)
+{
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = n << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+// A peer that breaks the channel's framing: the program ends with exit status 1, and its log says
+// what the peer sent and names it.
+TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
+{
+    const std::string random = random_high_bytes();
+    const std::int32_t announced = announced_length(random);
     struct Row {
         const char* what;
         std::string bytes, message;
@@ -431,17 +446,8 @@ TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
 // status 1. Control bytes of a folder's name are shown escaped.
 TEST(ReadErrors, ABadFirstMessageNamesThePeerAndTheFault)
 {
-    std::string random(64, '\0');
-    unsigned state = 12345u;
-    for (char& b : random) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<char>(0x80u | (state >> 16));
-    }
-    const auto announced =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(random[0])) |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[1])) << 8 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[2])) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[3])) << 24);
+    const std::string random = random_high_bytes();
+    const std::int32_t announced = announced_length(random);
     ScratchDir dir("zoral_read_errors_first_");
     fs::create_directories(dir.path() / "defs");
     ASSERT_EQ(::mkfifo((dir.path() / "defs" / "zoral.idl").c_str(), 0600), 0);  // nobody writes to it
