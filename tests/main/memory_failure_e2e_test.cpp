@@ -1,10 +1,14 @@
 // memory_failure_e2e_test.cpp — an allocation that fails inside a command, under an address-space
 // limit: the command ends with the memory message, a command file ends with exit status 1 and the
-// program's closing lines, and in background mode the next command of the GUI still runs.
+// program's closing lines, and in background mode the next command of the GUI still runs. A large
+// message of the GUI is held once, and one that cannot be held is refused naming the peer.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -89,6 +93,148 @@ TEST(CommandMemory, TheGuisNextCommandRunsAfterAFailedAllocation)
     gui.send("quit");
     EXPECT_EQ(gui.receive(), record("ok"));
     EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
+}
+
+// ---- messages of the channel under an address-space limit ----
+
+constexpr long long kOneGigabyte = 1000000000;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// One report line as the program sends it: its length as a double, then its characters.
+std::string report(const std::string& kind, const std::string& line)
+{
+    return record(kind) + dbl(static_cast<double>(line.size())) + line + dbl(0);
+}
+
+// Sends a message of n bytes, `head` and then 'x' to its end, in pieces: the test holds no copy.
+void send_large(GuiPeer& gui, const std::string& head, std::size_t n)
+{
+    std::string length(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        length[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
+    gui.send_raw(length + head);
+    const std::string piece(kMiB, 'x');
+    for (std::size_t sent = head.size(); sent < n;) {
+        const std::size_t take = std::min(kMiB, n - sent);
+        gui.send_raw(take == kMiB ? piece : piece.substr(0, take));
+        sent += take;
+    }
+}
+
+GuiPeerOptions limited(long long address_space)
+{
+    GuiPeerOptions options;
+    options.quiet_stdout = true;
+    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+    options.address_space_limit = address_space;
+    options.reply_timeout_ms = 60000;
+    return options;
+}
+
+// A large message as the GUI's command, or as a request in data mode to an object there is not.
+struct LargeMessage {
+    const char* what;
+    std::size_t bytes;
+    bool data_mode;
+};
+const std::string kRequestHead = record("set_object") + record("nosuch") + record("x");
+
+// Sends the message and checks that its reply is `reply` and that the program goes on: the next
+// request of data mode, the way back and the next command are answered as ever.
+void send_and_go_on(GuiPeer& gui, const LargeMessage& m, const std::string& reply)
+{
+    if (m.data_mode) {
+        gui.send("data_mode");
+        EXPECT_EQ(gui.receive(), record("ok"));
+    }
+    send_large(gui, m.data_mode ? kRequestHead : std::string(), m.bytes);
+    const std::optional<std::string> got = gui.receive();
+    ASSERT_TRUE(got) << "no reply: the program ended";
+    EXPECT_EQ(*got, reply);
+    if (m.data_mode) {
+        gui.send(record("get_object") + record("nosuch") + record("x"));
+        EXPECT_EQ(gui.receive(), report("error", "ERROR: Object does not exist"));
+        gui.send("cui_mode");
+        EXPECT_EQ(gui.receive(), record("ok"));
+    }
+    gui.send("prg_config show program_name");
+    EXPECT_EQ(gui.receive(), report("info", "INFO: ZORAL"));
+    gui.send("quit");
+    EXPECT_EQ(gui.receive(), record("ok"));
+    EXPECT_EQ(gui.wait_exit(60000), 1);  // an error was reported during the run
+}
+
+// A message within the channel's 256 MiB cap is held once: under a 1 GB address-space limit the
+// program answers it, and its peak is the message's size and a fixed margin (the program itself
+// takes about 30 MB), with no second copy on the way to the word reader or the class module.
+TEST(ChannelMemory, AMessageWithinTheCapIsHeldOnce)
+{
+    const LargeMessage rows[] = {
+        {"a command of 16 MiB", 16 * kMiB, false},
+        {"a command of 128 MiB", 128 * kMiB, false},
+        {"a command of 256 MiB, the cap", 256 * kMiB, false},
+        {"a request of 128 MiB in data mode", 128 * kMiB, true},
+    };
+    // The reply to the command: its one word is shown as far as a message goes.
+    const std::string command_error = ("ERROR: Command error >" + std::string(600, 'X')).substr(0, 600);
+    for (const LargeMessage& m : rows) {
+        SCOPED_TRACE(m.what);
+        const ScratchDir dir("zoral_channel_memory_");
+        GuiPeer gui(limited(kOneGigabyte));
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));
+        send_and_go_on(gui, m,
+                       m.data_mode ? report("error", "ERROR: Object does not exist") : report("error", command_error));
+        EXPECT_GT(gui.peak_rss_kb(), 0);
+        EXPECT_LT(gui.peak_rss_kb(), static_cast<long>((m.bytes + 64 * kMiB) / 1024)) << "KiB at the peak";
+        std::printf("%s: peak %ld kB\n", m.what, gui.peak_rss_kb());
+    }
+}
+
+// The address space the program takes once it has started in background mode: what a limit must
+// leave it before any message comes.
+long long started_address_space()
+{
+    const ScratchDir dir("zoral_channel_memory_base_");
+    GuiPeer gui(limited(-1));
+    gui.start(dir.path());
+    if (!gui.accept())
+        return -1;
+    gui.send(ZORAL_BIN_DIR);
+    if (gui.receive() != record("ok"))
+        return -1;
+    const std::string status = read_text("/proc/" + std::to_string(gui.pid()) + "/status");
+    const std::size_t at = status.find("\nVmPeak:");
+    gui.send("quit");
+    gui.receive();
+    gui.wait_exit();
+    return at == std::string::npos ? -1 : std::atoll(status.c_str() + at + 8) * 1024;
+}
+
+// A message the program cannot hold (a limit that leaves it 64 MiB) is refused, naming the peer,
+// as a failing command is: never an abort, and the next request and command are read as ever.
+TEST(ChannelMemory, AMessageThatCannotBeHeldIsRefusedNamingThePeer)
+{
+    const long long base = started_address_space();
+    ASSERT_GT(base, 0);
+    const LargeMessage rows[] = {
+        {"a command of 128 MiB", 128 * kMiB, false},
+        {"a request of 128 MiB in data mode", 128 * kMiB, true},
+    };
+    for (const LargeMessage& m : rows) {
+        SCOPED_TRACE(m.what);
+        const ScratchDir dir("zoral_channel_memory_refused_");
+        GuiPeer gui(limited(base + static_cast<long long>(64 * kMiB)));
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));
+        send_and_go_on(gui, m,
+                       report("error", "ERROR: Cannot hold the message of 134217728 bytes from the GUI at 127.0.0.1:" +
+                                           std::to_string(gui.port()) + ": Cannot allocate memory"));
+    }
 }
 
 }  // namespace

@@ -1,20 +1,22 @@
-// signal_e2e_test.cpp — signals sent to a running zoral-analysis once an optimisation run has
-// installed the program's handlers: a termination request and the fatal signals end it through the
+// signal_e2e_test.cpp — signals sent to a running zoral-analysis: from its start a request to end it
+// (a termination request, a hang-up, a quit, an interrupt outside an optimisation) and, once an
+// optimisation run has installed the handlers of its faults, the fatal signals end it through the
 // abort routine, with its notice on the screen, exit status 1, the temporary of the cut file being
-// written removed and the earlier cut file kept byte for byte; an interrupt outside an optimisation
-// ends it as by default, also without leaving the temporary; an interrupt during an optimisation at
-// the console asks what to do, and "S" ends the iteration while the program goes on.
+// written removed and the earlier cut file kept byte for byte; an interrupt during an optimisation
+// at the console asks what to do, and "S" ends the iteration while the program goes on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,11 +50,9 @@ std::string horn_and_optimisation(const std::string& iterations)
            iterations + " )\n";
 }
 
-// After a one-iteration run: a small cut file, then the same cut at 900000 points, which takes some
-// seconds to write and is written to a temporary beside pattern.cut until it is complete.
-const std::string kOptimisationThenLongCut =
-    horn_and_optimisation("1") +
-    "command object om get_optimum\n"
+// A small cut file, then the same cut at 900000 points, which takes some seconds to write and is
+// written to a temporary beside pattern.cut until it is complete.
+const std::string kLongCutOverASmallOne =
     "command object horn1 get_modes\n"
     "command object pattern create spherical_cut\n"
     "command object pattern set ( file_name : pattern.cut, file_format : kavro, "
@@ -62,17 +62,22 @@ const std::string kOptimisationThenLongCut =
     "command object pattern get_field ( source : ref(horn1) )\n"
     "quit\n";
 
+// The same after a one-iteration optimisation, which installs the handlers of the program's faults.
+const std::string kOptimisationThenLongCut =
+    horn_and_optimisation("1") + "command object om get_optimum\n" + kLongCutOverASmallOne;
+
 // zoral-analysis started in dir on t.kmd, its screen and error stream in the file "screen", its
 // standard input a pipe the test writes to.
 class RunningAnalysis {
 public:
-    explicit RunningAnalysis(const zoral_test::ScratchDir& dir) : dir_(dir)
+    explicit RunningAnalysis(const zoral_test::ScratchDir& dir, int threads = 1) : dir_(dir)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
         std::vector<std::string> args{zoral_test::program(), "t.kmd", "t.out", "t.log"};
-        std::vector<std::string> env = zoral_test::child_environment({"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"});
+        std::vector<std::string> env =
+            zoral_test::child_environment({"OMP_NUM_THREADS=" + std::to_string(threads), "OMP_WAIT_POLICY=passive"});
         std::vector<char*> argv = zoral_test::c_pointers(args), envp = zoral_test::c_pointers(env);
         const std::string screen = (dir.path() / "screen").string();
         posix_spawn_file_actions_t actions;
@@ -119,6 +124,16 @@ public:
         return false;
     }
     void send(int signal) const { ::kill(pid_, signal); }
+    // The signal to one of the program's threads other than its first; false when it has none.
+    bool send_to_another_thread(int signal) const
+    {
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+            const pid_t tid = static_cast<pid_t>(std::stol(e.path().filename().string()));
+            if (tid != pid_)
+                return ::syscall(SYS_tgkill, pid_, tid, signal) == 0;
+        }
+        return false;
+    }
     void type(const std::string& text) const { (void)!::write(input_, text.data(), text.size()); }
     // The wait status once the program has ended (a minute at most).
     int wait_end()
@@ -181,6 +196,7 @@ TEST(SignalsE2E, FatalSignalsReachTheAbortRoutineWhichRemovesTheTemporaries)
     const Case cases[] = {
         {"termination request", SIGTERM, "\nTermination request received from the operating system\nZORAL aborting\n"},
         {"quit", SIGQUIT, "\nTermination request received from the operating system\nZORAL aborting\n"},
+        {"hang-up", SIGHUP, "\nTermination request received from the operating system\nZORAL aborting\n"},
         {"illegal instruction", SIGILL,
          "\nA severe internal error has occured in ZORAL. Error code 3\n" + report + "\n"},
         {"floating-point exception", SIGFPE, "\nA floating point exception has occured in ZORAL.\n" + report + "\n"},
@@ -206,6 +222,113 @@ TEST(SignalsE2E, FatalSignalsReachTheAbortRoutineWhichRemovesTheTemporaries)
     }
 }
 
+// The screen with its clocks, task times, memory estimate (which grows with the threads) and the
+// return-loss line (physics, checked elsewhere; on a terminal each module's figure overwrites the
+// last) masked, and the cuts of the third task counted: a request may come at any of them.
+std::string masked_screen(const std::string& screen, int& cuts)
+{
+    static const std::regex clock("Started at +[0-9]+:[0-9]{2}:[0-9]{2} on [A-Za-z]+ [0-9]+, [0-9]+");
+    static const std::regex task_time("Total task time: +[0-9.]+ [a-z]+");
+    static const std::regex memory("Memory estimate( +): [0-9]+ MB");
+    static const std::regex return_loss("\n(\r #1/1 [^\n]*)+\n");
+    std::string text = std::regex_replace(screen, clock, "Started at <clock>");
+    text = std::regex_replace(text, task_time, "Total task time: <time>");
+    text = std::regex_replace(text, memory, "Memory estimate$1: <n> MB");
+    text = std::regex_replace(text, return_loss, "\n <return loss>\n");
+    const std::size_t third = text.find("TASK No. 3");
+    cuts = 0;
+    for (std::size_t at = third; (at = text.find("Calculating cut No.", at)) != std::string::npos; ++at)
+        ++cuts;
+    return text;
+}
+
+// A request to end the program while it writes a large cut over an earlier one, with no optimisation
+// run before: whichever thread it reaches, the program ends at once with the notice on the screen
+// and exit status 1, the temporary of the cut removed and the earlier file byte for byte.
+TEST(SignalsE2E, ARequestToEndTheProgramRemovesTheTemporariesFromItsStart)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        bool another_thread;  // sent to a thread of the parallel run time rather than to the process
+    };
+    const Case cases[] = {
+        {"termination request", SIGTERM, false},
+        {"hang-up", SIGHUP, false},
+        {"quit", SIGQUIT, false},
+        {"interrupt", SIGINT, false},
+        {"termination request to a thread of the parallel run time", SIGTERM, true},
+    };
+    const std::string notice = "\nTermination request received from the operating system\nZORAL aborting\n";
+    const std::string task =
+        " \n ----- TASK No. %n -----     Started at <clock>\n \n pattern get_field ( source : "
+        "ref(horn1) )\n \n";
+    auto task_header = [&](int n) { return std::regex_replace(task, std::regex("%n"), std::to_string(n)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_signal_request_");
+        dir.write("t.kmd", zoral_test::feed_and_flare(zoral_test::kOneFrequency15GHz) + kLongCutOverASmallOne);
+        const int threads = c.another_thread ? 2 : 1;
+        RunningAnalysis run(dir, threads);
+        std::string before;
+        ASSERT_TRUE(writing_the_long_cut(run, dir, before));
+        if (c.another_thread)
+            ASSERT_TRUE(run.send_to_another_thread(c.signal));
+        else
+            run.send(c.signal);
+        const int ws = run.wait_end();
+        ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+        EXPECT_EQ(WEXITSTATUS(ws), 1);
+        int cuts = 0;
+        const std::string screen = masked_screen(run.screen(), cuts);
+        ASSERT_GE(cuts, 1) << screen;
+        ASSERT_LE(cuts, 3) << screen;
+        std::string third;
+        for (int k = 1; k <= cuts; ++k)
+            third += " Calculating cut No. " + std::to_string(k) + " of 3\n";
+        EXPECT_EQ(screen,
+                  " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
+                  " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found" +
+                      std::string(threads == 1 ? " 1 CPU core" : "  2 CPU cores") +
+                      "\n \n ----- TASK No. 1 -----     Started at <clock>\n \n horn1 get_modes\n \n"
+                      " Number of modes             : 21\n Number of segments          : 36\n"
+                      " Memory estimate             : <n> MB\n \n"
+                      " Frequency                Module         Return loss\n <return loss>\n \n"
+                      " Total task time: <time>\n" +
+                      task_header(2) +
+                      " Calculating cut No. 1 of 3\n Calculating cut No. 2 of 3\n Calculating cut No. 3 of "
+                      "3\n Total task time: <time>\n" +
+                      task_header(3) + third + notice);
+        EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(dir.read("pattern.cut"), before);
+    }
+}
+
+// A request that reaches a thread of the parallel run time while the program waits at its prompt ends
+// the program there: a command typed while the notice is shown is not run, and the run does not
+// end as a finished one (no total time, exit status 1).
+TEST(SignalsE2E, ARequestReachingAnotherThreadEndsTheRunWhereItStands)
+{
+    const zoral_test::ScratchDir dir("zoral_signal_thread_");
+    dir.write("t.kmd", "prompt\nprg_config show program_name\n");
+    RunningAnalysis run(dir, 2);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([&] { return ends_with(run.screen(), " INFO: ZORAL\n \n ZORAL>"); })) << run.screen();
+    ASSERT_TRUE(run.send_to_another_thread(SIGTERM));
+    // Typed once the request is being handled: the notice's wait would leave time to run it.
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), "\nTermination request received"); })) << run.screen();
+    run.type("quit\n");
+    const int ws = run.wait_end();
+    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+    EXPECT_EQ(WEXITSTATUS(ws), 1);
+    const std::string screen = run.screen();
+    EXPECT_TRUE(ends_with(screen,
+                          " INFO: ZORAL\n \n ZORAL>\nTermination request received from the operating system\n"
+                          "ZORAL aborting\n"))
+        << screen;
+}
+
+// An interrupt after an optimisation, while nothing listens for it, is a request to end the program.
 TEST(SignalsE2E, AnInterruptOutsideAnOptimisationEndsTheProgramWithoutItsTemporaries)
 {
     const zoral_test::ScratchDir dir("zoral_signal_int_");
@@ -215,8 +338,11 @@ TEST(SignalsE2E, AnInterruptOutsideAnOptimisationEndsTheProgramWithoutItsTempora
     ASSERT_TRUE(writing_the_long_cut(run, dir, before));
     run.send(SIGINT);
     const int ws = run.wait_end();
-    ASSERT_TRUE(WIFSIGNALED(ws));
-    EXPECT_EQ(WTERMSIG(ws), SIGINT);
+    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+    EXPECT_EQ(WEXITSTATUS(ws), 1);
+    const std::string screen = run.screen();
+    EXPECT_TRUE(ends_with(screen, "\nTermination request received from the operating system\nZORAL aborting\n"))
+        << screen.substr(screen.size() > 600 ? screen.size() - 600 : 0);
     EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
     EXPECT_EQ(dir.read("pattern.cut"), before);
 }

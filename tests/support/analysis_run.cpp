@@ -264,10 +264,16 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     // The program's own peak, sampled while it runs (own_peak_kb).
     long sampled_kb = -1;
     char buf[4096];
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(options.deadline_seconds));
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, 5);
         sampled_kb = std::max(sampled_kb, resident_high_water_kb(pid, options.program));
+        if (options.deadline_seconds > 0 && !r.timed_out && std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);  // its end closes the pipe, which ends this loop
+            r.timed_out = true;
+        }
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)

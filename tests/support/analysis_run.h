@@ -72,6 +72,9 @@ struct RunOptions {
     long long file_size_limit = -1;
     // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
     long long address_space_limit = -1;
+    // A program still running this many seconds after its start is killed, and the result says it
+    // timed out: a run that would wait for ever fails its test instead of hanging it. 0: no deadline.
+    double deadline_seconds = 0;
 };
 
 struct RunResult {
@@ -81,6 +84,7 @@ struct RunResult {
     long peak_rss_kb = -1;    // the program's own largest resident set, in kilobytes (not this process's)
     double seconds = -1;      // from the start to the end of the program
     double cpu_seconds = -1;  // its user and system time: what it spent, however busy the machine
+    bool timed_out = false;   // killed at the deadline of RunOptions
 };
 
 // The exit status in a waitpid status, -1 when the program did not end normally. A program ended by

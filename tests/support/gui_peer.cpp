@@ -118,9 +118,26 @@ void GuiPeer::start(const std::filesystem::path& dir)
 {
     std::vector<std::string> arg_strings{options_.program, "background", "127.0.0.1:" + std::to_string(port_),
                                          "dummy.kmd",      "g.out",      "g.log"};
-    std::vector<std::string> env_strings = child_environment(
-        {options_.token.empty() ? std::string("ZORAL_CHANNEL_TOKEN") : "ZORAL_CHANNEL_TOKEN=" + options_.token});
+    std::vector<std::string> changes = options_.env;
+    changes.push_back(options_.token.empty() ? std::string("ZORAL_CHANNEL_TOKEN")
+                                             : "ZORAL_CHANNEL_TOKEN=" + options_.token);
+    std::vector<std::string> env_strings = child_environment(changes);
     const std::vector<char*> argv = c_pointers(arg_strings), envp = c_pointers(env_strings);
+    if (options_.address_space_limit >= 0) {
+        // A resource limit needs a child of our own; it makes only async-signal-safe calls.
+        const rlimit limit{static_cast<rlim_t>(options_.address_space_limit),
+                           static_cast<rlim_t>(options_.address_space_limit)};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (options_.quiet_stdout)
+                ::dup2(::open("/dev/null", O_WRONLY), 1);
+            if (::chdir(dir.c_str()) != 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(127);
+            ::execve(options_.program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        return;
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (options_.quiet_stdout)

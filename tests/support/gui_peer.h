@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis_run.h"
 
@@ -31,6 +32,10 @@ struct GuiPeerOptions {
     // Handed to the program in ZORAL_CHANNEL_TOKEN; accept() then wants it as the first message.
     // Empty: no token is handed over and none is expected.
     std::string token = "peer-token-0123456789abcdef";
+    // Changes to the program's environment ("NAME=value" sets, a bare "NAME" removes).
+    std::vector<std::string> env;
+    // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
+    long long address_space_limit = -1;
 };
 
 class GuiPeer {
@@ -46,6 +51,8 @@ public:
     // Waits for the program's connection and, with a token, for the token as its first message.
     bool accept(int timeout_ms = 10000);
     bool connected() const { return conn_ >= 0; }
+    int port() const { return port_; }  // where the program connects to
+    pid_t pid() const { return pid_; }  // the running program; -1 before start() or after its end
 
     void send_raw(const std::string& bytes);
     void send(const std::string& payload);  // with its four-byte length in front

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <utility>
@@ -301,6 +302,7 @@ Peak run_with_peak(const ScratchDir& dir, const std::vector<std::string>& args, 
 }
 
 constexpr long long kTwoGigabytes = 2LL << 30;
+constexpr std::size_t kLineBound = std::size_t{16} << 20;  // the longest line a command or object file may hold
 constexpr long kPeakBoundKb = 300 * 1024;
 
 std::string project(const std::string& kob, const std::string& kmd)
@@ -308,38 +310,63 @@ std::string project(const std::string& kob, const std::string& kmd)
     return "[Comment]\nedge\n[KOB file]\n" + kob + "\n[KMD file]\n" + kmd + "\n";
 }
 
+// Bytes from a fixed seed, as a damaged or binary file holds them.
+std::string random_bytes(std::size_t n)
+{
+    std::mt19937 generator(68);
+    std::string bytes(n, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator() & 0xff);
+    return bytes;
+}
+
 // A project's command and object files are read within the bounds of a command file on the command
-// line: a device that never ends, or gives no line end, and continuation lines past the bound end
-// the run with a report, without an abort and within 300 MB, under a 2 GB address-space limit.
+// line: random bytes, a file without line ends and continuation lines past the bound end the run
+// with a report, and a device (which may never end) is refused unread, each without an abort and
+// within 300 MB, under a 2 GB address-space limit.
 TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
 {
     struct Row {
         const char* what;
         std::string kob, kmd;
-        std::vector<std::string> screen;  // empty: the text depends on the device's bytes
+        std::vector<std::string> screen;  // the whole screen; empty: it depends on the random bytes
+    };
+    const std::vector<std::string> banner = {" ", " ", " ZORAL version 2.1.0 (Linux x86_64 64-bit)",
+                                             " ", " ", " ZORAL found 1 CPU core"};
+    auto screen = [&](const std::string& kmd, std::vector<std::string> report) {
+        std::vector<std::string> all = {" Kmd file: " + kmd, " Out file: p.out", " Log file: p.log"};
+        all.insert(all.end(), banner.begin(), banner.end());
+        all.insert(all.end(), report.begin(), report.end());
+        all.push_back(" Total time was 0.00 sec");
+        return all;
     };
     const Row rows[] = {
-        {"a command file of random bytes", "g.kob", "/dev/urandom", {}},
-        {"an object file of random bytes", "/dev/urandom", "p.kmd", {}},
-        {"a command file without line ends",
+        {"a command file of random bytes", "g.kob", "random.bin", {}},
+        {"an object file of random bytes", "random.bin", "p.kmd", {}},
+        {"a command file without line ends", "g.kob", "endless.txt",
+         screen("endless.txt", {" ERROR: Command file endless.txt line 1 is longer than 16777216 characters", " "})},
+        {"a command file whose continuation lines join past the bound of a line", "g.kob", "joined.kmd",
+         screen("joined.kmd",
+                {" ERROR: Command file joined.kmd line 4194295 is longer than 16777216 characters", " "})},
+        {"an object file without line ends", "endless.txt", "p.kmd",
+         screen("p.kmd", {" ERROR: Object file endless.txt line 1 is longer than 16777216 characters", " ",
+                          " ERROR: The kob-file has not been read!", " "})},
+        {"a command file that is a device",
          "g.kob",
-         "/dev/zero",
-         {" ERROR: Command file /dev/zero line 1 is longer than 16777216 characters", " "}},
-        {"a command file whose continuation lines join past the bound of a line",
-         "g.kob",
-         "joined.kmd",
-         {" ERROR: Command file joined.kmd line 4194295 is longer than 16777216 characters", " "}},
-        {"an object file without line ends",
-         "/dev/zero",
-         "p.kmd",
-         {" ERROR: Object file /dev/zero line 1 is longer than 16777216 characters", " ",
-          " ERROR: The kob-file has not been read!", " "}},
+         "/dev/urandom",
+         {" ERROR: Cannot read command file (a character device, not a regular file):", " /dev/urandom",
+          " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]", " "}},
+        {"an object file that is a device", "/dev/zero", "p.kmd",
+         screen("p.kmd", {" ERROR: Cannot read KOB file (a character device, not a regular file): /dev/zero", " ",
+                          " ERROR: The kob-file has not been read!", " "})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir("zoral_kmd_edges_endless_");
         dir.write("g.kob", kObjects);
         dir.write("p.kmd", "command object cs2 get_coor_sys ( base : ref(cs1) )\nquit\n");
+        dir.write("random.bin", random_bytes(std::size_t{4} << 20));
+        dir.write("endless.txt", std::string(kLineBound + 100, 'x'));
         if (row.kmd == "joined.kmd") {
             // 42 characters and then 4 a line: the joined line passes 16 MiB in line 4194295.
             std::string joined = "command object cs2 get_coor_sys ( base : &\n";
@@ -354,21 +381,30 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
         EXPECT_GT(p.peak_kb, 0);
         EXPECT_LT(p.peak_kb, kPeakBoundKb);
         if (!row.screen.empty())
-            EXPECT_EQ(run_screen(p.screen), row.screen);
+            EXPECT_EQ(lines(std::regex_replace(p.screen, std::regex("Total time was [0-9.]+ sec"),
+                                               "Total time was 0.00 sec")),
+                      row.screen);
     }
 }
 
-// A device given as the command file: the program does not take it for a project file and read it
-// for ever, and its command errors end the run.
+// Random bytes given as the command file: the program does not take them for a project file and
+// read them for ever, and their command errors end the run. A device given so is refused unread.
 TEST(CommandFileEdges, AnEndlessCommandFileEndsTheRunWithinBounds)
 {
     ScratchDir dir("zoral_kmd_edges_device_");
-    const Peak p = run_with_peak(dir, {"/dev/urandom", "u.out", "u.log"}, kTwoGigabytes);
+    dir.write("random.bin", random_bytes(std::size_t{4} << 20));
+    Peak p = run_with_peak(dir, {"random.bin", "u.out", "u.log"}, kTwoGigabytes);
     EXPECT_EQ(p.exit_status, 1);
     EXPECT_GT(p.peak_kb, 0);
     EXPECT_LT(p.peak_kb, kPeakBoundKb);
-    const std::vector<std::string> screen = lines(p.screen);
-    EXPECT_TRUE(has_in_order(screen, {" Kmd file: /dev/urandom", " ZORAL found 1 CPU core"}));
+    EXPECT_TRUE(has_in_order(lines(p.screen), {" Kmd file: random.bin", " ZORAL found 1 CPU core"}));
+
+    p = run_with_peak(dir, {"/dev/urandom", "u.out", "u.log"}, kTwoGigabytes);
+    EXPECT_EQ(p.exit_status, 1);
+    EXPECT_EQ(lines(p.screen),
+              (std::vector<std::string>{
+                  " ERROR: Cannot read command file (a character device, not a regular file):", " /dev/urandom",
+                  " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]", " "}));
 }
 
 // A project's long command file is read in time proportional to its lines, within 300 MB: a

@@ -1,15 +1,21 @@
 // read_errors_test.cpp — files zoral-analysis cannot read, and a GUI peer whose messages break the
 // channel's framing: the report names the file (or the peer) and the system's reason, or the real
 // fault, on its first line, and shows a file's control bytes escaped, never raw.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis_run.h"
@@ -131,6 +137,122 @@ TEST(ReadErrors, FilesThatCannotBeReadNameTheFileAndTheReason)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(reports(r.out), row.report) << r.out;
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "a control byte reached the screen";
+    }
+}
+
+namespace {
+
+// A writer of a fifo, as "printf 'a\nb\n' > fifo &" is one: it waits for a reader, hands it the
+// text and closes, once; stopped when the test is done with it.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& fifo, const std::string& text) : thread_([this, fifo, text] { write(fifo, text); }) {}
+    ~FifoWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+    bool found_a_reader() const { return found_; }
+
+private:
+    void write(const fs::path& fifo, const std::string& text)
+    {
+        // Without waiting in the opening, which would keep a fifo nobody reads from letting go.
+        while (!stop_) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                found_ = true;
+                (void)!::write(fd, text.data(), text.size());
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::atomic<bool> stop_{false}, found_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A fifo or a device named as a command, project or object file is refused, unread, with its name
+// and kind, and the run fails at once: with no writer, the program does not wait for one, and with
+// a writer that sends two lines and closes, the file is not opened a second time (which would wait
+// for another). A run that waits is killed at the deadline and fails its row.
+TEST(ReadErrors, AFifoOrADeviceIsRefusedUnreadAndNothingWaits)
+{
+    ScratchDir dir("zoral_read_errors_fifo_");
+    ASSERT_EQ(::mkfifo((dir.path() / "k.fifo").c_str(), 0600), 0);
+    dir.write("g.kob", "cs1  coor_sys\n(\n)\n");
+    dir.write("c.kmd", "quit\n");
+    dir.write("kmd.zoral", "[Comment]\nfifo\n[KMD file]\nk.fifo\n");
+    dir.write("kmd_kob.zoral", "[Comment]\nfifo\n[KOB file]\ng.kob\n[KMD file]\nk.fifo\n");
+    dir.write("kob.zoral", "[Comment]\nfifo\n[KOB file]\nk.fifo\n[KMD file]\nc.kmd\n");
+    dir.write("dev.zoral", "[Comment]\ndevice\n[KOB file]\n/dev/zero\n[KMD file]\nc.kmd\n");
+    const std::string usage = " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n";
+    const std::string fifo_command_file =
+        " ERROR: Cannot read command file (a FIFO, not a regular file): k.fifo\n" + usage;
+    const std::string fifo_kob =
+        " ERROR: Cannot read KOB file (a FIFO, not a regular file): k.fifo\n \n ERROR: The kob-file has not been "
+        "read!\n \n";
+    struct Row {
+        std::string what;
+        std::vector<std::string> args;
+        std::string commands;  // t.kmd, when the run reads it
+        bool writer;           // a writer waits for the fifo's reader
+        std::string report;
+    };
+    const std::vector<Row> rows = {
+        {"a project whose KMD file is a fifo", {"kmd.zoral", "t.out", "t.log"}, "", false, fifo_command_file},
+        {"a project with objects whose KMD file is a fifo with a writer",
+         {"kmd_kob.zoral", "t.out", "t.log"},
+         "",
+         true,
+         fifo_command_file},
+        {"a project whose KOB file is a fifo", {"kob.zoral", "t.out", "t.log"}, "", false, fifo_kob},
+        {"a project whose KOB file is a device",
+         {"dev.zoral", "t.out", "t.log"},
+         "",
+         false,
+         " ERROR: Cannot read KOB file (a character device, not a regular file): /dev/zero\n \n"
+         " ERROR: The kob-file has not been read!\n \n"},
+        {"a command file that is a fifo", {"k.fifo", "t.out", "t.log"}, "", false, fifo_command_file},
+        {"a command file that is a fifo with a writer", {"k.fifo", "t.out", "t.log"}, "", true, fifo_command_file},
+        {"files read all of a fifo", {"t.kmd", "t.out", "t.log"}, "files read all k.fifo\n", false, fifo_kob},
+        {"files read all of a fifo with a writer",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all k.fifo\n",
+         true,
+         fifo_kob},
+        {"files read kmd of a fifo",
+         {"t.kmd", "t.out", "t.log"},
+         "files read kmd k.fifo\n",
+         false,
+         " ERROR: Can't open KMD-file k.fifo\n Cannot read KMD file (a FIFO, not a regular file): k.fifo\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.commands.empty())
+            dir.write("t.kmd", row.commands + "quit\n");
+        std::optional<FifoWriter> writer;
+        if (row.writer)
+            writer.emplace(dir.path() / "k.fifo", "prg_config show program_name\nquit\n");
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+        options.deadline_seconds = 60;
+        const RunResult r = run_in(dir.path(), row.args, options);
+        EXPECT_FALSE(r.timed_out) << "the program waited for the fifo:\n" << r.out;
+        if (r.timed_out)
+            continue;
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(reports(r.out), row.report) << r.out;
+        if (writer) {
+            EXPECT_FALSE(writer->found_a_reader()) << "the program opened the fifo";
+        }
     }
 }
 
@@ -331,9 +453,10 @@ TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
     }
 }
 
-// A peer that breaks the channel's framing: the program ends with exit status 1, and its log says
-// what the peer sent and names it.
-TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
+namespace {
+
+// 64 bytes of a fixed pseudo-random sequence, each with its high bit set.
+std::string random_high_bytes()
 {
     std::string random(64, '\0');
     unsigned state = 12345u;
@@ -341,12 +464,26 @@ TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
         state = state * 1103515245u + 12345u;
         b = static_cast<char>(0x80u | (state >> 16));
     }
-    // The length the random bytes announce: their first four, least significant first.
-    const auto announced =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(random[0])) |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[1])) << 8 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[2])) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[3])) << 24);
+    return random;
+}
+
+// The length that bytes sent as a message announce: their first four, least significant first.
+std::int32_t announced_length(const std::string& bytes)
+{
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = n << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+// A peer that breaks the channel's framing: the program ends with exit status 1, and its log says
+// what the peer sent and names it.
+TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
+{
+    const std::string random = random_high_bytes();
+    const std::int32_t announced = announced_length(random);
     struct Row {
         const char* what;
         std::string bytes, message;
@@ -388,5 +525,55 @@ TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
                 message += " " + line;
         }
         EXPECT_EQ(message, row.message) << log;
+    }
+}
+
+// A first message that is no folder of definition files: the GUI's answer and the log name the
+// peer and what was wrong, the way later messages' faults are named, and the program ends with exit
+// status 1. Control bytes of a folder's name are shown escaped.
+TEST(ReadErrors, ABadFirstMessageNamesThePeerAndTheFault)
+{
+    const std::string random = random_high_bytes();
+    const std::int32_t announced = announced_length(random);
+    ScratchDir dir("zoral_read_errors_first_");
+    fs::create_directories(dir.path() / "defs");
+    ASSERT_EQ(::mkfifo((dir.path() / "defs" / "zoral.idl").c_str(), 0600), 0);  // nobody writes to it
+    const std::string fifo_folder = (dir.path() / "defs").string();
+    struct Row {
+        const char* what;
+        std::string bytes, message;  // the message with the peer as 127.0.0.1:*
+    };
+    const Row rows[] = {
+        {"a length of 2^31 - 1 and random bytes", std::string("\xff\xff\xff\x7f", 4) + random,
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of 2147483647 bytes, more than the "
+         "268435456 a message may hold"},
+        {"random bytes", random,
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of " + std::to_string(announced) +
+             " bytes"},
+        {"a folder name with control bytes", frame("/tmp/a\x01\x1b[31mb\tc"),
+         "Cannot read definitions file (a control character in its name): /tmp/a\\x01\\x1b[31mb\\x09c/zoral.idl"},
+        {"a folder whose class definitions are a fifo", frame(fifo_folder),
+         "Cannot read definitions file (a FIFO, not a regular file): " + fifo_folder + "/zoral.idl"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GuiPeerOptions options;
+        options.quiet_stdout = true;
+        GuiPeer gui(options);
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send_raw(row.bytes);
+        const std::optional<std::string> reply = gui.receive();
+        ASSERT_TRUE(reply) << "no answer";
+        const std::string line = "ERROR: " + std::regex_replace(row.message, std::regex("127\\.0\\.0\\.1:\\*"),
+                                                                "127.0.0.1:" + std::to_string(gui.port()));
+        EXPECT_EQ(*reply, record("error") + dbl(static_cast<double>(line.size())) + line + dbl(0));
+        EXPECT_EQ(gui.wait_exit(), 1);
+        // The log holds the report alone, its lines joined again where the log broke them.
+        std::string logged;
+        for (const std::string& l : lines(dir.read("g.log")))
+            if (!l.empty())
+                logged += (logged.empty() ? "" : " ") + l;
+        EXPECT_EQ(logged, line);
     }
 }

@@ -147,15 +147,21 @@ TEST(RunBounds, WorkBeyondTheMachineIsRefusedBeforeItStarts)
          waveguide_analysis("10000000", ""),
          {"The frequency range needs about", "10000000 frequencies (number_of_frequencies)", "available"}},
         {"an object file without line ends",
+         "files read all endless.txt\n",
+         {"Object file endless.txt line 1 is longer than 16777216 characters"}},
+        {"a command file without line ends",
+         "",
+         {"Command file endless.txt line 1 is longer than 16777216 characters"}},
+        {"an object file that is a device",
          "files read all /dev/zero\n",
-         {"Object file /dev/zero line 1 is longer than 16777216 characters"}},
-        {"a command file without line ends", "", {"Command file /dev/zero line 1 is longer than 16777216 characters"}},
+         {"Cannot read KOB file (a character device, not a regular file): /dev/zero"}},
     };
+    dir.write("endless.txt", std::string((std::size_t{16} << 20) + 100, 'x'));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> args = {"t.kmd", "t.out", "t.log"};
         if (row.commands.empty())
-            args[0] = "/dev/zero";
+            args[0] = "endless.txt";
         else
             dir.write("t.kmd", row.commands + "quit\n");
         const Measured m = run_measured(dir.path(), args);

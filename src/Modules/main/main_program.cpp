@@ -128,6 +128,8 @@ void PRG_BANNER()
 
 int run(int argc, char** argv)
 {
+    // From the first moment on, a request to end the program removes the files being written.
+    platform_install_termination_handlers();
     platform_set_args(argc, argv);
     RunSettings& rs = run_settings();
     LsiState& st = lsi();
@@ -205,13 +207,14 @@ int run(int argc, char** argv)
                 run_commands = false;
             } else if (rs.project && !rs.object_file_name.empty()) {
                 OBJECT_MANAGER("readall", rs.object_file_name, 7);
-                cui().command_file.close();
+                // The function instances come from the open command file, which then runs from its
+                // start: it is opened once (a fifo would hand the second opening other lines).
                 cui().command_file_open = false;
-                OBJECT_MANAGER("readkmd", cui().command_file_name, 7);
+                OM_READKMD(cui().command_file_name, cui().command_file);
                 if (st.error_seen)
                     run_commands = false;
                 else
-                    cui_reopen_command_file();
+                    cui_rewind_command_file();
             }
             // 10: the command loop.
             if (run_commands)

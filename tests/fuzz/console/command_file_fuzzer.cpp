@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.command_file.close();
     c.command_file.clear();
     c.command_file_name = path;
-    c.command_file.open(path, std::ios::binary);
+    c.command_file.open(path);
     c.command_file_open = true;
     c.project = true;  // at the end of the file the reader stops instead of turning to the console
     c.prompt_mode = false;

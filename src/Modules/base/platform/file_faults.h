@@ -8,8 +8,11 @@ namespace zoral {
 
 // What stands in the way of reading a file as text: error 0 when nothing does; else the errno of
 // the open or the first read (ENOENT, ELOOP, ENAMETOOLONG, EISDIR, EACCES ...) with its strerror
-// text, or, for a file whose first 64 KiB hold a NUL byte (a program, an image, random bytes),
-// error EILSEQ with the reason "not a text file, a NUL byte in line <n>".
+// text; for a file that is not a regular file (a fifo, a device) EINVAL with its kind, as
+// TextInputFile refuses it (text_input.h), without waiting for a fifo's writer; or, for a file whose
+// first 64 KiB hold a NUL byte (a program, an image, random bytes), error EILSEQ with the reason
+// "not a text file, a NUL byte in line <n>". A reader that goes on to read the file opens it once
+// with TextInputFile instead.
 struct FileFault {
     int error = 0;
     std::string reason;

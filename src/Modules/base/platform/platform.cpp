@@ -6,6 +6,7 @@
 #include "base/strings/vstr.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 #include <vector>
 
 extern char** environ;
@@ -37,6 +39,9 @@ std::vector<std::string>& args()
 std::atomic<bool> g_interrupt{false};
 std::atomic<bool> g_listening{false};  // an optimisation run at the console takes the interrupt
 std::atomic<bool> g_installed{false};
+// The thread of the command loop, which installed the handlers at the program's start.
+pthread_t g_main_thread;
+std::atomic<bool> g_main_known{false};
 volatile sig_atomic_t g_aborting = 0;
 // Abort texts are built before any signal can arrive, so the handler only writes them.
 char g_name[81] = "ZORAL";
@@ -52,18 +57,29 @@ void put_line(const char* a, const char* b = "", const char* c = "")
     put("\n");
 }
 
+// The abort routine: its notice, the files being written removed, exit status 1. Only
+// async-signal-safe calls (write, unlink of the table's preformatted paths, sleep, read, _exit).
 void abort_routine(int sig)
 {
-    if (g_aborting)  // a second fatal signal while the first is being handled does nothing more
+    if (g_aborting)  // a second signal while the first is being handled does nothing more
         return;
     g_aborting = 1;  // the task log is off from here on (platform_aborting)
+    // The temporaries of files being written and the scratch files go first, so that a sender that
+    // follows its request with SIGKILL (after a grace shorter than the wait below) leaves none; the
+    // earlier files stay.
+    scratch_remove_all();
     const char* report = "Please report the error to KAVRO.";
     put("\n");
     switch (sig) {
     case SIGTERM:
     case SIGQUIT:
         put_line("Termination request received from the operating system");
-        ::sleep(4);
+        ::sleep(4);  // time to read the notice before a console window closes
+        put_line(g_name, " aborting");
+        break;
+    case SIGHUP:  // the terminal has gone: nobody is there to read the notice at leisure
+    case SIGINT:  // Ctrl+C outside an optimisation: the user asked at the keyboard, and waits
+        put_line("Termination request received from the operating system");
         put_line(g_name, " aborting");
         break;
     case SIGILL:
@@ -87,8 +103,6 @@ void abort_routine(int sig)
         put("\n");
         break;
     }
-    // The temporaries of files being written and the scratch files go; the earlier files stay.
-    scratch_remove_all();
     if (g_press_enter) {
         put("Press enter to continue\n");
         char c;
@@ -97,28 +111,51 @@ void abort_routine(int sig)
     ::_exit(1);
 }
 
+// The requests to end the program, which arrive from outside at any moment and on any thread.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// The faults of the program itself, raised on the thread that made them.
+constexpr int kFaultSignals[] = {SIGABRT, SIGILL, SIGFPE, SIGSEGV};
+
+bool is_termination_request(int sig)
+{
+    for (int s : kTerminationSignals)
+        if (s == sig)
+            return true;
+    return false;
+}
+
 void on_signal(int sig)
 {
-    if (sig == SIGINT) {
-        const int saved_errno = errno;
-        if (g_listening.load()) {  // the run asks what to do at its next check
-            g_interrupt.store(true);
-            errno = saved_errno;
-            return;
-        }
-        // Nobody asked for the interrupt: it ends the program as the system's default does, without
-        // leaving scratch files behind. SIGINT is blocked in its handler, so the signal raised
-        // again arrives with the default action once the handler returns.
-        scratch_remove_all();
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        ::sigaction(SIGINT, &dfl, nullptr);
-        ::raise(SIGINT);
+    const int saved_errno = errno;
+    // A request from outside ends the run on the thread of the command loop, which writes the
+    // files: stopped in the handler, it writes nothing more and makes no new temporary while the
+    // notice is shown. A fault is handled where it happened.
+    if (is_termination_request(sig) && g_main_known.load() && !::pthread_equal(::pthread_self(), g_main_thread)) {
+        ::pthread_kill(g_main_thread, sig);
+        errno = saved_errno;
+        return;
+    }
+    if (sig == SIGINT && g_listening.load()) {  // the run asks what to do at its next check
+        g_interrupt.store(true);
         errno = saved_errno;
         return;
     }
     abort_routine(sig);
+}
+
+// One handler for the signals, each blocked while any of them is handled.
+void install(const int* signals, std::size_t count)
+{
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESTART;  // a console read goes on after an interrupt taken by the run
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kTerminationSignals)
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig : kFaultSignals)
+        sigaddset(&sa.sa_mask, sig);
+    for (std::size_t i = 0; i < count; ++i)
+        ::sigaction(signals[i], &sa, nullptr);
 }
 
 }  // namespace
@@ -271,17 +308,20 @@ void platform_set_abort_texts(std::string_view program_name, bool press_enter)
     g_press_enter = press_enter;
 }
 
+void platform_install_termination_handlers()
+{
+    g_main_thread = ::pthread_self();
+    g_main_known.store(true);
+    install(kTerminationSignals, std::size(kTerminationSignals));
+}
+
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode)
 {
     (void)console;
     if (disable || !interrupt_mode || g_installed.exchange(true))
         return;  // installed once, for the rest of the process
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sa.sa_flags = SA_RESTART;  // a console read goes on after an interrupt taken by the run
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGABRT, SIGILL, SIGFPE, SIGSEGV})
-        ::sigaction(sig, &sa, nullptr);
+    install(kTerminationSignals, std::size(kTerminationSignals));
+    install(kFaultSignals, std::size(kFaultSignals));
 }
 
 }  // namespace zoral

@@ -24,11 +24,16 @@ void CONSOLE_PUT_TEXT(std::string_view text);
 void SLEEP_SECONDS(double seconds);
 [[noreturn]] void PRG_EXIT_ERROR();
 
-// Signals, installed once and kept for the rest of the process: a termination request and the fatal
-// signals end the program through the abort routine (its notice, the task log silenced, the scratch
-// files removed, exit status 1), using only async-signal-safe calls. An interrupt (SIGINT) sets the
-// user-interrupt flag while a run listens for it and otherwise ends the program as by default,
-// after removing the scratch files.
+// Signals, kept for the rest of the process once installed. A request to end the program (SIGTERM,
+// SIGHUP, SIGQUIT, or SIGINT while no run listens for it) ends it through the abort routine: the
+// files being written and the scratch files removed (the earlier files stay), its notice, exit
+// status 1, using only async-signal-safe calls; such a request reaching another thread is handed to
+// the thread that installed the handlers, so that the run stops where it writes. An interrupt
+// while a run listens for it only sets the user-interrupt flag.
+// platform_install_termination_handlers: the requests, from the program's start (called once by
+// the main program on its own thread). INSTALL_SIGNAL_HANDLERS, in interrupt mode: also the
+// program's faults (SIGILL, SIGFPE, SIGSEGV, SIGABRT) through the abort routine.
+void platform_install_termination_handlers();
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode);
 std::atomic<bool>& user_interrupt();
 // A run that takes the interrupt (the optimisation at the console) listens from its start to its

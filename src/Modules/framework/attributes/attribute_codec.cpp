@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
@@ -385,6 +386,12 @@ long long codec_round(double value)
 void CHAN_VIEW_SET(std::string_view buffer, int switch_value)
 {
     codec().view.assign(buffer);
+    codec().input_switch = switch_value;
+}
+
+void chan_view_take(std::string&& buffer, int switch_value)
+{
+    codec().view = std::move(buffer);
     codec().input_switch = switch_value;
 }
 

@@ -22,6 +22,8 @@ long long codec_round(double value);
 
 // The bytes the next object input reads (a copy of the message) and the channel-input switch.
 void CHAN_VIEW_SET(std::string_view buffer, int switch_value);
+// The same for a message handed over whole: the view is the message itself, not a copy.
+void chan_view_take(std::string&& buffer, int switch_value);
 int& channel_input_switch();
 const std::string& channel_view();
 

@@ -8,6 +8,7 @@
 // 0 a defined object, -1 an object that exists but is not defined (ghost or pending), 1 none.
 #pragma once
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -267,6 +268,9 @@ void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, b
 void OM_COPY_FUNCTION(std::string_view name, std::string_view rest);
 void OM_REORDER_FUNCTIONS(std::string_view rest, int& status);
 void OM_READKMD(std::string_view file);
+// The same for the command file already open as `in` (a project's, which is then run from it),
+// read from its start: it is not opened again.
+void OM_READKMD(std::string_view file, std::istream& in);
 void OM_WRITEKMD(std::string_view file, std::string_view rest, bool submit, bool all = false);
 void OM_INTERN_SUBMIT(std::string_view rest);
 void OM_KMD_BATCH_NOTE(std::string_view severity);

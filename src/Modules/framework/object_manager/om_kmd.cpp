@@ -3,10 +3,12 @@
 // queues the active instances as command lines.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <istream>
 #include <utility>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/file_faults.h"
+#include "base/platform/text_input.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/text_queue.h"
@@ -269,10 +271,19 @@ void OM_KMD_BATCH_NOTE(std::string_view severity)
 
 void OM_READKMD(std::string_view file)
 {
+    TextInputFile in;
+    if (const FileFault fault = in.open(std::string(file)); fault.error != 0) {
+        KAV_LSI_ADD_LINE(file_fault_text("KMD file", std::string(file), fault));
+        return KAV_LSI_MESSAGE("OM_READKMD", "FATAL", "Can't open KMD-file " + std::string(file));
+    }
+    OM_READKMD(file, in);
+}
+
+void OM_READKMD(std::string_view file, std::istream& in)
+{
     constexpr std::string_view routine = "OM_READKMD";
-    std::ifstream in{std::string(file)};
-    if (!in)
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
+    in.clear();
+    in.seekg(0);
     delete_all_instances();
     auto too_long_report = [&](int record) {
         KAV_LSI_MESSAGE(routine, "FATAL",
@@ -315,9 +326,8 @@ void OM_READKMD(std::string_view file)
         }
     };
     bool taken = false;
-    in.close();
-    in.clear();
-    in.open(std::string(file));
+    in.clear();  // the second walk reads the same file again, without opening it again
+    in.seekg(0);
     const int changed = each_line(in, [&](const KmdLine& l) {
         std::string text = l.text;
         const std::string t = trim(text, " \t");

@@ -391,26 +391,23 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
     t.file_mode = mode == "file";
     if (t.file_mode) {
         const std::string file_name = trim_right(std::string(name), " \t");
-        const FileFault fault = text_file_fault(file_name);
+        FileFault fault = t.file.open(file_name);
+        if (fault.error == 0)
+            fault = binary_content_fault(t.file);
         if (fault.error == ENOENT) {
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "KOB file does not exist!", "append");
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "File name:" + shown_with_escapes(file_name), "flush");
             error_flag = 1;
             return;
         }
-        if (fault.error != 0) {  // a loop of links, a name too long, a folder, a binary file: said so
+        // A loop of links, a name too long, a folder, a fifo or a device, a binary file: said so.
+        if (fault.error != 0) {
+            t.file.close();
             KAV_LSI_MESSAGE("PARSER", "FATAL", file_fault_text("KOB file", file_name, fault));
             error_flag = 1;
             return;
         }
         t.file_name = file_name;
-        t.file.open(file_name, std::ios::in | std::ios::binary);
-        if (!t.file) {
-            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "Cannot open ", "append");
-            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "KOB file " + file_name, "flush");
-            error_flag = 1;
-            return;
-        }
     } else {
         t.text = text.value_or("") + " ";
         t.text_length = t.text.size() - 1;

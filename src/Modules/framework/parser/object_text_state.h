@@ -3,11 +3,11 @@
 #pragma once
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
 
 namespace zoral::object_text {
@@ -22,7 +22,7 @@ struct Tokenizer {
     std::string file_name;  // the file being read in file mode, for the reports
     bool file_mode = false;
     // File mode.
-    std::ifstream file;
+    TextInputFile file;  // opened once, a regular file only
     std::string line;
     bool line_valid = false;
     int line_number = 0;

@@ -31,13 +31,16 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 // A length beyond this is a broken or hostile peer, never an allocation.
 constexpr int kMaxMessage = 256 * 1024 * 1024;
 
+// Room past a message's bytes for the few characters a reader ends its text with (the word reader's
+// closing blanks), so that they never make the message copied into a larger block.
+constexpr std::size_t kMessageSpare = 16;
+
 struct Channel {
     int socket = -1;
     std::string host_port;
     bool first_read = true;
     std::vector<char> send;         // the gathered reply (the count is send.size())
     std::size_t send_capacity = 0;  // grows in whole MiB
-    std::vector<char> receive;      // grows to the longest message, never shrinks
     bool reply_sent = false;
     std::string failure;  // why the last command could not be read, naming the peer
     std::array<TextQueue, 3> queues;
@@ -109,12 +112,26 @@ int send_all(const char* bytes, std::size_t n)
 // "the GUI at <host:port>", as the channel's failures name their peer.
 std::string peer() { return "the GUI at " + std::string(trimmed(channel().host_port)); }
 
-// Reads one whole message into the receive buffer; 0, -1 (wait failed) or -2 (read failed), with
-// the reason kept for chan_failure().
-int read_message(int& length)
+// Reads and drops n bytes, so that the stream stands at the next message; 0 or the error.
+int drop_bytes(std::size_t n)
+{
+    char piece[64 * 1024];
+    for (std::size_t left = n; left > 0;) {
+        const std::size_t take = std::min(left, sizeof piece);
+        if (const int status = receive_all(piece, take); status != 0)
+            return status;
+        left -= take;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int chan_receive_message(std::string& message)
 {
     Channel& c = channel();
-    int status = 0;
+    message.clear();
+    int status = 0, length = 0;
     chan_wait(length, status);
     if (status != 0) {
         c.failure = "Cannot read from " + peer() + ": " + std::strerror(status);
@@ -129,14 +146,37 @@ int read_message(int& length)
                     " bytes, more than the " + std::to_string(kMaxMessage) + " a message may hold";
         return -2;
     }
-    chan_read_growing(length, c.receive, status);
-    if (status != 0) {
-        c.failure = "Cannot read a message of " + std::to_string(length) + " bytes from " + peer() + ": " +
-                    std::strerror(status);
-        return -2;
+    // The message is held once, in the block the caller keeps: reserved whole (address space only)
+    // and filled as its bytes arrive, so that a length announced and never sent costs no memory.
+    std::string held;
+    try {
+        held.reserve(static_cast<std::size_t>(length) + kMessageSpare);
+    } catch (const std::bad_alloc&) {
+        if (const int dropped = drop_bytes(static_cast<std::size_t>(length)); dropped != 0) {
+            c.failure = "Cannot read a message of " + std::to_string(length) + " bytes from " + peer() + ": " +
+                        std::strerror(dropped);
+            return -2;
+        }
+        c.failure = "Cannot hold the message of " + std::to_string(length) + " bytes from " + peer() + ": " +
+                    std::strerror(ENOMEM);
+        return kChanMessageRefused;
     }
+    for (std::size_t have = 0, total = static_cast<std::size_t>(length); have < total;) {
+        const std::size_t step = std::min(total - have, kMiB);
+        held.resize(have + step);  // within the reserved block: nothing is allocated or copied
+        status = receive_all(held.data() + have, step);
+        if (status != 0) {
+            c.failure = "Cannot read a message of " + std::to_string(length) + " bytes from " + peer() + ": " +
+                        std::strerror(status);
+            return -2;
+        }
+        have += step;
+    }
+    message = std::move(held);
     return 0;
 }
+
+namespace {
 
 // Connects s to addr; 0 or -1 with errno set. A signal that arrives while connect waits makes it
 // return EINTR with the connection still being made, and a repeated connect would fail with
@@ -165,9 +205,9 @@ int connect_whole(int s, const sockaddr* addr, socklen_t length)
     return 0;
 }
 
-bool starts_with(const std::vector<char>& buffer, int length, std::string_view word)
+bool starts_with(const std::string& message, std::string_view word)
 {
-    return length >= static_cast<int>(word.size()) && std::memcmp(buffer.data(), word.data(), word.size()) == 0;
+    return message.compare(0, word.size(), word) == 0;
 }
 
 }  // namespace
@@ -361,30 +401,13 @@ void chan_read(int n, char* buffer, int& status)
     status = n < 0 ? 1 : receive_all(buffer, static_cast<std::size_t>(n));
 }
 
-void chan_read_growing(int n, std::vector<char>& buffer, int& status)
-{
-    status = n < 0 ? 1 : 0;
-    const auto total = static_cast<std::size_t>(std::max(n, 0));
-    for (std::size_t have = 0; have < total && status == 0;) {
-        const std::size_t step = std::min(total - have, std::max(kMiB, have));
-        try {
-            if (buffer.size() < have + step)
-                buffer.resize(have + step);
-        } catch (const std::bad_alloc&) {
-            status = ENOMEM;
-            return;
-        }
-        status = receive_all(buffer.data() + have, step);
-        have += step;
-    }
-}
-
 void chan_noop(int& status) { status = 0; }
 
 int CHAN_GET_COMMAND(std::optional<std::string>& command)
 {
     Channel& c = channel();
-    int status = 0, length = 0;
+    int status = 0;
+    std::string message;
     if (c.first_read) {
         chan_connect(trimmed(c.host_port), status);
         if (status != 0) {
@@ -407,10 +430,10 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
         chan_poll(0, status);
         if (status == 0) {
             // Only "break" may arrive while a command runs; it is consumed here.
-            const int r = read_message(length);
+            const int r = chan_receive_message(message);
             if (r != 0)
-                return r;
-            if (!starts_with(c.receive, length, "break")) {
+                return r == kChanMessageRefused ? -2 : r;
+            if (!starts_with(message, "break")) {
                 c.failure = "The" + peer().substr(3) + " sent a command while the last one was still being answered";
                 return -2;
             }
@@ -421,12 +444,13 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
         c.reply_sent = false;
     }
     do {
-        const int r = read_message(length);
+        const int r = chan_receive_message(message);
         if (r != 0)
             return r;
-    } while (starts_with(c.receive, length, "break"));  // a late "break" is dropped
-    command = std::string(c.receive.data(), static_cast<std::size_t>(length));
-    if (starts_with(c.receive, length, "quit")) {
+    } while (starts_with(message, "break"));  // a late "break" is dropped
+    const bool quit = starts_with(message, "quit");
+    command = std::move(message);  // the command is the message's one copy
+    if (quit) {
         chan_write_record("ok", status);
         chan_send(status);
     }
@@ -437,14 +461,14 @@ const std::string& chan_failure() { return channel().failure; }
 
 int CHAN_POLL_COMMAND()
 {
-    Channel& c = channel();
-    int status = 0, length = 0;
+    int status = 0;
     chan_poll(0, status);
     if (status != 0)
         return 0;
-    if (read_message(length) != 0)
+    std::string message;
+    if (chan_receive_message(message) != 0)
         return 0;
-    const std::string text = fixed_text(std::string_view(c.receive.data(), static_cast<std::size_t>(length)), 132);
+    const std::string text = fixed_text(message, 132);
     if (text.compare(0, 5, "break") == 0)
         return -1;
     if (trimmed(text) == "data_mode")

@@ -31,17 +31,24 @@ void chan_send(int& status);                                     // the whole bu
 void chan_poll(int seconds, int& status);                        // 0 data ready, 1 time-out/error
 void chan_wait(int& length, int& status);                        // blocks, reads the 4-byte length
 void chan_read(int n, char* buffer, int& status);                // exactly n bytes
-// Exactly n bytes into the front of buffer, which grows with the bytes as they arrive (doubling
-// from 1 MiB; it never shrinks), so a length that is announced and never sent costs no memory.
-void chan_read_growing(int n, std::vector<char>& buffer, int& status);
 void chan_noop(int& status);
+// The result of a message that could not be held (its memory was not there): its bytes were read
+// and dropped, so the channel stands at the next message.
+inline constexpr int kChanMessageRefused = -3;
+// Waits for the next message and reads it whole into `message`, which is then its one copy (the
+// channel keeps none): reserved at its announced length, up to 256 MiB, and filled as its bytes
+// arrive, so a length announced and never sent costs no memory. 0; -1 the wait failed or the
+// connection closed; -2 a length that is no length or a read that failed; kChanMessageRefused.
+// chan_failure() then says why, naming the peer.
+int chan_receive_message(std::string& message);
 std::size_t chan_buffer_capacity();  // of the send buffer, in bytes
 std::size_t chan_buffer_count();
 // Forgets the connection and the buffers (tests).
 void chan_reset();
 
 // Command level. Result 0 with the next command; -1 connection or wait failed (also a closed
-// connection); -2 read or allocation failed, bad length, or an unexpected message was waiting.
+// connection); -2 read failed, bad length, or an unexpected message was waiting;
+// kChanMessageRefused: the command could not be held, and the channel goes on with the next one.
 int CHAN_GET_COMMAND(std::optional<std::string>& command);
 // Why CHAN_GET_COMMAND last failed, naming the peer ("the GUI at 127.0.0.1:4711 announced a message
 // of -5 bytes"); the system's reason where it gave one.

@@ -9,6 +9,9 @@
 namespace zoral {
 namespace {
 
+// The longest part of a word the reader looks at.
+constexpr std::size_t kShownWord = 600;
+
 struct Reader {
     VString line;
     int pos = 0;          // where the next word starts; 0: a new line is needed
@@ -190,16 +193,19 @@ void KAV_CUI_MANAGER()
                 r.cursor = r.current;
             }
         }
-        VString token;
+        // The word's first characters only: no word of the vocabulary is longer, and its error
+        // shows no more (a message holds 600), so that a line of one huge word is not copied.
+        std::string token(kShownWord, ' ');
         int count = 0;
-        VSTR_NEXT_TOKEN(r.line, " ", r.pos, token, count);
-        const std::string word = token ? to_upper(*token) : std::string();
+        VSTR_NEXT_TOKEN_CHAR(r.line, " ", r.pos, token, count);
+        const std::string word = to_upper(token.substr(0, static_cast<std::size_t>(count)));
         c.keyword = word.substr(0, 80);
+        c.rest.reset();  // the last word's rest goes before the next one is made: one is held at a time
         if (r.pos >= 1 && r.pos <= r.line_length) {
-            VString rest;
-            VSTR_EXTRACT(rest, r.line, r.pos, r.line_length);
-            const std::size_t first = rest->find_first_not_of(" \t");
-            c.rest = first == std::string::npos ? std::string(rest->size(), ' ') : rest->substr(first);
+            const std::string_view tail = std::string_view(*r.line).substr(
+                static_cast<std::size_t>(r.pos - 1), static_cast<std::size_t>(r.line_length - r.pos + 1));
+            const std::size_t first = tail.find_first_not_of(" \t");
+            c.rest = first == std::string_view::npos ? std::string(tail.size(), ' ') : std::string(tail.substr(first));
         } else {
             c.rest = std::string();
         }
@@ -241,6 +247,13 @@ void KAV_CUI_MANAGER()
         }
         r.pos = 0;  // the rest of the line is dropped
     }
+}
+
+void cui_drop_line()
+{
+    Reader& r = reader();
+    r.pos = 0;
+    r.open_levels = 0;
 }
 
 std::string cui_next_word()

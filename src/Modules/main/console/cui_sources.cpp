@@ -4,6 +4,7 @@
 
 #include "base/platform/file_faults.h"
 #include "base/platform/run_inputs.h"
+#include "base/platform/text_input.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -14,13 +15,11 @@
 #include "main/console/prg.h"
 #include "main/console/task_log.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include <fstream>
 #include <iostream>
 
 namespace zoral {
@@ -62,25 +61,15 @@ void KAV_CUI_DEFAULTS(bool& ready, bool& second)
 
 namespace {
 
-// A command file that opens but cannot be read as text (a directory) is refused, naming the file.
-bool readable_file(const std::string& name, int& status)
+// True when the open file holds no character other than blanks and line ends (or cannot be
+// read); the file is then read again from its start.
+bool holds_only_blanks(TextInputFile& in)
 {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fail(status, "KAV_CUI_CHAIN_FILE", "Cannot read command file " + name + ": " + std::strerror(EISDIR));
-        return false;
-    }
-    return true;
-}
-
-// True when the file holds no character other than blanks and line ends (or cannot be read).
-bool holds_only_blanks(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    for (char ch = 0; in.get(ch);)
-        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-            return false;
-    return true;
+    bool blank = true;
+    for (char ch = 0; blank && in.get(ch);)
+        blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+    in.rewind();
+    return blank;
 }
 
 }  // namespace
@@ -103,8 +92,13 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         ready = false;
         return;
     }
-    c.vocabulary.open(c.vocabulary_file_name);
-    if (!c.vocabulary) {
+    // The definition files the GUI named could not be read: the run stops here, and the main
+    // program reports that alone (the vocabulary file beside them is not looked for).
+    if (!run_settings().definitions_error.empty()) {
+        ready = false;
+        return;
+    }
+    if (c.vocabulary.open(c.vocabulary_file_name).error != 0) {
         c.vocabulary_open = false;
         lsi().general_threshold = 0;
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
@@ -113,30 +107,36 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         return;
     }
     c.vocabulary_open = true;
-    if (!lsi().gui_mode) {
-        c.command_file.open(c.command_file_name);
-        if (c.command_file && !readable_file(c.command_file_name, status)) {
-            c.command_file.close();
+    if (lsi().gui_mode) {
+        c.command_file.close();  // the GUI's commands come over the channel
+    } else {
+        // The file named on the command line is open already: the project check read it.
+        FileFault fault;
+        if (!c.command_file.is_open())
+            fault = c.command_file.open(c.command_file_name);
+        if (fault.error == EISDIR) {
+            fail(status, "KAV_CUI_CHAIN_FILE",
+                 "Cannot read command file " + c.command_file_name + ": " + std::strerror(EISDIR));
             ready = false;
             return;
         }
         // A file named on the command line that holds nothing at all (an emptied project file) runs
         // nothing: that is a failure, not a finished run.
-        if (c.command_file && !c.project && c.argument_count > 0 && holds_only_blanks(c.command_file_name)) {
+        if (c.command_file.is_open() && !c.project && c.argument_count > 0 && holds_only_blanks(c.command_file)) {
             c.command_file.close();
             fail(status, "KAV_CUI_CHAIN_FILE", "File " + c.command_file_name + " is empty: there is nothing to run");
             ready = false;
             return;
         }
-        if (c.command_file) {
+        if (c.command_file.is_open()) {
             c.command_file_open = true;
             c.at_file_start = true;
             KAV_LSI_PROGRESS_LINE("Kmd file: " + shown_with_escapes(c.command_file_name));
         } else {
             c.command_file_open = false;
             KAV_LSI_ADD_LINE("Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]");
-            // A file that is there but cannot be opened (a loop of links, a name too long) is said so.
-            const FileFault fault = text_file_fault(c.command_file_name);
+            // A file that is there but cannot be opened (a loop of links, a name too long, a fifo, a
+            // device) is said so.
             if (c.argument_count > 0 && fault.error != ENOENT && fault.error != 0)
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL",
                                 file_fault_text("command file", c.command_file_name, fault));
@@ -153,13 +153,10 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         KAV_LSI_PROGRESS_LINE("Log file: " + shown_with_escapes(VSTR_TO_CHAR(lsi().log_file_name)));
 }
 
-bool cui_reopen_command_file()
+bool cui_rewind_command_file()
 {
     CuiState& c = cui();
-    c.command_file.close();
-    c.command_file.clear();
-    c.command_file.open(c.command_file_name);
-    c.command_file_open = static_cast<bool>(c.command_file);
+    c.command_file_open = c.command_file.rewind();
     c.at_file_start = true;
     return c.command_file_open;
 }
@@ -289,6 +286,12 @@ void KAV_CUI_GET_COMLINE(VString& line)
         const int result = CHAN_GET_COMMAND(line);
         KAV_LSI_NEW_REPLY();
         st.fatal_state = false;
+        if (result == kChanMessageRefused) {
+            // Refused as a failing command is: the reply says why, and the next command is read.
+            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", chan_failure());
+            line = std::string();
+            return;
+        }
         if (result < 0) {
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed! " + chan_failure());
             line = std::string("QUIT");

@@ -9,28 +9,38 @@
 #include "main/channel/chan.h"
 #include "main/navigator/navigator.h"
 
-#include <vector>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace zoral {
 namespace {
 
 constexpr std::string_view kRoutine = "PRG_DATA_MODE";
-// A request longer than this is a broken or hostile peer, never an allocation.
-constexpr int kMaxRequest = 256 * 1024 * 1024;
 
-// Reads one whole message; 0, or the FATAL text that says what failed.
-std::optional<std::string> read_request(std::vector<char>& buffer, int& length)
+void fail_request(const std::string& text)
 {
-    int status = 0;
-    chan_wait(length, status);
-    if (status != 0)
-        return std::string("Error from chan_wait");
-    if (length < 0 || length > kMaxRequest)
-        return std::string("Error from chan_read");
-    chan_read_growing(length, buffer, status);
-    if (status != 0)
-        return std::string("Error from chan_read");
-    return std::nullopt;
+    KAV_LSI_MESSAGE(kRoutine, "FATAL", text);
+    KAV_LSI_NEW_REPLY();
+}
+
+// What became of reading a request.
+enum class Read { whole, refused, failed };
+
+// Reads one whole message into `message` (its one copy). A message that could not be held is
+// refused with the report naming the peer, and the next request is read as usual; a failed read
+// is reported with the FATAL text that says where it failed, and the channel is then gone.
+Read read_request(std::string& message)
+{
+    const int result = chan_receive_message(message);
+    if (result == 0)
+        return Read::whole;
+    if (result == kChanMessageRefused) {
+        fail_request(chan_failure());
+        return Read::refused;
+    }
+    fail_request(result == -1 ? "Error from chan_wait" : "Error from chan_read");
+    return Read::failed;
 }
 
 void send_reply()
@@ -40,14 +50,9 @@ void send_reply()
     chan_reply_sent() = false;
 }
 
-void fail_request(const std::string& text)
-{
-    KAV_LSI_MESSAGE(kRoutine, "FATAL", text);
-    KAV_LSI_NEW_REPLY();
-}
-
-// Serves one request record; the reply is sent by the caller.
-void serve(const std::string& message)
+// Serves one request record; the reply is sent by the caller. The message goes on to the class
+// module as the channel view.
+void serve(std::string message)
 {
     const std::string record =
         fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132);
@@ -86,7 +91,7 @@ void serve(const std::string& message)
     if (status != 0)
         return fail_request("Invalid object");
     const char kind = function ? 'F' : 'O';
-    CHAN_VIEW_SET(message, 1);  // the class module reads the values from this message
+    chan_view_take(std::move(message), 1);  // the class module reads the values from this message
     if (verb == "update") {
         OM_CLASS_MESSAGE(number, name, class_name, "set", kind, status);
         if (status != 0)
@@ -111,37 +116,45 @@ void serve(const std::string& message)
 
 void PRG_DATA_MODE()
 {
-    static std::vector<char> buffer(1);
-    int status = 0, length = 0;
+    int status = 0;
     chan_poll(0, status);
     if (status == 0) {
-        std::optional<std::string> failure = read_request(buffer, length);
-        if (!failure && (length < 5 || std::string_view(buffer.data(), 5) != "break"))
-            failure = "Error in break command";
-        if (failure) {
-            KAV_LSI_MESSAGE(kRoutine, "FATAL", *failure);
-            KAV_LSI_NEW_REPLY();
+        std::string message;
+        const Read got = read_request(message);
+        if (got == Read::whole && message.compare(0, 5, "break") != 0)
+            fail_request("Error in break command");
+        if (got != Read::whole || message.compare(0, 5, "break") != 0)
             send_reply();
-        }
     }
     chan_write_record("ok", status);
     send_reply();
     while (true) {
         lsi().fatal_state = false;  // each request's first error is reported
         KAV_LSI_NEW_REPLY();
-        if (const std::optional<std::string> failure = read_request(buffer, length)) {
-            fail_request(*failure);
+        std::string message;
+        const Read got = read_request(message);
+        if (got == Read::failed) {
             send_reply();
             return;  // the connection is gone: the command loop ends on its next read
         }
-        const std::string message(buffer.data(), static_cast<std::size_t>(length));
+        if (got == Read::refused) {
+            send_reply();
+            continue;
+        }
         const std::string request(
             trimmed(fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132)));
         if (request == "cui_mode")
             return;
         if (request == "break")
             continue;
-        serve(message);
+        // A request whose memory runs out is answered with the memory message, and data mode goes on.
+        try {
+            serve(std::move(message));
+        } catch (const std::bad_alloc&) {
+            OM_REPORT_ALLOCATION_FAILURE(kRoutine);
+        } catch (const std::length_error&) {
+            OM_REPORT_ALLOCATION_FAILURE(kRoutine);
+        }
         send_reply();
     }
 }

@@ -2,10 +2,11 @@
 // of command lines (internal queue, GUI channel, command file, console), "customize", and the
 // set-up and shut-down of the interface.
 #pragma once
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/platform/text_input.h"
 
 namespace zoral {
 
@@ -27,7 +28,9 @@ struct CuiState {
     int argument_count = 0;     // positional and option arguments the program was given
     bool end_of_input = false;  // the source ran dry and made up "QUIT": the run ends
     bool at_file_start = true;  // the next line read from the command file is its first
-    std::ifstream vocabulary, command_file;
+    // Each opened once, a regular file only. The command file named on the command line is the one
+    // the project check read; a project's function instances are read from the open command file.
+    TextInputFile vocabulary, command_file;
 };
 CuiState& cui();
 void cui_reset();  // start values, tree forgotten (tests)
@@ -55,6 +58,9 @@ int cmd_tree_root();
 void KAV_CUI_MANAGER();
 // The same, returning the keyword in lower case, trimmed.
 std::string cui_next_word();
+// Forgets the rest of the line being read (after a command that ended by an exception): the next
+// word comes from the next line.
+void cui_drop_line();
 void KAV_CUI_MAN_INIT();
 void KAV_CUI_LOAD_CMDS();
 void KAV_CUI_ADD_PATH(std::string_view path);
@@ -71,7 +77,8 @@ void KAV_CUI_GET_COMLINE(VString& line);
 void KAV_CUI_CUSTOMIZE();
 void KAV_CUI_CLOSE();
 void CHANGE_DIRECTORY(std::string_view path, int& status);
-// Opens the command file again after a project's function instances were read.
-bool cui_reopen_command_file();
+// The command file from its first line again, after a project's function instances were read
+// from it: the file is not opened a second time.
+bool cui_rewind_command_file();
 
 }  // namespace zoral

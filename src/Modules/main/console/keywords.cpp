@@ -78,11 +78,12 @@ void PRG_COMMAND_LOOP()
 {
     LsiState& st = lsi();
     while (true) {
-        const std::string w = cui_next_word();
         bool quit = false;
-        // A command whose memory runs out ends with the report, as any failing command does; the
-        // program goes on with what its state allows (error_seen ends a command file).
+        // A command whose memory runs out, in its handler or while its line is read, ends with the
+        // report, as any failing command does, and the rest of its line is dropped; the program
+        // goes on with what its state allows (error_seen ends a command file).
         try {
+            const std::string w = cui_next_word();
             if (w == "command")
                 PRG_COMMAND();
             else if (w == "copy")
@@ -119,8 +120,10 @@ void PRG_COMMAND_LOOP()
             // "cui_mode", any other word and the empty word do nothing at the root.
         } catch (const std::bad_alloc&) {
             OM_REPORT_ALLOCATION_FAILURE("PRG_COMMAND_LOOP");
+            cui_drop_line();
         } catch (const std::length_error&) {  // a size beyond what a container can hold
             OM_REPORT_ALLOCATION_FAILURE("PRG_COMMAND_LOOP");
+            cui_drop_line();
         }
         st.fatal_state = false;
         if (quit || cui().end_of_input)

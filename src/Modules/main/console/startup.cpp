@@ -1,7 +1,9 @@
 // startup.cpp — thread count, command-line arguments, project files and definition files.
 #include "main/console/startup.h"
 
+#include "base/platform/file_faults.h"
 #include "base/platform/platform.h"
+#include "base/platform/text_input.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/control_characters.h"
@@ -15,9 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace zoral {
@@ -70,10 +72,17 @@ std::string in_data_folder(const std::string& project_file, const std::string& n
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project)
 {
+    TextInputFile in;
+    in.open(file_name);
+    READ_PROJECT_FILE(in, file_name, command_file_name, object_file_name, project);
+}
+
+void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::string& command_file_name,
+                       std::string& object_file_name, bool& project)
+{
     project = false;
-    std::ifstream in(file_name);
     RunSettings& rs = run_settings();
-    if (in) {
+    if (in.is_open()) {
         std::string line;
         std::string* pending = nullptr;  // the value the next line sets
         // A line past the bound ends the reading; the command reader reports it when it meets it.
@@ -138,16 +147,28 @@ ArgumentResult read_arguments()
             GET_ARG(i + 1, next);
             host_port = next.value_or(std::string()).substr(0, 100);
             chan_host_port() = host_port;
-            // The GUI's first message names the directory of the definition files.
+            // The GUI's first message names the directory of the definition files. What went
+            // wrong is reported once the log is open, and to the GUI.
             VString directory;
-            CHAN_GET_COMMAND(directory);
-            const std::string dir(trimmed(VSTR_TO_CHAR(directory)));
-            cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
-            int status = 0;
-            const std::string idl = dir + "/" + rs.lower_name + ".idl";
-            IDL_LOAD(idl, status);
-            if (status != 0)  // reported once the log is open, and to the GUI
-                rs.definitions_error = "Cannot read definitions file " + idl;
+            if (CHAN_GET_COMMAND(directory) != 0) {
+                rs.definitions_error = "Channel receive failed! " + chan_failure();
+            } else {
+                const std::string dir(trimmed(VSTR_TO_CHAR(directory)));
+                cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
+                const std::string idl = dir + "/" + rs.lower_name + ".idl";
+                // Looked at before it is read: the name of a directory of random bytes, a fifo or a
+                // missing file is refused with the reason (and its control bytes escaped).
+                const FileFault fault = has_control_character(idl)
+                                            ? FileFault{EINVAL, "a control character in its name"}
+                                            : text_file_fault(idl);
+                int status = fault.error;
+                if (status == 0)
+                    IDL_LOAD(idl, status);
+                if (fault.error != 0)
+                    rs.definitions_error = file_fault_text("definitions file", idl, fault);
+                else if (status != 0)
+                    rs.definitions_error = "Cannot read definitions file " + idl;
+            }
             result.definitions_from_gui = true;
         } else if (a == "debug") {
         } else if (a == "prompt_before_exit") {
@@ -160,7 +181,14 @@ ArgumentResult read_arguments()
             if (positional == 1) {
                 rs.first_argument = a;
                 std::string command = cui().command_file_name;
-                READ_PROJECT_FILE(a, command, rs.object_file_name, rs.project);
+                // Opened once: a file that is no project is the command file, read from its start.
+                TextInputFile& first = cui().command_file;
+                first.open(a);
+                READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
+                if (rs.project)
+                    first.close();
+                else
+                    first.rewind();
                 cui().command_file_name = rs.project ? command : a;
                 cui().project = rs.project;
             } else if (positional == 2) {

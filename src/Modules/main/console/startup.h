@@ -6,6 +6,8 @@
 
 namespace zoral {
 
+class TextInputFile;
+
 // Counts the threads of the parallel environment; with two or more and OMP_NUM_THREADS blank
 // or unset, sets it to that count.
 void KAV_PARALLEL_INIT(int& thread_count);
@@ -23,6 +25,10 @@ bool IS_PROJECT_SECTION(std::string_view line);
 // Relative names found in the project's data folder ("<file>_data") are taken from there.
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project);
+// The same for the file already open as `in` (named file_name), read from where it stands to its
+// end; a file that could not be opened is no project.
+void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::string& command_file_name,
+                       std::string& object_file_name, bool& project);
 
 // Locates zoral.cmd and zoral.idl (beside the executable, in the current directory, along PATH),
 // names the vocabulary file and loads the class definitions. Status 0 loaded, 1 not found,
