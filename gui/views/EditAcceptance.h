@@ -23,9 +23,9 @@ namespace zoral::views {
 std::optional<QString> analysisRefusal(const geometry::Horn& horn);
 
 // What an edit after which no run could take the horn's outline comes to: refused like any value
-// the horn cannot take (a number typed, a point dragged), or kept and told (sections put in or
-// taken out, after which the exterior wall or a mismatch is the user's to mend, one checked edit
-// at a time).
+// the horn cannot take (a number typed), or kept and told (a point dragged where the user wanted
+// it, sections put in or taken out), after which the exterior wall or a mismatch is the user's to
+// mend, one checked edit at a time.
 enum class OutlineFault { Refused, Told };
 
 // One edit of the horn, from just before it is pushed onto the stack as one step to just after.

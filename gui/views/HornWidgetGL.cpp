@@ -566,10 +566,11 @@ void HornWidgetGL::moveRelease()
             m_pendingMove.reset();
         } else {
             // push() redoes once more with the same target, which leaves the object where it is.
-            // A drag that leaves a horn no run can take is taken back, with the reason.
+            // A drag the program refuses is taken back with its reason; one after which no run
+            // could take the outline stays where the user put it, and the user is told.
             CommandMove2* command = m_pendingMove.release();
             if (m_undoStack) {
-                CheckedEdit check(m_undoStack, std::dynamic_pointer_cast<Horn>(m_root));
+                CheckedEdit check(m_undoStack, std::dynamic_pointer_cast<Horn>(m_root), OutlineFault::Told);
                 check.setMeshSoundBefore(m_dragStartMeshSound);
                 m_undoStack->push(command);
                 check.finish();
