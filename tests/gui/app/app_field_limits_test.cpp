@@ -45,8 +45,9 @@ namespace {
 constexpr const char* kConverter = "Single Depth Horn with Mode Converter";
 
 // What a row is typed into after the example opens: the horn as it is, its flare as a spline of
-// six points (the flare's context menu in the 2D view), or with a subreflector (Tools menu).
-enum class Start { Example, SplineFlare, Subreflector };
+// six points (the flare's context menu in the 2D view), with a subreflector (Tools menu), or with a
+// smooth section before the feed (Geometry menu, then a click on the throat).
+enum class Start { Example, SplineFlare, Subreflector, SmoothBeforeTheFeed };
 
 // Everything the user was told since the last call, once the event loop has run; waits up to five
 // seconds for the first text when one is expected.
@@ -123,6 +124,22 @@ struct FieldLimits : ExampleOpen {
     {
         if (setup == Start::SplineFlare)
             convertFlareToSpline(gui);
+        if (setup == Start::SmoothBeforeTheFeed) {
+            {
+                ModalAnswers answers;
+                answers.once<QDialog>([](QDialog& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
+                gui.form().action(ActionId::Smooth_section)->trigger();
+                settle();
+            }
+            const std::shared_ptr<Horn> horn = gui.project()->horn();
+            HornWidgetGL* view = gui.geometry().hornView();
+            const QPoint throat =
+                view->window().toPixel(horn->moduleAt(0)->absolutePosition().x().value(), 0).toPoint();
+            sendMouse(view, QEvent::MouseMove, throat);
+            sendClick(view, throat);
+            settle();
+            ASSERT_EQ(horn->moduleAt(0)->object()->type(), "smooth_walled_section");
+        }
         if (setup == Start::Subreflector) {
             gui.form().action(ActionId::Add_Subreflector)->trigger();
             settle();
@@ -256,6 +273,15 @@ const FieldCase kFields[] = {
      "The change is undone: every run of the horn would stop. The horn mesh crosses itself at (z,rho) = "
      "(-0.667E-03 m, 0.329E-01 m).",
      "4", "4.0 mm"},
+    // A smooth section before the feed: its throat radius is its own, its other end the feed's.
+    {"SmoothConductivity", Start::SmoothBeforeTheFeed, "Smooth Section", "conductivity", "0",
+     "0 S/m is outside the limits: conductivity takes a number above 0.0 S/m.", "1e6", "1.0E+06 S/m"},
+    {"SmoothDielectric", Start::SmoothBeforeTheFeed, "Smooth Section", "dielectric_constant", "0.5",
+     "0.5 is outside the limits: dielectric_constant takes a number not below 1.0.", "1", "1.0"},
+    {"SmoothLength", Start::SmoothBeforeTheFeed, "Smooth Section", "length", "0",
+     "0 mm is outside the limits: length takes a number above 0.0 mm.", "10", "10.0 mm"},
+    {"SmoothThroatRadius", Start::SmoothBeforeTheFeed, "Smooth Section", "input_radius", "0",
+     "0 mm is outside the limits: input_radius takes a number above 0.0 mm.", "9", "9.0 mm"},
     // The exterior: a node's radius is never below the axis, and the wall ends behind the aperture.
     {"ExteriorRadius", Start::Example, "Exterior", "r(2)", "-5",
      "-5 is outside the limits: r(2) takes a number not below 0.0.", "30", "30.0 mm"},
