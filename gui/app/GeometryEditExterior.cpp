@@ -108,7 +108,9 @@ void GeometryEditController::connectExteriorActions()
                 addContextAction(group, tr("Insert point"), [exterior](const TObjectPtr&, const kavro::UnnnnPoint& p) {
                     return exterior->insertPointCommand(p);
                 });
-            } else if (exterior->indexOfMarker(object.get()) > 0) {
+            } else if (const int k = exterior->indexOfMarker(object.get()); k >= 0) {
+                // Both markers of every pair offer it; the rim's point is the horn's and goes only
+                // with the last node, when the whole wall goes.
                 addContextAction(
                     group, tr("Remove point"), [this, exterior](const TObjectPtr& picked, const kavro::UnnnnPoint&) {
                         // The last node goes with the whole wall.
@@ -116,6 +118,7 @@ void GeometryEditController::connectExteriorActions()
                             return editing::CommandCreateRemoveExterior::createRemove(m_project, exterior->parent());
                         return exterior->removePointCommand(picked);
                     });
+                group->actions().back()->setEnabled(k > 0 || exterior->count() == 2);
             }
             return;
         }

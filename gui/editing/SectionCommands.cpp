@@ -2,6 +2,7 @@
 #include "SectionCommands.h"
 
 #include "CreateHornCommand.h"
+#include "EditAcceptance.h"
 #include "GeometryFactory.h"
 #include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
@@ -120,7 +121,8 @@ kavro::Unit moduleInputRadius(const TObjectPtr& object)
 
 void sendHornToAnalysis(const std::shared_ptr<Horn>& horn)
 {
-    if (!horn || !hasTwins(horn->object()))
+    // An edit under its check is written, and a refusal told, by the check itself.
+    if (!horn || !hasTwins(horn->object()) || views::CheckedEdit::active())
         return;
     try {
         ZoralProxy::instance()->writeObjects({horn->object()});

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -360,9 +361,12 @@ ClassBasePtr CreateSingleDepthModeConverter::createSectionObject(const QString& 
     geometry::members::realOf(s, "width_to_pitch_ratio").setLimits(0, 1);
     geometry::members::unitOf(s, "design_frequency").setMinimum(0);
     geometry::members::unitOf(s, "output_frequency").setMinimum(0);
-    for (const char* name : {"number_of_slots", "number_of_slots_mode_converter"}) {
+    // The converter may have no slots of its own; the section has at least one, as zoral-analysis
+    // takes no section without.
+    for (const auto& [name, least] :
+         {std::pair{"number_of_slots", 1}, std::pair{"number_of_slots_mode_converter", 0}}) {
         kavro::Integer& n = geometry::members::integerOf(s, name);
-        n.setLimits(0, n.maximum());
+        n.setLimits(least, n.maximum());
     }
     geometry::members::realOf(s, "percentage_factor").setLimits(40, 50);
     geometry::members::realOf(s, "min_ratio").setLimits(0.125, 1);
@@ -395,6 +399,7 @@ CreateAxialCorrugations::CreateAxialCorrugations(QWidget* parent, Qt::WindowFlag
     label->setObjectName("label_2");
     m_slots = new QSpinBox(frame);
     m_slots->setObjectName("spinBox_numberOfSlots");
+    m_slots->setMinimum(1);  // zoral-analysis takes no axial section without a slot
     label->setBuddy(m_slots);
     grid->addItem(horizontalSpacer(), 0, 0);
     grid->addWidget(label, 0, 1);

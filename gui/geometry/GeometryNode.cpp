@@ -25,11 +25,11 @@ TObjectPtr TObject::root() const
 
 kavro::UnnnnPoint TObject::absolutePosition() const
 {
-    kavro::UnnnnPoint p(kavro::Unit("mm", 0), kavro::Unit("mm", 0));
-    p += m_position;
-    for (TObjectPtr up = parent(); up; up = up->parent())
-        p += up->position();
-    return p;
+    // The root is the frame everything below it is placed in: its own position places nothing.
+    const TObjectPtr up = parent();
+    if (!up)
+        return kavro::UnnnnPoint(kavro::Unit("mm", 0), kavro::Unit("mm", 0));
+    return up->absolutePosition() + m_position;
 }
 
 AttributeReference TObject::linkedAttribute(const zoral::link::ClassBasePtr&, const QString&) const

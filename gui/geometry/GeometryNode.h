@@ -54,7 +54,8 @@ public:
 
     zoral::kavro::UnnnnPoint position() const { return m_position; }
     void setPosition(const zoral::kavro::UnnnnPoint& p) { m_position = p; }
-    // The position summed over the chain of parents, in metres.
+    // The parent's absolute position plus the node's own, in metres; the origin for a node without
+    // a parent, whatever its own position.
     zoral::kavro::UnnnnPoint absolutePosition() const;
 
     // A drag of the node: from is the start point, d the displacement.

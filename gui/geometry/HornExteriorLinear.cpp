@@ -37,6 +37,17 @@ QList<zoral::link::PropertyDescriptor> HornExteriorLinear::propertyItems() const
     return list;
 }
 
+QVariant HornExteriorLinear::itemValue(const zoral::link::PropertyDescriptor& row) const
+{
+    QVariant v = pointValue(row);
+    if (row.group == "pnt_y" && v.isValid()) {
+        kavro::Real r = v.value<kavro::Real>();
+        r.setMinimum(0);
+        v = QVariant::fromValue(r);
+    }
+    return v;
+}
+
 void HornExteriorLinear::rebuildControlPoints()
 {
     const QString u = members::itemText(m_object, "length_unit");

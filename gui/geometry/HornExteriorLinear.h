@@ -21,8 +21,9 @@ public:
     zoral::link::ClassBasePtr object() const override { return m_object; }
     Outline outlinePoints() const override { return outline(); }
     Outline outlineNormals() const override { return ControlPointSequence::outlineNormals(); }
-    zoral::kavro::Unit length() const override { return zoral::kavro::Unit("m", 0); }
-    zoral::kavro::Unit maxRadius() const override { return zoral::kavro::Unit("m", 0); }
+    // The width and the height of the bounding rectangle (twice the largest radius), in metres.
+    zoral::kavro::Unit length() const override { return zoral::kavro::Unit("m", boundingRect().width()); }
+    zoral::kavro::Unit maxRadius() const override { return zoral::kavro::Unit("m", boundingRect().height()); }
     zoral::kavro::UnnnnPoint inputPoint() const override { return zoral::kavro::UnnnnPoint("m", 0, 0); }
     zoral::kavro::UnnnnPoint outputPoint() const override { return zoral::kavro::UnnnnPoint("m", 0, 0); }
     UnitQuad inputLimits() const override { return UnitQuad::unbounded(); }
@@ -35,7 +36,8 @@ public:
 
     zoral::link::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
     QList<zoral::link::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override { return pointValue(row); }
+    // A node's radius is never below the axis.
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
     QString itemValueText(const zoral::link::PropertyDescriptor& row) const override { return pointValueText(row); }
     void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override
     {

@@ -227,10 +227,59 @@ std::shared_ptr<zoral::link::PropertyObject> HornModule::ownerOf(const zoral::li
     return rowOwner(row);
 }
 
+namespace {
+
+// Whether the row is the attribute of the module's input (output) radius.
+bool isEndRow(const HornModule& module, const zoral::link::ClassBasePtr& o, const zoral::link::PropertyDescriptor& row,
+              bool input)
+{
+    try {
+        const AttributeReference end = input ? module.inputAttribute() : module.outputAttribute();
+        return end.object == o && !end.attribute.isEmpty() && end.attribute == row.name;
+    } catch (const TError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::pair<double, double> HornModule::jointRadiusRange(bool input) const
+{
+    const std::shared_ptr<Horn> h = horn();
+    const HornModulePtr self = std::dynamic_pointer_cast<HornModule>(sharedFromThis());
+    UnitQuad q = input ? inputLimits() : outputLimits();
+    if (h && self) {
+        const int k = h->indexOf(this);
+        q = input ? Horn::moduleJointLimits(h->moduleAt(k - 1), self)
+                  : Horn::moduleJointLimits(self, h->moduleAt(k + 1));
+    }
+    const double r = (input ? inputPoint() : outputPoint()).y().value();
+    return {r - q.fourth.value(), r + q.third.value()};
+}
+
+QVariant HornModule::withJointLimits(const QVariant& value, bool input, double factor) const
+{
+    auto [lowest, highest] = jointRadiusRange(input);
+    if (value.userType() == qMetaTypeId<kavro::Unit>())
+        return rows::narrowed(value, lowest, highest);
+    if (value.userType() == qMetaTypeId<kavro::Real>() && factor > 0)
+        return rows::narrowed(value, lowest / factor, highest / factor);
+    return value;
+}
+
 QVariant HornModule::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     const zoral::link::ClassBasePtr o = rowOwner(row);
-    return o ? o->itemValue(row) : QVariant();
+    if (!o)
+        return {};
+    QVariant v = o->itemValue(row);
+    if (horn() && v.userType() == qMetaTypeId<kavro::Unit>()) {
+        if (isEndRow(*this, o, row, true))
+            v = withJointLimits(v, true);
+        if (isEndRow(*this, o, row, false))
+            v = withJointLimits(v, false);
+    }
+    return v;
 }
 
 QString HornModule::itemValueText(const zoral::link::PropertyDescriptor& row) const
@@ -244,22 +293,7 @@ void HornModule::setItemValue(const zoral::link::PropertyDescriptor& row, const 
     const zoral::link::ClassBasePtr o = rowOwner(row);
     if (!o)
         return;
-    const bool isInput = [&] {
-        try {
-            const AttributeReference in = inputAttribute();
-            return in.object == o && !in.attribute.isEmpty() && in.attribute == row.name;
-        } catch (const TError&) {
-            return false;
-        }
-    }();
-    const bool isOutput = [&] {
-        try {
-            const AttributeReference out = outputAttribute();
-            return out.object == o && !out.attribute.isEmpty() && out.attribute == row.name;
-        } catch (const TError&) {
-            return false;
-        }
-    }();
+    const bool isInput = isEndRow(*this, o, row, true), isOutput = isEndRow(*this, o, row, false);
     if ((isInput || isOutput) && value.canConvert<kavro::Unit>()) {
         // The joint moves, so the neighbouring module's radius follows; outside a horn nothing does.
         const kavro::Unit typed = value.value<kavro::Unit>();

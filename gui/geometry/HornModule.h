@@ -67,6 +67,13 @@ public:
     // The furthest outline point from p (module coordinates).
     zoral::kavro::Unit maxDistanceTo(const zoral::kavro::UnnnnPoint& p) const;
     bool isHornOutputMarker(const Marker& marker) const;
+    // The radii a move of the input (output) joint can give this end, the neighbour following, as
+    // {lowest, highest} in metres; a bound nothing sets is beyond kUnboundedMetres in size.
+    std::pair<double, double> jointRadiusRange(bool input) const;
+    // A row's value (a kavro::Unit in metres, or a kavro::Real in units of `factor` metres) with
+    // its limits narrowed to what the joint's move allows: a value outside is refused at entry
+    // rather than stopped at the limit of the move.
+    QVariant withJointLimits(const QVariant& value, bool input, double factor = 1) const;
     // The shared-radius rule of most modules: `input` is linked to the previous module's output
     // attribute, `output` to the next module's input attribute (an empty name links nothing).
     bool endsLinked(const zoral::link::ClassBasePtr& object, const QString& name, const AttributeReference& input,

@@ -81,7 +81,7 @@ std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::link::PropertyDesc
 
 namespace {
 // Whether the marker belongs to the first or the last point of a subreflector, which stay on the
-// axis at z >= 0.
+// axis at z > 0.
 bool isSubreflectorEnd(const Marker& marker)
 {
     const TObjectPtr owner = marker.parent();
@@ -100,6 +100,7 @@ QVariant Marker::itemValue(const zoral::link::PropertyDescriptor& row) const
         if (row.indexPath.back() == 1)
             return {};
         v.setMinimum(0);
+        v.setMinimumExcluded(true);  // in front of the aperture, not in it
     }
     return QVariant::fromValue(v);
 }

@@ -136,7 +136,14 @@ QVariant HornModuleProfiled::itemValue(const zoral::link::PropertyDescriptor& ro
 {
     if (spline_profileImpl::isPointRow(row)) {
         const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile());
-        return spline ? spline->pointValue(row) : QVariant();
+        if (!spline)
+            return {};
+        const QVariant v = spline->pointValue(row);
+        const int i = spline_profileImpl::pointIndex(row), n = spline->controlPointCount();
+        // An end radius moves its joint: the move's limits hold, in the points' own unit.
+        if (row.group == "spline_r" && horn() && (i == 0 || i == n - 1))
+            return withJointLimits(v, i == 0, members::lengthFactor(spline->radiusUnit()));
+        return v;
     }
     if (sameRow(row, profileTypeRow()) && profile()) {
         kavro::Item type;
@@ -454,16 +461,8 @@ QVariant HornModuleSingleDepthModeConverter::itemValue(const zoral::link::Proper
     if (!profile() || !profile()->object() || !m_section || !v.isValid())
         return v;
     const double rin = inputPoint().y().value(), rout = outputPoint().y().value();  // metres
-    const auto limitedReal = [&v](double minimum, double maximum) {
-        kavro::Real r = v.value<kavro::Real>();
-        r.setLimits(minimum, maximum);
-        return QVariant::fromValue(r);
-    };
-    const auto limitedUnit = [&v](double minimum, double maximum) {
-        kavro::Unit u = v.value<kavro::Unit>();
-        u.setLimits(minimum, maximum);
-        return QVariant::fromValue(u);
-    };
+    const auto limitedReal = [&v](double minimum, double maximum) { return rows::narrowed(v, minimum, maximum); };
+    const auto limitedUnit = limitedReal;
     if (row.group == QString::fromStdString(profile()->object()->type()) && v.canConvert<kavro::Unit>()) {
         if (row.name == "input_radius")
             return limitedUnit(rout / 1000, rout);

@@ -15,6 +15,10 @@ zoral::link::PropertyDescriptor header(const QString& group, int index, const QS
 void appendIndex(QList<zoral::link::PropertyDescriptor>& list, int n);
 // The row without the owner's element at the end of its index path.
 zoral::link::PropertyDescriptor withoutLastIndex(const zoral::link::PropertyDescriptor& row);
+// A number's value (kavro::Unit in its base unit, kavro::Real, kavro::Integer rounded inwards)
+// with its limits narrowed to [lowest, highest] where those are narrower; a limit it takes from
+// there is itself admitted. Any other value as it is.
+QVariant narrowed(const QVariant& value, double lowest, double highest);
 
 }  // namespace rows
 

@@ -4,6 +4,7 @@
 #include "HornModule.h"
 #include "Marker.h"
 #include "MirrorAccess.h"
+#include "PropertyRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,10 +177,29 @@ int spline_profileImpl::pointIndex(const zoral::link::PropertyDescriptor& row)
 QVariant spline_profileImpl::pointValue(const zoral::link::PropertyDescriptor& row) const
 {
     const auto& rows = rows2Of(m_object, "data_points");
-    const int i = pointIndex(row);
-    if (i < 0 || i >= static_cast<int>(rows.size()))
+    const int i = pointIndex(row), n = static_cast<int>(rows.size());
+    if (i < 0 || i >= n)
         return {};
-    return QVariant::fromValue(rows[static_cast<std::size_t>(i)][row.group == "spline_z" ? 0 : 1]);
+    const auto cell = [&rows](int k, int c) { return rows[static_cast<std::size_t>(k)][c].value(); };
+    const QVariant stored = QVariant::fromValue(rows[static_cast<std::size_t>(i)][row.group == "spline_z" ? 0 : 1]);
+    if (row.group == "spline_z") {
+        // The first point is where the section starts; every other z lies strictly between its
+        // neighbours, as two points on one z cannot be interpolated.
+        if (i == 0)
+            return rows::narrowed(stored, cell(0, 0), cell(0, 0));
+        kavro::Real z(
+            rows::narrowed(stored, cell(i - 1, 0), i + 1 < n ? cell(i + 1, 0) : kNoBound).value<kavro::Real>());
+        z.setMinimumExcluded(z.minimum() == cell(i - 1, 0));
+        z.setMaximumExcluded(i + 1 < n && z.maximum() == cell(i + 1, 0));
+        return QVariant::fromValue(z);
+    }
+    if (itemText(m_object, "profile_type") == "distortion_profile")
+        return stored;
+    // The wall of a horn stays off the axis: zoral-analysis refuses a spline that touches it.
+    kavro::Real r(rows::narrowed(stored, 0, kNoBound).value<kavro::Real>());
+    if (r.minimum() == 0)
+        r.setMinimumExcluded(true);
+    return QVariant::fromValue(r);
 }
 
 QString spline_profileImpl::pointValueText(const zoral::link::PropertyDescriptor& row) const

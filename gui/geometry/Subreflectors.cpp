@@ -152,12 +152,24 @@ QVariant SubreflectorLinear::itemValue(const zoral::link::PropertyDescriptor& ro
 {
     const QVariant v = pointValue(row);
     const int index = row.indexPath.empty() ? -1 : row.indexPath.front();
-    if (!v.isValid() || !isEndPoint(index))
+    if (!v.isValid())
         return v;
+    if (!isEndPoint(index)) {
+        if (row.group != "pnt_y")
+            return v;
+        // Between its ends on the axis the reflector stays off it: zoral-analysis refuses a node
+        // there.
+        kavro::Real r = v.value<kavro::Real>();
+        r.setMinimum(0);
+        r.setMinimumExcluded(true);
+        return QVariant::fromValue(r);
+    }
     if (row.group != "pnt_x")
         return {};
+    // The ends lie in front of the aperture, not in it: no run takes a reflector touching it.
     kavro::Real z = v.value<kavro::Real>();
     z.setMinimum(0);
+    z.setMinimumExcluded(true);
     return QVariant::fromValue(z);
 }
 

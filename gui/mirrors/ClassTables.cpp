@@ -57,11 +57,12 @@ const ClassSpec kFrequencyRangeClass{
 std::vector<MemberSpec> dimensions(const std::string& kind, const std::string& lengthKind = {})
 {
     const std::string radius = "radius of the " + kind + " profile. The radius must be a positive value.";
-    return {unit("input_radius", "The input " + radius, 0), unit("output_radius", "The output " + radius, 0),
-            unit("length",
-                 "The length of the " + (lengthKind.empty() ? kind : lengthKind) +
-                     " profile and thus the length of the horn section. The length must be a positive value.",
-                 0)};
+    return {positive(unit("input_radius", "The input " + radius, 0)),
+            positive(unit("output_radius", "The output " + radius, 0)),
+            positive(unit("length",
+                          "The length of the " + (lengthKind.empty() ? kind : lengthKind) +
+                              " profile and thus the length of the horn section. The length must be a positive value.",
+                          0))};
 }
 const std::string kExponentTip = "A real-valued exponent in the range from 0.5 to 5.";
 std::vector<MemberSpec> withExponentAndWeight(std::vector<MemberSpec> m, const std::string& weightTip)
@@ -118,10 +119,10 @@ const ClassSpec kSpline{
 
 MemberSpec conductivity()
 {
-    return unit("conductivity",
-                "The conductivity of the metal forming the sides of the horn section. The conductivity is used to "
-                "calculate the ohmic loss in the horn.",
-                0);
+    return positive(unit("conductivity",
+                         "The conductivity of the metal forming the sides of the horn section. The conductivity is "
+                         "used to calculate the ohmic loss in the horn.",
+                         0));
 }
 MemberSpec dielectric()
 {
@@ -147,8 +148,8 @@ const ClassSpec kCombined{"combined_horn_section",
 const ClassSpec kWaveguide{
     "circular_waveguide_section",
     "Waveguide Section",
-    {unit("radius", "The radius of the circular waveguide section. The radius must be a positive value.", 0),
-     unit("length", "The length of the circular waveguide section. The length must be a positive value.", 0),
+    {positive(unit("radius", "The radius of the circular waveguide section. The radius must be a positive value.", 0)),
+     positive(unit("length", "The length of the circular waveguide section. The length must be a positive value.", 0)),
      conductivity(), dielectric()},
     {"conductivity", "radius", "length", "dielectric_constant"}};
 const ClassSpec kSmooth{"smooth_walled_section",
@@ -165,8 +166,9 @@ const ClassSpec kCorrugationList{
 const ClassSpec kStep{
     "section_step",
     "Waveguide Step",
-    {unit("input_radius", "Radius of the circular input waveguide.  The radius must be a positive value.", 0),
-     unit("output_radius", "Radius of the circular output waveguide. The radius must be a positive value.", 0),
+    {positive(unit("input_radius", "Radius of the circular input waveguide.  The radius must be a positive value.", 0)),
+     positive(
+         unit("output_radius", "Radius of the circular output waveguide. The radius must be a positive value.", 0)),
      unit("l1", "Length of the circular input waveguide. The length must be a positive value.", 0),
      unit("l2", "Length of the circular output waveguide. The length must be a positive value.", 0), conductivity(),
      dielectric()},
@@ -191,8 +193,8 @@ const ClassSpec kModeConverter{
              "positive or zero. The number of corrugations inside the mode converter equals the number of slots "
              "inside the mode converter.",
              0),
-     unit("design_frequency", "Determines the slot depth at the input of the horn section", 0),
-     unit("output_frequency", "Determines the slot depth at the aperture of the horn", 0),
+     positive(unit("design_frequency", "Determines the slot depth at the input of the horn section", 0)),
+     positive(unit("output_frequency", "Determines the slot depth at the aperture of the horn", 0)),
      item("mode_converter_type", "", {"variable_depth_slots", "ring_loaded_slots", "variable_width_to_pitch_slot"}),
      real("percentage_factor",
           "The ratio between the input and the output slot depth of the mode converter section. Only values between "
@@ -205,7 +207,7 @@ const ClassSpec kModeConverter{
      real("max_ratio",
           "The ratio between the output width-to-pitch and nominal width-to-pitch. Only used for "
           "variable-width-to-pitch slots.",
-          1, 0),
+          1, 0.5, 1),
      conductivity(), dielectric()},
     {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "design_frequency", "output_frequency",
      "number_of_slots", "number_of_slots_mode_converter", "mode_converter_type", "percentage_factor", "min_ratio",
@@ -224,10 +226,11 @@ const ClassSpec kDualDepth{
              "positive. The number of corrugations equals twice the number of slot-pairs.",
              1),
      item("slot_sequence", "", {"shallow_deep", "deep_shallow"}),
-     unit("deep_start_depth", "The depth of the first deep slot. The depth must be larger than or equal to zero.", 0),
+     positive(unit("deep_start_depth",
+                   "The depth of the first deep slot. The depth must be larger than or equal to zero.", 0)),
      unit("deep_end_depth", "The depth of the last deep slot. The depth must be larger than or equal to zero.", 0),
-     unit("shallow_start_depth", "The depth of the first shallow slot. The depth must be larger than or equal to zero.",
-          0),
+     positive(unit("shallow_start_depth",
+                   "The depth of the first shallow slot. The depth must be larger than or equal to zero.", 0)),
      unit("shallow_end_depth", "The depth of the last shallow slot. The depth must be larger than or equal to zero.",
           0),
      conductivity(), dielectric()},
@@ -236,20 +239,20 @@ const ClassSpec kDualDepth{
 const ClassSpec kAxial{
     "simple_axial_corrugated_section",
     "Axial Corrugations",
-    {unit("input_radius", "The input radius of the axially corrugated section. The radius must be a positive value.",
-          0),
-     unit("slot_width", "The width of the slots forming the axial corrugations. The width must be a positive number.",
-          0),
+    {positive(unit("input_radius",
+                   "The input radius of the axially corrugated section. The radius must be a positive value.", 0)),
+     positive(unit("slot_width",
+                   "The width of the slots forming the axial corrugations. The width must be a positive number.", 0)),
      unit("slot_depth",
           "The depth of the slots forming the axial corrugations. The depth must be larger than or equal to zero.", 0),
      unit("ridge_thickness",
           "The thickness of the ridges separating the axial corrugations. The ridge thickness must be a positive "
           "number.",
           0),
-     unit("axial_distance",
-          "The distance measured along the horn axis between neighbouring corrugations. The distance must be a "
-          "positive number.",
-          0),
+     positive(unit("axial_distance",
+                   "The distance measured along the horn axis between neighbouring corrugations. The distance must be "
+                   "a positive number.",
+                   0)),
      integer("number_of_axial_slots", "The number of axial corrugations (or slots). The number must be positive.", 1),
      conductivity(), dielectric()},
     {"conductivity", "input_radius", "slot_width", "slot_depth", "ridge_thickness", "axial_distance",
@@ -294,15 +297,16 @@ const ClassSpec kPwlReflector{
                 "attribute \"nodes\" defining the reflector geometry."),
      item("coor_order", "", {"z_rho", "rho_z"}), of("nodes", MemberKind::Table2)},
     {"z_offset", "length_unit", "coor_order", "nodes", "grow_thickness"}};
-const ClassSpec kSplineReflector{"spline_circ_sym_reflector",
-                                 "",
-                                 {unit("thickness", ""), unit("z_offset", ""), lengthUnit("length_unit", ""),
-                                  item("coor_order", "", {"rho_z", "z_rho"}), of("nodes", MemberKind::Table2)},
-                                 {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
+const ClassSpec kSplineReflector{
+    "spline_circ_sym_reflector",
+    "",
+    {positive(unit("thickness", "", 0)), unit("z_offset", ""), lengthUnit("length_unit", ""),
+     item("coor_order", "", {"rho_z", "z_rho"}), of("nodes", MemberKind::Table2)},
+    {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
 const ClassSpec kTabulatedReflector{
     "tabulated_circ_sym_reflector",
     "Tabulated Circularly Symmetric Reflector",
-    {unit("thickness", kR3), of("file_name", MemberKind::Text),
+    {positive(unit("thickness", kR3, 0)), of("file_name", MemberKind::Text),
      lengthUnit("r_unit",
                 "The common unit assumed for file data in the radial direction (orthogonal to the axis of "
                 "symmetry)."),

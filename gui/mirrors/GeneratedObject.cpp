@@ -21,11 +21,13 @@ MemberValue makeValue(const MemberSpec& spec)
     switch (spec.kind) {
     case MemberKind::Unit:
         v.unit.setLimits(spec.minimum, spec.maximum);
+        v.unit.setMinimumExcluded(spec.minimumExcluded);
         v.unit.setValue(spec.value);
         v.unit.setLimitsLocked(true);
         break;
     case MemberKind::Real:
         v.real = kavro::Real(spec.value, spec.minimum, spec.maximum);
+        v.real.setMinimumExcluded(spec.minimumExcluded);
         v.real.setLimitsLocked(true);
         break;
     case MemberKind::Integer: {

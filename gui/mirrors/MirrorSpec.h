@@ -34,6 +34,7 @@ struct MemberSpec {
     std::string toolTip;  // for shown members; may be empty
     double value = 0;     // initial value (a Unit's in metres-or-base; an Integer's as a number)
     double minimum = -kavro::kRealMax, maximum = kavro::kRealMax;
+    bool minimumExcluded = false;      // a Unit's or Real's minimum is itself refused ("positive")
     std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
     std::string current;               // an Item's current choice; a Text's initial text
     const StructSpec* structure = nullptr;

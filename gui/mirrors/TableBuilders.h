@@ -50,6 +50,13 @@ inline MemberSpec lengthUnit(std::string name, std::string tip)
 {
     return item(std::move(name), std::move(tip), {"m", "mm", "cm", "km", "in", "ft"}, "m");
 }
+// A number the analysis program takes only above its minimum (a length or a conductivity that
+// must be positive): the minimum itself is refused at entry.
+inline MemberSpec positive(MemberSpec m)
+{
+    m.minimumExcluded = true;
+    return m;
+}
 inline MemberSpec of(std::string name, MemberKind kind) { return base(std::move(name), kind); }
 inline MemberSpec structure(std::string name, const StructSpec& s)
 {

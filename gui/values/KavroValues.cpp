@@ -49,6 +49,8 @@ Real& Real::operator=(const Real& source)
         return *this;
     setMinimum(source.m_minimum);
     setMaximum(source.m_maximum);
+    m_minimumExcluded = source.m_minimumExcluded;
+    m_maximumExcluded = source.m_maximumExcluded;
     if (source.m_hasDefault) {
         m_default = source.m_default;
         m_hasDefault = true;
@@ -82,6 +84,8 @@ Unit& Unit::operator=(const Unit& source)
     if (!m_locked) {
         Real::setMinimum(source.m_minimum);
         Real::setMaximum(source.m_maximum);
+        m_minimumExcluded = source.m_minimumExcluded;
+        m_maximumExcluded = source.m_maximumExcluded;
         if (source.m_hasDefault) {
             m_default = source.m_default;
             m_hasDefault = true;

@@ -48,7 +48,25 @@ public:
     void setMinimum(double minimum);
     void setMaximum(double maximum);
     void setLimits(double minimum, double maximum);
-    void setUnlimited() { setLimits(-kRealMax, kRealMax); }
+    // Clears the limits and their exclusions.
+    void setUnlimited()
+    {
+        setLimits(-kRealMax, kRealMax);
+        m_minimumExcluded = m_maximumExcluded = false;
+    }
+    // A limit may itself be outside what a value may be ("positive": above 0, not 0). Clamping
+    // still stops at the limit; what a person types is refused there (admits).
+    bool minimumExcluded() const { return m_minimumExcluded; }
+    bool maximumExcluded() const { return m_maximumExcluded; }
+    void setMinimumExcluded(bool excluded) { m_minimumExcluded = excluded; }
+    void setMaximumExcluded(bool excluded) { m_maximumExcluded = excluded; }
+    // Whether v (in the base unit) lies within the limits and their exclusions; NaN never does.
+    bool admits(double v) const
+    {
+        if (!(v >= m_minimum && v <= m_maximum))
+            return false;
+        return !(m_minimumExcluded && v == m_minimum) && !(m_maximumExcluded && v == m_maximum);
+    }
     bool limitsLocked() const { return m_locked; }
     void setLimitsLocked(bool locked) { m_locked = locked; }
     bool hasDefault() const { return m_hasDefault; }
@@ -83,6 +101,7 @@ protected:
     double m_default = 0;
     bool m_hasDefault = false;
     bool m_locked = false;
+    bool m_minimumExcluded = false, m_maximumExcluded = false;
 };
 
 class Unit : public Real {
@@ -171,6 +190,7 @@ public:
         m_hasDefault = true;
     }
     QString toString() const { return QString("%1").arg(m_value); }
+    bool admits(double v) const { return v >= m_minimum && v <= m_maximum; }
 
 private:
     int m_value = 0;

@@ -1,6 +1,9 @@
 // HornWidgetGL.cpp — the 2D horn view.
 #include "HornWidgetGL.h"
 
+#include "EditAcceptance.h"
+#include "MeshCheck.h"
+
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "InsertCommands.h"
@@ -537,6 +540,8 @@ void HornWidgetGL::moveDrag()
         return;
     if (!m_pendingMove) {
         m_dragStartDrawing = drawingPoints(m_root);
+        const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+        m_dragStartMeshSound = !horn || !hornMeshFault(*horn);
         m_pendingMove = std::make_unique<CommandMove2>(current, m_pressPoint, m_pressPoint);
     }
     // The object follows the cursor before the command is on the stack.
@@ -561,11 +566,17 @@ void HornWidgetGL::moveRelease()
             m_pendingMove.reset();
         } else {
             // push() redoes once more with the same target, which leaves the object where it is.
+            // A drag the program refuses is taken back with its reason; one after which no run
+            // could take the outline stays where the user put it, and the user is told.
             CommandMove2* command = m_pendingMove.release();
-            if (m_undoStack)
+            if (m_undoStack) {
+                CheckedEdit check(m_undoStack, std::dynamic_pointer_cast<Horn>(m_root), OutlineFault::Told);
+                check.setMeshSoundBefore(m_dragStartMeshSound);
                 m_undoStack->push(command);
-            else
+                check.finish();
+            } else {
                 delete command;  // no history to keep it: the move stays, as the user made it
+            }
         }
         m_dragStartDrawing.clear();
         m_current.reset();
@@ -607,8 +618,10 @@ void HornWidgetGL::handleContextPress(QAction* action)
     QUndoCommand* command = callback(object, m_contextPoint);
     if (!command)
         return;
+    // The menus' edits change the horn's build (sections out and in, points of the wall): what the
+    // program refuses is undone, and an outline no run could take is told, for the user to mend.
     if (m_undoStack)
-        m_undoStack->push(command);
+        pushChecked(m_undoStack, command, std::dynamic_pointer_cast<Horn>(m_root), OutlineFault::Told);
     else
         delete command;
     update();
@@ -646,14 +659,20 @@ void HornWidgetGL::insertRelease()
     if (horn && m_insertPlacement) {
         const InsertPlacement placement = std::move(m_insertPlacement);
         m_insertPlacement = nullptr;
-        pushCommand(placement(horn, horn->nearestJointIndex(m_releasePoint)));
+        // New sections the program refuses are taken out again, with the reason; sections that the
+        // exterior wall now crosses stay, and the user is told that the wall must move.
+        QUndoCommand* command = placement(horn, horn->nearestJointIndex(m_releasePoint));
+        if (m_undoStack)
+            pushChecked(m_undoStack, command, horn, OutlineFault::Told);
+        else
+            delete command;
     } else if (horn && m_insertGeometry) {
         const int index = horn->nearestJointIndex(m_releasePoint);
         QUndoCommand* command = m_insertBuilder ? m_insertBuilder(horn, index, m_insertGeometry, m_insertFlag)
                                                 : CommandInsertSections::create(horn, index, m_insertGeometry);
         if (command) {
             if (m_undoStack)
-                m_undoStack->push(command);
+                pushChecked(m_undoStack, command, horn, OutlineFault::Told);
             else
                 delete command;
             m_insertGeometry.reset();

@@ -215,6 +215,7 @@ private:
     zoral::geometry::TObjectList m_selection;
     std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
     std::vector<QPointF> m_dragStartDrawing;      // what the tree drew when the drag began
+    bool m_dragStartMeshSound = true;             // whether the horn's outline passed its checks then
     QPointer<QUndoStack> m_undoStack;
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;

@@ -1,9 +1,12 @@
 // PropertyEditor.cpp — the property table, its model and the property commands.
 #include "PropertyEditor.h"
 
+#include "EditAcceptance.h"
+#include "Horn.h"
 #include "HornModuleCorrugationList.h"
 #include "KavroDelegate.h"
 #include "KavroValues.h"
+#include "ValueLimits.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -19,6 +22,40 @@ using namespace zoral::widgets;
 using namespace zoral::geometry;
 
 namespace zoral::views {
+
+namespace {
+
+// The table of a property editor: keys edit only the row the user chose. The item view's keyboard
+// search would move to another row whose text starts with what is typed (a "0" to the next value
+// starting with 0), whose editor then opens and takes the rest of the typing.
+class PropertyTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    void keyboardSearch(const QString&) override {}
+};
+
+// Why value is not a value of the row whose current value is current: outside the limits current
+// carries (a path that bypasses the editors, or limits that changed since the editor opened).
+std::optional<QString> outsideLimits(const QString& name, const QVariant& current, const QVariant& value)
+{
+    const int type = current.userType();
+    if (type == qMetaTypeId<kavro::Unit>() && value.canConvert<kavro::Unit>()) {
+        const kavro::Unit limits = current.value<kavro::Unit>(), typed = value.value<kavro::Unit>();
+        if (!limits.admits(typed.value()))
+            return entryRefusal(EntryFault::OutsideLimits, typed.toString(), name, limitsText(limits));
+    } else if (type == qMetaTypeId<kavro::Real>() && value.canConvert<kavro::Real>()) {
+        const kavro::Real limits = current.value<kavro::Real>(), typed = value.value<kavro::Real>();
+        if (!limits.admits(typed.value()))
+            return entryRefusal(EntryFault::OutsideLimits, typed.toString(), name, limitsText(limits));
+    } else if (type == qMetaTypeId<kavro::Integer>() && value.canConvert<kavro::Integer>()) {
+        const kavro::Integer limits = current.value<kavro::Integer>(), typed = value.value<kavro::Integer>();
+        if (!limits.admits(typed.value()))
+            return entryRefusal(EntryFault::OutsideLimits, typed.toString(), name, limitsText(limits));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 // ---- model ----------------------------------------------------------------------------------------
 
@@ -94,19 +131,30 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     const int row = index.row();
     const zoral::link::PropertyDescriptor item = rowItem(row);
+    // A value the row cannot hold is told, not stopped at a limit or dropped without a word.
+    if (const std::optional<QString> refusal = outsideLimits(item.name, m_object->itemValue(item), value)) {
+        tellLater(*refusal);
+        return false;
+    }
     QUndoStack* stack = m_project.undoStack;
     struct Writing {
         bool& flag;
         ~Writing() { flag = false; }
     } writing{m_writing = true};
+    const TObjectPtr root = m_project.root.lock();
+    // The edit stays only if zoral-analysis takes the horn and the horn can still be run.
+    CheckedEdit check(stack, std::dynamic_pointer_cast<Horn>(root));
     stack->beginMacro(tr("Changed ____ %1").arg(item.name));
     if (!m_object->setValueUndoable(item, value)) {
         stack->push(new CommandProperty(row, m_object, value, m_object->itemValue(item)));
-        if (const TObjectPtr root = m_project.root.lock())
+        if (root)
             root->notifyListeners(root);
     }
     stack->endMacro();
-    return true;
+    const bool kept = check.finish();
+    if (!kept && root)
+        root->notifyListeners(root);
+    return kept;
 }
 
 bool DataModel::isNumericProperty(int row) const
@@ -156,7 +204,7 @@ PropertyEditor::PropertyEditor(QWidget* parent) : QWidget(parent)
     layout->setObjectName("vboxLayout");
     layout->setSpacing(6);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QTableView(this);
+    m_table = new PropertyTable(this);
     m_table->setObjectName("table");
     m_table->setAlternatingRowColors(true);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);

@@ -44,13 +44,18 @@ void KavroDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     if (!editor)
         return;
     const QVariant v = index.data(Qt::EditRole);
-    if (auto* u = qobject_cast<TUnitLineEdit*>(editor); u && v.userType() == qMetaTypeId<kavro::Unit>())
+    // A refused entry names the field as the row does, in the first column.
+    const QString name = index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
+    if (auto* u = qobject_cast<TUnitLineEdit*>(editor); u && v.userType() == qMetaTypeId<kavro::Unit>()) {
+        u->setFieldName(name);
         u->setUnit(v.value<kavro::Unit>());
-    else if (auto* r = qobject_cast<TRealLineEdit*>(editor); r && v.userType() == qMetaTypeId<kavro::Real>())
+    } else if (auto* r = qobject_cast<TRealLineEdit*>(editor); r && v.userType() == qMetaTypeId<kavro::Real>()) {
+        r->setFieldName(name);
         r->setReal(v.value<kavro::Real>());
-    else if (auto* i = qobject_cast<TIntegerLineEdit*>(editor); i && v.userType() == qMetaTypeId<kavro::Integer>())
+    } else if (auto* i = qobject_cast<TIntegerLineEdit*>(editor); i && v.userType() == qMetaTypeId<kavro::Integer>()) {
+        i->setFieldName(name);
         i->setInteger(v.value<kavro::Integer>());
-    else if (auto* c = qobject_cast<TItemLineEdit*>(editor); c && v.userType() == qMetaTypeId<kavro::Item>())
+    } else if (auto* c = qobject_cast<TItemLineEdit*>(editor); c && v.userType() == qMetaTypeId<kavro::Item>())
         c->setItem(v.value<kavro::Item>());
     else if (const auto it = registeredEditors().find(v.userType());
              it != registeredEditors().end() && it->second.second)

@@ -1,6 +1,8 @@
 // ValueLineEdits.cpp — display steps, parsing of typed text and unit changes of the input widgets.
 #include "ValueLineEdits.h"
 
+#include "ValueLimits.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -8,7 +10,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+
+#include <cmath>
+#include <optional>
 
 using namespace zoral::values;
 
@@ -66,6 +72,25 @@ void forwardFocusOut(QWidget* self, QObject* watched, QEvent* event, QObject* ch
 {
     if (watched == child && event->type() == QEvent::FocusOut)
         QApplication::sendEvent(self, event);
+}
+
+// What is wrong with typed text that should be a number (ok: the locale read one); nothing when
+// it is one.
+std::optional<EntryFault> numberFault(const QString& text, bool ok)
+{
+    if (text.trimmed().isEmpty())
+        return EntryFault::Empty;
+    if (ok)
+        return std::nullopt;
+    // Written as a number, yet none a double holds (1e400): too large rather than no number.
+    const QString point = QRegularExpression::escape(startLocale().decimalPoint());
+    const QRegularExpression written("^\\s*[+-]?(\\d+(" + point + "\\d*)?|" + point + "\\d+)[eE][+-]?\\d+\\s*$");
+    return written.match(text).hasMatch() ? EntryFault::TooLarge : EntryFault::NotANumber;
+}
+
+QString withUnit(const QString& text, const QString& unit)
+{
+    return unit.isEmpty() ? text.trimmed() : text.trimmed() + " " + unit;
 }
 
 }  // namespace
@@ -193,16 +218,51 @@ void TUnitLineEdit::display(bool forceExponent, bool forceSignal, double v)
     candidate.setValueInUnit(v);
     // A change below the shown precision is no change.
     const bool changed = candidate.toStringWithDigits(format, false) != m_value.toStringWithDigits(format, false);
-    m_value.setValueInUnit(v);
+    // The number the value shows in its unit is the value itself: converting it back would move a
+    // value the unit's factor does not divide exactly (15 GHz) by a bit.
+    if (v != m_value.valueInUnit())
+        m_value.setValueInUnit(v);
     m_line->setText(m_value.toStringWithDigits(format, false));
     if (changed || forceSignal)
         emit valueChanged(m_value.value());
     m_line->setCursorPosition(0);
 }
 
+bool TUnitLineEdit::typedTaken(const QString& text)
+{
+    bool ok = false;
+    const double v = startLocale().toDouble(text, &ok);
+    std::optional<EntryFault> fault = numberFault(text, ok);
+    if (!fault) {
+        // The number in the base unit: a number the unit's factor takes past the largest double
+        // is too large, whatever the limits say.
+        kavro::Unit one = m_value;
+        one.setUnlimited();
+        one.setValueInUnit(1.0);
+        const double base = v * one.value();
+        if (!std::isfinite(base))
+            fault = EntryFault::TooLarge;
+        else if (!m_value.admits(base))
+            fault = EntryFault::OutsideLimits;
+    }
+    if (!fault)
+        return true;
+    const QString typed = fault == EntryFault::NotANumber ? text.trimmed() : withUnit(text, m_value.unit());
+    tellLater(entryRefusal(*fault, typed, m_fieldName, limitsText(m_value)));
+    // The value stays as it was, to the last bit: only its text is shown again.
+    const char format = unitFlyweight()->engineeringNotation() ? 'E' : 'G';
+    m_line->setText(m_value.toStringWithDigits(format, false));
+    m_line->setCursorPosition(0);
+    return false;
+}
+
 void TUnitLineEdit::field_EditingFinished()
 {
     const QString text = m_line->text();
+    if (m_edited && !typedTaken(text)) {
+        m_edited = false;  // told once; the field shows its value again
+        return;
+    }
     bool ok = false;
     double v = startLocale().toDouble(text, &ok);
     const bool hasExponent = text.contains('e', Qt::CaseInsensitive);
@@ -220,7 +280,7 @@ void TUnitLineEdit::unitChangeDetected(int)
     if (chosen == m_value.unit())
         return;
     m_value.setUnit(chosen);
-    if (m_edited) {
+    if (m_edited && typedTaken(m_line->text())) {
         // A number typed before the unit was chosen is taken in the chosen unit.
         bool ok = false;
         const double v = startLocale().toDouble(m_line->text(), &ok);
@@ -228,6 +288,7 @@ void TUnitLineEdit::unitChangeDetected(int)
         emit valueChanged(m_value.value());
         return;
     }
+    m_edited = false;  // a refused number was told and is gone
     const bool wasBlocked = signalsBlocked();
     blockSignals(true);
     display(false, false, m_value.valueInUnit());
@@ -241,6 +302,10 @@ bool TUnitLineEdit::eventFilter(QObject* watched, QEvent* event)
         const bool focusStays = focus == m_line || focus == m_combo || focus == this;
         const bool popupOpen = watched == m_combo && m_combo->view() && m_combo->view()->isVisible();
         if (!focusStays && !popupOpen) {
+            // What was typed is taken (or refused) before the view reads the value: the focus
+            // leaves for another row or widget before the line's own editingFinished follows.
+            if (m_edited)
+                field_EditingFinished();
             m_edited = false;
             emit lostFocus();
             QApplication::sendEvent(this, event);
@@ -280,7 +345,7 @@ void TRealLineEdit::setReal(const kavro::Real& value)
 void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
 {
     bool changed = false;
-    if (m_value.minimum() <= v && v <= m_value.maximum()) {  // out of range: ignored, not clamped
+    if (m_value.admits(v)) {  // out of range: ignored, not clamped
         changed = v != m_value.value();
         m_value.setValue(v);
     }
@@ -297,6 +362,16 @@ void TRealLineEdit::field_EditingFinished()
     const QString text = m_line->text();
     bool ok = false;
     const double v = startLocale().toDouble(text, &ok);
+    if (m_edited) {
+        std::optional<EntryFault> fault = numberFault(text, ok);
+        if (!fault && !m_value.admits(v))
+            fault = std::isfinite(v) ? EntryFault::OutsideLimits : EntryFault::TooLarge;
+        if (fault) {
+            tellLater(entryRefusal(*fault, text.trimmed(), m_fieldName, limitsText(m_value)));
+            display(false, false, m_value.value());
+            return;
+        }
+    }
     display(text.contains('e', Qt::CaseInsensitive), false, ok ? v : m_value.value());
 }
 
@@ -349,8 +424,28 @@ void TIntegerLineEdit::display(int v, bool forceSignal)
 
 void TIntegerLineEdit::field_EditingFinished()
 {
+    const QString text = m_line->text();
     bool ok = false;
-    const int v = m_line->text().toInt(&ok, 10);
+    const int v = text.toInt(&ok, 10);
+    if (m_edited) {
+        std::optional<EntryFault> fault;
+        if (!ok) {
+            bool number = false;
+            const double d = startLocale().toDouble(text, &number);
+            // A whole number beyond 32 bits is outside the limits; a fraction is no whole number.
+            fault = numberFault(text, number);
+            if (!fault)
+                fault = d == std::trunc(d) ? EntryFault::OutsideLimits : EntryFault::NotWhole;
+        } else if (!m_value.admits(v)) {
+            fault = EntryFault::OutsideLimits;
+        }
+        if (fault) {
+            tellLater(entryRefusal(*fault, text.trimmed(), m_fieldName, limitsText(m_value)));
+            m_edited = false;
+            display(m_value.value(), false);
+            return;
+        }
+    }
     display(ok ? v : m_value.value(), false);
     m_edited = false;
 }

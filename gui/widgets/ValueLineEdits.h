@@ -1,6 +1,9 @@
 // ValueLineEdits.h — the input widgets of the value types: a number with a unit chooser, a bounded
 // real, a bounded integer and a choice. Each keeps its own copy of the value, parses what is typed
 // in the locale the program started with, and signals only when the shown value really changes.
+// A typed entry the value cannot take (no number, nothing, outside the limits) is not taken: the
+// field shows its value again and the user is told why, with what the field takes, under the
+// field's name when one is given.
 #pragma once
 #include "KavroValues.h"
 
@@ -49,6 +52,9 @@ public:
 
     QLineEdit* lineEdit() const { return m_line; }
     QComboBox* comboBox() const { return m_combo; }
+    // The name a refusal calls the field by ("radius"); empty: "This field".
+    void setFieldName(const QString& name) { m_fieldName = name; }
+    QString fieldName() const { return m_fieldName; }
 
 signals:
     void valueChanged(double baseValue);
@@ -66,11 +72,15 @@ protected:
 
 private:
     void display(bool forceExponent, bool forceSignal, double valueInUnit);
+    // Whether the typed text is a number in the display unit that the value admits; a refusal is
+    // told and the value shown again.
+    bool typedTaken(const QString& text);
     zoral::kavro::Unit m_value = zoral::kavro::Unit::fromMetres(0);
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
     QComboBox* m_combo;
+    QString m_fieldName;
 };
 
 class TRealLineEdit : public QWidget {
@@ -82,6 +92,8 @@ public:
     zoral::kavro::Real real();
     void setReal(const zoral::kavro::Real& value);
     QLineEdit* lineEdit() const { return m_line; }
+    void setFieldName(const QString& name) { m_fieldName = name; }
+    QString fieldName() const { return m_fieldName; }
 
 signals:
     void valueChanged(zoral::kavro::Real value);
@@ -100,6 +112,7 @@ private:
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
+    QString m_fieldName;
 };
 
 class TIntegerLineEdit : public QWidget {
@@ -111,6 +124,8 @@ public:
     zoral::kavro::Integer integer();
     void setInteger(const zoral::kavro::Integer& value);
     QLineEdit* lineEdit() const { return m_line; }
+    void setFieldName(const QString& name) { m_fieldName = name; }
+    QString fieldName() const { return m_fieldName; }
 
 signals:
     void valueChanged(int value);
@@ -129,6 +144,7 @@ private:
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
+    QString m_fieldName;
 };
 
 class TItemLineEdit : public QWidget {

@@ -1,6 +1,12 @@
 // app_test_support.cpp — scripted answers and the modal closer.
 #include "app_test_support.h"
 
+#include "ActionTable.h"
+#include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
+#include "MainWindowForm.h"
+#include "ProgressReport.h"
+
 #include "ChannelCom.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
@@ -9,12 +15,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -185,6 +196,44 @@ std::map<QString, QByteArray> snapshot(const QString& folder)
         files[QDir(folder).relativeFilePath(path)] = it.fileInfo().isDir() ? QByteArray("<folder>") : bytesOf(path);
     }
     return files;
+}
+
+}  // namespace app_test
+
+namespace app_test {
+
+QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed)
+{
+    using zoral::analysis::AnalysisStart;
+    using zoral::analysis::ProgressReport;
+    ModalAnswers answers;
+    answers.once<AnalysisStart>([](AnalysisStart& launcher) {
+        zoral::analysis::AnalysisStartModel* model = launcher.model();
+        EXPECT_GE(model->rowCount(), 1);
+        if (model->rowCount() >= 1)
+            model->setData(model->index(0, 1), 3, Qt::EditRole);
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    bool closed = false;
+    answers.every<ProgressReport>([&](ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (closed || (!ok->isEnabled() && !progress.failed()))
+            return;
+        log = progress.log()->toPlainText();
+        failed = progress.failed();
+        closed = true;
+        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    // As the user picks it: the entry of the menu that holds the action.
+    using zoral::app::ActionId;
+    QAction* action = gui.form().action(ActionId::Analyse_horn);
+    auto* menu =
+        gui.mainWindow()->findChild<QMenu*>(zoral::app::menuRow(zoral::app::menuOf(ActionId::Analyse_horn)).name);
+    EXPECT_TRUE(menu && menu->actions().contains(action) && action->isEnabled());
+    action->trigger();
+    EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
+    return log;
 }
 
 }  // namespace app_test

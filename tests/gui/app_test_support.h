@@ -93,6 +93,11 @@ private:
 // Types text into a unit field as a user would, ending the edit.
 void typeValue(zoral::widgets::TUnitLineEdit* field, const QString& text);
 
+// Analysis > Analyse Horn with the launcher's analyses as they are, three frequencies, closed by the
+// progress dialog's OK (or Close when the run failed); the dialog's log at its end, and failed set
+// to whether the run failed (a test failure when the dialog never showed the run's end).
+QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed);
+
 // Acts on whichever window is the active modal one, looked at every 100 ms. A once-answer runs
 // from the event loop, not from the timer's slot (so that a modal loop it starts leaves the timer
 // free), and is then spent; an every-answer runs each time its window is the active one.

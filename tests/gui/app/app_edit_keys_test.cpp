@@ -620,33 +620,6 @@ std::vector<std::string> exampleFigures(const fs::path& folder)
     return gui_test::beamFigures(zoral_test::read_text(folder / "ref.out"));
 }
 
-// Analysis > Analyse Horn with the launcher's analyses as they are, three frequencies, closed by the
-// progress dialog's OK (or Close when the run failed); the dialog's log at its end.
-QString analyseHorn(ZoralGUI& gui, bool& failed)
-{
-    ModalAnswers answers;
-    answers.once<AnalysisStart>([](AnalysisStart& launcher) {
-        AnalysisStartModel* model = launcher.model();
-        ASSERT_GE(model->rowCount(), 1);
-        model->setData(model->index(0, 1), 3, Qt::EditRole);
-        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    });
-    QString log;
-    bool closed = false;
-    answers.every<ProgressReport>([&](ProgressReport& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (closed || (!ok->isEnabled() && !progress.failed()))
-            return;
-        log = progress.log()->toPlainText();
-        failed = progress.failed();
-        closed = true;
-        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
-    });
-    pick(gui, ActionId::Analyse_horn);
-    EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
-    return log;
-}
-
 // The flare selected by a click on its wall, and Ctrl+C, Ctrl+V pressed in the 2D view.
 void copyAndPasteTheFlare(ZoralGUI& gui)
 {

@@ -339,11 +339,16 @@ TEST_F(SectionRows, ModeConverterRowsKeepTheirLimits)
                                                                      : members::realOf(o, c.attribute).value();
         EXPECT_DOUBLE_EQ(now, c.expected);
     }
-    // The input radius typed above the output radius stops at it (10.5 mm); within, it moves the
-    // joint where typed.
+    // The input radius typed above the output radius is refused with the row's limits and moves
+    // nothing; within, it moves the joint where typed.
+    gui_test::userMessages().clear();
     ASSERT_TRUE(typeIntoRow(editor, rowOf(model, kConverter, "input_radius"), number(11)));
-    EXPECT_NEAR(mc->inputPoint().y().value(), 0.0105, 1e-12);
+    settle();
+    EXPECT_NEAR(mc->inputPoint().y().value(), 0.0095, 1e-12);
     EXPECT_NEAR(mc->outputPoint().y().value(), 0.0105, 1e-12);
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
+              "11 mm is outside the limits: input_radius takes a number from 0.0105 mm to 10.5 mm.");
     ASSERT_TRUE(typeIntoRow(editor, rowOf(model, kConverter, "input_radius"), number(10)));
     EXPECT_NEAR(mc->inputPoint().y().value(), 0.010, 1e-12);
 
@@ -372,7 +377,9 @@ TEST_F(SectionRows, ModeConverterRowsKeepTheirLimits)
     EXPECT_NEAR(r5.maximum(), 1000 * rIn / f, 1e-9);
     const kavro::Real z1 =
         model->data(model->index(rowOf(model, kConverter, "z(1)"), 1), Qt::EditRole).value<kavro::Real>();
-    EXPECT_EQ(z1.minimum(), members::rows2Of(spline->object(), "data_points").at(0)[0].minimum());
+    // The first point is where the section starts: its z is offered at that one value.
+    EXPECT_EQ(z1.minimum(), members::rows2Of(spline->object(), "data_points").at(0)[0].value());
+    EXPECT_EQ(z1.maximum(), z1.minimum());
 }
 
 // A subreflector added by Tools > Add Subreflector: its first and last point offer z no lower than

@@ -117,13 +117,17 @@ TEST_F(ValueCells, OnlyAChangedQuantityIsWrittenAndATypedNumberTakesTheUnitChose
     EXPECT_DOUBLE_EQ(radius().value(), 0.0095);
     EXPECT_EQ(stack->count(), steps);
 
-    // Text that is not a number: the old value stays, nothing is written.
+    // Text that is not a number: the old value stays, nothing is written, and the user is told.
     field = openEditor(editor, row);
     ASSERT_TRUE(field);
     typeNumber(field, "abc");
     closeEditor(editor, row);
     EXPECT_DOUBLE_EQ(radius().value(), 0.0095);
     EXPECT_EQ(stack->count(), steps);
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_EQ(gui_test::userMessages()[0].text,
+              "\"abc\" is not a number: radius takes a number from 0.0105 mm to 10.5 mm.");
+    gui_test::userMessages().clear();
 
     // A number typed, then the unit chosen before the editor closes: 1 cm, one undo step.
     field = openEditor(editor, row);

@@ -2,6 +2,7 @@
 // polyline and its normals, and the nearest segment with its strict projection rule.
 #include "ControlPointSequence.h"
 #include "HornExteriorLinear.h"
+#include "MeshCheck.h"
 #include "geometry_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,81 @@ TEST(HornExterior, RectangleIsTheOutlinesExtent)
     expectRect(ext->boundingRect(), -0.1, 0.015, 0.045);
     containsOutline();
     expectRect(horn->boundingRect(), -0.1, 0.015, 0.045);
+}
+
+// The checks of the outline that every run makes, on the GUI's own drawing: a waveguide of 20 mm
+// radius from z = -100 mm to the aperture, and an exterior wall from the aperture rim.
+TEST(HornOutline, EveryRunsChecksOfTheOutlineAreMadeOnTheDrawing)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> nodes;  // (z, r) in mm after the rim
+        const char* snap;
+        const char* fault;  // empty: no run stops for the outline
+    };
+    const Case cases[] = {
+        {"a wall outside, back to behind the throat", {{0, 30}, {-50, 30}, {-150, 30}}, "on", ""},
+        {"a wall onto the axis behind the throat", {{0, 30}, {-150, 30}, {-150, 0}}, "on", ""},
+        {"a wall into the horn's wall",
+         {{0, 30}, {-50, 10}, {-80, 30}},
+         "on",
+         "The horn mesh crosses itself at (z,rho) = (-0.250E-01 m, 0.200E-01 m)."},
+        {"a wall through the throat",
+         {{0, 30}, {-150, 30}, {-150, 10}, {-50, 10}},
+         "on",
+         "The horn mesh crosses the horn throat at rho = 0.100E-01 m."},
+        {"a wall through the aperture",
+         {{0, 30}, {20, 30}, {20, 10}, {-50, 10}},
+         "on",
+         "The horn mesh crosses the horn aperture at rho = 0.100E-01 m."},
+        {"a wall ending in the aperture plane",
+         {{0, 30}, {-50, 30}, {0, 40}},
+         "on",
+         "The exterior horn structure must end behind the aperture"},
+        {"a wall away from the rim without snapping",
+         {{0, 30}, {-50, 30}},
+         "off",
+         "Exterior horn structure does not begin at horn aperture Use snap_to_aperture or redefine the exterior "
+         "structure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+        setItem(e, "length_unit", "mm");
+        setItem(e, "snap_to_aperture", c.snap);
+        auto& nodes = members::rows2Of(e, "nodes");
+        for (const auto& [z, r] : c.nodes)
+            nodes.push_back({kavro::Real(z), kavro::Real(r)});
+        zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
+        members::referenceOf(h, "horn_exterior") = e;
+        const HornPtr horn = Horn::create(nullptr, h);
+        const std::optional<QString> fault = hornMeshFault(*horn);
+        EXPECT_EQ(fault.value_or(QString()).toStdString(), c.fault);
+    }
+    // Without a wall, the horn alone stops no run.
+    EXPECT_FALSE(hornMeshFault(*Horn::create(nullptr, combined({waveguide(20, 100)}))));
+}
+
+// The exterior's length and maximum radius are its rectangle's width and height: the height is
+// twice the largest radius.
+TEST(HornExterior, LengthAndMaxRadiusAreTheRectanglesWidthAndHeight)
+{
+    zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    setItem(e, "length_unit", "mm");
+    auto& nodes = members::rows2Of(e, "nodes");
+    for (const auto& [z, r] : {std::pair{-20.0, 50.0}, {-60.0, 35.0}, {-100.0, 25.0}})
+        nodes.push_back({kavro::Real(z), kavro::Real(r)});
+    zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
+    members::referenceOf(h, "horn_exterior") = e;
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto ext = horn->exterior();
+    ASSERT_TRUE(ext);
+    EXPECT_NEAR(ext->length().value(), 0.1, 1e-15);
+    EXPECT_NEAR(ext->maxRadius().value(), 0.1, 1e-15);  // largest radius 50 mm
+    EXPECT_EQ(ext->length().unit(), "m");
+    EXPECT_EQ(ext->maxRadius().unit(), "m");
+    ext->movePoint(3, kavro::UnnnnPoint(mm(-140), mm(25)));
+    EXPECT_NEAR(ext->length().value(), 0.14, 1e-15);
 }
 
 }  // namespace

@@ -260,4 +260,27 @@ TEST(Horn, SharedRadiiNameTheNeighboursAttribute)
     EXPECT_THROW(TObject().inputAttribute(), TError);
 }
 
+// A node's absolute position is its parent's plus its own; the root, having no parent, is the
+// origin of the frame below it, whatever its own position.
+TEST(TObject, AbsolutePositionIsTheParentsPlusItsOwnAndTheRootIsTheOrigin)
+{
+    const HornPtr horn = Horn::create(nullptr, combined({waveguide(10, 20), waveguide(10, 30)}));
+    ASSERT_EQ(horn->moduleCount(), 2);
+    const double first = horn->moduleAt(0)->position().x().value();
+    const double second = horn->moduleAt(1)->position().x().value();
+    horn->setPosition(kavro::UnnnnPoint(mm(7), mm(3)));
+    EXPECT_EQ(horn->absolutePosition().toPointF(), QPointF(0, 0));
+    EXPECT_EQ(horn->moduleAt(0)->absolutePosition().toPointF(), QPointF(first, 0));
+    EXPECT_EQ(horn->moduleAt(1)->absolutePosition().toPointF(), QPointF(second, 0));
+    // A marker of a module sits at the module's absolute position plus its own point.
+    const MarkerPtr end = horn->moduleAt(1)->markers().at(1);
+    EXPECT_EQ(end->absolutePoint().toPointF(), QPointF(second, 0) + end->point().toPointF());
+    // A node below a node below the root adds both positions, and never the root's.
+    const auto child = makeNode<TObject>(horn->moduleAt(1));
+    child->setPosition(kavro::UnnnnPoint(mm(2), mm(1)));
+    EXPECT_NEAR(child->absolutePosition().x().value(), second + 0.002, 1e-15);
+    EXPECT_NEAR(child->absolutePosition().y().value(), 0.001, 1e-15);
+    EXPECT_EQ(makeNode<TObject>(nullptr)->absolutePosition().toPointF(), QPointF(0, 0));
+}
+
 }  // namespace

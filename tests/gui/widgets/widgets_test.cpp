@@ -4,8 +4,10 @@
 #include "KavroDelegate.h"
 #include "SummaryTextBrowser.h"
 #include "ValueLineEdits.h"
+#include "gui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,17 @@ void type(QLineEdit* line, const QString& text)
 }
 
 void confirm(QLineEdit* line) { QTest::keyClick(line, Qt::Key_Return); }
+
+// The texts the user was told since the last call: a refusal is told once the event loop runs.
+QStringList toldTexts()
+{
+    QApplication::processEvents();
+    QStringList texts;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        texts << m.text;
+    gui_test::userMessages().clear();
+    return texts;
+}
 
 }  // namespace
 
@@ -56,24 +69,33 @@ TEST(UnitLineEdit, TypedNumberIsTakenInTheUnitChosenAfterIt)
     EXPECT_EQ(w.unit().unit(), "m");
 }
 
-TEST(UnitLineEdit, TypingConfirmsClampsOrRestores)
+// A typed number the value cannot take is not taken, nor stopped at a limit: the field shows its
+// value again and tells why, with what it takes, under the field's name.
+TEST(UnitLineEdit, TypingConfirmsOrRefusesAndTellsWhy)
 {
     struct Case {
         const char* typed;
         const char* shown;
         int emitted;
         double value;  // metres
+        const char* told;
     };
     // A value of 0.5 m limited to [0, 1] m, shown in m. A change below the shown precision is not
     // signalled, and reading the value takes the number as it is shown.
-    const Case cases[] = {{"1e-3", "1.0E-03", 1, 0.001},
-                          {"abc", "0.5", 0, 0.5},
-                          {"2", "1.0", 1, 1},
-                          {"0.5", "0.5", 0, 0.5},
-                          {"0.500001", "0.5", 0, 0.5}};
+    const QString takes = ": radius takes a number from 0.0 m to 1.0 m.";
+    const Case cases[] = {{"1e-3", "1.0E-03", 1, 0.001, ""},
+                          {"abc", "0.5", 0, 0.5, "\"abc\" is not a number"},
+                          {"2", "0.5", 0, 0.5, "2 m is outside the limits"},
+                          {"-0.1", "0.5", 0, 0.5, "-0.1 m is outside the limits"},
+                          {"1", "1.0", 1, 1, ""},
+                          {"1e400", "0.5", 0, 0.5, "1e400 m is too large a number"},
+                          {"0.5", "0.5", 0, 0.5, ""},
+                          {"0.500001", "0.5", 0, 0.5, ""}};
+    toldTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TUnitLineEdit w;
+        w.setFieldName("radius");
         kavro::Unit u("m", 0.5);
         u.setLimits(0, 1);
         w.setUnit(u);
@@ -83,6 +105,53 @@ TEST(UnitLineEdit, TypingConfirmsClampsOrRestores)
         EXPECT_EQ(w.lineEdit()->text(), c.shown);
         EXPECT_EQ(changed.count(), c.emitted);
         EXPECT_NEAR(w.unit().value(), c.value, 1e-12);
+        const QStringList expected = QString(c.told).isEmpty() ? QStringList() : QStringList{c.told + takes};
+        EXPECT_EQ(toldTexts(), expected);
+    }
+}
+
+// The limits a refusal names: each side as it is, a limit that is itself refused, no side beyond
+// what a double holds, and a number the unit takes past the largest double.
+TEST(UnitLineEdit, ARefusalNamesTheLimitsInTheShownUnit)
+{
+    struct Case {
+        const char* name;
+        kavro::Unit value;
+        double minimum, maximum;
+        bool minimumExcluded;
+        const char* typed;
+        const char* told;
+    };
+    const double none = kavro::kRealMax;
+    const Case cases[] = {
+        {"an excluded minimum", kavro::Unit("S/m", 5.8e7), 0, none, true, "0",
+         "0 S/m is outside the limits: conductivity takes a number above 0.0 S/m."},
+        {"a number past the largest double", kavro::Unit("GHz", 15), 0, none, true, "1e308",
+         "1e308 GHz is too large a number: conductivity takes a number above 0.0 GHz."},
+        {"both limits in the shown unit", kavro::Unit("mm", 9.5), 1.05e-5, 0.0105, false, "0",
+         "0 mm is outside the limits: conductivity takes a number from 0.0105 mm to 10.5 mm."},
+        {"an upper limit alone", kavro::Unit("mm", 9.5), -none, 0.0105, false, "11",
+         "11 mm is outside the limits: conductivity takes a number not above 10.5 mm."},
+        {"nothing typed", kavro::Unit("mm", 9.5), 0, none, false, "",
+         "An empty entry is not a number: conductivity takes a number not below 0.0 mm."},
+    };
+    toldTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnitLineEdit w;
+        w.setFieldName("conductivity");
+        kavro::Unit u = c.value;
+        u.setLimits(c.minimum, c.maximum);
+        u.setMinimumExcluded(c.minimumExcluded);
+        w.setUnit(u);
+        QSignalSpy changed(&w, &TUnitLineEdit::valueChanged);
+        type(w.lineEdit(), c.typed);
+        if (QString(c.typed).isEmpty())
+            QTest::keyClick(w.lineEdit(), Qt::Key_Backspace);  // selected and deleted, as a person empties it
+        confirm(w.lineEdit());
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(w.unit().value(), c.value.value());  // to the last bit
+        EXPECT_EQ(toldTexts(), QStringList{c.told});
     }
 }
 
@@ -108,15 +177,18 @@ TEST(UnitLineEdit, UnlistedUnitIsNotOffered)
     EXPECT_EQ(w.lineEdit()->text(), "3.0");
 }
 
-TEST(RealLineEdit, IgnoresNumbersOutsideItsLimits)
+TEST(RealLineEdit, RefusesNumbersOutsideItsLimitsAndTellsWhy)
 {
+    toldTexts();
     TRealLineEdit w;
+    w.setFieldName("ratio");
     w.setReal(kavro::Real(2, 0, 10));
     QSignalSpy changed(&w, &TRealLineEdit::valueChanged);
     type(w.lineEdit(), "11");
     confirm(w.lineEdit());
     EXPECT_EQ(w.lineEdit()->text(), "2.0");
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(toldTexts(), QStringList{"11 is outside the limits: ratio takes a number from 0.0 to 10.0."});
     type(w.lineEdit(), "5");
     confirm(w.lineEdit());
     ASSERT_EQ(changed.count(), 1);
@@ -125,15 +197,24 @@ TEST(RealLineEdit, IgnoresNumbersOutsideItsLimits)
     EXPECT_EQ(emitted.maximum(), kavro::kRealMax);  // the signalled real carries no limits
 }
 
-TEST(IntegerLineEdit, AcceptsWholeNumbersInRangeOnly)
+TEST(IntegerLineEdit, AcceptsWholeNumbersInRangeOnlyAndTellsWhy)
 {
+    toldTexts();
     TIntegerLineEdit w;
+    w.setFieldName("number_of_slots");
     w.setInteger(kavro::Integer(4, 1, 10));
     QSignalSpy changed(&w, &TIntegerLineEdit::valueChanged);
-    for (const char* bad : {"3.5", "x", "11"}) {
-        type(w.lineEdit(), bad);
+    const QString takes = ": number_of_slots takes a whole number from 1 to 10.";
+    const std::pair<const char*, QString> bad[] = {{"3.5", "\"3.5\" is not a whole number" + takes},
+                                                   {"x", "\"x\" is not a number" + takes},
+                                                   {"11", "11 is outside the limits" + takes},
+                                                   {"0", "0 is outside the limits" + takes},
+                                                   {"99999999999", "99999999999 is outside the limits" + takes}};
+    for (const auto& [typed, told] : bad) {
+        type(w.lineEdit(), typed);
         confirm(w.lineEdit());
-        EXPECT_EQ(w.lineEdit()->text(), "4") << bad;
+        EXPECT_EQ(w.lineEdit()->text(), "4") << typed;
+        EXPECT_EQ(toldTexts(), QStringList{told}) << typed;
     }
     type(w.lineEdit(), "7");
     confirm(w.lineEdit());

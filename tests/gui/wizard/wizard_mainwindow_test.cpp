@@ -559,7 +559,7 @@ TEST_F(WizardWindow, ModeConverterSectionHasTheLimitsOfAHandMadeOne)
         EXPECT_DOUBLE_EQ(realOf(converter, l.name).minimum(), l.minimum);
         EXPECT_DOUBLE_EQ(realOf(converter, l.name).maximum(), l.maximum);
     }
-    EXPECT_EQ(integerOf(converter, "number_of_slots").minimum(), 0);
+    EXPECT_EQ(integerOf(converter, "number_of_slots").minimum(), 1);  // zoral-analysis takes no section without
     EXPECT_EQ(integerOf(converter, "number_of_slots_mode_converter").minimum(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "design_frequency").minimumInUnit(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "output_frequency").minimumInUnit(), 0);

@@ -1,0 +1,165 @@
+// EditAcceptance.cpp — the write of the horn into zoral-analysis after an edit, the outline check,
+// and the removal of a refused step.
+#include "EditAcceptance.h"
+
+#include "ChannelCom.h"
+#include "Horn.h"
+#include "MeshCheck.h"
+#include "TError.h"
+#include "ValueLimits.h"
+#include "ZoralProxy.h"
+
+#include <QRegularExpression>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <utility>
+#include <vector>
+
+using namespace zoral::link;
+using namespace zoral::values;
+
+namespace zoral::views {
+
+namespace {
+
+int g_activeChecks = 0;
+
+// The program's first reason in a refusal that joins its report lines ("ERROR: The conductivity
+// must be positive  ERROR: Not able to execute message. ..."): the lines after it only say that
+// the write failed.
+QString firstReason(const QString& message)
+{
+    static const QRegularExpression marker("\\b(ERROR|FATAL|WARNING)\\s*:");
+    for (const QString& part : message.split(marker, Qt::SkipEmptyParts))
+        if (const QString reason = part.simplified(); !reason.isEmpty())
+            return reason;
+    return message.simplified();
+}
+
+// The last step on the stack, already undone, taken off the history, so that Redo cannot bring
+// back what was refused. The stack keeps its clean state where the step had left it.
+void dropUndoneStep(QUndoStack* stack)
+{
+    auto* command = const_cast<QUndoCommand*>(stack->command(stack->index()));
+    if (!command)
+        return;
+    // An obsolete command is deleted by the stack instead of being redone.
+    command->setObsolete(true);
+    stack->redo();
+}
+
+// A report line as a sentence: ended by a full stop.
+QString sentence(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.endsWith('.') ? t : t + ".";
+}
+
+}  // namespace
+
+std::optional<QString> analysisRefusal(const geometry::Horn& horn)
+{
+    const ClassBasePtr object = horn.object();
+    if (!object || !ZoralProxy::exists())
+        return std::nullopt;
+    const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    if (!proxy->channel() || !proxy->channel()->isConnected())
+        return std::nullopt;
+    std::vector<ClassBasePtr> objects{object};
+    for (const ClassBasePtr& o : object->allReferences())
+        objects.push_back(o);
+    try {
+        proxy->refreshObjects();
+        for (const ClassBasePtr& o : objects) {
+            try {
+                proxy->writeOneObject(o);
+            } catch (const TError& e) {
+                if (!proxy->channel()->isConnected())
+                    throw;
+                return QString("zoral-analysis refuses %1: %2")
+                    .arg(QString::fromStdString(o->name()), firstReason(e.message));
+            }
+        }
+        proxy->refreshObjects();
+    } catch (const TError&) {
+        return std::nullopt;  // the link is gone: the shell reports that, and no edit is to blame
+    }
+    return std::nullopt;
+}
+
+CheckedEdit::CheckedEdit(QUndoStack* stack, std::shared_ptr<geometry::Horn> horn, OutlineFault fault)
+    : m_stack(stack),
+      m_horn(std::move(horn)),
+      m_fault(fault),
+      m_index(stack ? stack->index() : 0),
+      m_meshSound(!m_horn || !geometry::hornMeshFault(*m_horn))
+{
+    ++g_activeChecks;
+}
+
+CheckedEdit::~CheckedEdit()
+{
+    if (!m_finished)
+        --g_activeChecks;
+}
+
+bool CheckedEdit::active() { return g_activeChecks > 0; }
+
+bool CheckedEdit::finish()
+{
+    if (m_finished)
+        return true;
+    struct Done {
+        bool& finished;
+        ~Done()
+        {
+            finished = true;
+            --g_activeChecks;
+        }
+    } done{m_finished};
+    if (!m_stack || !m_horn || m_stack->index() != m_index + 1)
+        return true;  // nothing pushed (or merged into an earlier step): nothing to check
+    // The program's own refusal first: its reason is the one the user would meet at the Save.
+    if (const std::optional<QString> refusal = analysisRefusal(*m_horn)) {
+        m_stack->undo();
+        if (analysisRefusal(*m_horn)) {
+            // Refused before the edit as well: the edit is not what the program refuses, and stays.
+            m_stack->redo();
+            analysisRefusal(*m_horn);
+            return true;
+        }
+        dropUndoneStep(m_stack);
+        tellLater("The change is undone. " + sentence(*refusal));
+        return false;
+    }
+    const std::optional<QString> outline = m_meshSound ? geometry::hornMeshFault(*m_horn) : std::nullopt;
+    if (!outline)
+        return true;
+    if (m_fault == OutlineFault::Told) {
+        tellLater("Every run of the horn will stop until its outline is mended: " + sentence(*outline) +
+                  " Move the exterior's points, or change the sections, before the horn is analysed.");
+        return true;
+    }
+    m_stack->undo();
+    dropUndoneStep(m_stack);
+    analysisRefusal(*m_horn);  // the program's objects as the horn holds them again
+    tellLater("The change is undone: every run of the horn would stop. " + sentence(*outline));
+    return false;
+}
+
+bool pushChecked(QUndoStack* stack, QUndoCommand* command, const std::shared_ptr<geometry::Horn>& horn,
+                 OutlineFault fault)
+{
+    if (!command)
+        return true;
+    if (!stack) {
+        delete command;
+        return false;
+    }
+    CheckedEdit check(stack, horn, fault);
+    stack->push(command);
+    return check.finish();
+}
+
+}  // namespace zoral::views
