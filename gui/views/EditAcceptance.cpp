@@ -28,12 +28,19 @@ int g_activeChecks = 0;
 // The program's first reason in a refusal that joins its report lines ("ERROR: The conductivity
 // must be positive  ERROR: Not able to execute message. ..."): the lines after it only say that
 // the write failed.
+// How the link's refusal of an object's attribute begins.
+const QString kRefusalOpening = QStringLiteral("zoral-analysis refuses");
+
 QString firstReason(const QString& message)
 {
     static const QRegularExpression marker("\\b(ERROR|FATAL|WARNING)\\s*:");
-    for (const QString& part : message.split(marker, Qt::SkipEmptyParts))
+    // The link puts a line naming the refused attribute and object before the program's reports.
+    const QRegularExpressionMatch first = marker.match(message);
+    const QString header = first.hasMatch() ? message.left(first.capturedStart()).simplified() : QString();
+    for (const QString& part :
+         message.mid(first.hasMatch() ? first.capturedStart() : 0).split(marker, Qt::SkipEmptyParts))
         if (const QString reason = part.simplified(); !reason.isEmpty())
-            return reason;
+            return header.isEmpty() ? reason : header + " " + reason;
     return message.simplified();
 }
 
@@ -77,8 +84,12 @@ std::optional<QString> analysisRefusal(const geometry::Horn& horn)
             } catch (const TError& e) {
                 if (!proxy->channel()->isConnected())
                     throw;
-                return QString("zoral-analysis refuses %1: %2")
-                    .arg(QString::fromStdString(o->name()), firstReason(e.message));
+                // The link names the refused attribute and its object; a refusal of the whole
+                // object comes without that line and is named here.
+                const QString reason = firstReason(e.message);
+                return reason.startsWith(kRefusalOpening)
+                           ? reason
+                           : QString("%1 %2: %3").arg(kRefusalOpening, QString::fromStdString(o->name()), reason);
             }
         }
         proxy->refreshObjects();

@@ -374,9 +374,11 @@ TEST_F(FieldLimits, AnEditZoralAnalysisRefusesIsUndoneWithItsReason)
     told(false);
 
     ASSERT_TRUE(typeIntoRow(editor, row, "0.0001"));
-    EXPECT_EQ(told(true),
-              QStringList{"The change is undone. zoral-analysis refuses " + QString::fromStdString(profile->name()) +
-                          ": The spline profile has zero or negative radius."});
+    const QStringList messages = told(true);
+    EXPECT_EQ(messages, QStringList{"The change is undone. zoral-analysis refuses the data_points of " +
+                                    QString::fromStdString(profile->name()) +
+                                    " (spline_profile): The spline profile has zero or negative radius."})
+        << messages.join("|").toStdString();
     row = rowOf(editor, "Single Depth Section", "r(3)");
     EXPECT_EQ(shown(editor, row), before);
     EXPECT_EQ(members::rows2Of(profile, "data_points").at(2)[1].value(), stored);
