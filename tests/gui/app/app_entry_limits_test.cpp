@@ -200,8 +200,8 @@ namespace {
 
 struct WizardRun {
     QStringList seen, expected;
-    QString caution, ratio;
-    bool finished = false;
+    QString caution, ratio, stayedFor;
+    bool stayedOnce = false, finished = false;
 };
 
 // Tools > Horn Wizard... in a new project: each page's fields typed with entries past their limits
@@ -230,6 +230,15 @@ WizardRun runWizardAtTheLimits(ZoralGUI& gui)
              {f->frequency_maximum->lineEdit(), "16", ""}},
             run.seen, run.expected);
         run.ratio = f->label_Frequency_Ratio_Value->text();
+        // An entry refused as Next is pressed keeps the page once, saying why; the next Next goes on.
+        QLineEdit* lower = f->frequency_minimum->lineEdit();
+        lower->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lower, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(lower, "-1");
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        run.stayedOnce = w.currentPage() == f;
+        run.stayedFor = shownRefusal(w, label);
         QTest::mouseClick(w.nextButton(), Qt::LeftButton);
         settle();
         auto* g = w.page<wizard::Page_Waveguide>();
@@ -290,6 +299,10 @@ TEST_F(EntryLimits, EveryHornWizardFieldTakesOnlyWhatItsSectionsTake)
     const WizardRun run = runWizardAtTheLimits(gui);
     EXPECT_EQ(joined(run.seen), joined(run.expected));
     EXPECT_EQ(run.ratio.toStdString(), "1.14:1");
+    EXPECT_TRUE(run.stayedOnce);
+    EXPECT_EQ(run.stayedFor.toStdString(),
+              "Lower frequency: -1 GHz is not taken. It must be above 0 GHz and at most "
+              "1e+09 GHz; the field keeps 14.0 GHz.");
     EXPECT_EQ(run.caution.toStdString(), "<font color=\"black\">None</font>");
     ASSERT_TRUE(run.finished);
     ASSERT_TRUE(gui.project()->hasValidHorn());
