@@ -30,6 +30,7 @@
 #include "Wizard.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "gui_test_support.h"
 
 #include <QComboBox>
@@ -53,72 +54,6 @@ using namespace app_test;
 
 namespace {
 
-std::string joined(const QStringList& texts) { return texts.join("\n---\n").toStdString(); }
-
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
-
-// Types text into the field as a person does: the field takes the focus, its text is selected and
-// replaced key by key, and the entry ends with the key (Return, or Tab to the next field).
-void typeInto(QWidget* field, const QString& text, Qt::Key end = Qt::Key_Tab)
-{
-    // The field's window is the active one, as for a person typing into it.
-    QApplication::setActiveWindow(field->window());
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, end);
-}
-
-// The text of the window's label that says why an entry was not taken; empty while it is hidden.
-QString shownRefusal(const QWidget& window, const char* label)
-{
-    const auto* shown = window.findChild<QLabel*>(label);
-    return shown && shown->isVisible() ? shown->text() : QString();
-}
-
-// One entry into a field, and what the window says of it ("" when it takes it).
-struct Entry {
-    QWidget* field;
-    QString typed, refusal;
-};
-
-// Types each entry and collects "typed -> what the label says" for the seen and the expected.
-void typeEntries(const QWidget& window, const char* label, const std::vector<Entry>& entries, QStringList& seen,
-                 QStringList& expected)
-{
-    for (const Entry& e : entries) {
-        typeInto(e.field, e.typed);
-        seen << e.typed + " -> " + shownRefusal(window, label);
-        expected << e.typed + " -> " + e.refusal;
-    }
-}
-
-// Answers every progress dialog: Ok once its run ended well, Cancel once it failed.
-void finishRuns(ModalAnswers& answers, int& runs, bool& failed)
-{
-    answers.every<analysis::ProgressReport>([&runs, &failed](analysis::ProgressReport& progress) {
-        if (progress.property("answered").toBool())
-            return;
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (progress.failed()) {
-            progress.setProperty("answered", true);
-            failed = true;
-            progress.buttonBox()->button(QDialogButtonBox::Cancel)->click();
-        } else if (ok->isEnabled()) {
-            progress.setProperty("answered", true);
-            ++runs;
-            ok->click();
-        }
-    });
-}
-
 struct EntryLimits : ExampleOpen {
     EntryLimits() { gui_test::userMessages().clear(); }
 
@@ -131,7 +66,7 @@ struct EntryLimits : ExampleOpen {
         });
         int runs = 0;
         bool failed = false;
-        finishRuns(answers, runs, failed);
+        finishRuns(answers, &runs, &failed);
         gui.form().action(ActionId::Analyse_horn)->trigger();
         settle();
         return runs == 1 && !failed;

@@ -19,6 +19,7 @@
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "gui_test_support.h"
 
 #include <QDialogButtonBox>
@@ -38,46 +39,11 @@ using namespace app_test;
 
 namespace {
 
-std::string joined(const QStringList& texts) { return texts.join("\n---\n").toStdString(); }
-
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
-
-// Types text into the line as a person does: the line takes the focus, its text is selected and
-// replaced key by key, and the entry ends with the key (Return, or Tab to the next field).
-void typeInto(QWidget* field, const QString& text, Qt::Key end = Qt::Key_Return)
-{
-    // The field's window is the active one, as for a person typing into it.
-    QApplication::setActiveWindow(field->window());
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Backspace);
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(field, c.toLatin1());
-        else  // a letter beyond ASCII comes as its text, as an input method gives it
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    QTest::keyClick(field, end);
-}
-
 // Presses the button with the mouse, as a person does: the press takes the focus from the field
 // being typed into, the release clicks.
 void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// The text of the dialog's label that says why an entry was not taken; empty while it is hidden.
-QString shownRefusal(const QWidget& dialog, const char* label = "labelRefusal")
-{
-    const auto* shown = dialog.findChild<QLabel*>(label);
-    return shown && shown->isVisible() ? shown->text() : QString();
-}
 
 // The files and folders that differ between two snapshots of a folder, by relative path.
 std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
@@ -109,34 +75,13 @@ struct LaunchLimits : ExampleOpen {
         ASSERT_TRUE(gui.project()->hasValidHorn());
     }
 
-    // Answers every progress dialog: Ok once its run ended well, Cancel once it failed.
-    void finishRuns(ModalAnswers& answers, bool* failed = nullptr, int* runs = nullptr)
-    {
-        answers.every<analysis::ProgressReport>([failed, runs](analysis::ProgressReport& progress) {
-            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-            if (progress.property("answered").toBool())
-                return;  // closing: the answer was given
-            if (progress.failed() || ok->isEnabled())
-                progress.setProperty("answered", true);
-            if (progress.failed()) {
-                if (failed)
-                    *failed = true;
-                progress.buttonBox()->button(QDialogButtonBox::Cancel)->click();
-            } else if (ok->isEnabled()) {
-                if (runs)
-                    ++*runs;
-                ok->click();
-            }
-        });
-    }
-
     // Analysis > Analyse Tolerances with the dialog driven by fill; the progress dialog answered.
     int studyThroughTheMenu(ZoralGUI& gui, std::function<void(analysis::ToleranceDialog&)> fill)
     {
         ModalAnswers answers;
         answers.once<analysis::ToleranceDialog>(std::move(fill));
         int runs = 0;
-        finishRuns(answers, nullptr, &runs);
+        finishRuns(answers, &runs, nullptr);
         gui.form().action(ActionId::Analyse_Tolerances)->trigger();
         settle();
         return runs;
@@ -192,7 +137,7 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
                               : e.field == std::string("radial")     ? dialog.radialEdit()->lineEdit()
                                                                      : dialog.samplesEdit()->lineEdit();
             typeInto(line, e.typed, Qt::Key_Tab);
-            seen << e.typed + " -> " + shownRefusal(dialog);
+            seen << e.typed + " -> " + shownRefusal(dialog, "labelRefusal");
             expected << e.typed + " -> " + e.refusal;
         }
         longitudinal = dialog.toleranceObject()->valueByPath("longitudinal_tolerance").value<kavro::Unit>().toString();
@@ -239,7 +184,7 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
         settle();
         stayed = dialog.isVisible();
-        shown = shownRefusal(dialog);
+        shown = shownRefusal(dialog, "labelRefusal");
         after = line->text();
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
     });
@@ -433,7 +378,7 @@ TEST_F(LaunchLimits, EveryLauncherChecksItsRunNameAgainstWhatAFolderNameCanBe)
             press(d.buttonBox()->button(QDialogButtonBox::Ok));
         });
         int runs = 0;
-        finishRuns(answers, nullptr, &runs);
+        finishRuns(answers, &runs, nullptr);
         gui.form().action(ActionId::Analyse_horn)->trigger();
         settle();
         EXPECT_EQ(runs, 1) << joined(messageTexts());
@@ -512,7 +457,7 @@ TEST_F(LaunchLimits, ARunsCommentKeepsItsBlanksThroughASaveAndAnOpen)
             press(d.buttonBox()->button(QDialogButtonBox::Ok));
         });
         int runs = 0;
-        finishRuns(answers, nullptr, &runs);
+        finishRuns(answers, &runs, nullptr);
         gui.form().action(ActionId::Analyse_horn)->trigger();
         settle();
         ASSERT_EQ(runs, 1) << joined(messageTexts());
