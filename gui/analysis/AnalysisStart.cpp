@@ -128,7 +128,7 @@ void AnalysisStart::undoRun(const QString& name)
     const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
     try {
         proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
-        m_tree->setup()->removeAnalysisByName(name);
+        m_tree->setup()->discardRun(name);
         proxy->deleteFunctions();
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);
@@ -231,9 +231,9 @@ void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const Analysi
     }
     const QString text = name->text();
     const bool nonEmpty = !text.trimmed().isEmpty();
-    // The name becomes a folder and stands unquoted in the analysis program's commands: one plain
-    // folder name without blanks.
-    const bool fit = isSingleFolderName(text) && !text.contains(QRegExp("\\s"));
+    // The name becomes the run's folder and ends the analysis program's working directory.
+    const QString refusal = runNameRefusal(text);
+    const bool fit = refusal.isEmpty();
     QString proposal = fit && tree ? tree->setup()->uniqueName(text) : QString();
     if (proposal.isEmpty() && tree)
         proposal = tree->setup()->uniqueName(firstName);
@@ -242,15 +242,18 @@ void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const Analysi
         QString message;
         if (!nonEmpty)
             message =
-                QObject::tr("The selected %1 name is empty.\nSelect 'Ok' to use '%2', or 'No' to edit some more...");
+                QObject::tr("The selected %1 name is empty.\nSelect 'Ok' to use '%2', or 'No' to edit some more...")
+                    .arg(kind, proposal);
         else if (!fit)
             message = QObject::tr(
-                "The selected %1 name cannot be a folder name.\nSelect 'Ok' to use '%2', or 'No' to edit some "
-                "more...");
+                          "The selected %1 name cannot be a folder name: it %2.\nSelect 'Ok' to use '%3', or 'No' to "
+                          "edit some more...")
+                          .arg(kind, refusal, proposal);
         else
             message = QObject::tr(
-                "The selected %1 name is not unique.\nSelect 'Ok' to use '%2', or 'No' to edit some more...");
-        if (question(name->window(), title, message.arg(kind, proposal))) {
+                          "The selected %1 name is not unique.\nSelect 'Ok' to use '%2', or 'No' to edit some more...")
+                          .arg(kind, proposal);
+        if (question(name->window(), title, message)) {
             name->setText(proposal);
             valid = true;
         } else {

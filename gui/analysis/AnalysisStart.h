@@ -74,9 +74,10 @@ private:
 // A question box with Ok and No (Ok the default); true for Ok.
 bool askOkOrNo(QWidget* parent, const QString& title, const QString& text);
 
-// The check of a run name when its field loses the focus: a name must be one plain folder name
-// without blanks and not yet in used (letter case aside). Otherwise question offers the first free
-// name for it (or for firstName) under title; Ok takes it, No returns the focus to the field. Ok of
+// The check of a run name when its field loses the focus: a name must be fit for the run's folder
+// (runNameRefusal, whose reason the question gives) and not yet in used (letter case aside).
+// Otherwise question offers the first free name for it (or for firstName) under title; Ok takes
+// it, No returns the focus to the field. Ok of
 // buttons is enabled exactly when the name ends valid. Leaving the field for Cancel just cancels.
 // kind names the run in the texts ("analysis", "tolerance").
 void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const AnalysisManager* tree, const QStringList& used,

@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QMetaMethod>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace zoral::values;
 
@@ -18,6 +22,22 @@ namespace zoral::analysis {
 
 namespace {
 const QStringList kRunTags = {"Analysis", "Optimisation", "Tolerance"};
+
+// Makes the folder of a run (or of a sub-analysis, what naming it); an existing one is reused. A
+// folder that cannot be made stops the run before anything is written, which would otherwise land
+// in the folder above it.
+void makeRunFolder(const QDir& folder, const QString& what)
+{
+    const QByteArray path = QFile::encodeName(folder.absolutePath());
+    if (::mkdir(path.constData(), 0777) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST && QFileInfo(folder.absolutePath()).isDir())
+        return;
+    throw TError(
+        QString("The folder %1 of the run \"%2\" cannot be made: %3")
+            .arg(QDir::toNativeSeparators(folder.absolutePath()), what, QString::fromLocal8Bit(std::strerror(error))));
+}
 }  // namespace
 
 void ProjectSetup::reportError(const QString& text, const QString& what)
@@ -82,11 +102,13 @@ QDir ProjectSetup::projectSubDir(const QStringList& names) const
 QDomElement ProjectSetup::addRun(const QString& tag, const QString& name)
 {
     QDir folder;
+    if (const QString refusal = runNameRefusal(name); !refusal.isEmpty())
+        throw TError(QString("\"%1\" cannot name a run: the name %2.").arg(name, refusal));
     if (!folderInside(m_projectDir, name, &folder))
         throw TError(QString("\"%1\" cannot name a run: a run name is one folder name inside the project "
                              "data folder.")
                          .arg(name));
-    m_projectDir.mkdir(name);  // an existing folder is reused
+    makeRunFolder(folder, name);
     QDomElement run = m_document.createElement(tag);
     run.setAttribute("name", name);
     run.setAttribute("path", m_projectDir.relativeFilePath(folder.absolutePath()));
@@ -113,7 +135,7 @@ void ProjectSetup::addSubAnalysis(const QString& run, const QString& sub)
         throw TError(QString("\"%1\" cannot name a sub-analysis of run \"%2\": it must be one folder name "
                              "inside the run folder.")
                          .arg(sub, run));
-    runDir.mkdir(sub);
+    makeRunFolder(subDir, run + "/" + sub);
     QDomElement e = m_document.createElement("SubAnalysis");
     e.setAttribute("name", sub);
     e.setAttribute("subpath", sub);
@@ -456,7 +478,11 @@ void ProjectSetup::registerOptimisationResults(const QString& run, const QString
     refreshWithResults();
 }
 
-void ProjectSetup::deleteAnalysisFiles(QDomElement run)
+void ProjectSetup::deleteAnalysisFiles(QDomElement run) { removeRun(std::move(run), true); }
+
+void ProjectSetup::discardRun(const QString& name) { removeRun(findElement(name), false); }
+
+void ProjectSetup::removeRun(QDomElement run, bool save)
 {
     const QString name = run.attribute("name");
     QStringList subs;
@@ -483,7 +509,8 @@ void ProjectSetup::deleteAnalysisFiles(QDomElement run)
                 QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
     }
     m_model->refresh();
-    emit saveProject();
+    if (save)
+        emit saveProject();
     emit analysisCountChanged();
 }
 

@@ -122,6 +122,10 @@ public:
     // Deleting runs.
     void deleteAnalysisFiles(QDomElement run);
     void removeAnalysisByName(const QString& name);  // throws TError for an unknown run
+    // Removes a run that a launch registered and that did not run to its end, as the deletion
+    // does, but asks for no save: the project file, saved before the launch, never held it, and a
+    // save now would write what the failed launch left (an object zoral-analysis refused).
+    void discardRun(const QString& name);
     // Removes the known result files of folder and the folder when it is then empty; true when the
     // folder went.
     bool deleteProjectFilesDir(const QDir& folder, const QDir& projectDir);
@@ -145,6 +149,7 @@ private:
     void reportError(const QString& text, const QString& what);
     void installModel();
     QDomElement addRun(const QString& tag, const QString& name);
+    void removeRun(QDomElement run, bool save);
     QString storedPath(const QStringList& runPath, const QString& file) const;
     void refreshWithResults();
 

@@ -1,7 +1,12 @@
 // RunFolders.cpp — the folder checks of run and sub-analysis names.
 #include "RunFolders.h"
 
+#include "base/strings/control_characters.h"
+
 #include <QFileInfo>
+#include <QObject>
+
+#include <climits>
 
 namespace zoral::analysis {
 
@@ -13,6 +18,30 @@ bool isSingleFolderName(const QString& name)
         if (c == '/' || c == '\\' || c == '"' || c.unicode() < 32 || c.unicode() == 127)
             return false;
     return true;
+}
+
+QString runNameRefusal(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QObject::tr("is empty");
+    if (name == "." || name == "..")
+        return QObject::tr("is \"%1\", which names a folder of its own").arg(name);
+    for (const QChar c : name) {
+        if (c == '/')
+            return QObject::tr("holds a \"/\", which separates folders");
+        if (c == '"' || c == '\\' || c == ')' || c == ']')
+            return QObject::tr("holds the character %1, which the commands to zoral-analysis cannot carry").arg(c);
+    }
+    const QByteArray bytes = name.toUtf8();
+    if (has_control_character(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        return QObject::tr("holds a control character");
+    if (name.endsWith(' '))
+        return QObject::tr("ends with a blank, which the commands to zoral-analysis drop");
+    if (bytes.size() > NAME_MAX)
+        return QObject::tr("is %1 bytes long in UTF-8, and a folder name can have at most %2")
+            .arg(bytes.size())
+            .arg(NAME_MAX);
+    return {};
 }
 
 bool folderInside(const QDir& parent, const QString& name, QDir* folder)

@@ -11,6 +11,14 @@ namespace zoral::analysis {
 // control character (so that it can also stand unquoted in an analysis command).
 bool isSingleFolderName(const QString& name);
 
+// Why name cannot name a run, in words that complete "The name ... "; empty when it can. A run's
+// name becomes its folder in the project data folder and ends the path of the analysis program's
+// working directory: one folder name (not "." or "..", no "/", at most NAME_MAX bytes in UTF-8),
+// without control characters, without the characters the analysis program's commands cannot
+// carry (a double quote, "\", ")" and "]"), and not ending with a blank, which those commands drop.
+// Blanks inside and letters of any script are fine.
+QString runNameRefusal(const QString& name);
+
 // The folder name inside parent, when name is a single folder name and the folder (after following
 // links, when it exists) lies inside parent; false otherwise.
 bool folderInside(const QDir& parent, const QString& name, QDir* folder);

@@ -7,9 +7,12 @@
 #include "AnalysisSelector.h"
 #include "AnalysisValues.h"
 #include "EditingTexts.h"
+#include "FieldGuard.h"
 #include "GeneratedObject.h"
 #include "MirrorFactory.h"
 #include "ProgressReport.h"
+#include "ProjectSetup.h"
+#include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
@@ -96,9 +99,15 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     groupLayout->addWidget(m_selector);
     grid->addWidget(group, 4, 0, 1, 2);
     grid->addItem(new QSpacerItem(20, 246, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
+    grid->addWidget(m_refusal, 6, 0, 1, 2);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
-    grid->addWidget(m_buttons, 6, 1);
+    grid->addWidget(m_buttons, 7, 1);
     setTabOrder(m_name, m_longitudinal);
     setTabOrder(m_longitudinal, m_radial);
     setTabOrder(m_radial, m_samples);
@@ -125,6 +134,14 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     m_used.clear();
     if (m_tree)
         m_name->setText(m_tree->setup()->makeUniqueName(kFirstToleranceName, &m_used));
+    // zoral-analysis takes tolerances above 0 and at least one sample: nothing else is taken here.
+    m_guards = {new FieldGuard(m_longitudinal, tr("Longitudinal tolerance"), ValueRange::above(0)),
+                new FieldGuard(m_radial, tr("Radial tolerance"), ValueRange::above(0)),
+                new FieldGuard(m_samples, tr("Number of samples"), ValueRange::atLeast(1))};
+    for (FieldGuard* guard : m_guards) {
+        connect(guard, &FieldGuard::refused, this, &ToleranceDialog::showRefusal);
+        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
+    }
     connect(m_longitudinal, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceLongChanged);
     connect(m_radial, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceRadChanged);
     connect(m_samples, &TIntegerLineEdit::valueChanged, this, &ToleranceDialog::noSamplesChanged);
@@ -133,20 +150,29 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
 
 ToleranceDialog::~ToleranceDialog() = default;
 
+void ToleranceDialog::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+}
+
 void ToleranceDialog::toleranceLongChanged()
 {
+    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("longitudinal_tolerance", QVariant::fromValue(m_longitudinal->unit()));
 }
 
 void ToleranceDialog::toleranceRadChanged()
 {
+    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("radial_tolerance", QVariant::fromValue(m_radial->unit()));
 }
 
 void ToleranceDialog::noSamplesChanged()
 {
+    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("no_of_samples", QVariant::fromValue(m_samples->integer()));
 }
@@ -159,17 +185,39 @@ void ToleranceDialog::toleranceNameEditingFinished()
 
 void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior)
 {
+    // A name the folder cannot have, or a folder that cannot be made, registers nothing.
     m_tree->setup()->addTolerance(name);
     m_tree->setup()->setToleranceStatistics(name, kStatisticsFile);
     const QDir runDir = m_tree->setup()->projectSubDir(name);
     const QString kmdFile = runDir.filePath("geometry.kmd");
-    m_proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
-    m_proxy->deleteFunctions();
-    m_proxy->createFunction(m_tolerance->name(), "get_influence", "");
-    m_project->updateAnalysisModule(*m_proxy);
-    m_proxy->writeObjects({m_tolerance});
-    m_proxy->writeAllFiles(runDir.filePath("geometry.kob").toLocal8Bit().toStdString());
-    m_proxy->writeKmdFile(kmdFile.toLocal8Bit().toStdString());
+    const auto discard = [&] {
+        // The run leaves nothing behind, and the analysis program back in the data folder; the
+        // project file never held the run, so nothing is saved.
+        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_tree->setup()->discardRun(name);
+    };
+    try {
+        m_proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
+        m_proxy->deleteFunctions();
+        m_proxy->createFunction(m_tolerance->name(), "get_influence", "");
+        {
+            // An object the analysis program refuses would leave the study to run with the values
+            // it kept, and the project to be saved with an incomplete object: the run stops here.
+            const ZoralProxy::FailedWritesThrown thrown(*m_proxy);
+            m_project->updateAnalysisModule(*m_proxy);
+            m_proxy->writeObjects({m_tolerance});
+        }
+        m_proxy->writeAllFiles(runDir.filePath("geometry.kob").toLocal8Bit().toStdString());
+        m_proxy->writeKmdFile(kmdFile.toLocal8Bit().toStdString());
+    } catch (const TError&) {
+        try {
+            discard();
+            m_proxy->deleteFunctions();
+        } catch (const TError&) {
+            // the first error is the one the user is told
+        }
+        throw;
+    }
     prependObjectFileLine(kmdFile);
     ProgressReport progress;
     const bool done = m_compute ? m_compute(progress) : progress.execute(false, m_proxy->channel());
@@ -179,9 +227,7 @@ void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, con
         if (m_save)
             m_save();
     } else {
-        // A failed study leaves no run behind, and the analysis program back in the data folder.
-        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
-        m_tree->setup()->removeAnalysisByName(name);
+        discard();
     }
     m_proxy->deleteFunctions();
 }
@@ -194,8 +240,33 @@ void ToleranceDialog::accept()
                         tr("No analysis selected or the selected analysis is not working."));
         return;
     }
+    // An entry typed but not finished is checked as a finished one, and one refused as Ok was
+    // pressed is read before the study starts: the dialog stays, its label saying why.
+    bool refused = false;
+    for (FieldGuard* guard : m_guards)
+        refused = !guard->confirm() || guard->takePendingRefusal() || refused;
+    if (refused)
+        return;
+    if (!runNameRefusal(m_name->text()).isEmpty()) {
+        toleranceNameEditingFinished();
+        return;
+    }
     const QVariant exterior = analysis->valueByPath("exterior_analysis");
     if (m_tolerance && m_proxy && m_tree && m_project) {
+        // The study's object lives in zoral-analysis while the dialog is open, and a save writes
+        // it into the project's object file: it is made whole before any save, so that the file
+        // never holds it incomplete.
+        setReferenceAt(m_tolerance, "source", analysis);
+        setIntegerAt(m_tolerance, "random_seed", 0);
+        setTextAt(m_tolerance, "statistics_file", kStatisticsFile);
+        try {
+            const ZoralProxy::FailedWritesThrown thrown(*m_proxy);
+            m_proxy->writeObjects({m_tolerance});
+        } catch (const TError& e) {
+            showUserMessage(MessageKind::Warning, tr("Tolerance analysis failed"),
+                            tr("An error occurred during the tolerance analysis!\n") + e.message);
+            return;
+        }
         // The run lives in the project's data folder: unsaved changes are saved first.
         if (m_project->undoStack() && !m_project->undoStack()->isClean()) {
             if (!m_saveQuestion(m_mainWindow, "ZORAL",
@@ -211,9 +282,6 @@ void ToleranceDialog::accept()
         }
         // The perturbed horns are analysed without the exterior; the study writes its own file.
         setItemAt(analysis, "exterior_analysis", offValueText());
-        setReferenceAt(m_tolerance, "source", analysis);
-        setIntegerAt(m_tolerance, "random_seed", 0);
-        setTextAt(m_tolerance, "statistics_file", kStatisticsFile);
         for (const char* file : {"output_file_name", "coef_file_name"})
             setTextAt(analysis, file, " ");
         const QString name = m_name->text();

@@ -11,10 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 namespace zoral::widgets {
+class FieldGuard;
 class TIntegerLineEdit;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
@@ -60,6 +63,9 @@ public:
     widgets::TIntegerLineEdit* samplesEdit() const { return m_samples; }
     AnalysisSelector* selector() const { return m_selector; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
+    // Says why the last entry of a tolerance or of the number of samples was not taken; hidden
+    // while the last entry was taken.
+    QLabel* refusalLabel() const { return m_refusal; }
     const QStringList& namesInUse() const { return m_used; }
 
 public slots:
@@ -70,8 +76,11 @@ public slots:
     void accept() override;
 
 private:
-    // Registers the run, computes it, and keeps it (saving the project) or removes it again.
+    // Registers the run, computes it, and keeps it (saving the project) or removes it again. The
+    // objects go to zoral-analysis before the computation; one it refuses ends the run with its
+    // reason (TError), and the run is removed again without a save.
     void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior);
+    void showRefusal(const QString& text);
 
     AnalysisManager* m_tree;
     QWidget* m_mainWindow;
@@ -85,6 +94,8 @@ private:
     widgets::TIntegerLineEdit* m_samples;
     AnalysisSelector* m_selector;
     QDialogButtonBox* m_buttons;
+    QLabel* m_refusal;
+    std::vector<widgets::FieldGuard*> m_guards;
     Question m_nameQuestion;
     Question m_saveQuestion;
     std::function<bool()> m_save;

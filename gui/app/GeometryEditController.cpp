@@ -117,7 +117,7 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
         return;
     }
     // A first horn: the one the project's first analysis works on, or a new one; the sections go
-    // into it in the same undo step.
+    // into it in the same undo step, as they are (no neighbour to match their radii to).
     ClassBasePtr hornObject = m_project->hornObject();
     if (const ClassBasePtr analysis = m_project->firstAnalysis())
         if (const ClassBasePtr analysed = geometry::members::referenceOf(analysis, "horn"))
@@ -127,9 +127,9 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
     if (!hornObject)
         return;
     QUndoStack* stack = m_project->undoStack();
-    stack->beginMacro(tr("Create horn"));
+    stack->beginMacro(tr(" section"));
     m_project->pushCommand(editing::CommandCreateHorn::createCreate(m_project, hornObject));
-    if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, insertFlag, m_project, sections))
+    if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, false, m_project, sections))
         m_project->pushCommand(insert);
     stack->endMacro();
     m_page.hornView()->zoomExtendsAll();

@@ -36,7 +36,9 @@ namespace zoral::app {
 QMap<QString, QString> splitProjectSections(const QByteArray& bytes)
 {
     QMap<QString, QString> sections;
-    const QString text = QString::fromUtf8(bytes).simplified();
+    // The set-up document is read as it was written: runs of blanks and line breaks inside its
+    // values (a run's comment) are the user's text. The short sections around it are single words.
+    const QString text = QString::fromUtf8(bytes);
     const int length = text.size();
     int n = 0;
     while (n >= 0 && n < length) {
@@ -46,10 +48,11 @@ QMap<QString, QString> splitProjectSections(const QByteArray& bytes)
         const int c = text.indexOf(']', b);
         if (c < 0)
             break;
-        const QString name = text.mid(b + 1, c - b - 1).toLower();
+        const QString name = text.mid(b + 1, c - b - 1).simplified().toLower();
         n = name == "project setup" ? length : text.indexOf('[', c);
         const int end = n < 0 ? length : n;
-        sections.insert(name, text.mid(c + 1, end - c - 1).simplified());
+        const QString section = text.mid(c + 1, end - c - 1);
+        sections.insert(name, name == "project setup" ? section.trimmed() : section.simplified());
         if (name == "project setup")
             break;
     }

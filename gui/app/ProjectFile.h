@@ -13,7 +13,8 @@ class QWidget;
 
 namespace zoral::app {
 
-// Section name (lower case) -> text, whitespace simplified; "project setup" runs to the end.
+// Section name (lower case) -> text, whitespace simplified but for "project setup", which runs to the
+// end and keeps its text as written (only trimmed).
 QMap<QString, QString> splitProjectSections(const QByteArray& bytes);
 
 // The whole file: lines 1 to 8 for the object file kobName, then the document (indent 1, each

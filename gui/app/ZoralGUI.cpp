@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 #include "ChannelCom.h"
 #include "FancyTabWidget.h"
+#include "FieldGuard.h"
 #include "HelpClient.h"
 #include "Horn.h"
 #include "HornProject.h"
@@ -39,6 +40,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -171,6 +173,15 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, [this] {
         if (m_project)
             m_project->setDesignFrequency(m_designFrequency->unit());
+    });
+    // The project file's reader takes a design frequency above 0 that the field holds: nothing
+    // else is taken, and the user is told why (after the entry, from the event loop).
+    auto* frequencyGuard =
+        new FieldGuard(m_designFrequency, tr("Design frequency"), ValueRange::above(0).below(kavro::kRealMax));
+    connect(frequencyGuard, &FieldGuard::refused, this, [this](const QString& text) {
+        QTimer::singleShot(0, this, [this, text] {
+            ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", text, QMessageBox::Ok, QMessageBox::Ok});
+        });
     });
 
     m_tabWidget = new FancyTabWidget(m_form.centralwidget);

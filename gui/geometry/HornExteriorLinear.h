@@ -43,6 +43,12 @@ public:
     {
         setPointValue(row, value);
     }
+    // A node row edits the exterior object's "nodes(k,i)": that object holds it, so that a variable
+    // bound to a node is found by the row (the header row has no owner).
+    std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& row) const override
+    {
+        return row.label.startsWith("nodes(") ? m_object : nullptr;
+    }
 
     void rebuildControlPoints();
     void backObjectChanged();  // the markers to the values stored in the mirror object

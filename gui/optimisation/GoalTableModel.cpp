@@ -2,8 +2,12 @@
 #include "GoalTableModel.h"
 
 #include "PropertyEditor.h"
+#include "UserMessage.h"
 
+#include <QTimer>
 #include <QUndoStack>
+
+#include <cmath>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -193,6 +197,18 @@ bool GoalTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const GoalRow row = rowAt(index);
     if (!row.goal.valid() || !row.goal.value("weight").isValid())
         return false;
+    // zoral-analysis refuses a negative weight: the cell keeps its value, and the user is told
+    // once the view's edit has ended.
+    const bool real = value.userType() == qMetaTypeId<kavro::Real>();
+    bool number = real;
+    const double weight = real ? value.value<kavro::Real>().value() : value.toDouble(&number);
+    if (!number || !(weight >= 0) || !std::isfinite(weight)) {
+        const QString kept = row.goal.value("weight").value<kavro::Real>().toString();
+        const QString typed = real ? value.value<kavro::Real>().toString() : value.toString();
+        const QString text = tr("Weight: %1 is not taken. It must be at least 0; the cell keeps %2.").arg(typed, kept);
+        QTimer::singleShot(0, this, [text] { showUserMessage(MessageKind::Warning, "ZORAL", text); });
+        return false;
+    }
     auto* command = new CommandPropertyPath(row.goal.path("weight"), {}, nullptr, row.goal.group, value);
     if (!m_undoStack) {
         delete command;  // nowhere to apply it undoably

@@ -4,6 +4,7 @@
 #include "AnalysisListModel.h"
 #include "AnalysisProject.h"
 #include "AnalysisSelector.h"
+#include "FieldGuard.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
@@ -197,6 +198,24 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     for (QWidget* w : {static_cast<QWidget*>(m_extraEditA), static_cast<QWidget*>(m_extraEditB),
                        static_cast<QWidget*>(m_choiceCombo)})
         showRow(w, false);
+    m_refusal = named(new QLabel(this), "labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
+    m_form->addRow(m_refusal);
+    // zoral-analysis refuses a negative weight of a goal.
+    m_weightGuard = new FieldGuard(m_weightEdit, tr("Weight"), ValueRange::atLeast(0));
+    connect(m_weightGuard, &FieldGuard::refused, this, [this](const QString& text) {
+        m_refusal->setText(text);
+        m_refusal->setVisible(!text.isEmpty());
+    });
+    connect(m_weightGuard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+}
+
+bool GoalSpecificationPage::validatePage()
+{
+    const bool typedRefused = !m_weightGuard->confirm();
+    return !m_weightGuard->takePendingRefusal() && !typedRefused;
 }
 
 void GoalSpecificationPage::showRow(QWidget* field, bool shown)

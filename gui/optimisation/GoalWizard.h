@@ -24,6 +24,7 @@ class QLabel;
 class QRadioButton;
 class QUndoStack;
 namespace zoral::widgets {
+class FieldGuard;
 class TRealLineEdit;
 }  // namespace zoral::widgets
 
@@ -95,6 +96,9 @@ public:
     QMap<QString, QVariant> values() const;
     // The label of an attribute name: "theta_min" -> "Theta min".
     static QString labelText(const QString& name);
+    // Finish, unless the weight's entry was refused as it was pressed (the page then says why).
+    bool validatePage() override;
+    QLabel* refusalLabel() const { return m_refusal; }
 
 private:
     void showRow(QWidget* field, bool shown);
@@ -107,6 +111,8 @@ private:
     QRadioButton *m_maximiseButton, *m_targetButton, *m_minimiseButton;
     widgets::TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
     QComboBox* m_choiceCombo;
+    QLabel* m_refusal;
+    widgets::FieldGuard* m_weightGuard;
 };
 
 class GoalWizard : public QWizard {

@@ -2,6 +2,7 @@
 #include "OptimSettings.h"
 
 #include "AnalysisProject.h"
+#include "FieldGuard.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
 
@@ -113,17 +114,19 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     m_ga = new QGroupBox(tr("GA"), this);
     m_ga->setObjectName("groupBoxGa");
     auto* gaGrid = new QGridLayout(m_ga);
-    auto spin = [this](const char* name, int maximum, int value, const QString& tip) {
+    // The ranges are those zoral-analysis takes: at least one individual and one generation, and
+    // from 8 bits on.
+    auto spin = [this](const char* name, int minimum, int maximum, int value, const QString& tip) {
         auto* box = new QSpinBox(m_ga);
         box->setObjectName(name);
-        box->setRange(0, maximum);
+        box->setRange(minimum, maximum);
         box->setValue(value);
         box->setToolTip(richToolTip(tip));
         return box;
     };
-    m_population = spin("spinBox_Population", 10000, 50, tr("Number of individuals in each generation"));
-    m_generations = spin("spinBox_Generations", 10000, 10, tr("Number of generations to run the simulation"));
-    m_bits = spin("spinBoxGABits", 32, 24, tr("Number of bits used to represend a double"));
+    m_population = spin("spinBox_Population", 1, 10000, 50, tr("Number of individuals in each generation"));
+    m_generations = spin("spinBox_Generations", 1, 10000, 10, tr("Number of generations to run the simulation"));
+    m_bits = spin("spinBoxGABits", 8, 32, 24, tr("Number of bits used to represend a double"));
     m_mutation = new TRealLineEdit(m_ga);
     m_mutation->setObjectName("doubleSpinBoxGAMutation");
     gaGrid->addWidget(label(tr("Population size"), "label_7", m_population, m_ga), 0, 0);
@@ -137,8 +140,14 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
     layout->addWidget(settings);
     layout->addWidget(m_ga);
+    layout->addWidget(m_refusal);
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -167,6 +176,17 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
             field->setReal(realAt(m_manager, path));
         }
     }
+    // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[.
+    m_guards = {new FieldGuard(m_accuracy, tr("Accuracy"), ValueRange::above(0)),
+                new FieldGuard(m_derivative, tr("Derivative accuracy"), ValueRange::above(0)),
+                new FieldGuard(m_mutation, tr("Mutation probability"), ValueRange::atLeast(0).below(1)),
+                new FieldGuard(m_population, tr("Population size")),
+                new FieldGuard(m_generations, tr("Generations")),
+                new FieldGuard(m_bits, tr("Bits"))};
+    for (FieldGuard* guard : m_guards) {
+        connect(guard, &FieldGuard::refused, this, &OptimSettings::showRefusal);
+        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
+    }
     connect(m_measure, &QComboBox::currentTextChanged, this, &OptimSettings::on_comboBox_Measure_currentIndexChanged);
     connect(m_autoScaling, &QCheckBox::stateChanged, this, &OptimSettings::on_checkBox_AutoScaling_stateChanged);
     connect(m_accuracy, &TRealLineEdit::valueChanged, this, &OptimSettings::on_doubleSpinBox_Accuracy_valueChanged);
@@ -179,6 +199,21 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_bits, qOverload<int>(&QSpinBox::valueChanged), this, &OptimSettings::on_spinBoxGABits_valueChanged);
     connect(m_mutation, &TRealLineEdit::valueChanged, this, &OptimSettings::on_doubleSpinBoxGAMutation_valueChanged);
     updateEnabled(m_algorithm);
+}
+
+void OptimSettings::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+}
+
+void OptimSettings::accept()
+{
+    bool refused = false;
+    for (FieldGuard* guard : m_guards)
+        refused = !guard->confirm() || guard->takePendingRefusal() || refused;
+    if (!refused)
+        QDialog::accept();
 }
 
 void OptimSettings::updateEnabled(const QString& algorithm)
@@ -195,6 +230,7 @@ void OptimSettings::push(const QString& path, const QString& label, const QVaria
 {
     if (!m_manager || !m_project)
         return;
+    showRefusal({});
     m_project->pushCommand(settingCommand(path, label, m_manager, value));
 }
 

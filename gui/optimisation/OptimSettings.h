@@ -11,14 +11,17 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
+class QLabel;
 class QSpinBox;
 class QUndoCommand;
 namespace zoral::widgets {
+class FieldGuard;
 class TRealLineEdit;
 }  // namespace zoral::widgets
 
@@ -60,6 +63,9 @@ public:
     QSpinBox* generationsBox() const { return m_generations; }
     QSpinBox* bitsBox() const { return m_bits; }
     widgets::TRealLineEdit* mutationField() const { return m_mutation; }
+    // Says why the last entry was not taken, with the field's limits; hidden while there is none.
+    QLabel* refusalLabel() const { return m_refusal; }
+    QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public slots:
     void on_comboBox_Measure_currentIndexChanged(QString text);
@@ -70,8 +76,11 @@ public slots:
     void on_spinBox_Generations_valueChanged(int value);
     void on_spinBoxGABits_valueChanged(int value);
     void on_doubleSpinBoxGAMutation_valueChanged(kavro::Real value);
+    // Ok, unless an entry was refused as it was pressed: then the dialog stays once, saying why.
+    void accept() override;
 
 private:
+    void showRefusal(const QString& text);
     void updateEnabled(const QString& algorithm);
     void push(const QString& path, const QString& label, const QVariant& value);
     void pushInteger(const QString& path, const QString& label, int value);
@@ -85,6 +94,8 @@ private:
     QGroupBox* m_ga;
     QSpinBox *m_population, *m_generations, *m_bits;
     QDialogButtonBox* m_buttons;
+    QLabel* m_refusal;
+    std::vector<widgets::FieldGuard*> m_guards;
 };
 
 }  // namespace zoral::optimisation

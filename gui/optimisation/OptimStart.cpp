@@ -4,6 +4,7 @@
 #include "AnalysisManager.h"
 #include "AnalysisProject.h"
 #include "AnalysisStartModel.h"
+#include "FieldGuard.h"
 #include "KavroValues.h"
 #include "OptimAnalysisModel.h"
 #include "OptimSettings.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -34,13 +34,6 @@ namespace {
 
 constexpr const char* kFirstRunName = "Optimise_0001";
 const QString kNameTitle = QObject::tr("Optimisation Settings");
-
-// The run name becomes the run's folder and stands unquoted in the analysis program's
-// "customize directory": one plain folder name without blanks.
-bool fitRunName(const QString& name)
-{
-    return analysis::isSingleFolderName(name) && !name.contains(QRegularExpression("\\s"));
-}
 
 }  // namespace
 
@@ -78,7 +71,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     m_more->setObjectName("pushButton");
     m_iterations = new QSpinBox(settings);
     m_iterations->setObjectName("spinBox_Iterations");
-    m_iterations->setRange(0, 200000);
+    m_iterations->setRange(1, 200000);  // zoral-analysis runs at least one iteration
     m_iterations->setValue(50);
     m_iterations->setToolTip(richToolTip(tr("Maximum number of iterations that the optimiser is allowed to run")));
     auto* iterationsLabel = new QLabel(tr("Max iterations"), settings);
@@ -100,8 +93,14 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     commentLayout->addWidget(m_comment);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBoxExit");
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
     layout->addWidget(m_name);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_refusal);
     layout->addWidget(m_buttons);
     setTabOrder(m_name, m_table);
     setTabOrder(m_table, m_algorithm);
@@ -134,6 +133,12 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     connect(m_name, &QLineEdit::textChanged, this, &OptimStart::optimisationNameChanged);
     connect(m_name, &QLineEdit::editingFinished, this, &OptimStart::nameEditingFinished);
     connect(m_iterations, &QSpinBox::editingFinished, this, &OptimStart::maxIterationsChanged);
+    m_iterationsGuard = new widgets::FieldGuard(m_iterations, tr("Max iterations"));
+    connect(m_iterationsGuard, &widgets::FieldGuard::refused, this, [this](const QString& text) {
+        m_refusal->setText(text);
+        m_refusal->setVisible(!text.isEmpty());
+    });
+    connect(m_iterationsGuard, &widgets::FieldGuard::taken, m_refusal, &QLabel::hide);
     updateIterationsEnabled();
 }
 
@@ -194,7 +199,9 @@ bool OptimStart::checkName()
         m_name->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const bool fit = fitRunName(name);
+    // The run name becomes the run's folder and ends the analysis program's working directory.
+    const QString refusal = analysis::runNameRefusal(name);
+    const bool fit = refusal.isEmpty();
     const QString proposal = m_tree ? m_tree->setup()->uniqueName(fit ? name : QString(kFirstRunName)) : name;
     if (fit && proposal == name) {
         if (m_name->text() != name)
@@ -203,9 +210,11 @@ bool OptimStart::checkName()
     }
     const QString text =
         fit ? tr("The selected optimisation name is not unique.\nSelect 'Ok' to use '%1', or 'No' to edit some more...")
-            : tr("The selected optimisation name cannot be a folder name.\nSelect 'Ok' to use '%1', or 'No' to edit "
-                 "some more...");
-    if (ask(kNameTitle, text.arg(proposal), QMessageBox::Ok | QMessageBox::No, QMessageBox::Ok) == QMessageBox::Ok) {
+                  .arg(proposal)
+            : tr("The selected optimisation name cannot be a folder name: it %1.\nSelect 'Ok' to use '%2', or 'No' to "
+                 "edit some more...")
+                  .arg(refusal, proposal);
+    if (ask(kNameTitle, text, QMessageBox::Ok | QMessageBox::No, QMessageBox::Ok) == QMessageBox::Ok) {
         m_name->setText(proposal);
         return true;
     }

@@ -20,12 +20,17 @@ class ZoralProxy;
 }  // namespace zoral::link
 
 class QComboBox;
+class QLabel;
 class QDialogButtonBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+
+namespace zoral::widgets {
+class FieldGuard;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 class AnalysisManager;
@@ -71,6 +76,8 @@ public:
     QPlainTextEdit* commentEdit() const { return m_comment; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     analysis::AnalysisStartModel* analysesModel() const { return m_model; }
+    // Says why the last entry of the iterations was not taken; hidden while there is none.
+    QLabel* refusalLabel() const { return m_refusal; }
 
 signals:
     void exportSvg(QString file);
@@ -105,6 +112,8 @@ private:
     QSpinBox* m_iterations;
     QPlainTextEdit* m_comment;
     QDialogButtonBox* m_buttons;
+    QLabel* m_refusal;
+    widgets::FieldGuard* m_iterationsGuard;
 
     Question m_question;
     std::function<bool()> m_save;

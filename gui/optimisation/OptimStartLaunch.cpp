@@ -8,6 +8,7 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
+#include "FieldGuard.h"
 #include "GeneratedObject.h"
 #include "Horn.h"
 #include "HornExteriorLinear.h"
@@ -146,6 +147,10 @@ long long progressCount(const ClassBasePtr& manager, const QString& algorithm)
 
 void OptimStart::accept()
 {
+    // An entry refused as Ok was pressed is read first: the dialog stays, its label saying why.
+    const bool typedRefused = !m_iterationsGuard->confirm();
+    if (m_iterationsGuard->takePendingRefusal() || typedRefused)
+        return;
     m_model->applyFrequencySteps();
     const std::shared_ptr<analysis::AnalysisProject> project = m_project.lock();
     if (!m_manager || !project) {
@@ -256,7 +261,7 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         // The run leaves nothing: its folder and element go, the analysis program gets the
         // project's objects back as the GUI has them.
         proxy->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
-        m_tree->setup()->removeAnalysisByName(name);
+        m_tree->setup()->discardRun(name);
         userNames.restore(project->analysisList()->analyses());
         project->updateAnalysisModule(*proxy);
         return;

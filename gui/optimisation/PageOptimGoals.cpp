@@ -235,7 +235,12 @@ void PageOptimGoals::performSelectedDefault()
 bool PageOptimGoals::eventFilter(QObject* watched, QEvent* event)
 {
     QTableView* view = m_form.goalTableView;
-    if (watched == view) {
+    // The keys of a weight being typed reach the view too, from its editor: they are the editor's
+    // (a Backspace there removes nothing and rebinds nothing, which would close the editor and drop
+    // the typed weight).
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editing = focus && focus != view && view->isAncestorOf(focus);
+    if (watched == view && !editing) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space && view->currentIndex().column() != kWeightColumn) {

@@ -8,11 +8,15 @@
 #include "MirrorFactory.h"
 #include "TError.h"
 #include "TransformGrammar.h"
+#include "UserMessage.h"
 #include "VariableCommands.h"
 #include "ZoralProxy.h"
 
 #include <QDebug>
 #include <QLocale>
+#include <QTimer>
+
+#include <cmath>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -396,10 +400,51 @@ bool VariableModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     if (path.isEmpty())
         return false;
+    const VariableEntryPtr& entry = m_entries[static_cast<int>(p.kind)][static_cast<std::size_t>(p.index)];
+    if (const QString refusal = boundsRefusal(*entry, index.column(), value); !refusal.isEmpty()) {
+        // Told once the view's edit has ended; the cell keeps its value.
+        QTimer::singleShot(0, this, [refusal] { showUserMessage(MessageKind::Warning, "ZORAL", refusal); });
+        return false;
+    }
     if (const std::shared_ptr<OptimisationProject> project = m_project.lock())
-        project->pushCommand(new CommandChangeVariableValue(
-            path, this, m_entries[static_cast<int>(p.kind)][static_cast<std::size_t>(p.index)], index.column(), value));
+        project->pushCommand(new CommandChangeVariableValue(path, this, entry, index.column(), value));
     return false;
+}
+
+QString VariableModel::boundsRefusal(const VariableEntry& entry, int column, const QVariant& value) const
+{
+    if (column != kLowerBound && column != kUpperBound)
+        return {};
+    const VariableEntry::Values v = entry.values();
+    double typed = 0;
+    if (value.userType() == qMetaTypeId<kavro::Real>() || value.userType() == qMetaTypeId<kavro::Unit>()) {
+        typed = value.value<kavro::Real>().value();
+    } else {
+        bool ok = false;
+        typed = value.toDouble(&ok);
+        if (!ok)
+            return tr("%1 of the variable %2: \"%3\" is not a number; the cell keeps %4.")
+                .arg(columnTitle(column), v.id, value.toString(),
+                     (column == kLowerBound ? v.minimum : v.maximum).toString());
+    }
+    const bool lower = column == kLowerBound;
+    const double low = lower ? typed : v.minimum.value(), high = lower ? v.maximum.value() : typed;
+    // zoral-analysis takes a variable only with its lower bound below its upper one; an independent
+    // variable also with both at 0 (within 1e-60), which it stores as 0 and 0.
+    const bool bothZero =
+        entry.kind() == VariableKind::Independent && std::fabs(low) <= 1e-60 && std::fabs(high) <= 1e-60;
+    if (!std::isfinite(typed))
+        return tr("%1 of the variable %2: the number is too large; the cell keeps %3.")
+            .arg(columnTitle(column), v.id, (lower ? v.minimum : v.maximum).toString());
+    if (low < high || bothZero)
+        return {};
+    const kavro::Real shown(typed);
+    return lower ? tr("Lower Bound of the variable %1: %2 is not taken. It must be below the Upper Bound %3; the cell "
+                      "keeps %4.")
+                       .arg(v.id, shown.toString(), v.maximum.toString(), v.minimum.toString())
+                 : tr("Upper Bound of the variable %1: %2 is not taken. It must be above the Lower Bound %3; the cell "
+                      "keeps %4.")
+                       .arg(v.id, shown.toString(), v.minimum.toString(), v.maximum.toString());
 }
 
 QVariant VariableModel::entryValue(const VariableEntry& entry, int column) const

@@ -138,6 +138,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Pushes a command for the bounds, the start value of an independent variable and the
     // transform of a dependent parameter; false always (the command's signal refreshes the cell).
+    // A bound the variables object cannot take (the lower one not below the upper one) is refused
+    // and told in a warning box once the edit has ended.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // For callers outside the model that replaced what it shows.
@@ -243,6 +245,8 @@ private:
     int count(VariableKind kind) const;
     int firstRow(VariableKind kind) const;
     bool placeOf(int row, Place& place) const;
+    // Why the bound typed into column cannot be taken, "" when it can.
+    QString boundsRefusal(const VariableEntry& entry, int column, const QVariant& value) const;
     int rowOf(const VariableEntry& entry) const;  // -1 when not in the table
     void syncEntries() const;
     VariableEntry::Values rowValues(const VariableEntry& entry) const;

@@ -1,4 +1,5 @@
 // PageFrequency.cpp — the frequency band page, the horn type page and the summary page.
+#include "FieldGuard.h"
 #include "Pages.h"
 #include "ValueLineEdits.h"
 #include "WizardMath.h"
@@ -115,6 +116,15 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
         f->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
         f->setMaximumValue(1e18);
     }
+    // Every frequency the horn is built for lies above 0: the sections, the project's design
+    // frequency and its first analysis take no other.
+    const std::pair<TUnitLineEdit*, QString> named[] = {{frequency_minimum, tr("Lower frequency")},
+                                                        {frequency_maximum, tr("Upper frequency")},
+                                                        {frequency_center, tr("Design frequency")},
+                                                        {frequency_output, tr("Output frequency")}};
+    for (const auto& [field, name] : named)
+        new FieldGuard(field, name, ValueRange::above(0).atMost(1e18));
+    new FieldGuard(doubleSpinBox_c_naught, tr("Multiplier"));
     frequency_Band_Changed(5);
     bandwidthLabel();
     ratioLabel();

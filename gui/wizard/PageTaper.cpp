@@ -1,5 +1,6 @@
 // PageTaper.cpp — the pattern taper: candidate corrugated horns from the estimation table, or the
 // closed formula of the smooth horn, give the aperture radius and the flare angle.
+#include "FieldGuard.h"
 #include "Pages.h"
 #include "Wizard.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using zoral::widgets::FieldGuard;
 
 namespace zoral::wizard {
 
@@ -46,6 +48,8 @@ Page_Taper::Page_Taper(QWidget* wizard) : TPageGeometry(wizard), m_model(new Sin
     doubleSpinBox_TaperAngle->setValue(15);
     grid->addWidget(new QLabel(tr("Pattern taper angle"), this), row, 0);
     grid->addWidget(doubleSpinBox_TaperAngle, row++, 1);
+    new FieldGuard(doubleSpinBox_Taper, tr("Pattern taper value"));
+    new FieldGuard(doubleSpinBox_TaperAngle, tr("Pattern taper angle"));
     m_line2 = new QFrame(this);
     m_line2->setObjectName("line_2");
     m_line2->setFrameShape(QFrame::HLine);

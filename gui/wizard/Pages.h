@@ -219,6 +219,8 @@ protected:
     void addCorrugationRows(QGridLayout* grid, int& row);
     // The combined horn length and the width-to-pitch ratio (0 to 1, 0.8 at first), from row on.
     void addLengthSumAndRatioRows(QGridLayout* grid, int& row);
+    // The exit radius, the length and the pitch take only what the section takes.
+    void guardCorrugationRows();
     void lengthFromPitch();
     void pitchFromLength();
     virtual void numberFromLength() = 0;  // the number of corrugations from length and pitch

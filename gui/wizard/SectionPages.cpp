@@ -1,5 +1,6 @@
 // SectionPages.cpp — the profile chooser shared by the section pages, and the single-depth
 // corrugated page (also the framed mode converter variant).
+#include "FieldGuard.h"
 #include "GeometryFactory.h"
 #include "MirrorAccess.h"
 #include "Pages.h"
@@ -213,6 +214,16 @@ void TCorrugatedPage::addCorrugationRows(QGridLayout* grid, int& row)
     connect(radioButton_Corrugations, &QRadioButton::toggled, this, &TCorrugatedPage::_state_changed_Corrugations);
 }
 
+void TCorrugatedPage::guardCorrugationRows()
+{
+    // The section's profile takes radii and lengths above 0, and a pitch of 0 would make no slot.
+    new FieldGuard(Section_Exit_Radius, tr("Section exit radius"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(Section_Length, tr("Section length"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(Corrugation_Pitch, tr("Corrugation pitch"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(spinBox_Corrugations, tr("Number of corrugations"));
+    new FieldGuard(value_WidthToPitch, tr("Width to pitch ratio"));
+}
+
 void TCorrugatedPage::addLengthSumAndRatioRows(QGridLayout* grid, int& row)
 {
     value_Sum_of_Lengths = valueLabel(grid, row++, tr("Combined horn length"));
@@ -339,6 +350,16 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
         f->setUnit(kavro::Unit(defaultLengthUnit(), 0));
         f->setMaximumValue(1e18);
     }
+    guardCorrugationRows();
+    new FieldGuard(spinBox_Modeconverter, tr("Number of mode converter corrugations"));
+    new FieldGuard(value_PercentageFactor_MC, tr("Mode converter percentage factor"));
+    // The mode converter's corrugations are some of the section's: zoral-analysis takes no more.
+    spinBox_Modeconverter->setMaximum(spinBox_Corrugations->value());
+    connect(spinBox_Corrugations, qOverload<int>(&QSpinBox::valueChanged), spinBox_Modeconverter,
+            &QSpinBox::setMaximum);
+    // A slot of depth 0 is a smooth wall there, which zoral-analysis takes; a negative one it refuses.
+    new FieldGuard(value_Start_Depth, tr("Start depth"), ValueRange::atLeast(0).atMost(1e18));
+    new FieldGuard(value_End_Depth, tr("End depth"), ValueRange::atLeast(0).atMost(1e18));
     setLength(Section_Length->unit());
     if (!modeConverter) {
         for (QFrame* f : {m_frameMcFactor, m_frameMcCorrugations, m_frameMcType}) {

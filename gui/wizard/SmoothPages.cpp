@@ -1,5 +1,6 @@
 // SmoothPages.cpp — the smooth-walled section page (smooth horn or transition) and the dual-depth
 // corrugated page.
+#include "FieldGuard.h"
 #include "MirrorAccess.h"
 #include "Pages.h"
 #include "SubPages.h"
@@ -74,6 +75,10 @@ Page_Smooth::Page_Smooth(QWidget* wizard) : TSectionPage(wizard)
         f->setUnit(kavro::Unit(length().unit(), 0));
         f->setMaximumValue(1e18);
     }
+    // The section's profile takes radii and lengths above 0.
+    new FieldGuard(Section_Exit_Radius, tr("Section exit radius"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(Section_Length, tr("Section length"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(doubleSpinBox_Angle, tr("Flare angle"));
     setLength(Section_Length->unit());
     Section_Length->setDisplayValueInBaseUnit(0.001);
     comboBox_Profile->setCurrentIndex(7);
@@ -223,6 +228,12 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TCorrugatedPage(wi
         f->setUnit(kavro::Unit(length().unit(), 0));
         f->setMaximumValue(1e18);
     }
+    guardCorrugationRows();
+    // zoral-analysis takes start depths above 0 and end depths from 0.
+    new FieldGuard(value_Shallow_Start, tr("Shallow start depth"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(value_Shallow_End, tr("Shallow end depth"), ValueRange::atLeast(0).atMost(1e18));
+    new FieldGuard(value_Deep_Start, tr("Deep start depth"), ValueRange::above(0).atMost(1e18));
+    new FieldGuard(value_Deep_End, tr("Deep end depth"), ValueRange::atLeast(0).atMost(1e18));
     setLength(Section_Length->unit());
     Section_Length->setDisplayValueInBaseUnit(0.001);
     comboBox_Profile->setCurrentIndex(7);

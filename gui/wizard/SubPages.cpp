@@ -1,6 +1,7 @@
 // SubPages.cpp — the eight profile sub-pages as one table-driven class.
 #include "SubPages.h"
 
+#include "FieldGuard.h"
 #include "GeometryFactory.h"
 
 #include <QDoubleSpinBox>
@@ -77,6 +78,8 @@ ProfileSubPage::ProfileSubPage(Kind kind, TPageGeometry* host) : TPageProfile(ho
     auto addRow = [&](const QString& text, QWidget* w) {
         grid->addWidget(new QLabel(text, this), row, 0);
         grid->addWidget(w, row++, 1);
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(w))
+            new widgets::FieldGuard(spin, text);
     };
     const char* radiusPrefix = kind == Exponential ? "Exponential" : kind == Hyperbolic ? "Hyperbolic" : "Linear";
     switch (kind) {

@@ -1,6 +1,7 @@
 // Wizard.cpp — the wizard dialog: form, illustration, page graph, moves, Finish and quitting.
 #include "Wizard.h"
 
+#include "FieldGuard.h"
 #include "GeometryFactory.h"
 #include "MirrorAccess.h"
 #include "Pages.h"
@@ -131,6 +132,12 @@ Wizard::Wizard(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
     m_nextText = m_next->text();
     m_finishText = tr("&Finish");
 
+    // Every page's fields take only what the horn's sections take; a refused entry is told here.
+    for (widgets::FieldGuard* guard : m_stack->findChildren<widgets::FieldGuard*>()) {
+        connect(guard, &widgets::FieldGuard::refused, this, &Wizard::showRefusal);
+        connect(guard, &widgets::FieldGuard::taken, this, [this] { showRefusal({}); });
+    }
+
     m_hornSections = GeometryFactory::createAnalysisObject("combined_horn_section", "wizard_horn_sections");
     showPage(m_frequency, true);
 }
@@ -199,7 +206,14 @@ void Wizard::buildForm()
     buttons->addItem(new QSpacerItem(341, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(m_previous);
     buttons->addWidget(m_next);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("label_Refusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setStyleSheet("color: red");
+    m_refusal->hide();
+    grid->addWidget(m_refusal, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_cancel, &QPushButton::clicked, this, &Wizard::on_button_Cancel_clicked);
     connect(m_previous, &QPushButton::clicked, this, &Wizard::on_button_Previous_clicked);
@@ -318,6 +332,7 @@ void Wizard::showPage(TPageBase* page, bool forward)
     connect(page, &TPageBase::descriptionHasChanged, this, &Wizard::on_Description_Changed);
     connect(page, &TPageBase::pagePositionHasChanged, this, &Wizard::on_PagePosition_Changed);
     m_current = page;
+    showRefusal({});
     page->enterPage();
     m_stack->setCurrentWidget(page);
     fitCurrentPage();
@@ -363,9 +378,28 @@ void Wizard::on_PagePosition_Changed(int position)
     fitCurrentPage();  // a page's check box that frames a section page sends its new position
 }
 
+void Wizard::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+    fitCurrentPage();
+}
+
+bool Wizard::pageRefusedAnEntry() const
+{
+    // Every guard is asked, so that each spends its pending refusal.
+    bool refused = false;
+    for (widgets::FieldGuard* guard : m_current->findChildren<widgets::FieldGuard*>())
+        refused = !guard->confirm() || guard->takePendingRefusal() || refused;
+    return refused;
+}
+
 void Wizard::on_button_Next_clicked()
 {
     if (!m_current)
+        return;
+    // An entry refused as Next or Finish was pressed is read first; the page stays.
+    if (pageRefusedAnEntry())
         return;
     if (const auto* frequency = qobject_cast<Page_Frequency*>(m_current); frequency && frequency->noteJustRaised())
         return;  // the key that finished a moved value stays on the page that says so

@@ -93,6 +93,9 @@ public:
     QPushButton* nextButton() const { return m_next; }
     QPushButton* previousButton() const { return m_previous; }
     QLabel* titleLabel() const { return m_title; }
+    // Says why the last entry in a field of the current page was not taken, with the field's
+    // limits; hidden while there is none.
+    QLabel* refusalLabel() const { return m_refusal; }
     QTextBrowser* descriptionBrowser() const { return m_description; }
     QWidget* plot() const;  // the profile plot (a QwtPlot)
     QSvgWidget* svgView() const { return m_svg; }
@@ -127,6 +130,9 @@ private:
     void fitCurrentPage();
     void updateButtons(int position);
     void buildHornSections(TPageBase* from);
+    void showRefusal(const QString& text);
+    // True when a field of the current page holds or just had an entry it refused.
+    bool pageRefusedAnEntry() const;
     void askToQuit();
     zoral::kavro::Unit lookBack(TPageBase* page, bool angle) const;
 
@@ -139,6 +145,7 @@ private:
     QString m_titleText = "Wizard", m_nextText, m_finishText;
 
     QLabel* m_title = nullptr;
+    QLabel* m_refusal = nullptr;
     QFrame* m_graphics = nullptr;
     QStackedWidget* m_stack = nullptr;
     QTextBrowser* m_description = nullptr;

@@ -426,11 +426,14 @@ TEST_F(ExampleProject, LauncherNameCheckProposesAFreeFolderName)
         {"   ",
          "The selected analysis name is empty.\nSelect 'Ok' to use 'Analysis_0002', or 'No' to edit some more..."},
         {"../x",
-         "The selected analysis name cannot be a folder name.\nSelect 'Ok' to use 'Analysis_0002', or 'No' "
-         "to edit some more..."},
-        {"Run 1",
-         "The selected analysis name cannot be a folder name.\nSelect 'Ok' to use 'Analysis_0002', or 'No' "
-         "to edit some more..."},
+         "The selected analysis name cannot be a folder name: it holds a \"/\", which separates folders.\nSelect "
+         "'Ok' to use 'Analysis_0002', or 'No' to edit some more..."},
+        {"Run 1 ",
+         "The selected analysis name cannot be a folder name: it ends with a blank, which the commands to "
+         "zoral-analysis drop.\nSelect 'Ok' to use 'Analysis_0002', or 'No' to edit some more..."},
+        // Blanks inside a name and letters of any script are fine for a folder.
+        {"Run 1", ""},
+        {"Lauf \u00e4", ""},
         {"Fresh", ""},
     };
     for (const Case& c : cases) {

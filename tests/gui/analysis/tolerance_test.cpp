@@ -192,8 +192,8 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
          "The selected tolerance name is empty.\nSelect 'Ok' to use 'Tolerance_0004', or 'No' to edit some more...", "",
          false},
         {"../outside", false,
-         "The selected tolerance name cannot be a folder name.\nSelect 'Ok' to use 'Tolerance_0004', or 'No' to edit "
-         "some more...",
+         "The selected tolerance name cannot be a folder name: it holds a \"/\", which separates folders.\nSelect "
+         "'Ok' to use 'Tolerance_0004', or 'No' to edit some more...",
          "../outside", false},
     };
     for (const Case& c : cases) {

@@ -65,7 +65,8 @@ TEST(ProjectFile, SectionsAreFoundWhateverTheirOrderAndCase)
         "[comment]\nX\n[KOB FILE]\n a.kob \n[Project setup]\n<Project>\n <a>b   c</a>\n</Project>\n");
     EXPECT_EQ(s.value("comment"), "X");
     EXPECT_EQ(s.value("kob file"), "a.kob");
-    EXPECT_EQ(s.value("project setup"), "<Project> <a>b c</a> </Project>");
+    // The set-up document keeps its text as written: blanks inside its values are the user's.
+    EXPECT_EQ(s.value("project setup"), "<Project>\n <a>b   c</a>\n</Project>");
     EXPECT_EQ(s.size(), 3);
     EXPECT_TRUE(splitProjectSections("").isEmpty());
     // A later section of the same name wins; "[" inside the set-up text does not end it.

@@ -212,22 +212,37 @@ TEST_F(Launcher, RunNameCheck)
     EXPECT_EQ(name->text(), "Flare_run");
     EXPECT_TRUE(ok->isEnabled());
 
-    // The name becomes a folder of the data folder: anything but one plain folder name is refused
-    // and the first free default name offered.
-    asked.clear();
+    // The name becomes a folder of the data folder: anything but one folder name is refused with
+    // the reason and the first free default name offered.
     answer = QMessageBox::No;
-    for (const char* unfit : {"..", ".", "../outside", "a/b", "a\\b", "two words", "tab\there", "bell\a"}) {
-        name->setText(unfit);
+    const std::pair<const char*, const char*> unfit[] = {
+        {"..", "is \"..\", which names a folder of its own"},
+        {".", "is \".\", which names a folder of its own"},
+        {"../outside", "holds a \"/\", which separates folders"},
+        {"a/b", "holds a \"/\", which separates folders"},
+        {"a\\b", "holds the character \\, which the commands to zoral-analysis cannot carry"},
+        {"tab\there", "holds a control character"},
+        {"bell\a", "holds a control character"},
+    };
+    for (const auto& [typed, why] : unfit) {
+        SCOPED_TRACE(typed);
+        asked.clear();
+        name->setText(typed);
         emit name->editingFinished();
-        EXPECT_FALSE(ok->isEnabled()) << unfit;
-        EXPECT_EQ(name->text(), unfit);
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(name->text(), typed);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].second.toStdString(),
+                  std::string("The selected optimisation name cannot be a folder name: it ") + why +
+                      ".\nSelect 'Ok' to use 'Optimise_0002', or 'No' to edit some more...");
     }
-    ASSERT_EQ(asked.size(), 8u);
-    for (const auto& [title, text] : asked)
-        EXPECT_EQ(text,
-                  "The selected optimisation name cannot be a folder name.\nSelect 'Ok' to use 'Optimise_0002', or "
-                  "'No' to edit some more...");
     EXPECT_FALSE(QDir(dir.path()).exists("outside"));
+    // Blanks inside a name are fine for a folder.
+    asked.clear();
+    name->setText("two words");
+    emit name->editingFinished();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(ok->isEnabled());
 }
 
 TEST_F(Launcher, SettingsDialogEnablesByAlgorithmAndPushesOneCommandPerChange)

@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTableView>
@@ -424,10 +425,10 @@ TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
     EXPECT_DOUBLE_EQ(geometry::members::realOf(profile, "exponent").value(), 2.5);
 }
 
-// A band typed from 0 Hz: no waveguide carries TE11 at 0 Hz, so the page says so in its caution
-// line and keeps the proposed or typed radius, instead of widening it to the largest radius a
-// field holds.
-TEST_F(WizardWindow, BandFromZeroHertzKeepsTheWaveguideRadiusAndCautions)
+// A band typed from 0 Hz is refused: no horn is built for 0 Hz (nor saved with a design frequency
+// of 0). The page says why, with the field's limits, keeps its band and its finite ratio, and the
+// waveguide page proposes and keeps its radius for that band.
+TEST_F(WizardWindow, BandFromZeroHertzIsRefusedAndThePageKeepsItsBand)
 {
     app::ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
@@ -437,10 +438,20 @@ TEST_F(WizardWindow, BandFromZeroHertzKeepsTheWaveguideRadiusAndCautions)
 
     QuitAnswers quit;
     quit.answers = {true};
-    double proposed = 0, typed = 0, output = 0;
-    QString caution, ratio;
+    double proposed = 0, typed = 0, output = 0, lower = 0;
+    QString refusal, caution, ratio;
     whenWizardShows([&](Wizard& w) {
-        setBandOf(w, 0, 10.5, 10);
+        setBandOf(w, 9.5, 10.5, 10);
+        QLineEdit* minimum = w.page<Page_Frequency>()->frequency_minimum->lineEdit();
+        QApplication::setActiveWindow(&w);
+        minimum->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(minimum, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(minimum, "0");
+        QTest::keyClick(minimum, Qt::Key_Return);
+        app_test::settle();
+        if (auto* label = w.findChild<QLabel*>("label_Refusal"); label && label->isVisible())
+            refusal = label->text();
+        lower = ghz(w.page<Page_Frequency>()->frequency_minimum->unit());
         ratio = w.page<Page_Frequency>()->label_Frequency_Ratio_Value->text();
         click(w.nextButton());
         auto* guide = w.page<Page_Waveguide>();
@@ -454,12 +465,15 @@ TEST_F(WizardWindow, BandFromZeroHertzKeepsTheWaveguideRadiusAndCautions)
     entry->trigger();
     app_test::settle();
 
-    EXPECT_EQ(ratio, "inf.");
+    EXPECT_EQ(refusal.toStdString(),
+              "Lower frequency: 0 GHz is not taken. It must be above 0 GHz and at most 1e+09 "
+              "GHz; the field keeps 9.5 GHz.");
+    EXPECT_DOUBLE_EQ(lower, 9.5);
+    EXPECT_EQ(ratio, QLocale::system().toString(10.5 / 9.5, 'f', 2) + ":1");
     EXPECT_NEAR(proposed, 3 * 299792458 / (2 * M_PI * 10e9) * 1000, 1e-6);  // 14.31 mm, k a = 3
     EXPECT_NEAR(typed, 12, 1e-9);
     EXPECT_NEAR(output, 12, 1e-9);
-    EXPECT_EQ(caution.toStdString(),
-              "<font color=\"red\">TE11 cannot propagate within the waveguide at the lowest frequency.</font>");
+    EXPECT_EQ(caution.toStdString(), "<font color=\"black\">None</font>");
     EXPECT_TRUE(gui_test::userMessages().empty());
 }
 

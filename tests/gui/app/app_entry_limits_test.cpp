@@ -1,0 +1,587 @@
+// app_entry_limits_test.cpp — what the main window's fields outside the property editor take,
+// through the real main window with the real zoral-analysis: the toolbar's design frequency and
+// every field of the horn wizard at their limits and past them (a refused entry told with the
+// field's limits and not taken; a horn built at the limits saved, opened again and analysed), the
+// optimisation settings, a variable's bounds and a goal's weight the same way; an exterior node's
+// variable shown in the Variables tab; and a first horn made of a new section in one undo step
+// with the section as it was made.
+#include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "FancyTabWidget.h"
+#include "GoalWizard.h"
+#include "Horn.h"
+#include "HornExteriorLinear.h"
+#include "HornModule.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "MirrorAccess.h"
+#include "OptimPropertyModel.h"
+#include "OptimSettings.h"
+#include "OptimStart.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
+#include "Pages.h"
+#include "ProgressReport.h"
+#include "PropertyEditor.h"
+#include "SectionDialogs.h"
+#include "TabStates.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
+#include "Wizard.h"
+#include "ZoralGUI.h"
+#include "app_example_fixture.h"
+#include "app_limits_support.h"
+#include "gui_test_support.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+struct EntryLimits : ExampleOpen {
+    EntryLimits() { gui_test::userMessages().clear(); }
+
+    // Analysis > Analyse Horn with one frequency step a row; true when the run ended well.
+    bool analyse(ZoralGUI& gui)
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>([](analysis::AnalysisStart& launcher) {
+            QTest::mouseClick(launcher.buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        int runs = 0;
+        bool failed = false;
+        finishRuns(answers, &runs, &failed);
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+        return runs == 1 && !failed;
+    }
+
+    // Opens the project file again: no question, the horn there.
+    void reopen(ZoralGUI& gui, QString file)
+    {
+        user.questions.clear();
+        gui.openProject(file);
+        ASSERT_TRUE(user.questions.empty()) << joined(user.texts());
+        ASSERT_TRUE(gui.project()->hasValidHorn());
+    }
+};
+
+}  // namespace
+
+// The toolbar's design frequency takes what the project file's reader takes (a frequency above 0
+// that the field holds): every other entry is told with the limits and the field keeps its value;
+// a frequency just above 0 is saved, read back and the project analysed.
+TEST_F(EntryLimits, TheToolbarsDesignFrequencyTakesOnlyWhatTheProjectFileReaderTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->show();
+    settle();
+    QLineEdit* line = gui.designFrequencyField()->lineEdit();
+    const QString limits = "It must be above 0 GHz and below 1.79769e+299 GHz; the field keeps 15.0 GHz.";
+    struct Row {
+        QString typed, told;
+    };
+    const Row rows[] = {
+        {"-5", "Design frequency: -5 GHz is not taken. " + limits},
+        {"0", "Design frequency: 0 GHz is not taken. " + limits},
+        {"1e300", "Design frequency: 1e300 GHz is not taken. " + limits},
+        {"fifteen", "Design frequency: \"fifteen\" is not a number. " + limits},
+        {"", "Design frequency: an empty entry is not a number. " + limits},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        user.questions.clear();
+        typeInto(line, row.typed, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(joined(user.texts()), joined({row.told}));
+        EXPECT_EQ(line->text().toStdString(), "15.0");
+        EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 15);
+    }
+    // Just above 0: taken, saved and read back as it was typed.
+    user.questions.clear();
+    typeInto(line, "1e-300", Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 1e-300);
+    gui.project()->undoStack()->resetClean();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    const QString file = gui.project()->fileName();
+    EXPECT_TRUE(bytesOf(file).contains("value=\"1e-300\"")) << bytesOf(file).data();
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 1e-300);
+    EXPECT_DOUBLE_EQ(gui.designFrequencyField()->unit().valueInUnit(), 1e-300);
+    EXPECT_TRUE(analyse(gui)) << joined(messageTexts());
+}
+
+namespace {
+
+struct WizardRun {
+    QStringList seen, expected;
+    QString caution, ratio, stayedFor;
+    bool stayedOnce = false, finished = false;
+};
+
+// Tools > Horn Wizard... in a new project: each page's fields typed with entries past their limits
+// and at them, then the smooth horn's path to Finish.
+WizardRun runWizardAtTheLimits(ZoralGUI& gui)
+{
+    WizardRun run;
+    const wizard::Wizard::Question previous =
+        wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+    ModalAnswers modal;
+    modal.once<wizard::Wizard>([&](wizard::Wizard& w) {
+        const char* label = "label_Refusal";
+        auto* f = w.page<wizard::Page_Frequency>();
+        const QString band = "It must be above 0 GHz and at most 1e+09 GHz; the field keeps ";
+        typeEntries(
+            w, label,
+            {{f->frequency_minimum->lineEdit(), "-5", "Lower frequency: -5 GHz is not taken. " + band + "20.025 GHz."},
+             {f->frequency_minimum->lineEdit(), "0", "Lower frequency: 0 GHz is not taken. " + band + "20.025 GHz."},
+             {f->frequency_center->lineEdit(), "0", "Design frequency: 0 GHz is not taken. " + band + "22.138 GHz."},
+             {f->frequency_maximum->lineEdit(), "2e9",
+              "Upper frequency: 2e9 GHz is not taken. " + band + "24.475 GHz."},
+             {f->frequency_output->lineEdit(), "-3", "Output frequency: -3 GHz is not taken. " + band + "22.692 GHz."},
+             {f->doubleSpinBox_c_naught, "0.5",
+              "Multiplier: 0.5 is not taken. It must be from 1.000 to 100.000; the field keeps 1.025."},
+             {f->frequency_minimum->lineEdit(), "14", ""},
+             {f->frequency_maximum->lineEdit(), "16", ""}},
+            run.seen, run.expected);
+        run.ratio = f->label_Frequency_Ratio_Value->text();
+        // An entry refused as Next is pressed keeps the page once, saying why; the next Next goes on.
+        QLineEdit* lower = f->frequency_minimum->lineEdit();
+        lower->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lower, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(lower, "-1");
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        run.stayedOnce = w.currentPage() == f;
+        run.stayedFor = shownRefusal(w, label);
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        auto* g = w.page<wizard::Page_Waveguide>();
+        const QString kept = g->Waveguide_Radius->lineEdit()->text();
+        typeEntries(w, label,
+                    {{g->Waveguide_Radius->lineEdit(), "0",
+                      "Waveguide radius: 0 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
+                      "keeps " +
+                          kept + " mm."},
+                     {g->Waveguide_Radius->lineEdit(), "-1",
+                      "Waveguide radius: -1 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
+                      "keeps " +
+                          kept + " mm."}},
+                    run.seen, run.expected);
+        run.caution = g->label_Caution->text();
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        w.page<wizard::Page_HornType>()->radioButton_Smooth->click();
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);  // to the taper
+        settle();
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);  // to the smooth section
+        settle();
+        auto* s = w.page<wizard::Page_Smooth>();
+        const QString radius = s->Section_Exit_Radius->lineEdit()->text();
+        const QString length = s->Section_Length->lineEdit()->text();
+        typeEntries(
+            w, label,
+            {{s->Section_Exit_Radius->lineEdit(), "0",
+              "Section exit radius: 0 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
+              "keeps " +
+                  radius + " mm."},
+             {s->Section_Length->lineEdit(), "-2",
+              "Section length: -2 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field keeps " +
+                  length + " mm."}},
+            run.seen, run.expected);
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);  // Finish
+        settle();
+        run.finished = !w.isVisible();
+        if (!run.finished)
+            w.on_button_Cancel_clicked();
+    });
+    gui.form().action(ActionId::Create_Horn)->trigger();
+    settle();
+    wizard::Wizard::setQuestionHandler(previous);
+    return run;
+}
+
+}  // namespace
+
+// Every field of the horn wizard takes only what the project file and zoral-analysis take, told
+// at entry with its limits: a lower frequency of -5 or 0 GHz, a design frequency of 0, a
+// waveguide radius of 0, a section of radius or length 0 are refused. The horn built is saved,
+// opened again and analysed.
+TEST_F(EntryLimits, EveryHornWizardFieldTakesOnlyWhatItsSectionsTake)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const WizardRun run = runWizardAtTheLimits(gui);
+    EXPECT_EQ(joined(run.seen), joined(run.expected));
+    EXPECT_EQ(run.ratio.toStdString(), "1.14:1");
+    EXPECT_TRUE(run.stayedOnce);
+    EXPECT_EQ(run.stayedFor.toStdString(),
+              "Lower frequency: -1 GHz is not taken. It must be above 0 GHz and at most "
+              "1e+09 GHz; the field keeps 14.0 GHz.");
+    EXPECT_EQ(run.caution.toStdString(), "<font color=\"black\">None</font>");
+    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(gui.project()->hasValidHorn());
+    const kavro::Unit design = gui.project()->designFrequency();
+    EXPECT_GT(design.value(), 14e9);
+    EXPECT_LT(design.value(), 16e9);
+    // Every section's radii and length are above 0.
+    const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    for (int i = 0; i < horn->moduleCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(horn->moduleAt(i)->length().value(), 0);
+    }
+    const QString file = dir.filePath("wizard.zoral");
+    user.files = {file};
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(QFileInfo(file).isFile()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    EXPECT_EQ(gui.project()->designFrequency().value(), design.value());
+    EXPECT_TRUE(analyse(gui)) << joined(messageTexts());
+}
+
+// The optimisation launcher and its advanced settings take what zoral-analysis's optimisation
+// manager takes (accuracies above 0, a mutation probability from 0 to below 1, at least one
+// iteration, individual and generation, from 8 bits): every other entry is told, the settings
+// stay as they were, and the project saves, opens again and analyses.
+TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.project()->ensureOptimiser();
+    QStringList seen, expected;
+    ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
+        typeEntries(launcher, "labelRefusal",
+                    {{launcher.iterationsBox(), "0",
+                      "Max iterations: 0 is not taken. It must be from 1 to 200000; the field keeps 200."},
+                     {launcher.iterationsBox(), "1", ""}},
+                    seen, expected);
+        launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+        launcher.moreButton()->click();
+        launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    answers.once<optimisation::OptimSettings>([&](optimisation::OptimSettings& settings) {
+        const char* label = "labelRefusal";
+        // The accuracies are edited for the other algorithms: the settings dialog of the genetic
+        // algorithm shows them disabled, so they are typed after a look at the others.
+        settings.accuracyField()->setEnabled(true);
+        settings.derivativeAccuracyField()->setEnabled(true);
+        typeEntries(settings, label,
+                    {{settings.accuracyField()->lineEdit(), "-1",
+                      "Accuracy: -1 is not taken. It must be above 0; the field keeps 1.0E-06."},
+                     {settings.accuracyField()->lineEdit(), "0",
+                      "Accuracy: 0 is not taken. It must be above 0; the field keeps 1.0E-06."},
+                     {settings.accuracyField()->lineEdit(), "1e-300", ""},
+                     {settings.derivativeAccuracyField()->lineEdit(), "0",
+                      "Derivative accuracy: 0 is not taken. It must be above 0; the field keeps 1.0E-07."},
+                     {settings.mutationField()->lineEdit(), "1",
+                      "Mutation probability: 1 is not taken. It must be at least 0 and below 1; the field keeps "
+                      "0.05."},
+                     {settings.mutationField()->lineEdit(), "0", ""},
+                     {settings.populationBox(), "0",
+                      "Population size: 0 is not taken. It must be from 1 to 10000; the field keeps 50."},
+                     {settings.populationBox(), "1", ""},
+                     {settings.generationsBox(), "0",
+                      "Generations: 0 is not taken. It must be from 1 to 10000; the field keeps 10."},
+                     {settings.bitsBox(), "7", "Bits: 7 is not taken. It must be from 8 to 32; the field keeps 24."},
+                     {settings.bitsBox(), "8", ""}},
+                    seen, expected);
+        settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    gui.form().action(ActionId::Optimise)->trigger();
+    settle();
+    EXPECT_EQ(joined(seen), joined(expected));
+    const link::ClassBasePtr manager = gui.project()->optimisationManager();
+    const auto real = [&](const char* path) { return manager->valueByPath(path).value<kavro::Real>().value(); };
+    const auto whole = [&](const char* path) { return manager->valueByPath(path).value<kavro::Integer>().value(); };
+    EXPECT_EQ(real("accuracy"), 1e-300);
+    EXPECT_EQ(real("deriv_approx_delta"), 1e-7);
+    EXPECT_EQ(real("ga_mutation_probability"), 0);
+    EXPECT_EQ(whole("max_iterations"), 1);
+    EXPECT_EQ(whole("ga_population_size"), 1);
+    EXPECT_EQ(whole("ga_generations"), 10);
+    EXPECT_EQ(whole("ga_number_bits"), 8);
+    // What the launcher left saves, opens again and the project analyses.
+    const QString saved = gui.project()->fileName();
+    user.questions.clear();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_TRUE(gui.project()->isClean()) << joined(user.texts());
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    const link::ClassBasePtr opened = gui.project()->optimisationManager();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->valueByPath("accuracy").value<kavro::Real>().value(), 1e-300);
+    EXPECT_EQ(opened->valueByPath("ga_number_bits").value<kavro::Integer>().value(), 8);
+    EXPECT_TRUE(analyse(gui)) << joined(messageTexts());
+}
+
+namespace {
+
+// The row of the Variables tab's property table that edits path of the object named owner.
+int propertyRow(HornProject& project, const QString& owner, const QString& path)
+{
+    const views::DataModel& properties = *project.optimPropertyData();
+    for (int r = 0; r < properties.rowCount(); ++r)
+        if (properties.ownerName(properties.index(r, 0)) == owner &&
+            properties.propertyName(properties.index(r, 0)) == path)
+            return r;
+    return -1;
+}
+
+// Selects the module (or exterior) in the 2D view and shows the Variables tab.
+void showVariablesOf(ZoralGUI& gui, const geometry::TObjectPtr& selected)
+{
+    emit gui.geometry().hornView()->selectionChanged(geometry::TObjectList{selected});
+    gui.tabWidget()->setCurrentIndex(kTabVariables);
+    settle();
+}
+
+// Types text into a cell of the view through its editor, as a person does, ending with Return.
+void typeIntoCell(QTableView* view, const QModelIndex& index, const QString& text)
+{
+    QApplication::setActiveWindow(view->window());
+    view->scrollTo(index);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && view->isAncestorOf(editor));
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    typeInto(line, text, Qt::Key_Return);
+    settle();
+}
+
+}  // namespace
+
+// A variable's bounds take what the variables object takes (the lower one below the upper one)
+// and a goal's weight what the goals take (at least 0), in the Variables and Goals tabs and in the
+// goal wizard: every other entry is told, the cell keeps its value, and the project saves, opens
+// again and analyses.
+TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    settle();
+    HornProject& project = *gui.project();
+    const std::shared_ptr<geometry::Horn> horn = project.horn();
+    geometry::HornModulePtr flare;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (horn->moduleAt(i)->object()->name() == "flare")
+            flare = horn->moduleAt(i);
+    ASSERT_TRUE(flare);
+    showVariablesOf(gui, flare);
+    const int row = propertyRow(project, "flare_profile", "output_radius");
+    ASSERT_GE(row, 0);
+    auto* properties = gui.tabWidget()->findChild<QTableView*>("tableView_properties");
+    ASSERT_TRUE(properties);
+    typeIntoCell(properties, properties->model()->index(row, 2), "a");
+    optimisation::VariableModel* variables = project.variableModel();
+    ASSERT_EQ(variables->rowCount(), 1);
+
+    auto* bounds = gui.tabWidget()->findChild<QTableView*>("tableView_opatab");
+    ASSERT_TRUE(bounds);
+    const auto column = [&](int source) {
+        for (int c = 0; c < bounds->model()->columnCount(); ++c)
+            if (bounds->model()->headerData(c, Qt::Horizontal).toString() ==
+                variables->headerData(source, Qt::Horizontal).toString())
+                return c;
+        return -1;
+    };
+    using V = optimisation::VariableModel;
+    struct Row {
+        int column;
+        QString typed, told;
+    };
+    const Row rows[] = {
+        {V::kLowerBound, "-5", ""},
+        {V::kUpperBound, "-1", ""},
+        {V::kLowerBound, "50",
+         "ZORAL: Lower Bound of the variable a: 50.0 is not taken. It must be below the Upper Bound -1.0; the cell "
+         "keeps -5.0."},
+        {V::kLowerBound, "-1",
+         "ZORAL: Lower Bound of the variable a: -1.0 is not taken. It must be below the Upper Bound -1.0; the cell "
+         "keeps -5.0."},
+        {V::kUpperBound, "30", ""},
+        {V::kLowerBound, "20", ""},
+        {V::kUpperBound, "20",
+         "ZORAL: Upper Bound of the variable a: 20.0 is not taken. It must be above the Lower Bound 20.0; the cell "
+         "keeps 30.0."},
+    };
+    QStringList seen, expected;
+    for (const Row& r : rows) {
+        gui_test::userMessages().clear();
+        typeIntoCell(bounds, bounds->model()->index(0, column(r.column)), r.typed);
+        seen << r.typed + " -> " + messageTexts().join(" | ");
+        expected << r.typed + " -> " + r.told;
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_EQ(variables->data(variables->index(0, V::kLowerBound), Qt::DisplayRole).toString(), "20.0");
+    EXPECT_EQ(variables->data(variables->index(0, V::kUpperBound), Qt::DisplayRole).toString(), "30.0");
+
+    // A return-loss goal from the Goals tab's Add button: its weight in the wizard, then in the table.
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    settle();
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    add->click();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    wizard.typePage()->button(1)->click();  // Return loss
+    wizard.next();
+    wizard.next();
+    seen.clear();
+    expected.clear();
+    auto* weight = wizard.findChild<widgets::TRealLineEdit*>("weightEdit");
+    ASSERT_TRUE(weight);
+
+    typeEntries(*wizard.currentPage(), "labelRefusal",
+                {{weight->lineEdit(), "-1", "Weight: -1 is not taken. It must be at least 0; the field keeps 1.0."},
+                 {weight->lineEdit(), "0", ""}},
+                seen, expected);
+    EXPECT_EQ(joined(seen), joined(expected));
+    wizard.button(QWizard::FinishButton)->click();
+    settle();
+    ASSERT_FALSE(wizard.isVisible());
+    QTableView* table = goals->form().goalTableView;
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    int weightColumn = -1;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        if (table->model()->headerData(c, Qt::Horizontal).toString().contains("Weight", Qt::CaseInsensitive))
+            weightColumn = c;
+    ASSERT_GE(weightColumn, 0);
+    gui_test::userMessages().clear();
+    typeIntoCell(table, table->model()->index(0, weightColumn), "-1");
+    EXPECT_EQ(joined(messageTexts()),
+              joined({"ZORAL: Weight: -1.0 is not taken. It must be at least 0; the cell keeps 0.0."}));
+    EXPECT_EQ(table->model()->index(0, weightColumn).data().toString(), "0.0");
+    gui_test::userMessages().clear();
+    typeIntoCell(table, table->model()->index(0, weightColumn), "2");
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    EXPECT_EQ(table->model()->index(0, weightColumn).data().toString(), "2.0");
+
+    // Saved, opened again with the bounds and the weight, and analysed.
+    const QString saved = gui.project()->fileName();
+    user.questions.clear();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    variables = gui.project()->variableModel();
+    ASSERT_EQ(variables->rowCount(), 1);
+    EXPECT_EQ(variables->data(variables->index(0, V::kLowerBound), Qt::DisplayRole).toString(), "20.0");
+    EXPECT_EQ(variables->data(variables->index(0, V::kUpperBound), Qt::DisplayRole).toString(), "30.0");
+    EXPECT_TRUE(analyse(gui)) << joined(messageTexts());
+}
+
+// A variable bound to an exterior node (saved in the object file) is shown in the Optim Variable
+// cell of that node's row in the Variables tab, and a variable typed into another node's row binds
+// that node of the exterior.
+TEST_F(EntryLimits, TheVariablesTabShowsAVariableBoundToAnExteriorNode)
+{
+    const QString file = copyExampleProject(dir.path());
+    const QString objects = dir.filePath("horn.zoral_data/geometry.kob");
+    writeBytes(objects,
+               bytesOf(objects) +
+                   "vars  optimisation_variables\n(\n  explicit_variables : table(\"w\" \"outside\" "
+                   "\"nodes(2,2)\" -200 200)\n)\n \nom  optimisation_manager\n(\n  variables : ref(vars)\n)\n");
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    const std::shared_ptr<geometry::HornExteriorLinear> exterior = gui.project()->horn()->exterior();
+    ASSERT_TRUE(exterior);
+    showVariablesOf(gui, exterior);
+    optimisation::OptimPropertyModel& table = *gui.project()->optimPropertyModel();
+    QStringList cells;
+    for (int r = 0; r < table.rowCount(); ++r)
+        cells << table.data(table.index(r, 0), Qt::DisplayRole).toString() + " = " +
+                     table.data(table.index(r, 2), Qt::DisplayRole).toString();
+    EXPECT_EQ(joined(cells),
+              joined({"Exterior = ", "z(1) = ", "r(1) = ", "z(2) = ", "r(2) = w", "z(3) = ", "r(3) = "}));
+    // A name typed into the row of z(3) binds that node.
+    auto* view = gui.tabWidget()->findChild<QTableView*>("tableView_properties");
+    ASSERT_TRUE(view);
+    gui.mainWindow()->show();
+    settle();
+    typeIntoCell(view, table.index(5, 2), "z3");
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    EXPECT_EQ(table.data(table.index(5, 2), Qt::DisplayRole).toString(), "z3");
+    const QModelIndex bound = gui.project()->variableModel()->indexOfTarget("outside", "nodes(3,1)", 1);
+    EXPECT_EQ(bound.data(Qt::DisplayRole).toString(), "z3");
+}
+
+// A section made for a project without sections (the example's sections deleted) becomes the horn
+// of the project's analysis, with that horn's exterior, in one undo step " section", as the
+// dialog made it: its radii are not matched to anything, not even to the rule of a section ending
+// at an exterior.
+TEST_F(EntryLimits, AFirstSectionBecomesTheHornAsItWasMadeInOneStep)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1000, 700);
+    gui.mainWindow()->show();
+    settle();
+    std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    // The sections selected in the 2D view (the exterior not), then Edit > Delete.
+    geometry::TObjectList sections;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        sections.push_back(horn->moduleAt(i));
+    views::HornWidgetGL* view = gui.geometry().hornView();
+    view->setSelection(sections);
+    settle();
+    gui.form().action(ActionId::Delete)->trigger();
+    settle();
+    ASSERT_TRUE(!gui.project()->horn() || gui.project()->horn()->moduleCount() == 0);
+    QUndoStack* stack = gui.project()->undoStack();
+    const int steps = stack->count();
+    double input = 0, output = 0;
+    ModalAnswers answers;
+    answers.once<editing::CreateSmoothSection>(
+        [&](editing::CreateSmoothSection& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
+    gui.form().action(ActionId::Smooth_section)->trigger();
+    settle();
+    horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    ASSERT_EQ(horn->moduleCount(), 1);
+    ASSERT_TRUE(horn->exterior()) << "the horn object brings its exterior back";
+    ASSERT_EQ(stack->count(), steps + 1);
+    EXPECT_EQ(stack->text(steps).toStdString(), " section");
+    input = horn->moduleAt(0)->inputPoint().y().value();
+    output = horn->moduleAt(0)->outputPoint().y().value();
+    EXPECT_NE(input, output) << "the new section's flare was matched away";
+    stack->undo();
+    EXPECT_TRUE(!gui.project()->horn() || gui.project()->horn()->moduleCount() == 0);
+    stack->redo();
+    ASSERT_TRUE(gui.project()->horn());
+    ASSERT_EQ(gui.project()->horn()->moduleCount(), 1);
+    EXPECT_EQ(gui.project()->horn()->moduleAt(0)->outputPoint().y().value(), output);
+}
