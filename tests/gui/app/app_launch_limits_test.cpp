@@ -213,7 +213,8 @@ TEST_F(LaunchLimits, AStudyWhoseObjectsAreRefusedSavesNothingAndLeavesTheProject
                                                       QVariant::fromValue(kavro::Unit("mm", -1)));
          },
          "Tolerance analysis failed: An error occurred during the tolerance analysis!\nError when writing objects to "
-         "analysis module\nERROR: The tolerance must be positive.  ERROR: Not able to execute message.  ERROR: Not "
+         "analysis module\nzoral-analysis refuses the longitudinal_tolerance of horn1_tolerance (horn_tolerance):\n"
+         "ERROR: The tolerance must be positive.  ERROR: Not able to execute message.  ERROR: Not "
          "able to execute message.  ERROR: Could not send message  ",
          true},
         {"the study's own tolerance, the project unsaved", true,
@@ -222,7 +223,8 @@ TEST_F(LaunchLimits, AStudyWhoseObjectsAreRefusedSavesNothingAndLeavesTheProject
                                                       QVariant::fromValue(kavro::Unit("mm", -1)));
          },
          "Tolerance analysis failed: An error occurred during the tolerance analysis!\nError when writing objects to "
-         "analysis module\nERROR: The tolerance must be positive.  ERROR: Not able to execute message.  ERROR: Not "
+         "analysis module\nzoral-analysis refuses the longitudinal_tolerance of horn1_tolerance (horn_tolerance):\n"
+         "ERROR: The tolerance must be positive.  ERROR: Not able to execute message.  ERROR: Not "
          "able to execute message.  ERROR: Could not send message  ",
          true},
         {"an object of the project", false,
@@ -232,7 +234,9 @@ TEST_F(LaunchLimits, AStudyWhoseObjectsAreRefusedSavesNothingAndLeavesTheProject
                                                                   QVariant::fromValue(kavro::Real(1.0)));
          },
          "Tolerance analysis failed: An error occurred during the tolerance analysis!\nError when writing objects to "
-         "analysis module\nERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  "
+         "analysis module\nzoral-analysis refuses the ga_mutation_probability of optimiser (optimisation_manager):\n"
+         "ERROR: GA mutation probability must be in [0,1[ ga_mutation_probability 1 is not less than 1  ERROR: Not "
+         "able to execute message.  "
          "ERROR: Not able to execute message.  ERROR: Could not send message  ",
          false},
     };
