@@ -126,6 +126,10 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
         }
         m_selector->setProject(m_project);
     }
+    // zoral-analysis takes tolerances above 0 and at least one sample: nothing else is taken here.
+    m_longitudinal->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    m_radial->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    m_samples->setLimits(1, kavro::kIntegerMax);
     if (m_tolerance) {
         m_longitudinal->setUnit(m_tolerance->valueByPath("longitudinal_tolerance").value<kavro::Unit>());
         m_radial->setUnit(m_tolerance->valueByPath("radial_tolerance").value<kavro::Unit>());
@@ -134,10 +138,8 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     m_used.clear();
     if (m_tree)
         m_name->setText(m_tree->setup()->makeUniqueName(kFirstToleranceName, &m_used));
-    // zoral-analysis takes tolerances above 0 and at least one sample: nothing else is taken here.
-    m_guards = {new FieldGuard(m_longitudinal, tr("Longitudinal tolerance"), ValueRange::above(0)),
-                new FieldGuard(m_radial, tr("Radial tolerance"), ValueRange::above(0)),
-                new FieldGuard(m_samples, tr("Number of samples"), ValueRange::atLeast(1))};
+    m_guards = {new FieldGuard(m_longitudinal, tr("Longitudinal tolerance")),
+                new FieldGuard(m_radial, tr("Radial tolerance")), new FieldGuard(m_samples, tr("Number of samples"))};
     for (FieldGuard* guard : m_guards) {
         connect(guard, &FieldGuard::refused, this, &ToleranceDialog::showRefusal);
         connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });

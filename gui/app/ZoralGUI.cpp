@@ -168,16 +168,16 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
     m_designFrequency = new TUnitLineEdit(m_mainWindow);
     m_designFrequency->setToolTip(tr("Design Frequency"));
+    // The project file's reader takes a design frequency above 0 that the field holds: nothing
+    // else is taken, and the user is told why (after the entry, from the event loop).
+    m_designFrequency->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Both);
     m_designFrequency->setUnit(storedDesignFrequency());
     m_form.toolBar_Tools->addWidget(m_designFrequency);
     connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, [this] {
         if (m_project)
             m_project->setDesignFrequency(m_designFrequency->unit());
     });
-    // The project file's reader takes a design frequency above 0 that the field holds: nothing
-    // else is taken, and the user is told why (after the entry, from the event loop).
-    auto* frequencyGuard =
-        new FieldGuard(m_designFrequency, tr("Design frequency"), ValueRange::above(0).below(kavro::kRealMax));
+    auto* frequencyGuard = new FieldGuard(m_designFrequency, tr("Design frequency"));
     connect(frequencyGuard, &FieldGuard::refused, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
             ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", text, QMessageBox::Ok, QMessageBox::Ok});

@@ -2,9 +2,8 @@
 #include "GoalTableModel.h"
 
 #include "PropertyEditor.h"
-#include "UserMessage.h"
+#include "ValueLimits.h"
 
-#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -202,11 +201,12 @@ bool GoalTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const bool real = value.userType() == qMetaTypeId<kavro::Real>();
     bool number = real;
     const double weight = real ? value.value<kavro::Real>().value() : value.toDouble(&number);
-    if (!number || !(weight >= 0) || !std::isfinite(weight)) {
-        const QString kept = row.goal.value("weight").value<kavro::Real>().toString();
+    if (const kavro::Real takes(0, 0, kavro::kRealMax); !number || !takes.admits(weight)) {
         const QString typed = real ? value.value<kavro::Real>().toString() : value.toString();
-        const QString text = tr("Weight: %1 is not taken. It must be at least 0; the cell keeps %2.").arg(typed, kept);
-        QTimer::singleShot(0, this, [text] { showUserMessage(MessageKind::Warning, "ZORAL", text); });
+        const EntryFault fault = !number                 ? EntryFault::NotANumber
+                                 : std::isfinite(weight) ? EntryFault::OutsideLimits
+                                                         : EntryFault::TooLarge;
+        tellLater(entryRefusal(fault, typed, tr("Weight"), limitsText(takes)));
         return false;
     }
     auto* command = new CommandPropertyPath(row.goal.path("weight"), {}, nullptr, row.goal.group, value);

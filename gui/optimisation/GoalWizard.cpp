@@ -204,7 +204,8 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     m_refusal->hide();
     m_form->addRow(m_refusal);
     // zoral-analysis refuses a negative weight of a goal.
-    m_weightGuard = new FieldGuard(m_weightEdit, tr("Weight"), ValueRange::atLeast(0));
+    m_weightEdit->setLimits(0, kavro::kRealMax);
+    m_weightGuard = new FieldGuard(m_weightEdit, tr("Weight"));
     connect(m_weightGuard, &FieldGuard::refused, this, [this](const QString& text) {
         m_refusal->setText(text);
         m_refusal->setVisible(!text.isEmpty());

@@ -152,6 +152,10 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[.
+    m_accuracy->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    m_derivative->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    m_mutation->setLimits(0, 1, kavro::OpenEnds::Maximum);
     if (m_manager) {
         // Filling makes no command: each widget's signals are blocked while it takes its value.
         {
@@ -176,10 +180,9 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
             field->setReal(realAt(m_manager, path));
         }
     }
-    // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[.
-    m_guards = {new FieldGuard(m_accuracy, tr("Accuracy"), ValueRange::above(0)),
-                new FieldGuard(m_derivative, tr("Derivative accuracy"), ValueRange::above(0)),
-                new FieldGuard(m_mutation, tr("Mutation probability"), ValueRange::atLeast(0).below(1)),
+    m_guards = {new FieldGuard(m_accuracy, tr("Accuracy")),
+                new FieldGuard(m_derivative, tr("Derivative accuracy")),
+                new FieldGuard(m_mutation, tr("Mutation probability")),
                 new FieldGuard(m_population, tr("Population size")),
                 new FieldGuard(m_generations, tr("Generations")),
                 new FieldGuard(m_bits, tr("Bits"))};

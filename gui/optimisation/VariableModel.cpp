@@ -8,13 +8,12 @@
 #include "MirrorFactory.h"
 #include "TError.h"
 #include "TransformGrammar.h"
-#include "UserMessage.h"
+#include "ValueLimits.h"
 #include "VariableCommands.h"
 #include "ZoralProxy.h"
 
 #include <QDebug>
 #include <QLocale>
-#include <QTimer>
 
 #include <cmath>
 
@@ -403,7 +402,7 @@ bool VariableModel::setData(const QModelIndex& index, const QVariant& value, int
     const VariableEntryPtr& entry = m_entries[static_cast<int>(p.kind)][static_cast<std::size_t>(p.index)];
     if (const QString refusal = boundsRefusal(*entry, index.column(), value); !refusal.isEmpty()) {
         // Told once the view's edit has ended; the cell keeps its value.
-        QTimer::singleShot(0, this, [refusal] { showUserMessage(MessageKind::Warning, "ZORAL", refusal); });
+        tellLater(refusal);
         return false;
     }
     if (const std::shared_ptr<OptimisationProject> project = m_project.lock())
@@ -416,6 +415,10 @@ QString VariableModel::boundsRefusal(const VariableEntry& entry, int column, con
     if (column != kLowerBound && column != kUpperBound)
         return {};
     const VariableEntry::Values v = entry.values();
+    const bool lower = column == kLowerBound;
+    const QString field = tr("%1 of the variable %2").arg(columnTitle(column), v.id);
+    const QString takes = lower ? tr("a number below the Upper Bound %1").arg(v.maximum.toString())
+                                : tr("a number above the Lower Bound %1").arg(v.minimum.toString());
     double typed = 0;
     if (value.userType() == qMetaTypeId<kavro::Real>() || value.userType() == qMetaTypeId<kavro::Unit>()) {
         typed = value.value<kavro::Real>().value();
@@ -423,28 +426,17 @@ QString VariableModel::boundsRefusal(const VariableEntry& entry, int column, con
         bool ok = false;
         typed = value.toDouble(&ok);
         if (!ok)
-            return tr("%1 of the variable %2: \"%3\" is not a number; the cell keeps %4.")
-                .arg(columnTitle(column), v.id, value.toString(),
-                     (column == kLowerBound ? v.minimum : v.maximum).toString());
+            return entryRefusal(EntryFault::NotANumber, value.toString(), field, takes);
     }
-    const bool lower = column == kLowerBound;
     const double low = lower ? typed : v.minimum.value(), high = lower ? v.maximum.value() : typed;
     // zoral-analysis takes a variable only with its lower bound below its upper one; an independent
     // variable also with both at 0 (within 1e-60), which it stores as 0 and 0.
     const bool bothZero =
         entry.kind() == VariableKind::Independent && std::fabs(low) <= 1e-60 && std::fabs(high) <= 1e-60;
-    if (!std::isfinite(typed))
-        return tr("%1 of the variable %2: the number is too large; the cell keeps %3.")
-            .arg(columnTitle(column), v.id, (lower ? v.minimum : v.maximum).toString());
-    if (low < high || bothZero)
+    if (std::isfinite(typed) && (low < high || bothZero))
         return {};
-    const kavro::Real shown(typed);
-    return lower ? tr("Lower Bound of the variable %1: %2 is not taken. It must be below the Upper Bound %3; the cell "
-                      "keeps %4.")
-                       .arg(v.id, shown.toString(), v.maximum.toString(), v.minimum.toString())
-                 : tr("Upper Bound of the variable %1: %2 is not taken. It must be above the Lower Bound %3; the cell "
-                      "keeps %4.")
-                       .arg(v.id, shown.toString(), v.minimum.toString(), v.maximum.toString());
+    return entryRefusal(std::isfinite(typed) ? EntryFault::OutsideLimits : EntryFault::TooLarge,
+                        kavro::Real(typed).toString(), field, takes);
 }
 
 QVariant VariableModel::entryValue(const VariableEntry& entry, int column) const

@@ -26,6 +26,9 @@ constexpr int kIntegerMax = 2147483647;
 // Nearest whole number with exact halves going down: 2.5 -> 2, -2.5 -> -3.
 double roundToNearest(double x);
 
+// Which ends of a real's limits are themselves outside what a value may be ("positive": above 0).
+enum class OpenEnds { None, Minimum, Maximum, Both };
+
 class Real {
 public:
     Real() : Real(0.0) {}
@@ -48,12 +51,14 @@ public:
     void setMinimum(double minimum);
     void setMaximum(double maximum);
     void setLimits(double minimum, double maximum);
-    // Clears the limits and their exclusions.
-    void setUnlimited()
+    void setLimits(double minimum, double maximum, OpenEnds open)
     {
-        setLimits(-kRealMax, kRealMax);
-        m_minimumExcluded = m_maximumExcluded = false;
+        setLimits(minimum, maximum);
+        m_minimumExcluded = open == OpenEnds::Minimum || open == OpenEnds::Both;
+        m_maximumExcluded = open == OpenEnds::Maximum || open == OpenEnds::Both;
     }
+    // Clears the limits and their exclusions.
+    void setUnlimited() { setLimits(-kRealMax, kRealMax, OpenEnds::None); }
     // A limit may itself be outside what a value may be ("positive": above 0, not 0). Clamping
     // still stops at the limit; what a person types is refused there (admits).
     bool minimumExcluded() const { return m_minimumExcluded; }

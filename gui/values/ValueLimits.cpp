@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 namespace zoral::values {
 
@@ -77,10 +79,85 @@ QString entryRefusal(EntryFault fault, const QString& typed, const QString& fiel
         return QString("%1 is too large a number: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::OutsideLimits:
         return QString("%1 is outside the limits: %2 takes %3.").arg(typed, who, takes);
-    case EntryFault::Refused:
-        return QString("%1 is not taken for %2: %3").arg(typed, who, takes);
     }
     return {};
+}
+
+const QLocale& entryLocale()
+{
+    static const QLocale locale = QLocale::system();
+    return locale;
+}
+
+namespace {
+
+// What is wrong with typed text that should be a number (ok: the locale read one); nothing when
+// it is one.
+std::optional<EntryFault> numberFault(const QString& text, bool ok)
+{
+    if (text.trimmed().isEmpty())
+        return EntryFault::Empty;
+    if (ok)
+        return std::nullopt;
+    // Written as a number, yet none a double holds (1e400): too large rather than no number.
+    const QString point = QRegularExpression::escape(entryLocale().decimalPoint());
+    const QRegularExpression written("^\\s*[+-]?(\\d+(" + point + "\\d*)?|" + point + "\\d+)[eE][+-]?\\d+\\s*$");
+    return written.match(text).hasMatch() ? EntryFault::TooLarge : EntryFault::NotANumber;
+}
+
+}  // namespace
+
+QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field)
+{
+    bool ok = false;
+    const double v = entryLocale().toDouble(text, &ok);
+    std::optional<EntryFault> fault = numberFault(text, ok);
+    if (!fault) {
+        // The number in the base unit: a number the unit's factor takes past the largest double
+        // is too large, whatever the limits say.
+        kavro::Unit one = value;
+        one.setUnlimited();
+        one.setValueInUnit(1.0);
+        const double base = v * one.value();
+        if (!std::isfinite(base))
+            fault = EntryFault::TooLarge;
+        else if (!value.admits(base))
+            fault = EntryFault::OutsideLimits;
+    }
+    if (!fault)
+        return {};
+    const QString typed = *fault == EntryFault::NotANumber || value.unit().isEmpty()
+                              ? text.trimmed()
+                              : text.trimmed() + " " + value.unit();
+    return entryRefusal(*fault, typed, field, limitsText(value));
+}
+
+QString entryRefusal(const QString& text, const kavro::Real& value, const QString& field)
+{
+    bool ok = false;
+    const double v = entryLocale().toDouble(text, &ok);
+    std::optional<EntryFault> fault = numberFault(text, ok);
+    if (!fault && !value.admits(v))
+        fault = std::isfinite(v) ? EntryFault::OutsideLimits : EntryFault::TooLarge;
+    return fault ? entryRefusal(*fault, text.trimmed(), field, limitsText(value)) : QString();
+}
+
+QString entryRefusal(const QString& text, const kavro::Integer& value, const QString& field)
+{
+    bool whole = false;
+    const int v = text.toInt(&whole, 10);
+    std::optional<EntryFault> fault;
+    if (!whole) {
+        bool number = false;
+        const double d = entryLocale().toDouble(text, &number);
+        // A whole number beyond 32 bits is outside the limits; a fraction is no whole number.
+        fault = numberFault(text, number);
+        if (!fault)
+            fault = d == std::trunc(d) ? EntryFault::OutsideLimits : EntryFault::NotWhole;
+    } else if (!value.admits(v)) {
+        fault = EntryFault::OutsideLimits;
+    }
+    return fault ? entryRefusal(*fault, text.trimmed(), field, limitsText(value)) : QString();
 }
 
 void tellLater(const QString& text)

@@ -1,8 +1,9 @@
 // ValueLimits.h — what a field takes and why an entry is not taken, in the words a person reads,
-// and the one way such a refusal is told.
+// and the one way such a refusal is told. A field's limits are those of the value it holds.
 #pragma once
 #include "KavroValues.h"
 
+#include <QLocale>
 #include <QString>
 
 namespace zoral::values {
@@ -20,12 +21,21 @@ enum class EntryFault {
     NotWhole,       // a number where a whole number is wanted
     TooLarge,       // a number that no double holds in the base unit
     OutsideLimits,  // a number outside the field's limits
-    Refused,        // a number the model refuses for a reason of its own (the reason replaces the limits)
 };
 
 // The sentence that tells a refused entry: what was typed (with its unit), why, and what the
 // field (by its name; none gives "This field") takes.
 QString entryRefusal(EntryFault fault, const QString& typed, const QString& field, const QString& takes);
+
+// The locale typed numbers are read in: the one the program started with, as they are shown.
+const QLocale& entryLocale();
+
+// The refusal of text typed into the field (by its name) that holds value, as the sentence above
+// with the value's limits; empty when the value admits the number the text reads as. A unit value
+// reads the number in its display unit.
+QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field);
+QString entryRefusal(const QString& text, const kavro::Real& value, const QString& field);
+QString entryRefusal(const QString& text, const kavro::Integer& value, const QString& field);
 
 // Shows text in a warning box titled "ZORAL" once the event loop runs again: a refusal found
 // while an editor commits its value (inside a change of focus) must not start a modal loop there.

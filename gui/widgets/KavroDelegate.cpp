@@ -45,17 +45,15 @@ void KavroDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         return;
     const QVariant v = index.data(Qt::EditRole);
     // A refused entry names the field as the row does, in the first column.
-    const QString name = index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
-    if (auto* u = qobject_cast<TUnitLineEdit*>(editor); u && v.userType() == qMetaTypeId<kavro::Unit>()) {
-        u->setFieldName(name);
+    if (auto* number = qobject_cast<TNumberLineEdit*>(editor))
+        number->setFieldName(index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+    if (auto* u = qobject_cast<TUnitLineEdit*>(editor); u && v.userType() == qMetaTypeId<kavro::Unit>())
         u->setUnit(v.value<kavro::Unit>());
-    } else if (auto* r = qobject_cast<TRealLineEdit*>(editor); r && v.userType() == qMetaTypeId<kavro::Real>()) {
-        r->setFieldName(name);
+    else if (auto* r = qobject_cast<TRealLineEdit*>(editor); r && v.userType() == qMetaTypeId<kavro::Real>())
         r->setReal(v.value<kavro::Real>());
-    } else if (auto* i = qobject_cast<TIntegerLineEdit*>(editor); i && v.userType() == qMetaTypeId<kavro::Integer>()) {
-        i->setFieldName(name);
+    else if (auto* i = qobject_cast<TIntegerLineEdit*>(editor); i && v.userType() == qMetaTypeId<kavro::Integer>())
         i->setInteger(v.value<kavro::Integer>());
-    } else if (auto* c = qobject_cast<TItemLineEdit*>(editor); c && v.userType() == qMetaTypeId<kavro::Item>())
+    else if (auto* c = qobject_cast<TItemLineEdit*>(editor); c && v.userType() == qMetaTypeId<kavro::Item>())
         c->setItem(v.value<kavro::Item>());
     else if (const auto it = registeredEditors().find(v.userType());
              it != registeredEditors().end() && it->second.second)

@@ -10,24 +10,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSignalBlocker>
-
-#include <cmath>
-#include <optional>
 
 using namespace zoral::values;
 
 namespace zoral::widgets {
 
 namespace {
-
-// Typed numbers are read in the locale the program started with, as they are shown.
-const QLocale& startLocale()
-{
-    static const QLocale locale = QLocale::system();
-    return locale;
-}
 
 QLineEdit* makeLine(QWidget* owner)
 {
@@ -74,30 +63,20 @@ void forwardFocusOut(QWidget* self, QObject* watched, QEvent* event, QObject* ch
         QApplication::sendEvent(self, event);
 }
 
-// What is wrong with typed text that should be a number (ok: the locale read one); nothing when
-// it is one.
-std::optional<EntryFault> numberFault(const QString& text, bool ok)
-{
-    if (text.trimmed().isEmpty())
-        return EntryFault::Empty;
-    if (ok)
-        return std::nullopt;
-    // Written as a number, yet none a double holds (1e400): too large rather than no number.
-    const QString point = QRegularExpression::escape(startLocale().decimalPoint());
-    const QRegularExpression written("^\\s*[+-]?(\\d+(" + point + "\\d*)?|" + point + "\\d+)[eE][+-]?\\d+\\s*$");
-    return written.match(text).hasMatch() ? EntryFault::TooLarge : EntryFault::NotANumber;
-}
-
-QString withUnit(const QString& text, const QString& unit)
-{
-    return unit.isEmpty() ? text.trimmed() : text.trimmed() + " " + unit;
-}
-
 }  // namespace
+
+// ---- TNumberLineEdit -----------------------------------------------------------------------------
+
+void TNumberLineEdit::refuse(const QString& text)
+{
+    emit refused(text);
+    if (m_tellsRefusals)
+        tellLater(text);
+}
 
 // ---- TUnitLineEdit -------------------------------------------------------------------------------
 
-TUnitLineEdit::TUnitLineEdit(QWidget* parent) : QWidget(parent)
+TUnitLineEdit::TUnitLineEdit(QWidget* parent) : TNumberLineEdit(parent)
 {
     kavro::registerMetaTypes();
     setObjectName("TUnitLineEditClass");
@@ -171,6 +150,12 @@ void TUnitLineEdit::setMaximumValue(double base)
         m_value.setMaximum(base);
 }
 
+void TUnitLineEdit::setLimits(double minimum, double maximum, kavro::OpenEnds open)
+{
+    m_value.setLimits(minimum, maximum, open);
+    m_value.setLimitsLocked(true);
+}
+
 int TUnitLineEdit::significantDigits() const { return unitFlyweight()->significantDigits(); }
 
 void TUnitLineEdit::setSignificantDigits(int digits)
@@ -230,25 +215,12 @@ void TUnitLineEdit::display(bool forceExponent, bool forceSignal, double v)
 
 bool TUnitLineEdit::typedTaken(const QString& text)
 {
-    bool ok = false;
-    const double v = startLocale().toDouble(text, &ok);
-    std::optional<EntryFault> fault = numberFault(text, ok);
-    if (!fault) {
-        // The number in the base unit: a number the unit's factor takes past the largest double
-        // is too large, whatever the limits say.
-        kavro::Unit one = m_value;
-        one.setUnlimited();
-        one.setValueInUnit(1.0);
-        const double base = v * one.value();
-        if (!std::isfinite(base))
-            fault = EntryFault::TooLarge;
-        else if (!m_value.admits(base))
-            fault = EntryFault::OutsideLimits;
-    }
-    if (!fault)
+    const QString refusal = entryRefusal(text, m_value, m_fieldName);
+    if (refusal.isEmpty()) {
+        emit taken();
         return true;
-    const QString typed = fault == EntryFault::NotANumber ? text.trimmed() : withUnit(text, m_value.unit());
-    tellLater(entryRefusal(*fault, typed, m_fieldName, limitsText(m_value)));
+    }
+    refuse(refusal);
     // The value stays as it was, to the last bit: only its text is shown again.
     const char format = unitFlyweight()->engineeringNotation() ? 'E' : 'G';
     m_line->setText(m_value.toStringWithDigits(format, false));
@@ -256,20 +228,25 @@ bool TUnitLineEdit::typedTaken(const QString& text)
     return false;
 }
 
-void TUnitLineEdit::field_EditingFinished()
+bool TUnitLineEdit::finishEntry() { return !m_edited || takeText(); }
+
+void TUnitLineEdit::field_EditingFinished() { takeText(); }
+
+bool TUnitLineEdit::takeText()
 {
     const QString text = m_line->text();
     if (m_edited && !typedTaken(text)) {
         m_edited = false;  // told once; the field shows its value again
-        return;
+        return false;
     }
     bool ok = false;
-    double v = startLocale().toDouble(text, &ok);
+    double v = entryLocale().toDouble(text, &ok);
     const bool hasExponent = text.contains('e', Qt::CaseInsensitive);
     if (!ok || v == m_value.valueInUnit())
         v = m_value.valueInUnit();
     display(hasExponent, false, v);
     m_line->setCursorPosition(0);
+    return true;
 }
 
 void TUnitLineEdit::field_ManuallyEdited(const QString&) { m_edited = true; }
@@ -283,7 +260,7 @@ void TUnitLineEdit::unitChangeDetected(int)
     if (m_edited && typedTaken(m_line->text())) {
         // A number typed before the unit was chosen is taken in the chosen unit.
         bool ok = false;
-        const double v = startLocale().toDouble(m_line->text(), &ok);
+        const double v = entryLocale().toDouble(m_line->text(), &ok);
         m_value.setValueInUnit(ok ? v : m_value.valueInUnit());
         emit valueChanged(m_value.value());
         return;
@@ -316,8 +293,9 @@ bool TUnitLineEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---- TRealLineEdit ---------------------------------------------------------------------------------
 
-TRealLineEdit::TRealLineEdit(QWidget* parent) : QWidget(parent), m_line(buildLineForm(this, "TRealLineEditClass"))
+TRealLineEdit::TRealLineEdit(QWidget* parent) : TNumberLineEdit(parent)
 {
+    m_line = buildLineForm(this, "TRealLineEditClass");
     connect(m_line, &QLineEdit::editingFinished, this, &TRealLineEdit::field_EditingFinished);
     connect(m_line, &QLineEdit::textEdited, this, &TRealLineEdit::field_ManuallyEdited);
 }
@@ -342,6 +320,12 @@ void TRealLineEdit::setReal(const kavro::Real& value)
     display(false, false, m_value.value());
 }
 
+void TRealLineEdit::setLimits(double minimum, double maximum, kavro::OpenEnds open)
+{
+    m_value.setLimits(minimum, maximum, open);
+    m_value.setLimitsLocked(true);
+}
+
 void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
 {
     bool changed = false;
@@ -357,22 +341,25 @@ void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
     m_line->setCursorPosition(0);
 }
 
-void TRealLineEdit::field_EditingFinished()
+bool TRealLineEdit::finishEntry() { return !m_edited || takeText(); }
+
+void TRealLineEdit::field_EditingFinished() { takeText(); }
+
+bool TRealLineEdit::takeText()
 {
     const QString text = m_line->text();
-    bool ok = false;
-    const double v = startLocale().toDouble(text, &ok);
     if (m_edited) {
-        std::optional<EntryFault> fault = numberFault(text, ok);
-        if (!fault && !m_value.admits(v))
-            fault = std::isfinite(v) ? EntryFault::OutsideLimits : EntryFault::TooLarge;
-        if (fault) {
-            tellLater(entryRefusal(*fault, text.trimmed(), m_fieldName, limitsText(m_value)));
+        if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
+            refuse(refusal);
             display(false, false, m_value.value());
-            return;
+            return false;
         }
+        emit taken();
     }
+    bool ok = false;
+    const double v = entryLocale().toDouble(text, &ok);
     display(text.contains('e', Qt::CaseInsensitive), false, ok ? v : m_value.value());
+    return true;
 }
 
 bool TRealLineEdit::eventFilter(QObject* watched, QEvent* event)
@@ -383,9 +370,9 @@ bool TRealLineEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---- TIntegerLineEdit -------------------------------------------------------------------------------
 
-TIntegerLineEdit::TIntegerLineEdit(QWidget* parent)
-    : QWidget(parent), m_line(buildLineForm(this, "TIntegerLineEditClass"))
+TIntegerLineEdit::TIntegerLineEdit(QWidget* parent) : TNumberLineEdit(parent)
 {
+    m_line = buildLineForm(this, "TIntegerLineEditClass");
     setFocusPolicy(Qt::StrongFocus);
     connect(m_line, &QLineEdit::editingFinished, this, &TIntegerLineEdit::field_EditingFinished);
     connect(m_line, &QLineEdit::textEdited, this, &TIntegerLineEdit::field_ManuallyEdited);
@@ -410,6 +397,12 @@ void TIntegerLineEdit::setInteger(const kavro::Integer& value)
     display(m_value.value(), false);
 }
 
+void TIntegerLineEdit::setLimits(int minimum, int maximum)
+{
+    m_value.setLimits(minimum, maximum);
+    m_value.setLimitsLocked(true);
+}
+
 void TIntegerLineEdit::display(int v, bool forceSignal)
 {
     bool changed = false;
@@ -422,32 +415,26 @@ void TIntegerLineEdit::display(int v, bool forceSignal)
         emit valueChanged(m_value.value());
 }
 
-void TIntegerLineEdit::field_EditingFinished()
+bool TIntegerLineEdit::finishEntry() { return !m_edited || takeText(); }
+
+void TIntegerLineEdit::field_EditingFinished() { takeText(); }
+
+bool TIntegerLineEdit::takeText()
 {
     const QString text = m_line->text();
+    if (m_edited) {
+        m_edited = false;
+        if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
+            refuse(refusal);
+            display(m_value.value(), false);
+            return false;
+        }
+        emit taken();
+    }
     bool ok = false;
     const int v = text.toInt(&ok, 10);
-    if (m_edited) {
-        std::optional<EntryFault> fault;
-        if (!ok) {
-            bool number = false;
-            const double d = startLocale().toDouble(text, &number);
-            // A whole number beyond 32 bits is outside the limits; a fraction is no whole number.
-            fault = numberFault(text, number);
-            if (!fault)
-                fault = d == std::trunc(d) ? EntryFault::OutsideLimits : EntryFault::NotWhole;
-        } else if (!m_value.admits(v)) {
-            fault = EntryFault::OutsideLimits;
-        }
-        if (fault) {
-            tellLater(entryRefusal(*fault, text.trimmed(), m_fieldName, limitsText(m_value)));
-            m_edited = false;
-            display(m_value.value(), false);
-            return;
-        }
-    }
     display(ok ? v : m_value.value(), false);
-    m_edited = false;
+    return true;
 }
 
 bool TIntegerLineEdit::eventFilter(QObject* watched, QEvent* event)

@@ -3,7 +3,7 @@
 // in the locale the program started with, and signals only when the shown value really changes.
 // A typed entry the value cannot take (no number, nothing, outside the limits) is not taken: the
 // field shows its value again and the user is told why, with what the field takes, under the
-// field's name when one is given.
+// field's name when one is given. The limits a field takes are those of the value it holds.
 #pragma once
 #include "KavroValues.h"
 
@@ -16,7 +16,40 @@ class QLineEdit;
 
 namespace zoral::widgets {
 
-class TUnitLineEdit : public QWidget {
+// What the number fields share: the line the number is typed into, the check of a finished entry
+// against the limits of the value the field holds, and the telling of a refused one.
+class TNumberLineEdit : public QWidget {
+    Q_OBJECT
+public:
+    QLineEdit* lineEdit() const { return m_line; }
+    // The name a refusal calls the field by ("radius"); empty: "This field".
+    void setFieldName(const QString& name) { m_fieldName = name; }
+    QString fieldName() const { return m_fieldName; }
+    // Whether the field tells a refused entry itself, in a warning box once the event loop runs
+    // again (the default); a FieldGuard shows it in the field's window instead.
+    void setTellsRefusals(bool tells) { m_tellsRefusals = tells; }
+    // Finishes what was typed, as Return or leaving the field does: false when it was refused
+    // (told, and the field shows its value again), true when it was taken or nothing was typed.
+    virtual bool finishEntry() = 0;
+
+signals:
+    // A finished entry the field did not take: the sentence that says why, with what it takes.
+    void refused(const QString& text);
+    // A finished entry the field took: what was said of an earlier one no longer holds.
+    void taken();
+
+protected:
+    explicit TNumberLineEdit(QWidget* parent) : QWidget(parent) {}
+    // Emits refused(text) and, unless a guard shows it, tells it.
+    void refuse(const QString& text);
+
+    QLineEdit* m_line = nullptr;
+    bool m_edited = false;  // the line holds text the user typed
+    QString m_fieldName;
+    bool m_tellsRefusals = true;
+};
+
+class TUnitLineEdit : public TNumberLineEdit {
     Q_OBJECT
     Q_PROPERTY(double DisplayValue READ displayValue WRITE setDisplayValue)
     Q_PROPERTY(double MinimumValue READ minimumValue WRITE setMinimumValue)
@@ -39,6 +72,8 @@ public:
     void setMinimumValue(double base);
     double maximumValue() const { return m_value.maximum(); }
     void setMaximumValue(double base);
+    // The limits the field takes (in the base unit), kept whatever value is set into it later.
+    void setLimits(double minimum, double maximum, zoral::kavro::OpenEnds open = zoral::kavro::OpenEnds::None);
     int significantDigits() const;
     void setSignificantDigits(int digits);
     bool manuallyEdited() const { return m_edited; }
@@ -50,11 +85,8 @@ public:
     QString currentUnit() const;
     void setCurrentUnit(const QString& unit);
 
-    QLineEdit* lineEdit() const { return m_line; }
     QComboBox* comboBox() const { return m_combo; }
-    // The name a refusal calls the field by ("radius"); empty: "This field".
-    void setFieldName(const QString& name) { m_fieldName = name; }
-    QString fieldName() const { return m_fieldName; }
+    bool finishEntry() override;
 
 signals:
     void valueChanged(double baseValue);
@@ -75,15 +107,14 @@ private:
     // Whether the typed text is a number in the display unit that the value admits; a refusal is
     // told and the value shown again.
     bool typedTaken(const QString& text);
+    // The line's text taken as the value (a typed one checked first): false when it was refused.
+    bool takeText();
     zoral::kavro::Unit m_value = zoral::kavro::Unit::fromMetres(0);
-    bool m_edited = false;
     QModelIndex m_index;
-    QLineEdit* m_line;
     QComboBox* m_combo;
-    QString m_fieldName;
 };
 
-class TRealLineEdit : public QWidget {
+class TRealLineEdit : public TNumberLineEdit {
     Q_OBJECT
     Q_PROPERTY(zoral::kavro::Real Real READ real WRITE setReal USER true)
 public:
@@ -91,9 +122,9 @@ public:
     ~TRealLineEdit() override;
     zoral::kavro::Real real();
     void setReal(const zoral::kavro::Real& value);
-    QLineEdit* lineEdit() const { return m_line; }
-    void setFieldName(const QString& name) { m_fieldName = name; }
-    QString fieldName() const { return m_fieldName; }
+    // The limits the field takes, kept whatever value is set into it later.
+    void setLimits(double minimum, double maximum, zoral::kavro::OpenEnds open = zoral::kavro::OpenEnds::None);
+    bool finishEntry() override;
 
 signals:
     void valueChanged(zoral::kavro::Real value);
@@ -108,14 +139,12 @@ protected:
 
 private:
     void display(bool forceExponent, bool forceSignal, double v);
+    bool takeText();  // as TUnitLineEdit's
     zoral::kavro::Real m_value;
-    bool m_edited = false;
     QModelIndex m_index;
-    QLineEdit* m_line;
-    QString m_fieldName;
 };
 
-class TIntegerLineEdit : public QWidget {
+class TIntegerLineEdit : public TNumberLineEdit {
     Q_OBJECT
     Q_PROPERTY(zoral::kavro::Integer Integer READ integer WRITE setInteger USER true)
 public:
@@ -123,9 +152,9 @@ public:
     ~TIntegerLineEdit() override;
     zoral::kavro::Integer integer();
     void setInteger(const zoral::kavro::Integer& value);
-    QLineEdit* lineEdit() const { return m_line; }
-    void setFieldName(const QString& name) { m_fieldName = name; }
-    QString fieldName() const { return m_fieldName; }
+    // The limits the field takes, kept whatever value is set into it later.
+    void setLimits(int minimum, int maximum);
+    bool finishEntry() override;
 
 signals:
     void valueChanged(int value);
@@ -140,11 +169,9 @@ protected:
 
 private:
     void display(int v, bool forceSignal);
+    bool takeText();  // as TUnitLineEdit's
     zoral::kavro::Integer m_value;
-    bool m_edited = false;
     QModelIndex m_index;
-    QLineEdit* m_line;
-    QString m_fieldName;
 };
 
 class TItemLineEdit : public QWidget {

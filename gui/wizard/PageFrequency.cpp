@@ -112,18 +112,16 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
 
     comboBox_FrequencyBand->addItems(Service_Units::frequencyBandNames());
     comboBox_FrequencyBand->setCurrentIndex(5);
-    for (TUnitLineEdit* f : {frequency_minimum, frequency_maximum, frequency_center, frequency_output}) {
-        f->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
-        f->setMaximumValue(1e18);
-    }
     // Every frequency the horn is built for lies above 0: the sections, the project's design
     // frequency and its first analysis take no other.
     const std::pair<TUnitLineEdit*, QString> named[] = {{frequency_minimum, tr("Lower frequency")},
                                                         {frequency_maximum, tr("Upper frequency")},
                                                         {frequency_center, tr("Design frequency")},
                                                         {frequency_output, tr("Output frequency")}};
-    for (const auto& [field, name] : named)
-        new FieldGuard(field, name, ValueRange::above(0).atMost(1e18));
+    for (const auto& [field, name] : named) {
+        field->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
+        guardField(field, name, kavro::OpenEnds::Minimum);
+    }
     new FieldGuard(doubleSpinBox_c_naught, tr("Multiplier"));
     frequency_Band_Changed(5);
     bandwidthLabel();

@@ -1,6 +1,5 @@
 // PageWaveguide.cpp — the feeding waveguide: its radius, the TE11 and TM11 cut-offs, the smallest
 // radius that carries TE11 at the lower band limit, and the caution line.
-#include "FieldGuard.h"
 #include "Pages.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
@@ -84,8 +83,7 @@ Page_Waveguide::Page_Waveguide(QWidget* wizard) : TPageGeometry(wizard)
     // Once typed, the radius stays the user's: the edited flag itself ends with the focus.
     connect(Waveguide_Radius->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
     Waveguide_Radius->setUnit(kavro::Unit(defaultLengthUnit(), 0));
-    Waveguide_Radius->setMaximumValue(1e18);
-    new FieldGuard(Waveguide_Radius, tr("Waveguide radius"), ValueRange::above(0).atMost(1e18));
+    guardField(Waveguide_Radius, tr("Waveguide radius"), kavro::OpenEnds::Minimum);
     caution();
 }
 

@@ -33,19 +33,23 @@ constexpr double kDegree = 0.017453292519943295;
 
 double metres(TUnitLineEdit* f) { return f->unit().value(); }
 
-// A fresh value in the field's current unit, without the limits of the old one.
+// A fresh value in the field's current unit, within the field's own limits.
 void setFresh(TUnitLineEdit* field, double metres)
 {
     kavro::Unit v(field->currentUnit(), 0);
     v.setValue(metres);
     field->setUnit(v);
-    field->setMaximumValue(1e18);
 }
 
 }  // namespace
 
+void guardField(TUnitLineEdit* field, const QString& name, kavro::OpenEnds open)
+{
+    field->setLimits(0, 1e18, open);
+    new FieldGuard(field, name);
+}
+
 double wavelength(const kavro::Unit& frequency) { return frequency.value() > 0 ? kLight / frequency.value() : 0; }
-void setFreshValue(TUnitLineEdit* field, double metres) { setFresh(field, metres); }
 
 void TSpinBox::stepBy(int steps)
 {
@@ -217,9 +221,9 @@ void TCorrugatedPage::addCorrugationRows(QGridLayout* grid, int& row)
 void TCorrugatedPage::guardCorrugationRows()
 {
     // The section's profile takes radii and lengths above 0, and a pitch of 0 would make no slot.
-    new FieldGuard(Section_Exit_Radius, tr("Section exit radius"), ValueRange::above(0).atMost(1e18));
-    new FieldGuard(Section_Length, tr("Section length"), ValueRange::above(0).atMost(1e18));
-    new FieldGuard(Corrugation_Pitch, tr("Corrugation pitch"), ValueRange::above(0).atMost(1e18));
+    guardField(Section_Exit_Radius, tr("Section exit radius"), kavro::OpenEnds::Minimum);
+    guardField(Section_Length, tr("Section length"), kavro::OpenEnds::Minimum);
+    guardField(Corrugation_Pitch, tr("Corrugation pitch"), kavro::OpenEnds::Minimum);
     new FieldGuard(spinBox_Corrugations, tr("Number of corrugations"));
     new FieldGuard(value_WidthToPitch, tr("Width to pitch ratio"));
 }
@@ -348,7 +352,6 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
          {Section_Length, Section_Exit_Radius, Corrugation_Pitch, value_Start_Depth, value_End_Depth}) {
         const QSignalBlocker block(f);
         f->setUnit(kavro::Unit(defaultLengthUnit(), 0));
-        f->setMaximumValue(1e18);
     }
     guardCorrugationRows();
     new FieldGuard(spinBox_Modeconverter, tr("Number of mode converter corrugations"));
@@ -358,8 +361,8 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
     connect(spinBox_Corrugations, qOverload<int>(&QSpinBox::valueChanged), spinBox_Modeconverter,
             &QSpinBox::setMaximum);
     // A slot of depth 0 is a smooth wall there, which zoral-analysis takes; a negative one it refuses.
-    new FieldGuard(value_Start_Depth, tr("Start depth"), ValueRange::atLeast(0).atMost(1e18));
-    new FieldGuard(value_End_Depth, tr("End depth"), ValueRange::atLeast(0).atMost(1e18));
+    guardField(value_Start_Depth, tr("Start depth"), kavro::OpenEnds::None);
+    guardField(value_End_Depth, tr("End depth"), kavro::OpenEnds::None);
     setLength(Section_Length->unit());
     if (!modeConverter) {
         for (QFrame* f : {m_frameMcFactor, m_frameMcCorrugations, m_frameMcType}) {

@@ -73,11 +73,10 @@ Page_Smooth::Page_Smooth(QWidget* wizard) : TSectionPage(wizard)
     for (TUnitLineEdit* f : {Section_Length, Section_Exit_Radius}) {
         const QSignalBlocker block(f);
         f->setUnit(kavro::Unit(length().unit(), 0));
-        f->setMaximumValue(1e18);
     }
     // The section's profile takes radii and lengths above 0.
-    new FieldGuard(Section_Exit_Radius, tr("Section exit radius"), ValueRange::above(0).atMost(1e18));
-    new FieldGuard(Section_Length, tr("Section length"), ValueRange::above(0).atMost(1e18));
+    guardField(Section_Exit_Radius, tr("Section exit radius"), kavro::OpenEnds::Minimum);
+    guardField(Section_Length, tr("Section length"), kavro::OpenEnds::Minimum);
     new FieldGuard(doubleSpinBox_Angle, tr("Flare angle"));
     setLength(Section_Length->unit());
     Section_Length->setDisplayValueInBaseUnit(0.001);
@@ -226,14 +225,13 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TCorrugatedPage(wi
                              value_Shallow_End, value_Deep_Start, value_Deep_End}) {
         const QSignalBlocker block(f);
         f->setUnit(kavro::Unit(length().unit(), 0));
-        f->setMaximumValue(1e18);
     }
     guardCorrugationRows();
     // zoral-analysis takes start depths above 0 and end depths from 0.
-    new FieldGuard(value_Shallow_Start, tr("Shallow start depth"), ValueRange::above(0).atMost(1e18));
-    new FieldGuard(value_Shallow_End, tr("Shallow end depth"), ValueRange::atLeast(0).atMost(1e18));
-    new FieldGuard(value_Deep_Start, tr("Deep start depth"), ValueRange::above(0).atMost(1e18));
-    new FieldGuard(value_Deep_End, tr("Deep end depth"), ValueRange::atLeast(0).atMost(1e18));
+    guardField(value_Shallow_Start, tr("Shallow start depth"), kavro::OpenEnds::Minimum);
+    guardField(value_Shallow_End, tr("Shallow end depth"), kavro::OpenEnds::None);
+    guardField(value_Deep_Start, tr("Deep start depth"), kavro::OpenEnds::Minimum);
+    guardField(value_Deep_End, tr("Deep end depth"), kavro::OpenEnds::None);
     setLength(Section_Length->unit());
     Section_Length->setDisplayValueInBaseUnit(0.001);
     comboBox_Profile->setCurrentIndex(7);

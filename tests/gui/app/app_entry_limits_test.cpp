@@ -94,16 +94,14 @@ TEST_F(EntryLimits, TheToolbarsDesignFrequencyTakesOnlyWhatTheProjectFileReaderT
     gui.mainWindow()->show();
     settle();
     QLineEdit* line = gui.designFrequencyField()->lineEdit();
-    const QString limits = "It must be above 0 GHz and below 1.79769e+299 GHz; the field keeps 15.0 GHz.";
+    const QString limits = ": Design frequency takes a number above 0.0 GHz.";
     struct Row {
         QString typed, told;
     };
     const Row rows[] = {
-        {"-5", "Design frequency: -5 GHz is not taken. " + limits},
-        {"0", "Design frequency: 0 GHz is not taken. " + limits},
-        {"1e300", "Design frequency: 1e300 GHz is not taken. " + limits},
-        {"fifteen", "Design frequency: \"fifteen\" is not a number. " + limits},
-        {"", "Design frequency: an empty entry is not a number. " + limits},
+        {"-5", "-5 GHz is outside the limits" + limits},       {"0", "0 GHz is outside the limits" + limits},
+        {"1e300", "1e300 GHz is too large a number" + limits}, {"fifteen", "\"fifteen\" is not a number" + limits},
+        {"", "An empty entry is not a number" + limits},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed.toStdString());
@@ -135,7 +133,7 @@ namespace {
 
 struct WizardRun {
     QStringList seen, expected;
-    QString caution, ratio, stayedFor;
+    QString caution, ratio, stayedFor, stayedWith;
     bool stayedOnce = false, finished = false;
 };
 
@@ -150,17 +148,17 @@ WizardRun runWizardAtTheLimits(ZoralGUI& gui)
     modal.once<wizard::Wizard>([&](wizard::Wizard& w) {
         const char* label = "label_Refusal";
         auto* f = w.page<wizard::Page_Frequency>();
-        const QString band = "It must be above 0 GHz and at most 1e+09 GHz; the field keeps ";
+        const QString band = " takes a number above 0.0 GHz and not above 1.0E+09 GHz.";
         typeEntries(
             w, label,
-            {{f->frequency_minimum->lineEdit(), "-5", "Lower frequency: -5 GHz is not taken. " + band + "20.025 GHz."},
-             {f->frequency_minimum->lineEdit(), "0", "Lower frequency: 0 GHz is not taken. " + band + "20.025 GHz."},
-             {f->frequency_center->lineEdit(), "0", "Design frequency: 0 GHz is not taken. " + band + "22.138 GHz."},
-             {f->frequency_maximum->lineEdit(), "2e9",
-              "Upper frequency: 2e9 GHz is not taken. " + band + "24.475 GHz."},
-             {f->frequency_output->lineEdit(), "-3", "Output frequency: -3 GHz is not taken. " + band + "22.692 GHz."},
+            {{f->frequency_minimum->lineEdit(), "-5", "-5 GHz is outside the limits: Lower frequency" + band, "20.025"},
+             {f->frequency_minimum->lineEdit(), "0", "0 GHz is outside the limits: Lower frequency" + band, "20.025"},
+             {f->frequency_center->lineEdit(), "0", "0 GHz is outside the limits: Design frequency" + band, "22.138"},
+             {f->frequency_maximum->lineEdit(), "2e9", "2e9 GHz is outside the limits: Upper frequency" + band,
+              "24.475"},
+             {f->frequency_output->lineEdit(), "-3", "-3 GHz is outside the limits: Output frequency" + band, "22.692"},
              {f->doubleSpinBox_c_naught, "0.5",
-              "Multiplier: 0.5 is not taken. It must be from 1.000 to 100.000; the field keeps 1.025."},
+              "0.5 is outside the limits: Multiplier takes a number from 1.0 to 100.0.", "1.025"},
              {f->frequency_minimum->lineEdit(), "14", ""},
              {f->frequency_maximum->lineEdit(), "16", ""}},
             run.seen, run.expected);
@@ -174,20 +172,17 @@ WizardRun runWizardAtTheLimits(ZoralGUI& gui)
         settle();
         run.stayedOnce = w.currentPage() == f;
         run.stayedFor = shownRefusal(w, label);
+        run.stayedWith = lower->text();
         QTest::mouseClick(w.nextButton(), Qt::LeftButton);
         settle();
         auto* g = w.page<wizard::Page_Waveguide>();
         const QString kept = g->Waveguide_Radius->lineEdit()->text();
-        typeEntries(w, label,
-                    {{g->Waveguide_Radius->lineEdit(), "0",
-                      "Waveguide radius: 0 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
-                      "keeps " +
-                          kept + " mm."},
-                     {g->Waveguide_Radius->lineEdit(), "-1",
-                      "Waveguide radius: -1 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
-                      "keeps " +
-                          kept + " mm."}},
-                    run.seen, run.expected);
+        const QString lengths = " takes a number above 0.0 mm and not above 1.0E+21 mm.";
+        typeEntries(
+            w, label,
+            {{g->Waveguide_Radius->lineEdit(), "0", "0 mm is outside the limits: Waveguide radius" + lengths, kept},
+             {g->Waveguide_Radius->lineEdit(), "-1", "-1 mm is outside the limits: Waveguide radius" + lengths, kept}},
+            run.seen, run.expected);
         run.caution = g->label_Caution->text();
         QTest::mouseClick(w.nextButton(), Qt::LeftButton);
         settle();
@@ -201,13 +196,9 @@ WizardRun runWizardAtTheLimits(ZoralGUI& gui)
         const QString length = s->Section_Length->lineEdit()->text();
         typeEntries(
             w, label,
-            {{s->Section_Exit_Radius->lineEdit(), "0",
-              "Section exit radius: 0 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field "
-              "keeps " +
-                  radius + " mm."},
-             {s->Section_Length->lineEdit(), "-2",
-              "Section length: -2 mm is not taken. It must be above 0 mm and at most 1e+21 mm; the field keeps " +
-                  length + " mm."}},
+            {{s->Section_Exit_Radius->lineEdit(), "0", "0 mm is outside the limits: Section exit radius" + lengths,
+              radius},
+             {s->Section_Length->lineEdit(), "-2", "-2 mm is outside the limits: Section length" + lengths, length}},
             run.seen, run.expected);
         QTest::mouseClick(w.nextButton(), Qt::LeftButton);  // Finish
         settle();
@@ -236,8 +227,8 @@ TEST_F(EntryLimits, EveryHornWizardFieldTakesOnlyWhatItsSectionsTake)
     EXPECT_EQ(run.ratio.toStdString(), "1.14:1");
     EXPECT_TRUE(run.stayedOnce);
     EXPECT_EQ(run.stayedFor.toStdString(),
-              "Lower frequency: -1 GHz is not taken. It must be above 0 GHz and at most "
-              "1e+09 GHz; the field keeps 14.0 GHz.");
+              "-1 GHz is outside the limits: Lower frequency takes a number above 0.0 GHz and not above 1.0E+09 GHz.");
+    EXPECT_EQ(run.stayedWith.toStdString(), "14.0");
     EXPECT_EQ(run.caution.toStdString(), "<font color=\"black\">None</font>");
     ASSERT_TRUE(run.finished);
     ASSERT_TRUE(gui.project()->hasValidHorn());
@@ -274,7 +265,7 @@ TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
     answers.once<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
         typeEntries(launcher, "labelRefusal",
                     {{launcher.iterationsBox(), "0",
-                      "Max iterations: 0 is not taken. It must be from 1 to 200000; the field keeps 200."},
+                      "0 is outside the limits: Max iterations takes a whole number from 1 to 200000.", "200"},
                      {launcher.iterationsBox(), "1", ""}},
                     seen, expected);
         launcher.algorithmBox()->setCurrentText("genetic_algorithm");
@@ -287,26 +278,26 @@ TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
         // algorithm shows them disabled, so they are typed after a look at the others.
         settings.accuracyField()->setEnabled(true);
         settings.derivativeAccuracyField()->setEnabled(true);
-        typeEntries(settings, label,
-                    {{settings.accuracyField()->lineEdit(), "-1",
-                      "Accuracy: -1 is not taken. It must be above 0; the field keeps 1.0E-06."},
-                     {settings.accuracyField()->lineEdit(), "0",
-                      "Accuracy: 0 is not taken. It must be above 0; the field keeps 1.0E-06."},
-                     {settings.accuracyField()->lineEdit(), "1e-300", ""},
-                     {settings.derivativeAccuracyField()->lineEdit(), "0",
-                      "Derivative accuracy: 0 is not taken. It must be above 0; the field keeps 1.0E-07."},
-                     {settings.mutationField()->lineEdit(), "1",
-                      "Mutation probability: 1 is not taken. It must be at least 0 and below 1; the field keeps "
-                      "0.05."},
-                     {settings.mutationField()->lineEdit(), "0", ""},
-                     {settings.populationBox(), "0",
-                      "Population size: 0 is not taken. It must be from 1 to 10000; the field keeps 50."},
-                     {settings.populationBox(), "1", ""},
-                     {settings.generationsBox(), "0",
-                      "Generations: 0 is not taken. It must be from 1 to 10000; the field keeps 10."},
-                     {settings.bitsBox(), "7", "Bits: 7 is not taken. It must be from 8 to 32; the field keeps 24."},
-                     {settings.bitsBox(), "8", ""}},
-                    seen, expected);
+        typeEntries(
+            settings, label,
+            {{settings.accuracyField()->lineEdit(), "-1",
+              "-1 is outside the limits: Accuracy takes a number above 0.0.", "1.0E-06"},
+             {settings.accuracyField()->lineEdit(), "0", "0 is outside the limits: Accuracy takes a number above 0.0.",
+              "1.0E-06"},
+             {settings.accuracyField()->lineEdit(), "1e-300", ""},
+             {settings.derivativeAccuracyField()->lineEdit(), "0",
+              "0 is outside the limits: Derivative accuracy takes a number above 0.0.", "1.0E-07"},
+             {settings.mutationField()->lineEdit(), "1",
+              "1 is outside the limits: Mutation probability takes a number not below 0.0 and below 1.0.", "0.05"},
+             {settings.mutationField()->lineEdit(), "0", ""},
+             {settings.populationBox(), "0",
+              "0 is outside the limits: Population size takes a whole number from 1 to 10000.", "50"},
+             {settings.populationBox(), "1", ""},
+             {settings.generationsBox(), "0",
+              "0 is outside the limits: Generations takes a whole number from 1 to 10000.", "10"},
+             {settings.bitsBox(), "7", "7 is outside the limits: Bits takes a whole number from 8 to 32.", "24"},
+             {settings.bitsBox(), "8", ""}},
+            seen, expected);
         settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
     gui.form().action(ActionId::Optimise)->trigger();
@@ -418,28 +409,31 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
     struct Row {
         int column;
         QString typed, told;
+        QString kept = {};  // the cell's text after a refused entry
     };
     const Row rows[] = {
         {V::kLowerBound, "-5", ""},
         {V::kUpperBound, "-1", ""},
         {V::kLowerBound, "50",
-         "ZORAL: Lower Bound of the variable a: 50.0 is not taken. It must be below the Upper Bound -1.0; the cell "
-         "keeps -5.0."},
+         "ZORAL: 50.0 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
+         "-5.0"},
         {V::kLowerBound, "-1",
-         "ZORAL: Lower Bound of the variable a: -1.0 is not taken. It must be below the Upper Bound -1.0; the cell "
-         "keeps -5.0."},
+         "ZORAL: -1.0 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
+         "-5.0"},
         {V::kUpperBound, "30", ""},
         {V::kLowerBound, "20", ""},
         {V::kUpperBound, "20",
-         "ZORAL: Upper Bound of the variable a: 20.0 is not taken. It must be above the Lower Bound 20.0; the cell "
-         "keeps 30.0."},
+         "ZORAL: 20.0 is outside the limits: Upper Bound of the variable a takes a number above the Lower Bound 20.0.",
+         "30.0"},
     };
     QStringList seen, expected;
     for (const Row& r : rows) {
         gui_test::userMessages().clear();
-        typeIntoCell(bounds, bounds->model()->index(0, column(r.column)), r.typed);
-        seen << r.typed + " -> " + messageTexts().join(" | ");
-        expected << r.typed + " -> " + r.told;
+        const QModelIndex cell = bounds->model()->index(0, column(r.column));
+        typeIntoCell(bounds, cell, r.typed);
+        const QString keeps = r.kept.isEmpty() ? QString() : "; keeps " + cell.data().toString();
+        seen << r.typed + " -> " + messageTexts().join(" | ") + keeps;
+        expected << r.typed + " -> " + r.told + (r.kept.isEmpty() ? QString() : "; keeps " + r.kept);
     }
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(variables->data(variables->index(0, V::kLowerBound), Qt::DisplayRole).toString(), "20.0");
@@ -466,7 +460,7 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
     ASSERT_TRUE(weight);
 
     typeEntries(*wizard.currentPage(), "labelRefusal",
-                {{weight->lineEdit(), "-1", "Weight: -1 is not taken. It must be at least 0; the field keeps 1.0."},
+                {{weight->lineEdit(), "-1", "-1 is outside the limits: Weight takes a number not below 0.0.", "1.0"},
                  {weight->lineEdit(), "0", ""}},
                 seen, expected);
     EXPECT_EQ(joined(seen), joined(expected));
@@ -483,7 +477,7 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
     gui_test::userMessages().clear();
     typeIntoCell(table, table->model()->index(0, weightColumn), "-1");
     EXPECT_EQ(joined(messageTexts()),
-              joined({"ZORAL: Weight: -1.0 is not taken. It must be at least 0; the cell keeps 0.0."}));
+              joined({"ZORAL: -1.0 is outside the limits: Weight takes a number not below 0.0."}));
     EXPECT_EQ(table->model()->index(0, weightColumn).data().toString(), "0.0");
     gui_test::userMessages().clear();
     typeIntoCell(table, table->model()->index(0, weightColumn), "2");

@@ -109,24 +109,21 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
     struct Entry {
         const char* field;  // "longitudinal", "radial" or "samples"
         QString typed;
-        QString refusal;  // empty: taken
+        QString refusal;    // empty: taken
+        QString kept = {};  // the field's text after a refused entry
     };
+    const QString tolerance = " takes a number above 0.0 mm.";
+    const QString sampleLimits = ": Number of samples takes a whole number not below 1.";
     const Entry entries[] = {
-        {"longitudinal", "-1",
-         "Longitudinal tolerance: -1 mm is not taken. It must be above 0 mm; the field keeps 0.1 mm."},
-        {"longitudinal", "0",
-         "Longitudinal tolerance: 0 mm is not taken. It must be above 0 mm; the field keeps 0.1 mm."},
-        {"longitudinal", "abc",
-         "Longitudinal tolerance: \"abc\" is not a number. It must be above 0 mm; the field keeps 0.1 mm."},
-        {"longitudinal", "",
-         "Longitudinal tolerance: an empty entry is not a number. It must be above 0 mm; the field "
-         "keeps 0.1 mm."},
+        {"longitudinal", "-1", "-1 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
+        {"longitudinal", "0", "0 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
+        {"longitudinal", "abc", "\"abc\" is not a number: Longitudinal tolerance" + tolerance, "0.1"},
+        {"longitudinal", "", "An empty entry is not a number: Longitudinal tolerance" + tolerance, "0.1"},
         {"longitudinal", "1e-300", ""},
-        {"radial", "-0.5", "Radial tolerance: -0.5 mm is not taken. It must be above 0 mm; the field keeps 0.1 mm."},
+        {"radial", "-0.5", "-0.5 mm is outside the limits: Radial tolerance" + tolerance, "0.1"},
         {"radial", "0.002", ""},
-        {"samples", "0", "Number of samples: 0 is not taken. It must be at least 1; the field keeps 10."},
-        {"samples", "2.5",
-         "Number of samples: \"2.5\" is not a whole number. It must be at least 1; the field keeps 10."},
+        {"samples", "0", "0 is outside the limits" + sampleLimits, "10"},
+        {"samples", "2.5", "\"2.5\" is not a whole number" + sampleLimits, "10"},
         {"samples", "1", ""},
     };
     QStringList seen, expected;
@@ -137,8 +134,9 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
                               : e.field == std::string("radial")     ? dialog.radialEdit()->lineEdit()
                                                                      : dialog.samplesEdit()->lineEdit();
             typeInto(line, e.typed, Qt::Key_Tab);
-            seen << e.typed + " -> " + shownRefusal(dialog, "labelRefusal");
-            expected << e.typed + " -> " + e.refusal;
+            const QString keeps = e.kept.isEmpty() ? QString() : "; keeps " + line->text();
+            seen << e.typed + " -> " + shownRefusal(dialog, "labelRefusal") + keeps;
+            expected << e.typed + " -> " + e.refusal + (e.kept.isEmpty() ? QString() : "; keeps " + e.kept);
         }
         longitudinal = dialog.toleranceObject()->valueByPath("longitudinal_tolerance").value<kavro::Unit>().toString();
         radial = dialog.toleranceObject()->valueByPath("radial_tolerance").value<kavro::Unit>().toString();
@@ -189,7 +187,7 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
     });
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(shown, "Longitudinal tolerance: -1 mm is not taken. It must be above 0 mm; the field keeps 0.1 mm.");
+    EXPECT_EQ(shown, "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm.");
     EXPECT_EQ(after, "0.1");
     EXPECT_EQ(runs, 1) << joined(messageTexts());
 }

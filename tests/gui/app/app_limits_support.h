@@ -6,9 +6,11 @@
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -54,21 +56,33 @@ inline QString shownRefusal(const QWidget& window, const char* label)
     return shown && shown->isVisible() ? shown->text() : QString();
 }
 
-// One entry into a field, and what the window says of it ("" when it takes it).
+// The text a line edit or a spin box shows.
+inline QString shownText(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    const auto* spin = qobject_cast<const QAbstractSpinBox*>(field);
+    return spin ? spin->text() : QString();
+}
+
+// One entry into a field, what the window says of it ("" when it takes it) and, for a refused
+// one, the text the field keeps.
 struct Entry {
     QWidget* field;
     QString typed, refusal;
+    QString kept = {};
 };
 
-// Types each entry (ended by Tab) and collects "typed -> what the label says" for the seen and
-// the expected.
+// Types each entry (ended by Tab) and collects "typed -> what the label says" (and "; keeps"
+// what the field shows after a refused one) for the seen and the expected.
 inline void typeEntries(const QWidget& window, const char* label, const std::vector<Entry>& entries, QStringList& seen,
                         QStringList& expected)
 {
     for (const Entry& e : entries) {
         typeInto(e.field, e.typed, Qt::Key_Tab);
-        seen << e.typed + " -> " + shownRefusal(window, label);
-        expected << e.typed + " -> " + e.refusal;
+        const QString keeps = e.kept.isEmpty() ? QString() : "; keeps " + shownText(e.field);
+        seen << e.typed + " -> " + shownRefusal(window, label) + keeps;
+        expected << e.typed + " -> " + e.refusal + (e.kept.isEmpty() ? QString() : "; keeps " + e.kept);
     }
 }
 

@@ -466,8 +466,7 @@ TEST_F(WizardWindow, BandFromZeroHertzIsRefusedAndThePageKeepsItsBand)
     app_test::settle();
 
     EXPECT_EQ(refusal.toStdString(),
-              "Lower frequency: 0 GHz is not taken. It must be above 0 GHz and at most 1e+09 "
-              "GHz; the field keeps 9.5 GHz.");
+              "0 GHz is outside the limits: Lower frequency takes a number above 0.0 GHz and not above 1.0E+09 GHz.");
     EXPECT_DOUBLE_EQ(lower, 9.5);
     EXPECT_EQ(ratio, QLocale::system().toString(10.5 / 9.5, 'f', 2) + ":1");
     EXPECT_NEAR(proposed, 3 * 299792458 / (2 * M_PI * 10e9) * 1000, 1e-6);  // 14.31 mm, k a = 3
