@@ -329,7 +329,9 @@ void TRealLineEdit::setLimits(double minimum, double maximum, kavro::OpenEnds op
 void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
 {
     bool changed = false;
-    if (m_value.admits(v)) {  // out of range: ignored, not clamped
+    // Out of range: ignored, not clamped. An end that is itself refused is refused only to what a
+    // person types (finishEntry): a value the program shows may stand at it, as a clamp leaves it.
+    if (m_value.minimum() <= v && v <= m_value.maximum()) {
         changed = v != m_value.value();
         m_value.setValue(v);
     }
