@@ -68,8 +68,9 @@ inline std::string right_aligned(long long value, size_t width)
     return s;
 }
 
-// Stores an item; the pending comment goes in first, except before the end items named.
-void store_item(std::string item, bool takes_comment = true);
+// Stores an item; the pending comment goes in first, except before the end items named. header:
+// the item begins an object.
+void store_item(std::string item, bool takes_comment = true, bool header = false);
 
 // Reads the next token and classifies it (the grammar's one token of lookahead).
 void PARSER_NEXT_TOKEN();

@@ -1,13 +1,16 @@
 // object_tokens.cpp — the object text tokenizer: characters from a file or a string, comments
 // captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
+#include <algorithm>
 #include <cctype>
 
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
 #include "framework/parser/object_text_state.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral::object_text {
 
@@ -24,7 +27,7 @@ Run& run()
 }
 
 // Stores an item; the pending comment goes in first, except before the end items named.
-void store_item(std::string item, bool takes_comment)
+void store_item(std::string item, bool takes_comment, bool header)
 {
     Tokenizer& t = tk();
     if (takes_comment && t.pending) {
@@ -32,7 +35,7 @@ void store_item(std::string item, bool takes_comment)
         t.pending_comment.clear();
         t.pending = false;
     }
-    parser_items_append(std::move(item));
+    parser_items_append(std::move(item), header);
 }
 
 namespace {
@@ -82,6 +85,15 @@ size_t last_nonblank(const std::string& s)
     return p == std::string::npos ? 0 : p + 1;  // length up to the last non-blank
 }
 
+// A comment's own characters as captured from a file line: "%&%" stands for a line end in the
+// captured text, so one written inside the comment gets a blank ("%& %") and stays text.
+std::string comment_chars(std::string text)
+{
+    for (size_t at = text.find("%&%"); at != std::string::npos; at = text.find("%&%", at))
+        text.insert(at + 2, 1, ' ');
+    return text;
+}
+
 void capture(const std::string& text)
 {
     if (storing()) {
@@ -110,7 +122,7 @@ void file_block_comment(size_t start)
                 --t.comment_depth;
                 i += 2;
                 if (t.comment_depth == 0) {
-                    cap += t.line.substr(line_start, i - line_start) + " ";
+                    cap += comment_chars(t.line.substr(line_start, i - line_start)) + " ";
                     if (last_nonblank(t.line) == i)
                         cap += "%&%";
                     capture(cap);
@@ -121,7 +133,8 @@ void file_block_comment(size_t start)
                 ++i;
             }
         }
-        cap += t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start) + "%&%";
+        cap +=
+            comment_chars(t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start)) + "%&%";
         (void)first_line;
         first_line = false;
         read_line();
@@ -171,7 +184,7 @@ char next_char_file()
         const size_t start = t.pos - 1;
         if (t.line[t.pos] == '/') {
             std::string cap = only_blanks_before(t.line, start) ? "%&%" : "";
-            cap += t.line.substr(start, last_nonblank(t.line) - start) + "%&%";
+            cap += comment_chars(t.line.substr(start, last_nonblank(t.line) - start)) + "%&%";
             capture(cap);
             t.pos = t.line.size() + 1;  // the next request reads the next line
         } else {
@@ -211,27 +224,65 @@ char next_char_text()
         }
         r.blank_first = true;
         const size_t start = t.pos - 1;
+        // A text is object text as the writer made it, its line ends written as line-break marks:
+        // its comments are taken as a file's comments are, so that one written to a file and read
+        // back, or read back from memory, is the same comment.
         if (t.text[t.pos] == '/') {
             const size_t mark = t.text.find("%&%", start + 2);
             if (mark == std::string::npos || start + 2 >= t.text_length) {
-                capture(t.text.substr(start, t.text_length > start ? t.text_length - start : 0) + "%&%");
+                const size_t end = std::min(t.text_length, t.text.size());
+                capture(trim_right(t.text.substr(start, end > start ? end - start : 0), " \t") + "%&%");
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            capture(t.text.substr(start, mark - start) + "%&%");
+            capture(trim_right(t.text.substr(start, mark - start), " \t") + "%&%");
             t.pos = mark + 3 + 1;
             t.new_line = true;
         } else {
-            const size_t close = t.text.find("*/", start + 2);
+            size_t close = std::string::npos;
+            int depth = 1;
+            for (size_t i = start + 2; i + 1 < t.text_length + 1 && i + 1 < t.text.size();) {
+                if (t.text.compare(i, 2, "/*") == 0) {
+                    ++depth;
+                    i += 2;
+                } else if (t.text.compare(i, 2, "*/") == 0) {
+                    if (--depth == 0) {
+                        close = i;
+                        break;
+                    }
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            // Only blanks between the line's start and the comment: they are part of it.
+            const size_t line_start = t.text.rfind("%&%", start);
+            std::string cap;
+            if (line_start != std::string::npos) {
+                const std::string before = t.text.substr(line_start + 3, start - line_start - 3);
+                if (before.find_first_not_of(" \t") == std::string::npos)
+                    cap = before;
+            }
+            const size_t end = close == std::string::npos ? t.text_length : close + 2;
+            // The comment's lines end at their last non-blank, as a file's lines are read.
+            const std::string body = t.text.substr(start, end > start ? end - start : 0);
+            for (size_t from = 0;;) {
+                const size_t m = body.find("%&%", from);
+                cap += trim_right(body.substr(from, m == std::string::npos ? std::string::npos : m - from), " \t");
+                if (m == std::string::npos)
+                    break;
+                cap += "%&%";
+                t.new_line = true;
+                from = m + 3;
+            }
             if (close == std::string::npos) {
-                capture(t.text.substr(start, t.text_length - start));
+                capture(cap);
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            std::string cap = t.text.substr(start, close + 2 - start);
-            t.new_line = t.new_line || cap.find("%&%") != std::string::npos;
+            cap += " ";
             size_t after = close + 2;
             while (after < t.text.size() && t.text[after] == ' ')
                 ++after;
@@ -369,6 +420,65 @@ void PARSER_NEXT_TOKEN()
 namespace zoral {
 
 bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "._", true); }
+
+namespace {
+
+constexpr size_t kMaxNameToken = 132;  // a longer name is no "namestring"
+
+bool is_keyword(std::string_view text)
+{
+    const std::string lowered = to_lower(std::string(text));
+    return std::any_of(object_text::kKeywords.begin(), object_text::kKeywords.end(),
+                       [&](std::string_view k) { return lowered == k; });
+}
+
+TokenWriting refused(std::string_view text, const std::string& why)
+{
+    return {false, std::string(text), "the text >" + shown_with_escapes(text) + "< " + why};
+}
+
+}  // namespace
+
+TokenWriting value_token(std::string_view text_in, bool keep_quotes)
+{
+    // The tokenizer ends a token at its last non-blank, and reads an empty or blank text in quotes
+    // as one blank.
+    const std::string text = trim_right(text_in, " ");
+    if (text.empty())
+        return {true, text_in.empty() ? "\"\"" : "\" \"", {}};
+    if (text.find('"') != std::string::npos)
+        return refused(text, "holds a double quote, which ends a text in double quotes");
+    if (has_control_character(text))
+        return refused(text, "holds a control character");
+    if (text.find("%&%") != std::string::npos)
+        return refused(text, "holds %&%, which stands for a line end in object text");
+    if (is_keyword(text))
+        return refused(text, "reads back as the keyword " + to_lower(text) + ", in double quotes too");
+    // The readers of the items tell a value from an end only by its text.
+    const std::string item = trim(text, " ");
+    for (std::string_view end : {"generic_end", "struct_end", "sequence_end", "table_end"})
+        if (item == end)
+            return refused(text, "reads back as the end of a value");
+    if (item == kTableNewLine)
+        return refused(text, "reads back as the end of a table row");
+    const bool bare = !keep_quotes && object_text::all_chars(text, object_text::kTextChars, false) &&
+                      text.find("//") == std::string::npos && text.find("/*") == std::string::npos;
+    return {true, bare ? text : "\"" + text + "\"", {}};
+}
+
+TokenWriting name_token(std::string_view name_in, bool unit)
+{
+    const std::string name = trim_right(name_in, " ");
+    // A unit is read as a name or as a unit word ("namestring" or "unitidstring").
+    const bool reads_back =
+        name.size() <= kMaxNameToken && !is_keyword(name) &&
+        (object_text::all_chars(name, "._", true) || (unit && object_text::all_chars(name, "*-/^", true)));
+    if (reads_back)
+        return {true, name, {}};
+    return {false, name,
+            std::string(unit ? "the unit >" : "the name >") + shown_with_escapes(name) + "< does not read back as " +
+                (unit ? "a unit" : "a name")};
+}
 
 bool UNIT_NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "*-/^", true); }
 
