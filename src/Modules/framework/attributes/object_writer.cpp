@@ -602,9 +602,9 @@ void report_refusal(std::string_view routine, std::string_view object_name, cons
                     std::string_view first_line_end)
 {
     const std::string object = shown_with_escapes(trim_right(std::string(object_name)));
-    const std::string first = refusal.attribute.empty() ? "The object " + object + std::string(first_line_end)
-                                                        : "The attribute " + refusal.attribute + " of " + object +
-                                                              std::string(first_line_end);
+    const std::string first = refusal.attribute.empty()
+                                  ? "Object " + object + std::string(first_line_end)
+                                  : "Attribute " + refusal.attribute + " of " + object + std::string(first_line_end);
     KAV_LSI_MESSAGE_PART(routine, "FATAL", first, "append");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", refusal.reason, "flush");
 }
@@ -800,7 +800,7 @@ std::optional<WriteRefusal> KEPT_ATTRIBUTE_WRITE_REFUSAL(const std::vector<std::
 
 void report_unwritable_value(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal)
 {
-    report_refusal(routine, object_name, refusal, " holds a value an object file cannot hold:");
+    report_refusal(routine, object_name, refusal, " holds a value no object file can hold:");
 }
 
 }  // namespace zoral

@@ -39,8 +39,8 @@ std::optional<WriteRefusal> OBJECT_WRITE_REFUSAL(std::string_view object_name, s
 // (the comment before it, its name, its value's items).
 std::optional<WriteRefusal> ATTRIBUTE_WRITE_REFUSAL(std::string_view name, const ATTRIBUTE_ENTRY& entry);
 std::optional<WriteRefusal> KEPT_ATTRIBUTE_WRITE_REFUSAL(const std::vector<std::string>& items, std::size_t first);
-// FATAL under routine: "The attribute <a> of <object> holds a value an object file cannot hold:",
-// then the reason.
+// FATAL under routine: "Attribute <a> of <object> holds a value no object file can hold:", then the
+// reason.
 void report_unwritable_value(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal);
 // While set, object and referenced names that begin with the prefix are written without it.
 void OBJECT_OUTPUT_PREFIX_SET(std::string_view prefix);

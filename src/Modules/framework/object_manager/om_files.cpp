@@ -304,7 +304,7 @@ public:
             if (error != 0) {
                 const std::string& why = last_open_error();
                 KAV_LSI_MESSAGE_PART(routine, "FATAL", "Output file could not be opened!", "append");
-                KAV_LSI_MESSAGE_PART(routine, "FATAL", why.empty() ? "Cannot open file " + dest : why, "flush");
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", why.empty() ? "File " + dest : why, "flush");
                 return false;
             }
         }
