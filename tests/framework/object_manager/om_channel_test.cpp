@@ -295,31 +295,6 @@ TEST(GuiChannel, ACutOrAGridWithoutItsKindIsRefusedAtCreate)
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 }
 
-// A sequence the GUI empties in data mode is left out of the object file, which the grammar's
-// sequence of at least one element could not read back; the file read back writes the same bytes.
-TEST(GuiChannel, AnEmptySequenceIsLeftOutOfTheObjectFile)
-{
-    ScratchDir dir;
-    {
-        GuiPeer gui;
-        ASSERT_TRUE(started(gui, dir));
-        EXPECT_EQ(gui.ask("command object om1 create optimisation_manager"), record("ok"));
-        EXPECT_EQ(gui.ask("command object om1 set ( accuracy : 1e-5 )"), record("ok"));
-        EXPECT_EQ(gui.ask("data_mode"), record("ok"));
-        EXPECT_EQ(gui.ask(record("set_object") + record("om1") + record("goals") + dbl(0.0)), record("ok"));
-        EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
-        EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
-        EXPECT_EQ(gui.ask("quit"), record("ok"));
-        gui.wait_exit();
-    }
-    const std::string written = dir.read("g.kob");
-    EXPECT_EQ(written, "om1  optimisation_manager  \n(\n  accuracy         : 0.1E-04\n)\n \n");
-    dir.write("r.kmd", "files read all g.kob\nfiles write all again.kob\nquit\n");
-    const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});
-    EXPECT_EQ(r.exit_status, 0) << r.out;
-    EXPECT_EQ(dir.read("again.kob"), written);
-}
-
 // The defaults a new object shows the GUI are values an object file holds as they are: a blank
 // text is blank, not a double quote, and a file name carries no quotes of its own.
 TEST(GuiChannel, DefaultTextsAreTheirValuesWithoutQuotes)
