@@ -69,7 +69,7 @@ TEST(ObjectWriter, TableCellFormats)
 TEST(ObjectWriter, TextQuoting)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""}, {"", "\"\""},
+        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""}, {"", "\" \""},
         {"a,b", "\"a,b\""},
     };
     for (const auto& [in, out] : cases) {

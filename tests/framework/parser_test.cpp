@@ -360,6 +360,7 @@ TEST(TokenForm, AValueReadsBackAsItWasWritten)
         {"x/*y", false, "\"x/*y\"", "x/*y"},
         {"a//b", false, "\"a//b\"", "a//b"},
         {"x/", false, "x/", "x/"},
+        {"5%&", false, "\"5%&\"", "5%&"},
         {"/*c*/", false, "\"/*c*/\"", "/*c*/"},
         {"object", false, "object", "object"},
         {"object x", false, "\"object x\"", "object x"},
@@ -370,7 +371,7 @@ TEST(TokenForm, AValueReadsBackAsItWasWritten)
         {" lead", false, "\" lead\"", " lead"},
         {"trail  ", false, "trail", "trail"},
         {" ", false, "\" \"", " "},
-        {"", false, "\"\"", " "},
+        {"", false, "\" \"", " "},
         {"\xc3\xa9t\xc3\xa9", false, "\"\xc3\xa9t\xc3\xa9\"", "\xc3\xa9t\xc3\xa9"},
         {"table", false, nullptr, "the text >table< reads back as the keyword table, in double quotes too"},
         {"(", false, nullptr, "the text >(< reads back as the keyword (, in double quotes too"},
@@ -462,6 +463,24 @@ TEST(ItemStorage, CursorOperations)
     PARSER_NEXT_WORD(word, status);
     EXPECT_EQ(word, std::string(kEndOfStorage));
     EXPECT_EQ(status, 1);
+}
+
+// The object searches on a list just parsed, before any other read, step back to the header they
+// found, as after a rewind.
+TEST(ItemStorage, AStepBackOnAFreshListGoesToTheHeader)
+{
+    int flag = -1;
+    PARSER("", std::string("a c (x : 1)"), "string", flag);
+    ASSERT_EQ(flag, 0);
+    std::string name;
+    int status = 0;
+    PARSER_NEXT_OBJECT_NAME(name, status);
+    EXPECT_EQ(name, "a");
+    PARSER_STEP_BACK();
+    std::optional<std::string> item;
+    PARSER_NEXT_ITEM(item, status);
+    EXPECT_EQ(item, "object a");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ItemStorage, ReadsWithoutAUsableList)

@@ -48,6 +48,8 @@ bool is_comment(const std::string& w)
 void remember_position()
 {
     Storage& s = store();
+    if (s.state == 1)  // a list not yet read is read from its first item
+        s.cursor = s.items.begin();
     s.mark_a = s.mark_b;
     s.mark_b = s.cursor;
 }

@@ -86,11 +86,14 @@ size_t last_nonblank(const std::string& s)
 }
 
 // A comment's own characters as captured from a file line: "%&%" stands for a line end in the
-// captured text, so one written inside the comment gets a blank ("%& %") and stays text.
+// captured text, so one written inside the comment gets a blank ("%& %") and stays text, as does a
+// "%&" at the end, which the line end's mark after it would make into one.
 std::string comment_chars(std::string text)
 {
     for (size_t at = text.find("%&%"); at != std::string::npos; at = text.find("%&%", at))
         text.insert(at + 2, 1, ' ');
+    if (text.ends_with("%&"))
+        text += ' ';
     return text;
 }
 
@@ -445,7 +448,7 @@ TokenWriting value_token(std::string_view text_in, bool keep_quotes)
     // as one blank.
     const std::string text = trim_right(text_in, " ");
     if (text.empty())
-        return {true, text_in.empty() ? "\"\"" : "\" \"", {}};
+        return {true, "\" \"", {}};
     if (text.find('"') != std::string::npos)
         return refused(text, "holds a double quote, which ends a text in double quotes");
     if (has_control_character(text))
@@ -461,8 +464,10 @@ TokenWriting value_token(std::string_view text_in, bool keep_quotes)
             return refused(text, "reads back as the end of a value");
     if (item == kTableNewLine)
         return refused(text, "reads back as the end of a table row");
+    // A bare "%&" at the end would make a line-break mark with a mark written after the text.
     const bool bare = !keep_quotes && object_text::all_chars(text, object_text::kTextChars, false) &&
-                      text.find("//") == std::string::npos && text.find("/*") == std::string::npos;
+                      text.find("//") == std::string::npos && text.find("/*") == std::string::npos &&
+                      !text.ends_with("%&");
     return {true, bare ? text : "\"" + text + "\"", {}};
 }
 
