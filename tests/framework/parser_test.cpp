@@ -412,6 +412,34 @@ TEST(TokenForm, AValueReadsBackAsItWasWritten)
     }
 }
 
+// A unit is written as a word the tokenizer reads back as a unit, in quotes where its "/" would
+// start a comment; a name that is a word of the syntax is refused.
+TEST(TokenForm, AUnitOrANameReadsBackAsItWasWritten)
+{
+    const std::pair<std::string, std::string> units[] = {
+        {"mm", "mm"}, {"S/m", "S/m"}, {"x/*y", "\"x/*y\""}, {"a//b", "\"a//b\""}};
+    for (const auto& [unit, written] : units) {
+        SCOPED_TRACE(unit);
+        const TokenWriting w = name_token(unit, true);
+        ASSERT_TRUE(w.writable) << w.reason;
+        EXPECT_EQ(w.text, written);
+        for (const bool as_file : {true, false}) {
+            const Items items = items_of("o c (v : 2 " + w.text + ", z : 1)\n", as_file);
+            const auto at = std::find(items.begin(), items.end(), "v");
+            ASSERT_TRUE(items.end() - at >= 5);
+            EXPECT_EQ(*(at + 3), written.front() == '"' ? "\"" + unit + "\"" : unit);
+            EXPECT_EQ(*(at + 4), "generic_end");
+        }
+    }
+    EXPECT_EQ(name_token("a_1.b").text, "a_1.b");
+    for (const char* name : {"table", "Ref", "1a", "a b", ""}) {
+        SCOPED_TRACE(name);
+        const TokenWriting w = name_token(name);
+        EXPECT_FALSE(w.writable);
+        EXPECT_EQ(w.reason, "the name >" + std::string(name) + "< does not read back as a name");
+    }
+}
+
 TEST(ItemStorage, CursorOperations)
 {
     int flag = -1;

@@ -262,9 +262,9 @@ TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
 }
 
 // A class the program would write but could not read back makes no object: a cut or a grid is
-// made as one of its kinds, and "create" of the class itself is refused and leaves nothing behind,
-// so that the project written afterwards reads back.
-TEST(GuiChannel, ACutOrAGridWithoutItsKindIsRefusedAtCreate)
+// made as one of its kinds, and "create" of the class itself is refused; a create its class module
+// refuses leaves nothing behind either. The project written afterwards reads back.
+TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
 {
     ScratchDir dir;
     {
@@ -273,6 +273,9 @@ TEST(GuiChannel, ACutOrAGridWithoutItsKindIsRefusedAtCreate)
         const std::pair<const char*, const char*> refused[] = {
             {"command object c1 create cut", "Object c1 not created: a cut is a spherical_cut or a planar_cut"},
             {"command object g1 create grid", "Object g1 not created: a grid is a spherical_grid"},
+            {"command object s1 create source", "Illegal class name - object not created."},
+            {"command object h1 create corrugated_circ_sym_section", "Illegal class name"},
+            {"command object p1 create obj_plot", "Class name not found"},
         };
         for (const auto& [command, message] : refused) {
             SCOPED_TRACE(command);
@@ -280,6 +283,7 @@ TEST(GuiChannel, ACutOrAGridWithoutItsKindIsRefusedAtCreate)
             ASSERT_TRUE(reply);
             EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
             EXPECT_NE(reply->find(message), std::string::npos) << *reply;
+            EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(0.0));
         }
         EXPECT_EQ(gui.ask("command object c2 create spherical_cut"), record("ok"));
         EXPECT_EQ(gui.ask("browse objects"),

@@ -425,3 +425,19 @@ TEST(ObjectFiles, AnOutputFileThatCannotBeOpenedNamesTheFileAndTheReason)
         EXPECT_FALSE(dir.exists("nofile.kob"));
     }
 }
+
+// A word of the object-file syntax is no object's name, in any letter case: object text would read
+// it back as the word, so the file written with such an object could not be read.
+TEST(ObjectFiles, AWordOfTheSyntaxIsNoObjectName)
+{
+    for (const std::string name : {"table", "Ref", "STRUCT", "sequence"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        dir.write("t.kmd", "command object " + name + " create coor_sys\nfiles write all o.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")),
+                  (std::vector<std::string>{"ZORAL>command object " + name + " create coor_sys",
+                                            "ERROR: Command file t.kmd line 1", "Illegal object name: " + name}));
+    }
+}

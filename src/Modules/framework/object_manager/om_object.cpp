@@ -112,6 +112,15 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
         lsi().display_threshold = 1;
     }
     OM_CLASS_MESSAGE(0, trim(name, " \t"), cls, "create", 'O', status);
+    // A create that failed leaves no object: one the class module entered before it failed would be
+    // written to object files that it could not read back (its "set" would fail the same way).
+    int made = 0;
+    if (status != 0 && find_defined(name, made)) {
+        int st = 0;
+        send(made, "delete", st);
+        if (find_defined(name, made))
+            OM_DEL(made, st);
+    }
 }
 
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,

@@ -478,6 +478,9 @@ TokenWriting name_token(std::string_view name_in, bool unit)
     const bool reads_back =
         name.size() <= kMaxNameToken && !is_keyword(name) &&
         (object_text::all_chars(name, "._", true) || (unit && object_text::all_chars(name, "*-/^", true)));
+    // A unit's "/" before "/" or "*" would start a comment: in quotes it is read as the same word.
+    if (reads_back && unit && (name.find("//") != std::string::npos || name.find("/*") != std::string::npos))
+        return {true, "\"" + name + "\"", {}};
     if (reads_back)
         return {true, name, {}};
     return {false, name,

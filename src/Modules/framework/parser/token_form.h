@@ -26,7 +26,8 @@ TokenWriting value_token(std::string_view text, bool keep_quotes = false);
 
 // A name (object, class, attribute, field, referenced object): written bare, and only when the
 // tokenizer reads it back as a name (a letter, then letters, digits, "." and "_"; no keyword).
-// unit: a unit's word, which may also hold "*", "-", "/" and "^".
+// unit: a unit's word, which may also hold "*", "-", "/" and "^"; one holding "//" or "/*" is
+// written in double quotes, in which it reads back as the same word.
 TokenWriting name_token(std::string_view name, bool unit = false);
 
 }  // namespace zoral
