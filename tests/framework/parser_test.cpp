@@ -440,6 +440,26 @@ TEST(TokenForm, AUnitOrANameReadsBackAsItWasWritten)
     }
 }
 
+// A word of a file that holds "%&%", the mark of a comment's line end, is no text: it could not be
+// told from one. In double quotes it is read, to be refused where it is used.
+TEST(ObjectParser, AWordHoldingTheLineBreakMarkIsRefused)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"o c (t : table(%&%e*))\n", "Missing right parenthesis in or preceding line    1"},
+        {"o c (x : a%&%b)\n", "Illegal attribute construct in or preceding line    1"},
+    };
+    for (const auto& [text, report] : cases) {
+        SCOPED_TRACE(text);
+        int flag = -1;
+        const std::string reports =
+            test::reports_of([&] { PARSER(test::write_temp_file("m.kob", text), std::nullopt, "file", flag); });
+        EXPECT_EQ(flag, 1);
+        EXPECT_NE(reports.find(report), std::string::npos) << reports;
+    }
+    EXPECT_EQ(items_of("o c (x : \"a%&%b\")\n", true),
+              (Items{"object o", "c", "x", "\"string\"", "a%&%b", "generic_end", "end_of_object"}));
+}
+
 TEST(ItemStorage, CursorOperations)
 {
     int flag = -1;

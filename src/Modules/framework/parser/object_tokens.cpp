@@ -409,7 +409,9 @@ void PARSER_NEXT_TOKEN()
         t.token_class = "namestring";
     else if (length <= 132 && all_chars(trimmed, "*-/^", true))
         t.token_class = "unitidstring";
-    else if (t.quoted || all_chars(trimmed, kTextChars, false))
+    // "%&%" is the line-break mark of object text (a comment's line ends): a word holding it could
+    // not be told from one, so only a text in double quotes may hold it (to be refused by name).
+    else if (t.quoted || (all_chars(trimmed, kTextChars, false) && trimmed.find("%&%") == std::string::npos))
         t.token_class = "anystring";
     else
         t.token_class = "Illegal_char(s)";
