@@ -321,6 +321,8 @@ TEST(ObjectParser, CommentsReadAlikeFromAFileAndFromText)
         {"a line comment with trailing blanks", "o c (x : 1, // a   \n y : 2)\n"},
         {"a line comment on its own line", "o c (x : 1,\n   // a\n y : 2)\n"},
         {"a comment after the last object", "o c (x : 1)\n/* end */\n"},
+        {"a line end after the token that follows a comment",
+         "o c (x : 1, /* a */ y\n : 2, t : table(1 /* b */ 2\n))\n"},
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);

@@ -41,6 +41,8 @@ struct Tokenizer {
     bool break_before = false;  // a line ended between the token before and the current one
     std::string pending_comment;
     bool pending = false;
+    bool in_token = false;          // the characters of a token are being read (text mode)
+    std::string marks_after_token;  // line ends after a token that follows a comment not yet stored
     int comment_depth = 0;
 };
 

@@ -2,6 +2,7 @@
 // captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
@@ -32,7 +33,7 @@ void store_item(std::string item, bool takes_comment, bool header)
     Tokenizer& t = tk();
     if (takes_comment && t.pending) {
         parser_items_append(t.pending_comment);
-        t.pending_comment.clear();
+        t.pending_comment = std::exchange(t.marks_after_token, std::string());
         t.pending = false;
     }
     parser_items_append(std::move(item), header);
@@ -216,8 +217,11 @@ char next_char_text()
     if (t.text.compare(t.pos - 1, 3, "%&%") == 0) {  // a line end of the text
         t.pos += 3;
         t.new_line = true;
+        // The mark begins the text of a comment that follows. One that ends a token after a
+        // comment is no part of that comment (a file's line end there is none): it waits until the
+        // comment is stored.
         if (storing())
-            t.pending_comment += "%&%";
+            (t.pending && t.in_token ? t.marks_after_token : t.pending_comment) += "%&%";
         return t.lookahead = ' ';
     }
     if (c == '/' && t.pos < t.text.size() && (t.text[t.pos] == '/' || t.text[t.pos] == '*')) {
@@ -316,11 +320,13 @@ void read_raw_token()
     t.previous_raw = t.raw;
     t.raw.clear();
     t.quoted = false;
+    t.in_token = false;
     while (t.lookahead == ' ' || t.lookahead == '\t') {
         next_char();
         if (r.status != 0)
             return;
     }
+    t.in_token = true;
     // A line end crossed while passing the blanks lies before this token, not after it; line ends
     // before a token tell nothing of where a later comment stands.
     t.break_before = t.new_line;
