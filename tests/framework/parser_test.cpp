@@ -453,8 +453,8 @@ TEST(ObjectParser, AWordHoldingTheLineBreakMarkIsRefused)
     for (const auto& [text, report] : cases) {
         SCOPED_TRACE(text);
         int flag = -1;
-        const std::string reports =
-            test::reports_of([&] { PARSER(test::write_temp_file("m.kob", text), std::nullopt, "file", flag); });
+        const std::string file = test::write_temp_file("m.kob", text);
+        const std::string reports = test::reports_of([&] { PARSER(file, std::nullopt, "file", flag); });
         EXPECT_EQ(flag, 1);
         EXPECT_NE(reports.find(report), std::string::npos) << reports;
     }
