@@ -334,6 +334,9 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
          "pattern  spherical_cut  // 5%& \n(\n  file_name        : b,\n  comment          : a/* x %& % y\n  z %& */ "
          "\n)\n \n"},
+        {"carriage returns at the end of a comment's line",
+         "pattern  spherical_cut\n(\n  comment : a /* x\r\r\n y */\n)\n", "",
+         cut + "  comment          : a/* x\n y */ \n)\n \n"},
         {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
         {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",
          "aae  bs  \n(\n  objectdeletetdele.tea : ref(b),\n  shze             : 2.5\n)\n \n"},

@@ -80,9 +80,13 @@ void read_line()
 
 bool only_blanks_before(const std::string& line, size_t index) { return line.find_first_not_of(" \t") >= index; }
 
+// A comment's line ends at its last non-blank: a carriage return after it is a line end's, which
+// the reader of the file drops, and would not come back as it was.
+constexpr std::string_view kCommentBlanks = " \t\r";
+
 size_t last_nonblank(const std::string& s)
 {
-    const size_t p = s.find_last_not_of(" \t");
+    const size_t p = s.find_last_not_of(kCommentBlanks);
     return p == std::string::npos ? 0 : p + 1;  // length up to the last non-blank
 }
 
@@ -238,12 +242,13 @@ char next_char_text()
             const size_t mark = t.text.find("%&%", start + 2);
             if (mark == std::string::npos || start + 2 >= t.text_length) {
                 const size_t end = std::min(t.text_length, t.text.size());
-                capture(trim_right(t.text.substr(start, end > start ? end - start : 0), " \t") + "%&%");
+                capture(comment_chars(trim_right(t.text.substr(start, end > start ? end - start : 0), kCommentBlanks)) +
+                        "%&%");
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            capture(trim_right(t.text.substr(start, mark - start), " \t") + "%&%");
+            capture(comment_chars(trim_right(t.text.substr(start, mark - start), kCommentBlanks)) + "%&%");
             t.pos = mark + 3 + 1;
             t.new_line = true;
         } else {
@@ -276,7 +281,9 @@ char next_char_text()
             const std::string body = t.text.substr(start, end > start ? end - start : 0);
             for (size_t from = 0;;) {
                 const size_t m = body.find("%&%", from);
-                cap += trim_right(body.substr(from, m == std::string::npos ? std::string::npos : m - from), " \t");
+                const std::string segment = trim_right(
+                    body.substr(from, m == std::string::npos ? std::string::npos : m - from), kCommentBlanks);
+                cap += m == std::string::npos ? segment : comment_chars(segment);
                 if (m == std::string::npos)
                     break;
                 cap += "%&%";
