@@ -417,7 +417,13 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
         if (item == kQuoteMarker) {
             quoted_cell = true;
         } else if (!quoted_cell && item == kTableNewLine) {
-            row_end();
+            // A comment on a line of its own begins with the line end it needs: a second one
+            // written before it would read back as part of the comment.
+            const bool comment_line = r.more() && r.items[r.next].starts_with("%&%");
+            if (comment_line)
+                flush(r.dest);
+            else
+                row_end();
             line_start = true;
         } else if (!quoted_cell && OBJECT_ITEM_IS_COMMENT(item)) {
             if ((open || !line_start) && !item.starts_with("%&%"))
