@@ -6,6 +6,7 @@
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
 // refused", "does not settle"), so that a corpus can be counted: run the target with -runs=0.
+// With ZORAL_FUZZ_SHOW set, the program's reports stay on standard output, to see why.
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
