@@ -213,12 +213,8 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
                 row.type = "file name";
             else if (value.kind == idl_kind::optional_file_name)
                 row.type = "file name (optional)";
-            // The reader keeps a quoted default with its quotes (a blank one comes as a lone quote).
-            std::string text = value.name;
-            if (!text.empty() && text.front() == '"')
-                text.erase(0, 1);
-            if (!text.empty() && text.back() == '"')
-                text.pop_back();
+            // The default is the text itself (the class-definition reader refuses one in quotes).
+            const std::string& text = value.name;
             row.fallback = text.find_first_not_of(' ') == std::string::npos ? "blank" : "\"" + text + "\"";
         }
         break;

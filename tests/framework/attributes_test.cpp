@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "base/report/reply_port.h"
@@ -68,7 +69,7 @@ TEST(ObjectWriter, TableCellFormats)
 TEST(ObjectWriter, TextQuoting)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""}, {"", "\"\""},
+        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""}, {"", "\" \""},
         {"a,b", "\"a,b\""},
     };
     for (const auto& [in, out] : cases) {
@@ -406,6 +407,64 @@ TEST(ObjectWriter, EmptySequenceIsLeftOut)
     int flag = -1;
     PARSER("", text, "string", flag);
     EXPECT_EQ(flag, 0) << *text;  // what was written reads back
+}
+
+// An object holding a value that would not read back is not written at all, to a file or into
+// memory: the refusal names the object and the attribute and says why.
+TEST(ObjectWriter, AValueThatWouldNotReadBackRefusesTheObject)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ATTRIBUTE_TREE&)> give;
+        std::string attribute, reason;
+    };
+    const Case cases[] = {
+        {"a struct member that reads back as a keyword",
+         [](ATTRIBUTE_TREE& t) { t.entries[2].structure->members[2].generic->text = "Table"; }, "s",
+         "the text >Table< reads back as the keyword table, in double quotes too"},
+        {"a number that is not finite",
+         [](ATTRIBUTE_TREE& t) { t.entries[2].structure->members[1].generic->real = NAN; }, "s",
+         "the value NaN does not read back as a number"},
+        {"a length without its unit", [](ATTRIBUTE_TREE& t) { t.entries[1].generic->text = " "; }, "len",
+         "the unit >< does not read back as a unit"},
+        {"a cell holding a double quote",
+         [](ATTRIBUTE_TREE& t) {
+             t.entries[4].sequence->structs.assign(1, t.entries[4].sequence->struct_template);
+             t.entries[4].sequence->structs[0].members[1].generic->text = "say \"so\"";
+         },
+         "t", "the text >say \"so\"< holds a double quote, which ends a text in double quotes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
+        tree.given.assign(tree.count(), true);
+        c.give(tree);
+        std::optional<std::string> text = std::string("earlier");
+        int status = -1;
+        const std::string reports = test::reports_of([&] { status = OBJECT_TO_TEXT("o", "c", tree, text); });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(text, std::string());
+        EXPECT_EQ(reports, " ERROR: Attribute " + c.attribute + " of o cannot be written to an object file:\n " +
+                               c.reason + "\n \n")
+            << reports;
+    }
+}
+
+// The width of a line is that of the line it makes in the file: a comment's line-break mark begins
+// a new one, so what follows the mark is measured from there.
+TEST(OutputLine, WidthIsThatOfTheFilesLine)
+{
+    const std::string path = test::temp_dir() + "/width.txt";
+    int unit = 0, error = 0;
+    OPEN_FILE_WRITE(path, "FORMATTED", "UNKNOWN", unit, error);
+    ASSERT_EQ(error, 0);
+    const std::string a(60, 'a'), b(40, 'b'), c(20, 'c'), d(60, 'd');
+    OUTPUT_LINE_APPEND(a + "%&%" + b, unit);
+    OUTPUT_LINE_APPEND(c, unit);  // 40 + 20 on the file's line
+    OUTPUT_LINE_APPEND(d, unit);  // 60 + 60 would pass 110
+    OUTPUT_LINE_FLUSH(unit);
+    close_unit(unit);
+    EXPECT_EQ(test::read_file(path), a + "\n" + b + c + "\n" + d + "\n");
 }
 
 TEST(AttributeCodec, ValuesAreByteExact)

@@ -314,6 +314,12 @@ TEST(IdlReader, MalformedDefinitionsGiveTheirWholeReport)
          report("Illegal default real value", 4)},
         {"string default a number", "class c root\n1\n" + member + field("string", "_ 12"),
          report("Illegal default string value", 4)},
+        // The reader takes the word as it stands: quotes would be part of the default, which an
+        // object file could not hold.
+        {"string default in double quotes", "class c root\n1\n" + member + field("string", "_ \"a.osm\""),
+         report("Illegal default string value", 4)},
+        {"string default a keyword", "class c root\n1\n" + member + field("string", "_ table"),
+         report("Illegal default string value", 4)},
         {"reference at the end", "class c root\n1\n" + member + "reference\n", report("Missing target spec.", 4)},
         {"reference without marker", "class c root\n1\n" + member + "reference\nx\n", report("Missing \"_\"", 5)},
         {"reference target at the end", "class c root\n1\n" + member + field("reference", "_"),

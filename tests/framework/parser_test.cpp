@@ -7,6 +7,7 @@
 
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
+#include "framework/parser/token_form.h"
 #include "test_support.h"
 
 namespace zoral {
@@ -259,6 +260,208 @@ TEST(ObjectParser, TableCellsMarkLineEnds)
         }
 }
 
+// The items of text read as a file (line ends as written) and as text (each line end as %&%).
+Items items_of(const std::string& file_text, bool as_file)
+{
+    std::string text = file_text;
+    for (std::size_t at = text.find('\n'); !as_file && at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, "%&%");
+    int flag = -1;
+    if (as_file)
+        PARSER(test::write_temp_file("t.kob", text), std::nullopt, "file", flag);
+    else
+        PARSER("", text, "string", flag);
+    EXPECT_EQ(flag, 0) << text;
+    Items items;
+    std::optional<std::string> item;
+    int status = 0;
+    for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
+        items.push_back(parser_last_item_quoted() ? "\"" + *item + "\"" : *item);
+    return items;
+}
+
+// Only an object's header begins an object: a text, a name or a cell that begins with the word
+// "object" is none, and the object searches neither stop at it nor find it.
+TEST(ObjectParser, OnlyTheHeadersBeginObjects)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        items_of("a c (v : \"object x\", objectname : 1, w : object, t : table(object \"object y\"))\nb c ()\n",
+                 as_file);
+        PARSER_REWIND();
+        std::vector<std::string> names;
+        std::string name;
+        int status = 0;
+        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0 && name != kEndOfStorage;
+             PARSER_NEXT_OBJECT_NAME(name, status))
+            names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+        for (const char* other : {"x", "y", "name", ""}) {
+            bool found = true;
+            PARSER_FIND_OBJECT(other, found);
+            EXPECT_FALSE(found) << other;
+        }
+        bool found = false;
+        PARSER_FIND_OBJECT("B", found);
+        EXPECT_TRUE(found);
+    }
+}
+
+// A comment is the same item whether its text is read from a file or from memory, where the
+// writer puts a line-break mark for each line end: the blank after a block comment, the blanks
+// before one that opens its line, a nested block and the trailing blanks of a line alike.
+TEST(ObjectParser, CommentsReadAlikeFromAFileAndFromText)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"a block comment inside a line", "o c (x : 1 /* a */ , y : 2)\n"},
+        {"a block comment at a line's end", "o c (x : 1, /* a */\n y : 2)\n"},
+        {"an indented block comment on its own line", "o c (x : 1,\n    /* a */\n y : 2)\n"},
+        {"a block comment over lines with trailing blanks", "o c (x : 1,\n  /* a   \n b  \n c */ y : 2)\n"},
+        {"a nested block comment", "o c (x : 1, /* a /* b */ c */ y : 2)\n"},
+        {"a line comment with trailing blanks", "o c (x : 1, // a   \n y : 2)\n"},
+        {"a line comment on its own line", "o c (x : 1,\n   // a\n y : 2)\n"},
+        {"a comment after the last object", "o c (x : 1)\n/* end */\n"},
+        {"a line end after the token that follows a comment",
+         "o c (x : 1, /* a */ y\n : 2, t : table(1 /* b */ 2\n))\n"},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(items_of(text, false), items_of(text, true));
+    }
+}
+
+// A quoted cell that begins a table's row keeps its quotes, and the row mark before it is no
+// quoted cell.
+TEST(ObjectParser, AQuotedCellAfterARowMarkKeepsItsQuotes)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        const Items items = items_of("o c (t : table(1\n \"2\" \"3\"\n \"4\"))\n", as_file);
+        const auto begin = std::find(items.begin(), items.end(), "table_begin");
+        const auto end = std::find(items.begin(), items.end(), "table_end");
+        ASSERT_TRUE(begin != items.end() && end != items.end() && end - begin >= 2);
+        const std::string nl(kTableNewLine);
+        EXPECT_EQ(Items(begin + 2, end), (Items{"1", nl, "\"2\"", "\"3\"", nl, "\"4\""}));
+    }
+}
+
+// The writer's form of a value reads back as the value: the text as a value and as a table cell, in
+// a file and in text, the same text, in quotes where it was written in them; what no form reads
+// back as the value is refused with the reason.
+TEST(TokenForm, AValueReadsBackAsItWasWritten)
+{
+    struct Case {
+        const char* text;
+        bool keep_quotes;
+        const char* written;  // nullptr: refused
+        const char* reads_as_or_reason;
+    };
+    const Case cases[] = {
+        {"abc_1.dat", false, "abc_1.dat", "abc_1.dat"},
+        {"a/b\\c^$%&*-", false, "a/b\\c^$%&*-", "a/b\\c^$%&*-"},
+        {"x/*y", false, "\"x/*y\"", "x/*y"},
+        {"a//b", false, "\"a//b\"", "a//b"},
+        {"x/", false, "x/", "x/"},
+        {"5%&", false, "\"5%&\"", "5%&"},
+        {"/*c*/", false, "\"/*c*/\"", "/*c*/"},
+        {"object", false, "object", "object"},
+        {"object x", false, "\"object x\"", "object x"},
+        {"12", true, "\"12\"", "12"},
+        {"12", false, "12", "12"},
+        {"+1.5e+3", false, "\"+1.5e+3\"", "+1.5e+3"},
+        {"two words", false, "\"two words\"", "two words"},
+        {" lead", false, "\" lead\"", " lead"},
+        {"trail  ", false, "trail", "trail"},
+        {" ", false, "\" \"", " "},
+        {"", false, "\" \"", " "},
+        {"\xc3\xa9t\xc3\xa9", false, "\"\xc3\xa9t\xc3\xa9\"", "\xc3\xa9t\xc3\xa9"},
+        {"table", false, nullptr, "the text >table< reads back as the keyword table, in double quotes too"},
+        {"(", false, nullptr, "the text >(< reads back as the keyword (, in double quotes too"},
+        {"a\"b", false, nullptr, "the text >a\"b< holds a double quote, which ends a text in double quotes"},
+        {"a%&%b", false, nullptr, "the text >a%&%b< holds %&%, which stands for a line end in object text"},
+        {"a\tb", false, nullptr, "the text >a\\x09b< holds a control character"},
+        {"struct_end", false, nullptr, "the text >struct_end< reads back as the end of a value"},
+        {"__%%new_line", false, nullptr, "the text >__%%new_line< reads back as the end of a table row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TokenWriting w = value_token(c.text, c.keep_quotes);
+        if (!c.written) {
+            EXPECT_FALSE(w.writable);
+            EXPECT_EQ(w.reason, c.reads_as_or_reason);
+            continue;
+        }
+        ASSERT_TRUE(w.writable) << w.reason;
+        EXPECT_EQ(w.text, c.written);
+        // A value's quote marker stands before its "string" item, a cell's before the cell.
+        const bool quoted = w.text.front() == '"';
+        const std::string read_back = c.reads_as_or_reason;
+        const std::string as_read = quoted ? "\"" + read_back + "\"" : read_back;
+        for (const bool as_file : {true, false}) {
+            SCOPED_TRACE(as_file ? "file" : "text");
+            const Items value = items_of("o c (v : " + w.text + ", z : 1)\n", as_file);
+            const auto at = std::find(value.begin(), value.end(), "v");
+            ASSERT_TRUE(value.end() - at >= 4);
+            EXPECT_EQ(*(at + 1), quoted ? "\"string\"" : "string");
+            EXPECT_EQ(*(at + 2), read_back);
+            EXPECT_EQ(*(at + 3), "generic_end");
+            const Items cell = items_of("o c (t : table(" + w.text + " 1))\n", as_file);
+            const auto begin = std::find(cell.begin(), cell.end(), "table_begin");
+            ASSERT_TRUE(cell.end() - begin >= 5);
+            EXPECT_EQ(*(begin + 1), count24(2));
+            EXPECT_EQ(*(begin + 2), as_read);
+        }
+    }
+}
+
+// A unit is written as a word the tokenizer reads back as a unit, in quotes where its "/" would
+// start a comment; a name that is a word of the syntax is refused.
+TEST(TokenForm, AUnitOrANameReadsBackAsItWasWritten)
+{
+    const std::pair<std::string, std::string> units[] = {
+        {"mm", "mm"}, {"S/m", "S/m"}, {"x/*y", "\"x/*y\""}, {"a//b", "\"a//b\""}};
+    for (const auto& [unit, written] : units) {
+        SCOPED_TRACE(unit);
+        const TokenWriting w = name_token(unit, true);
+        ASSERT_TRUE(w.writable) << w.reason;
+        EXPECT_EQ(w.text, written);
+        for (const bool as_file : {true, false}) {
+            const Items items = items_of("o c (v : 2 " + w.text + ", z : 1)\n", as_file);
+            const auto at = std::find(items.begin(), items.end(), "v");
+            ASSERT_TRUE(items.end() - at >= 5);
+            EXPECT_EQ(*(at + 3), written.front() == '"' ? "\"" + unit + "\"" : unit);
+            EXPECT_EQ(*(at + 4), "generic_end");
+        }
+    }
+    EXPECT_EQ(name_token("a_1.b").text, "a_1.b");
+    for (const char* name : {"table", "Ref", "1a", "a b", ""}) {
+        SCOPED_TRACE(name);
+        const TokenWriting w = name_token(name);
+        EXPECT_FALSE(w.writable);
+        EXPECT_EQ(w.reason, "the name >" + std::string(name) + "< does not read back as a name");
+    }
+}
+
+// A word of a file that holds "%&%", the mark of a comment's line end, is no text: it could not be
+// told from one. In double quotes it is read, to be refused where it is used.
+TEST(ObjectParser, AWordHoldingTheLineBreakMarkIsRefused)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"o c (t : table(%&%e*))\n", "Missing right parenthesis in or preceding line    1"},
+        {"o c (x : a%&%b)\n", "Illegal attribute construct in or preceding line    1"},
+    };
+    for (const auto& [text, report] : cases) {
+        SCOPED_TRACE(text);
+        int flag = -1;
+        const std::string file = test::write_temp_file("m.kob", text);
+        const std::string reports = test::reports_of([&] { PARSER(file, std::nullopt, "file", flag); });
+        EXPECT_EQ(flag, 1);
+        EXPECT_NE(reports.find(report), std::string::npos) << reports;
+    }
+    EXPECT_EQ(items_of("o c (x : \"a%&%b\")\n", true),
+              (Items{"object o", "c", "x", "\"string\"", "a%&%b", "generic_end", "end_of_object"}));
+}
+
 TEST(ItemStorage, CursorOperations)
 {
     int flag = -1;
@@ -310,6 +513,24 @@ TEST(ItemStorage, CursorOperations)
     PARSER_NEXT_WORD(word, status);
     EXPECT_EQ(word, std::string(kEndOfStorage));
     EXPECT_EQ(status, 1);
+}
+
+// The object searches on a list just parsed, before any other read, step back to the header they
+// found, as after a rewind.
+TEST(ItemStorage, AStepBackOnAFreshListGoesToTheHeader)
+{
+    int flag = -1;
+    PARSER("", std::string("a c (x : 1)"), "string", flag);
+    ASSERT_EQ(flag, 0);
+    std::string name;
+    int status = 0;
+    PARSER_NEXT_OBJECT_NAME(name, status);
+    EXPECT_EQ(name, "a");
+    PARSER_STEP_BACK();
+    std::optional<std::string> item;
+    PARSER_NEXT_ITEM(item, status);
+    EXPECT_EQ(item, "object a");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ItemStorage, ReadsWithoutAUsableList)

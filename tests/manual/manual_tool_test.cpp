@@ -42,7 +42,7 @@ const char* kDefinitions =
     "generic\n"
     "reference                       _ gadget\n"
     "report                          _ generic _ file\n"
-    "string                          _ \"widget.txt\"\n"
+    "string                          _ widget.txt\n"
     "count                           _ generic\n"
     "real                            _ 3.0\n"
     "function spin gadget\n"

@@ -136,8 +136,8 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
          "files read all g.kob\nfiles write all a\x01"
          "b.kob\n",
          1,
-         {"ZORAL>files read all g.kob", "ZORAL>files write all a\\x01b.kob",
-          "ERROR: The file name a\\x01b.kob holds a control character: no file is made with", "it", ""}},
+         {"ZORAL>files read all g.kob", "ZORAL>files write all a\\x01b.kob", "ERROR: Output file could not be opened!",
+          "The file name a\\x01b.kob holds a control character: no file is made with it", ""}},
         {"a control character in a function instance's argument",
          "files read all g.kob\ncommand function x1 create export_step h\n"
          "command function x1 set ( output_file_name : \"h\x1b.stp\", tolerance : 0.1 mm )\n",

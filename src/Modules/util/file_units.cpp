@@ -157,6 +157,7 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
     if (status == "OLD") {
         if (!q.exists) {
             error = 2;
+            table().last_open_error = "Cannot open file " + name + ": " + std::strerror(ENOENT);
             return;
         }
     } else if (status == "NEW" && q.exists) {

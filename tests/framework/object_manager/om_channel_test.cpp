@@ -260,3 +260,59 @@ TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
               "cs1  coor_sys  \n(\n  origin           : struct(x: 7.0 mm, y: 1.0 mm, z: 2.0 mm),\n"
               "  future_attr      : 3.5 mm\n)\n \n");
 }
+
+// A class the program would write but could not read back makes no object: a cut or a grid is
+// made as one of its kinds, and "create" of the class itself is refused; a create its class module
+// refuses leaves nothing behind either. The project written afterwards reads back.
+TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
+{
+    ScratchDir dir;
+    {
+        GuiPeer gui;
+        ASSERT_TRUE(started(gui, dir));
+        const std::pair<const char*, const char*> refused[] = {
+            {"command object c1 create cut", "Object c1 not created: a cut is a spherical_cut or a planar_cut"},
+            {"command object g1 create grid", "Object g1 not created: a grid is a spherical_grid"},
+            {"command object s1 create source", "Illegal class name - object not created."},
+            {"command object h1 create corrugated_circ_sym_section", "Illegal class name"},
+            {"command object p1 create obj_plot", "Class name not found"},
+        };
+        for (const auto& [command, message] : refused) {
+            SCOPED_TRACE(command);
+            const std::optional<std::string> reply = gui.ask(command);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+            EXPECT_NE(reply->find(message), std::string::npos) << *reply;
+            EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(0.0));
+        }
+        EXPECT_EQ(gui.ask("command object c2 create spherical_cut"), record("ok"));
+        EXPECT_EQ(gui.ask("browse objects"),
+                  record("objects") + dbl(1.0) + record("c2") + record("spherical_cut") + dbl(0.0));
+        EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+        EXPECT_EQ(gui.ask("quit"), record("ok"));
+        gui.wait_exit();
+    }
+    EXPECT_EQ(dir.read("g.kob"), "c2  spherical_cut  \n(\n)\n \n");
+    dir.write("r.kmd", "files read all g.kob\nquit\n");
+    const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}
+
+// The defaults a new object shows the GUI are values an object file holds as they are: a blank
+// text is blank, not a double quote, and a file name carries no quotes of its own.
+TEST(GuiChannel, DefaultTextsAreTheirValuesWithoutQuotes)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    EXPECT_EQ(gui.ask("command object c1 create spherical_cut"), record("ok"));
+    EXPECT_EQ(gui.ask("command object om1 create optimisation_manager"), record("ok"));
+    EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+    for (const char* attribute : {"comment", "file_name"}) {
+        SCOPED_TRACE(attribute);
+        EXPECT_EQ(gui.ask(record("get_object") + record("c1") + record(attribute)), record("answer") + text(" "));
+    }
+    EXPECT_EQ(gui.ask(record("get_object") + record("om1") + record("summary")),
+              record("answer") + text("on") + text("optim_summary.osm"));
+}

@@ -253,3 +253,194 @@ TEST(AttributePaths, SetpathReachesTheClassAndMarksTheObjectChanged)
                                        "ERROR: error",
                                        " ----- END OF TASKS -----     Completed at"}));
 }
+
+namespace {
+
+// The object file in.kob read, written, every object deleted, the written file read back and written
+// again, three writes in one run; commands run after the first reading, before the first write.
+struct RoundTrip {
+    int exit_status = -1;
+    std::vector<std::string> log;
+    std::vector<std::string> writes;
+};
+
+RoundTrip round_trip(const ScratchDir& dir, const std::string& kob, const std::string& commands = "")
+{
+    dir.write("in.kob", kob);
+    dir.write("t.kmd", "files read all in.kob\n" + commands +
+                           "files write all w1.kob\ncommand deleteall\nfiles read all w1.kob\n"
+                           "files write all w2.kob\ncommand deleteall\nfiles read all w2.kob\n"
+                           "files write all w3.kob\nquit\n");
+    RoundTrip out;
+    out.exit_status = run_program(dir, {"t.kmd", "t.out", "t.log"}).exit_status;
+    out.log = session_lines(dir.read("t.log"));
+    for (const char* w : {"w1.kob", "w2.kob", "w3.kob"})
+        out.writes.push_back(dir.read(w));
+    return out;
+}
+
+std::vector<std::string> errors_of(const std::vector<std::string>& log)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : log)
+        if (l.rfind("ERROR", 0) == 0)
+            out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+// What "files write all" writes, the program reads back as it was: each value the same kind (a
+// text in double quotes stays in them, a number stays a number) and the same text, each comment
+// where it stood, every object and no other; the second and third writes are the first one's bytes.
+TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
+{
+    struct Row {
+        const char* what;
+        std::string kob, commands, written;
+    };
+    const std::string cut = "pattern  spherical_cut  \n(\n";
+    std::string long_row, long_cells;
+    for (int k = 1; k <= 15; ++k) {
+        long_row += " " + std::to_string(k) + ".123456789";
+        long_cells += (k == 1 ? "    " : "  ") + std::to_string(k) + ".123456789";
+    }
+    const Row rows[] = {
+        {"a text beginning with the word object", "pattern  spherical_cut\n(\n  file_name : \"objects_cut.cut\"\n)\n",
+         "", cut + "  file_name        : objects_cut.cut\n)\n \n"},
+        {"a word beginning with the word object", "pattern  spherical_cut\n(\n  file_name : objecttest\n)\n", "",
+         cut + "  file_name        : objecttest\n)\n \n"},
+        {"the word object as a value, as a cell and in a quoted text",
+         "pattern  spherical_cut\n(\n  comment : object,\n  future : table ( object 1 ),\n  later : \"object x\"\n)\n",
+         "",
+         cut + "  comment          : object,\n  future           : table\n    (\n    object  1\n    ),\n"
+               "  later            : \"object x\"\n)\n \n"},
+        {"a struct member's default that the class definition quoted",
+         "om1  optimisation_manager\n(\n  summary : struct(status : off)\n)\n", "",
+         "om1  optimisation_manager  \n(\n  summary          : struct(status: off, summary_file: optim_summary.osm)\n"
+         ")\n \n"},
+        {"a text holding the start of a comment", "pattern  spherical_cut\n(\n  comment : \"x/*y\"\n)\n", "",
+         cut + "  comment          : \"x/*y\"\n)\n \n"},
+        {"a slash before a comment", "pattern  spherical_cut\n(\n  note : x/ /* c\n d */\n)\n", "",
+         cut + "  note             : x/ /* c\n d */ \n)\n \n"},
+        {"kept cells with comment marks, quotes and an empty text",
+         "pattern  spherical_cut\n(\n  future : table\n  (\n  \"a//b\" 1 2\n  \"12\" \"\" \"/*c*/\"\n  )\n)\n", "",
+         cut + "  future           : table\n    (\n    \"a//b\"  1  2\n    \"12\"  \" \"  \"/*c*/\"\n    )\n)\n \n"},
+        {"a copy of an object holding them", "pattern  spherical_cut\n(\n  future : table ( \"/*c*/\" \"12\" )\n)\n",
+         "copy pattern second\n",
+         cut + "  future           : table\n    (\n    \"/*c*/\"  \"12\"\n    )\n)\n \n" +
+             "second  spherical_cut  \n(\n  future           : table\n    (\n    \"/*c*/\"  \"12\"\n    )\n)\n \n"},
+        {"the characters of a line-break mark in comments",
+         "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
+         "pattern  spherical_cut  // 5%& \n(\n  file_name        : b,\n  comment          : a/* x %& % y\n  z %& */ "
+         "\n)\n \n"},
+        {"carriage returns at the end of a comment's line",
+         "pattern  spherical_cut\n(\n  comment : a /* x\r\r\n y */\n)\n", "",
+         cut + "  comment          : a/* x\n y */ \n)\n \n"},
+        {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
+        {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",
+         "aae  bs  \n(\n  objectdeletetdele.tea : ref(b),\n  shze             : 2.5\n)\n \n"},
+        {"a kept row longer than a line",
+         "pattern  spherical_cut\n(\n  future : table\n  (\n " + long_row + "\n  1 2\n  )\n)\n", "",
+         cut + "  future           : table\n    (\n" + long_cells + "\n    1  2\n    )\n)\n \n"},
+        {"comments before, between and after the rows of a table",
+         "pt  pattern_template\n(\n  template : table\n  /* the template */\n  (\n  1.0 2.0 // first\n"
+         "  3.0 4.0 // last\n  )\n)\n",
+         "",
+         "pt  pattern_template  \n(\n  template         : table\n    (\n  /* the template */ \n"
+         "      1.00000E+00    2.00000E+00  // first\n      3.00000E+00    4.00000E+00  // last\n    )\n)\n \n"},
+        {"comments in empty tables",
+         "ov  optimisation_variables\n(\n  explicit_variables : table ( // none yet\n  ),\n"
+         "  future : table ( /* none */ ),\n  later : 1\n)\n",
+         "",
+         "ov  optimisation_variables  \n(\n  explicit_variables : table\n    (  // none yet\n    )\n,\n"
+         "  future           : table\n    (  /* none */ \n    ),\n  later            : 1\n)\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        const RoundTrip r = round_trip(dir, row.kob, row.commands);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
+        EXPECT_EQ(r.writes[0], row.written);
+        EXPECT_EQ(r.writes[1], r.writes[0]);
+        EXPECT_EQ(r.writes[2], r.writes[0]);
+    }
+}
+
+// A value that no object file can hold is refused when it is read, naming the object, the attribute
+// and why, and the object is not taken; the program never writes a file it refuses.
+TEST(ObjectFiles, AValueNoObjectFileCanHoldIsRefusedWhenRead)
+{
+    struct Row {
+        const char* what;
+        std::string kob, attribute, reason;
+    };
+    const Row rows[] = {
+        {"a line-break mark in a kept cell", "pattern  spherical_cut\n(\n  future : table ( \"(%&%\" x )\n)\n",
+         "future", "the text >(%&%< holds %&%, which stands for a line end in object text"},
+        {"a line-break mark in a text", "pattern  spherical_cut\n(\n  comment : \"a%&%b\"\n)\n", "comment",
+         "the text >a%&%b< holds %&%, which stands for a line end in object text"},
+        {"a text that reads as the end of a value", "pattern  spherical_cut\n(\n  comment : generic_end\n)\n",
+         "comment", "the text >generic_end< reads back as the end of a value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", row.kob);
+        dir.write("t.kmd", "files read all in.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> got;
+        // From the first error to the end of the reading: the foreign attribute's warning aside.
+        for (const std::string& l : session_lines(dir.read("t.log")))
+            if ((l.rfind("ERROR", 0) == 0 || !got.empty()) &&
+                (got.empty() || got.back() != "ERROR: The kob-file has not been read!"))
+                got.push_back(l);
+        EXPECT_EQ(
+            got,
+            (std::vector<std::string>{
+                "ERROR: Attribute " + row.attribute + " of pattern holds a value no object file can hold:", row.reason,
+                "ERROR: Message from object pattern", "Error in subroutine called from FIELD_STORAGE_MESSAGE",
+                "Command file t.kmd line 1", "ERROR: The kob-file has not been read!"}));
+    }
+}
+
+// An object file that cannot be opened for writing is reported as such, with the file and the
+// system's reason on the next line, and the run ends with an error.
+TEST(ObjectFiles, AnOutputFileThatCannotBeOpenedNamesTheFileAndTheReason)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"files write all adir", "Cannot open file adir: Is a directory"},
+        {"files write object cs1 adir", "Cannot open file adir: Is a directory"},
+        {"files write add_object cs1 nofile.kob", "Cannot open file nofile.kob: No such file or directory"},
+    };
+    for (const auto& [command, reason] : rows) {
+        SCOPED_TRACE(command);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.path() / "adir");
+        dir.write("t.kmd", "command object cs1 create coor_sys\n" + command + "\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")),
+                  (std::vector<std::string>{"ZORAL>command object cs1 create coor_sys", "ZORAL>" + command,
+                                            "ERROR: Output file could not be opened!", reason}));
+        EXPECT_FALSE(dir.exists("nofile.kob"));
+    }
+}
+
+// A word of the object-file syntax is no object's name, in any letter case: object text would read
+// it back as the word, so the file written with such an object could not be read.
+TEST(ObjectFiles, AWordOfTheSyntaxIsNoObjectName)
+{
+    for (const std::string name : {"table", "Ref", "STRUCT", "sequence"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        dir.write("t.kmd", "command object " + name + " create coor_sys\nfiles write all o.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")),
+                  (std::vector<std::string>{"ZORAL>command object " + name + " create coor_sys",
+                                            "ERROR: Command file t.kmd line 1", "Illegal object name: " + name}));
+    }
+}

@@ -1,11 +1,13 @@
 // framework_fuzz.cpp — fuzz targets of the class framework: the class-definition reader, and the
 // object text parser with everything that reads its items (checker, object input, writer) and the
-// binary attribute reader.
+// binary attribute reader. An object written into memory must read back as it was: written again,
+// it is the same text.
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     zoral::codec_record(names[(size > 1 ? data[1] : 0) % 8]) + body;
         zoral::CHAN_VIEW_SET(request, 1);
         zoral::OBJECT_CHAN_INPUT("obj", tree, status);
+        zoral::CHAN_VIEW_SET("", 0);  // the payload is used up: the next input is text again
         std::optional<std::string> text;
         zoral::OBJECT_TO_TEXT("obj", "c", tree, text);
         return 0;
@@ -111,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every object the text holds: checked, read into a tree and written back.
     std::string name;
     int status = 0;
+    std::vector<std::string> written;
     for (int guard = 0; guard < 64; ++guard) {
         zoral::PARSER_NEXT_OBJECT_NAME(name, status);
         if (status != 0 || name == "end_of_storage")
@@ -125,9 +129,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tree.kind = zoral::att::tree_message;
         zoral::OBJECT_INPUT(name, tree, status);
         std::optional<std::string> text;
-        zoral::OBJECT_TO_TEXT(name, "c", tree, text);
+        if (zoral::OBJECT_TO_TEXT(name, "c", tree, text) == 0)  // else refused, with the reason
+            written.push_back(text.value_or(""));
         bool found = false;
         zoral::PARSER_FIND_OBJECT(name, found);
+    }
+    // What was written in memory reads back as it was: the same text when written again.
+    for (const std::string& text : written) {
+        zoral::PARSER("", text, "string", flag);
+        std::string again_name;
+        zoral::PARSER_NEXT_OBJECT_NAME(again_name, status);
+        zoral::ATTRIBUTE_TREE tree;
+        zoral::OBJECT_STRUCTURE("c", zoral::att::tree_class, tree, status);
+        tree.kind = zoral::att::tree_message;
+        if (flag == 0 && status == 0) {
+            zoral::PARSER_STEP_BACK();
+            zoral::OBJECT_INPUT(again_name, tree, status);
+        }
+        std::optional<std::string> again;
+        if (flag != 0 || status != 0 || zoral::OBJECT_TO_TEXT(again_name, "c", tree, again) != 0 || again != text) {
+            std::fprintf(stderr, "The object text written does not read back as it was:\n%s\n---- written again:\n%s\n",
+                         text.c_str(), again.value_or("(refused)").c_str());
+            __builtin_trap();
+        }
     }
     return 0;
 }

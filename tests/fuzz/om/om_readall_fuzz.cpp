@@ -1,9 +1,18 @@
 // om_readall_fuzz.cpp — "files read all" on arbitrary object files: the three passes over the
 // items, ghosts and pending objects, foreign objects, then writing, listing and deleting them all.
+// What the program writes it must read back as it was: the objects read are written, read back
+// and written again, and both writes must be the same bytes, the second read without an error.
+//
+// With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
+// named with its outcome on standard error ("input refused", "round trip holds", "written file
+// refused", "does not settle"), so that a corpus can be counted: run the target with -runs=0.
+// With ZORAL_FUZZ_SHOW set, the program's reports stay on standard output, to see why.
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -16,7 +25,8 @@ namespace {
 
 std::string temp_path(const char* name) { return "/tmp/zoral_om_fuzz_" + std::to_string(::getpid()) + "_" + name; }
 
-// References of every kind: single, sequence, "all", a derived class and a self-typed one.
+// References of every kind: single, sequence, "all", a derived class and a self-typed one; and a
+// class with an attribute of every other kind (struct, sequences, table, item, text, units).
 const char* kClasses =
     "class base root\n2\n"
     "next                            _ generic\nreference                       _ base blank\n"
@@ -24,24 +34,63 @@ const char* kClasses =
     "_ mm\n"
     "class derived base\n0\n"
     "class holder root\n2\n"
-    "items                           _ sequence\ngeneric\nreference                       _ base\n"
+    "members                         _ sequence\ngeneric\nreference                       _ base\n"
     "every                           _ generic\nreference                       _ base all\n"
-    "class meta root [M]\n0\n";
+    "class meta root [M]\n0\n"
+    "class every_kind root\n9\n"
+    "n                               _ generic\ninteger                         _ 7\n"
+    "len                             _ generic\nunit                            _ 0.5\nlength                          "
+    "_ mm\n"
+    "s                               _ struct\n2\nx                               _ generic\nreal\n"
+    "y                               _ generic\nstring                          _ a\n"
+    "q                               _ sequence\nstruct\n2\nv                               _ generic\ninteger\n"
+    "w                               _ generic\nstring\n"
+    "t                               _ table\n3\n*\nstring\nreal\ninteger\n"
+    "m                               _ generic\nitem                            _ on off\n"
+    "note                            _ generic\nstring\n"
+    "o                               _ sequence _ 0\ngeneric\nreal\n"
+    "words                           _ sequence\ngeneric\nstring\n";
 
 void om(const char* keyword, const std::string& rest)
 {
     zoral::OBJECT_MANAGER(keyword, rest, static_cast<int>(std::string(keyword).size()));
 }
 
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reads the file into an empty object table; true when no error was reported.
+bool read_all(const std::string& path)
+{
+    zoral::LsiState& reports = zoral::lsi();
+    reports.fatal_state = false;
+    reports.error_seen = false;
+    om("readall", path);
+    return !reports.error_seen;
+}
+
+void written(const char* what, const std::string& path)
+{
+    std::fprintf(stderr, "---- %s:\n%s\n---- end\n", what, file_text(path).c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::freopen("/dev/null", "w", stdout);  // reports are not what is looked at here
+    if (!std::getenv("ZORAL_FUZZ_SHOW"))
+        std::freopen("/dev/null", "w", stdout);  // reports are not what is looked at here
     const std::string path = temp_path("classes.idl");
     std::ofstream(path) << kClasses;
     int status = 0;
     zoral::IDL_LOAD(path, status);
+    if (status != 0) {  // every object would be foreign: the run would prove nothing
+        std::fprintf(stderr, "The fuzz target's class definitions do not load.\n");
+        std::abort();
+    }
     zoral::OM_REGISTER_FOREIGN_MODULE(zoral::FOREIGN_MESSAGE);
     zoral::OM_REGISTER_FUNCTION_MODULE(zoral::FUNCTION_MESSAGE);
     return 0;
@@ -51,14 +100,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 20000)
         return 0;
-    const std::string in = temp_path("in.kob"), out = temp_path("out.kob");
+    static const bool report = std::getenv("ZORAL_FUZZ_ROUND_TRIP_REPORT") != nullptr;
+    const std::string in = temp_path("in.kob"), first = temp_path("first.kob"), second = temp_path("second.kob");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    zoral::lsi().fatal_state = false;
-    om("readall", in);
+    const bool input_read = read_all(in);
     om("browseobject", "");
     om("browseghost", "");
-    om("writeall", out);
-    om("listall", out);
+    om("writeall", first);
+    om("listall", first);
     om("deleteall", "");
+    const bool first_read = read_all(first);
+    om("writeall", second);
+    om("deleteall", "");
+    const bool settled = file_text(first) == file_text(second);
+    if (report) {
+        const char* outcome = !input_read   ? "input refused"
+                              : !first_read ? "written file refused"
+                              : !settled    ? "does not settle"
+                                            : "round trip holds";
+        std::fprintf(stderr, "round trip: %s\n", outcome);
+        return 0;
+    }
+    if (!first_read || !settled) {
+        std::fprintf(stderr, "%s\n", !first_read ? "The written file is refused." : "The second write differs.");
+        written("first write", first);
+        written("second write", second);
+        __builtin_trap();
+    }
     return 0;
 }

@@ -96,9 +96,23 @@ void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, in
     rec.class_depth = static_cast<int>(rec.class_path.size());
     rec.class_kinds.assign(static_cast<std::size_t>(std::max(rec.class_depth - 1, 0)), 0);
     const std::string kind = rec.class_path.size() >= 3 ? rec.class_path[2] : std::string();
-    if (rec.class_depth >= 2 && rec.class_path[1] == "cut")
+    // Only a kind of cut or grid makes an object: its set reads the kind's attributes, so an object
+    // of the class cut or grid itself could be written but never read back. It is not entered.
+    if (kind.empty()) {
+        const std::string level = rec.class_depth >= 2 ? rec.class_path[1] : std::string();
+        int undo = 0;
+        table().delete_object(slot, number, undo);
+        const int reported = number;
+        number = 0;
+        const std::string what = level == "cut"    ? ": a cut is a spherical_cut or a planar_cut"
+                                 : level == "grid" ? ": a grid is a spherical_grid"
+                                                   : std::string();
+        return fail_object(status, undo == 0 ? 0 : reported, routine,
+                           "Object " + std::string(trimmed(name)) + " not created" + what);
+    }
+    if (rec.class_path[1] == "cut")
         CUT_CREATE(kind, rec);
-    else if (rec.class_depth >= 2 && rec.class_path[1] == "grid")
+    else if (rec.class_path[1] == "grid")
         GRID_CREATE(kind, rec);
     else
         return failed("Object not created");

@@ -88,8 +88,9 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
     ForeignRecord* rec = record_of(number);
     if (!rec || word != "write")
         return fail(status, "FOREIGN_MESSAGE", "Invalid message");
-    OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
-    OUT_OBJECT_MESSAGE(name, class_name, "Object written");
+    status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
+    if (status == 0)
+        OUT_OBJECT_MESSAGE(name, class_name, "Object written");
 }
 
 void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,

@@ -50,6 +50,7 @@ struct SEQUENCE_VALUE {
     STRUCT_VALUE struct_template;
     std::vector<STRUCT_VALUE> structs;
     std::string comment = " ";
+    std::string last_comment = " ";  // a table's comment after its last cell
 };
 
 struct ATTRIBUTE_ENTRY {

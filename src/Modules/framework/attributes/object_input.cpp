@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
@@ -303,12 +304,15 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
     for (STRUCT_VALUE& row : q.structs) {
         std::string pending;
         for (ATTRIBUTE_ENTRY& cell : row.members) {
+            // A cell in double quotes is a cell, whatever it reads like.
+            bool mark = false;
             do {
                 if (!next_item(item))
                     return fail(routine, "No table data available", status);
-                if (OBJECT_ITEM_IS_COMMENT(item))
-                    pending = item;
-            } while (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
+                mark = !parser_last_item_quoted() && (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
+                if (mark && OBJECT_ITEM_IS_COMMENT(item))
+                    pending += item;
+            } while (mark);
             if (!pending.empty()) {
                 cell.comment = pending;
                 pending.clear();
@@ -332,13 +336,130 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
             }
         }
     }
+    // A comment after the last cell stays there.
+    std::string last;
+    bool mark = false;
     do {
         if (!next_item(item))
             return fail(routine, "No table available", status);
-    } while (item == kTableNewLine);
+        mark = !parser_last_item_quoted() && (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
+        if (mark && OBJECT_ITEM_IS_COMMENT(item))
+            last += item;
+    } while (mark);
+    q.last_comment = last.empty() ? std::string(" ") : last;
     if (trim_right(item) != "table_end")
         return fail(routine, "No end of table", status);
 }
+
+// The items of one kept value, from its first item to the end item that closes it, read by the
+// value's structure (a text that reads like an end item is still the text) and appended to out:
+// the comments inside it, and a quote marker before a text or a cell that was read in double
+// quotes, so that it is written in them again. fetch(item, quoted) gives the next item, false when
+// there is none.
+template <class Fetch>
+class KeptValue {
+public:
+    KeptValue(std::vector<std::string>& out, Fetch& fetch) : out_(out), fetch_(fetch) {}
+
+    // The value whose first item is lead.
+    bool read(const std::string& lead, bool lead_quoted)
+    {
+        out_.push_back(lead);
+        const std::string kind = trim_right(lead);
+        std::string item;
+        bool quoted = false;
+        if (kind == "string") {
+            if (!fetch_(item, quoted))
+                return false;
+            if (lead_quoted || quoted)
+                out_.push_back(std::string(kQuoteMarker));
+            out_.push_back(item);
+            if (!word(item))
+                return false;
+            out_.push_back(item);
+            return trim_right(item) == "generic_end" || until("generic_end");
+        }
+        if (kind == "reference") {
+            if (!word(item))
+                return false;
+            out_.push_back(item);
+            return until("generic_end");
+        }
+        if (kind == "struct_begin") {
+            while (word(item)) {
+                out_.push_back(item);
+                if (trim_right(item) == "struct_end")
+                    return true;
+                if (!word(item, &quoted) || !read(item, quoted))
+                    return false;
+            }
+            return false;
+        }
+        if (kind == "sequence_begin") {
+            if (!fetch_(item, quoted))
+                return false;
+            out_.push_back(item);
+            const long long n = std::llround(std::strtod(item.c_str(), nullptr));
+            for (long long k = 0; k < n; ++k)
+                if (!word(item, &quoted) || !read(item, quoted))
+                    return false;
+            return until("sequence_end");
+        }
+        if (kind == "table_begin") {
+            if (!fetch_(item, quoted))
+                return false;
+            out_.push_back(item);
+            const long long n = std::llround(std::strtod(item.c_str(), nullptr));
+            for (long long cells = 0; fetch_(item, quoted);) {
+                // A cell in double quotes is a cell, whatever it reads like.
+                const bool mark = !quoted && (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
+                if (!mark && cells == n) {
+                    out_.push_back(item);
+                    return trim_right(item) == "table_end";
+                }
+                if (!mark) {
+                    ++cells;
+                    if (quoted)
+                        out_.push_back(std::string(kQuoteMarker));
+                }
+                out_.push_back(item);
+            }
+            return false;
+        }
+        return until("generic_end");
+    }
+
+    // The next item that is no comment; the comments on the way are kept.
+    bool word(std::string& item, bool* quoted_out = nullptr)
+    {
+        bool quoted = false;
+        while (fetch_(item, quoted)) {
+            if (!OBJECT_ITEM_IS_COMMENT(item)) {
+                if (quoted_out)
+                    *quoted_out = quoted;
+                return true;
+            }
+            out_.push_back(item);
+        }
+        return false;
+    }
+
+private:
+    bool until(std::string_view end)
+    {
+        std::string item;
+        bool quoted = false;
+        while (fetch_(item, quoted)) {
+            out_.push_back(item);
+            if (trim_right(item) == end)
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string>& out_;
+    Fetch& fetch_;
+};
 
 // The attributes of a kept-item list, each with the comments before it, and the comments after
 // the last of them.
@@ -351,6 +472,15 @@ KeptAttributes split_kept(const std::vector<std::string>& items)
 {
     KeptAttributes out;
     std::size_t k = 0;
+    auto fetch = [&](std::string& item, bool& quoted) {
+        quoted = k < items.size() && items[k] == kQuoteMarker;
+        if (quoted)
+            ++k;
+        if (k >= items.size())
+            return false;
+        item = items[k++];
+        return true;
+    };
     while (k < items.size()) {
         std::vector<std::string> block;
         while (k < items.size() && OBJECT_ITEM_IS_COMMENT(items[k]))
@@ -361,24 +491,11 @@ KeptAttributes split_kept(const std::vector<std::string>& items)
         }
         const std::string name = trim_right(items[k]);
         block.push_back(items[k++]);
+        KeptValue<decltype(fetch)> value(block, fetch);
         std::string lead;
-        while (k < items.size()) {
-            lead = items[k];
-            block.push_back(items[k++]);
-            if (!OBJECT_ITEM_IS_COMMENT(lead))
-                break;
-        }
-        const std::string kind = trim_right(lead);
-        const std::string end = kind == "struct_begin"     ? "struct_end"
-                                : kind == "sequence_begin" ? "sequence_end"
-                                : kind == "table_begin"    ? "table_end"
-                                                           : "generic_end";
-        while (k < items.size()) {
-            const bool last = trim_right(items[k]) == end;
-            block.push_back(items[k++]);
-            if (last)
-                break;
-        }
+        bool quoted = false;
+        if (value.word(lead, &quoted))
+            value.read(lead, quoted);
         out.attributes.emplace_back(name, std::move(block));
     }
     return out;
@@ -473,7 +590,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             return missing();
         if (OBJECT_ITEM_IS_COMMENT(item))
             tree.comment = item;
-        else if (item.rfind("object", 0) == 0)
+        else if (parser_last_item_is_header())
             break;
     }
     if (!next_word(item))
@@ -484,7 +601,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         if (!next_item(item))
             return missing();
         if (OBJECT_ITEM_IS_COMMENT(item)) {
-            pending = item;
+            pending += item;
             continue;
         }
         const std::string name = trim_right(item);
@@ -542,40 +659,47 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                 status = 1;
                 return;
             }
+            if (tree.kind == att::tree_class || tree.kind == att::tree_function) {
+                if (const std::optional<WriteRefusal> refusal = ATTRIBUTE_WRITE_REFUSAL(tree.names[i], e)) {
+                    e = std::move(before);
+                    report_unwritable_value(routine, shown, *refusal);
+                    status = 1;
+                    return;
+                }
+            }
             tree.read[i] = true;
             tree.defined[i] = true;
             if (changed)
                 tree.given[i] = true;
             continue;
         }
-        // An attribute the class does not know: kept with its items, up to the end of its value.
+        // An attribute the class does not know: kept with its items, to the end of its value.
+        const std::size_t first = tree.kept_items.size();
         if (comment_counts(pending))
             tree.kept_items.push_back(pending);
         pending.clear();
         tree.kept_items.push_back(item);
+        auto fetch = [](std::string& it, bool& quoted) {
+            const bool ok = next_item(it);
+            quoted = ok && parser_last_item_quoted();
+            return ok;
+        };
+        KeptValue<decltype(fetch)> value(tree.kept_items, fetch);
         std::string lead;
-        do {
-            if (!next_item(lead)) {
-                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
+        bool quoted = false;
+        if (!value.word(lead, &quoted) || !value.read(lead, quoted)) {
+            KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
+            status = 1;
+            return;
+        }
+        // What an object file cannot hold is refused here, as a known attribute's value is.
+        if (tree.kind == att::tree_class || tree.kind == att::tree_function) {
+            if (const std::optional<WriteRefusal> refusal = KEPT_ATTRIBUTE_WRITE_REFUSAL(tree.kept_items, first)) {
+                tree.kept_items.resize(first);
+                report_unwritable_value(routine, shown, *refusal);
                 status = 1;
                 return;
             }
-            tree.kept_items.push_back(lead);
-        } while (OBJECT_ITEM_IS_COMMENT(lead));
-        const std::string kind = trim_right(lead);
-        const std::string end = kind == "struct_begin"     ? "struct_end"
-                                : kind == "sequence_begin" ? "sequence_end"
-                                : kind == "table_begin"    ? "table_end"
-                                                           : "generic_end";
-        while (true) {
-            if (!next_item(lead)) {
-                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + shown).substr(0, 80));
-                status = 1;
-                return;
-            }
-            tree.kept_items.push_back(lead);
-            if (trim_right(lead) == end)
-                break;
         }
     }
 }

@@ -5,17 +5,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "base/platform/text_lines.h"
+#include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/item_storage.h"
+#include "framework/parser/token_form.h"
 #include "util/file_units.h"
 
 namespace zoral {
 namespace {
 
 constexpr size_t kLineWidth = 110;
-constexpr std::string_view kQuoteFree = "-*.$%&_/\\^";
+// Destination code of the lines of the object being written: they are kept until the whole object
+// has been written, and go out only when every value of it could be written.
+constexpr int kCollect = -2;
 
 std::string& line()
 {
@@ -35,6 +42,51 @@ std::optional<std::string>& output_prefix()
     return p;
 }
 
+// The object being written: its finished lines and the first value that cannot be written back.
+struct ObjectWrite {
+    std::string attribute;  // the attribute being written; empty for the header
+    std::vector<std::string> lines;
+    std::optional<WriteRefusal> refusal;
+};
+
+ObjectWrite*& current_write()
+{
+    static ObjectWrite* w = nullptr;
+    return w;
+}
+
+void refuse(const std::string& reason)
+{
+    ObjectWrite* w = current_write();
+    if (w && !w->refusal)
+        w->refusal = WriteRefusal{w->attribute, reason};
+}
+
+// A value's or a name's text as written (token_form.h); one that cannot be read back refuses the
+// object's writing.
+std::string value_text(std::string_view text, bool keep_quotes = false)
+{
+    const TokenWriting t = value_token(text, keep_quotes);
+    if (!t.writable)
+        refuse(t.reason);
+    return t.text;
+}
+
+std::string name_text(std::string_view name, bool unit = false)
+{
+    const TokenWriting t = name_token(name, unit);
+    if (!t.writable)
+        refuse(t.reason);
+    return t.text;
+}
+
+std::string number_text(double value)
+{
+    if (!std::isfinite(value))
+        refuse("the value " + real_text(value) + " does not read back as a number");
+    return real_text(value);
+}
+
 std::string without_prefix(const std::string& name)
 {
     const auto& p = output_prefix();
@@ -46,42 +98,46 @@ std::string without_prefix(const std::string& name)
 void append(std::string_view piece, int dest, bool no_wrap = false) { OUTPUT_LINE_APPEND(piece, dest, no_wrap); }
 void flush(int dest) { OUTPUT_LINE_FLUSH(dest); }
 
+// A comment as it was read. Read back it must stay a comment: a "/" that ends the token before it
+// would make "//" or "/*" of its own with the comment's first "/", so a blank comes between.
+void append_comment(const std::string& comment, int dest, bool no_wrap = false)
+{
+    const std::string& l = line();
+    const bool blank = !l.empty() && l.back() == '/' && !comment.starts_with("%&%");
+    append(blank ? " " + comment : comment, dest, no_wrap);  // one piece: a wrap takes both
+}
+
 std::string name_column(const std::string& name_in)
 {
-    std::string name = trim_right(name_in);
+    std::string name = name_text(trim_right(name_in));
     if (name.size() < 16)
         name.resize(16, ' ');
     return "  " + name + " : ";
 }
 
-std::string quoted(std::string text)
-{
-    int length = 0;
-    TEXT_QUOTE(text, length);
-    return text;
-}
-
 void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
 {
     if (comment_counts(g.comment))
-        append(g.comment, dest);
+        append_comment(g.comment, dest);
     switch (g.value_kind) {
     case att::integer:
         append(std::to_string(g.int_field), dest);
         break;
     case att::real:
-        append(real_text(g.real), dest);
+        append(number_text(g.real), dest);
         break;
     case att::text:
-        append(quoted(g.text), dest);
+        append(value_text(g.text), dest);
         break;
-    case att::reference:
-        append("ref(" + trim_right(without_prefix(trim_right(g.text))) + ")", dest);
+    case att::reference: {
+        const std::string name = trim_right(without_prefix(trim_right(g.text)));
+        append("ref(" + (name.empty() ? std::string() : name_text(name)) + ")", dest);
         break;
+    }
     case att::real_unit: {
         std::string unit = trim_right(g.text);
         unit.erase(0, std::min(unit.size(), unit.find_first_not_of(' ')));
-        append(real_text(g.real) + " " + unit, dest);
+        append(number_text(g.real) + " " + name_text(unit, true), dest);
         break;
     }
     default:
@@ -92,27 +148,29 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
 void STRUCT_OUTPUT(const STRUCT_VALUE& s, int dest)
 {
     if (comment_counts(s.comment))
-        append(s.comment, dest);
+        append_comment(s.comment, dest);
     append("struct(", dest);
     for (int i = 0; i < s.count(); ++i) {
         if (i > 0)
             append(", ", dest);
         const ATTRIBUTE_ENTRY& m = s.members[i];
         if (comment_counts(m.comment))
-            append(m.comment, dest);
-        append(trim_right(s.names[i]) + ": ", dest);
+            append_comment(m.comment, dest);
+        append(name_text(trim_right(s.names[i])) + ": ", dest);
         if (m.generic)
             GEN_OUTPUT(*m.generic, dest);
     }
     append(")", dest);
 }
 
+// A sequence's own comment stands before the word "sequence", where the reader takes it from: one
+// between the word and the "(" would come back as the first element's comment.
 void SEQ_OUTPUT(const SEQUENCE_VALUE& q, int dest)
 {
+    if (comment_counts(q.comment))
+        append_comment(q.comment, dest);
     if (q.element_type == att::elements_struct) {
         append("sequence", dest);
-        if (comment_counts(q.comment))
-            append(q.comment, dest);
         flush(dest);
         append("    (", dest);
         for (size_t i = 0; i < q.structs.size(); ++i) {
@@ -127,8 +185,6 @@ void SEQ_OUTPUT(const SEQUENCE_VALUE& q, int dest)
         append("    )", dest);
         return;
     }
-    if (comment_counts(q.comment))
-        append(q.comment, dest);
     append("sequence(", dest);
     for (size_t i = 0; i < q.generics.size(); ++i) {
         if (i > 0)
@@ -138,36 +194,67 @@ void SEQ_OUTPUT(const SEQUENCE_VALUE& q, int dest)
     append(")", dest);
 }
 
-void TABLE_ROW_OUTPUT(const STRUCT_VALUE& row, int dest)
+// The first cell of a row, with the comment that stood before it.
+const ATTRIBUTE_ENTRY* first_cell(const STRUCT_VALUE& row)
+{
+    for (const ATTRIBUTE_ENTRY& cell : row.members)
+        if (cell.generic && (cell.generic->value_kind == att::text || cell.generic->value_kind == att::integer ||
+                             cell.generic->value_kind == att::real))
+            return &cell;
+    return nullptr;
+}
+
+// One row, one line: its comment, then each cell after the comment that stood before it. Nothing
+// is put in front of a comment on its line, so that it reads back with the text it was read with.
+// first_comment_written: the first cell's comment already stands at the end of the line before.
+void TABLE_ROW_OUTPUT(const STRUCT_VALUE& row, int dest, bool first_comment_written = false)
 {
     if (comment_counts(row.comment))
-        append(row.comment, dest);
+        append_comment(row.comment, dest, true);
+    const ATTRIBUTE_ENTRY* first = first_cell(row);
     for (const ATTRIBUTE_ENTRY& cell : row.members) {
         if (!cell.generic)
             continue;
         const GENERIC_VALUE& g = *cell.generic;
+        std::string text;
         if (g.value_kind == att::text)
-            append(quoted(g.text) + "  ", dest, true);
+            text = value_text(g.text);
         else if (g.value_kind == att::integer)
-            append(table_integer_text(g.int_field) + "  ", dest, true);
+            text = table_integer_text(g.int_field);
         else if (g.value_kind == att::real)
-            append(table_real_text(g.real) + "  ", dest, true);
+            text = std::isfinite(g.real) ? table_real_text(g.real) : number_text(g.real);
+        else
+            continue;
+        if (comment_counts(cell.comment) && !(&cell == first && first_comment_written))
+            append_comment(cell.comment, dest, true);
+        append((&cell == first ? "    " : "") + text + "  ", dest, true);
     }
 }
 
+// The table's own comment stands before the word "table", where the reader takes it from. A
+// comment before a row that does not begin a line of its own stood at the end of the line before
+// (after the last cell of the row before, or after the "("), and is written there again; one after
+// the last cell stays there.
 void TABLE_OUTPUT(const SEQUENCE_VALUE& q, int dest)
 {
-    append("table", dest);
     if (comment_counts(q.comment))
-        append(q.comment, dest);
+        append_comment(q.comment, dest);
+    append("table", dest);
     flush(dest);
     append("    (", dest);
-    flush(dest);
     for (const STRUCT_VALUE& row : q.structs) {
-        append("    ", dest);
-        TABLE_ROW_OUTPUT(row, dest);
+        const ATTRIBUTE_ENTRY* first = first_cell(row);
+        const bool at_line_end = first && !comment_counts(row.comment) && comment_counts(first->comment) &&
+                                 !first->comment.starts_with("%&%");
+        if (at_line_end)
+            append_comment((line().ends_with("  ") ? "" : "  ") + first->comment, dest, true);
         flush(dest);
+        TABLE_ROW_OUTPUT(row, dest, at_line_end);
     }
+    if (comment_counts(q.last_comment))
+        append_comment((q.structs.empty() && !q.last_comment.starts_with("%&%") ? "  " : "") + q.last_comment, dest,
+                       true);
+    flush(dest);
     append("    )", dest);
     flush(dest);
 }
@@ -206,28 +293,49 @@ struct KeptReader {
     bool more() const { return next < items.size(); }
     std::string take() { return more() ? items[next++] : std::string(); }
     // Comments on the way are written; the first other item is returned.
-    std::string take_output()
+    std::string take_output(bool no_wrap = false)
     {
         std::string item = take();
         while (OBJECT_ITEM_IS_COMMENT(item)) {
-            append(item, dest);
+            append_comment(item, dest, no_wrap);
             item = take();
         }
         return item;
     }
+    // The next item that is not a comment, left where it is.
+    std::string peek_word() const
+    {
+        size_t k = next;
+        while (k < items.size() && OBJECT_ITEM_IS_COMMENT(items[k]))
+            ++k;
+        return k < items.size() ? items[k] : std::string();
+    }
+    // A value's text, with whether it was read in double quotes.
+    std::string take_text(bool& quoted_text)
+    {
+        std::string item = take();
+        quoted_text = item == kQuoteMarker;
+        return quoted_text ? take() : item;
+    }
 };
+
+void KEPT_VALUE_OUTPUT(KeptReader& r, const std::string& kind);
 
 void KEPT_GEN_OUTPUT(KeptReader& r, const std::string& kind)
 {
     if (kind == "string") {
-        append(quoted(r.take()), r.dest);
+        bool quoted_text = false;
+        const std::string text = r.take_text(quoted_text);
+        append(value_text(text, quoted_text), r.dest);
     } else if (kind == "reference") {
-        const std::string name = r.take();
-        append("ref(" + (trim_right(name).empty() ? std::string(" ") : name) + ")", r.dest);
+        append("ref(", r.dest);
+        const std::string name = trim_right(r.take_output());
+        append((name.empty() ? std::string(" ") : name_text(name)) + ")", r.dest);
     }
-    const std::string next = r.take();
-    if (trim_right(next) != "generic_end") {
-        append(" " + trim_right(next).substr(0, 40), r.dest);
+    // The unit of a number, with the comments before it, then the value's end.
+    const std::string next = trim_right(r.take_output());
+    if (next != "generic_end" && !next.empty()) {
+        append(" " + name_text(next.substr(0, 40), true), r.dest);
         r.take();
     }
 }
@@ -245,21 +353,19 @@ void KEPT_STRUCT_OUTPUT(KeptReader& r)
         if (!first)
             append(",", r.dest);
         first = false;
-        append(trim_right(item).substr(0, 134) + ": ", r.dest);
-        const std::string kind = r.take();
-        if (kind == "string" || kind == "reference")
-            KEPT_GEN_OUTPUT(r, kind);
+        append(name_text(trim_right(item).substr(0, 134)) + ": ", r.dest);
+        KEPT_VALUE_OUTPUT(r, trim_right(r.take_output()));
     }
     append(")", r.dest);
 }
 
 int count_of(const std::string& item) { return static_cast<int>(std::lround(std::strtod(item.c_str(), nullptr))); }
 
+// Each element as its own kind: a text, a number, a reference, a struct or a table.
 void KEPT_SEQ_OUTPUT(KeptReader& r)
 {
     const int n = count_of(r.take());
-    std::string kind = r.take_output();
-    if (trim_right(kind) == "struct_begin") {
+    if (trim_right(r.peek_word()) == "struct_begin") {
         append("sequence", r.dest);
         flush(r.dest);
         append("    (", r.dest);
@@ -269,10 +375,11 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
                 append(",", r.dest);
                 flush(r.dest);
             }
+            const std::string kind = trim_right(r.take_output());
             append("    ", r.dest);
-            KEPT_STRUCT_OUTPUT(r);
-            r.take();
+            KEPT_VALUE_OUTPUT(r, kind);
         }
+        r.take();  // sequence_end
         flush(r.dest);
         append("    )", r.dest);
         return;
@@ -281,40 +388,57 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             append(",", r.dest);
-        KEPT_GEN_OUTPUT(r, trim_right(kind));
-        kind = r.take();
+        KEPT_VALUE_OUTPUT(r, trim_right(r.take_output()));
     }
+    r.take();  // sequence_end
     append(")", r.dest);
 }
 
+// A table's rows are its data: each row is one line as it was read, however long, its comments
+// where they stood, and text for the parser marks each row's end as a line end.
 void KEPT_TABLE_OUTPUT(KeptReader& r)
 {
     const int n = count_of(r.take());
     append("table", r.dest);
     flush(r.dest);
     append("    (", r.dest);
-    flush(r.dest);
-    // The rows are the lines the table was read in (a long one is wrapped between cells), and text
-    // for the parser marks each row's end as a line end. A comment stays where it stood and is no cell.
     auto row_end = [&] {
-        if (r.dest == kToTextBuffer && !line().empty() && !line().ends_with("%&%"))
+        if (!line().empty() && !line().ends_with("%&%"))
             append("%&%", r.dest, true);
         flush(r.dest);
     };
-    bool line_start = true;
+    // open: the line still holds the "(", where a comment that stood after it goes again.
+    bool open = true, line_start = true, quoted_cell = false;
     int cells = 0;
     while (r.more()) {
         const std::string item = r.take();
         if (cells == n && trim_right(item) == "table_end")
             break;
-        if (item == kTableNewLine) {
-            row_end();
+        if (item == kQuoteMarker) {
+            quoted_cell = true;
+        } else if (!quoted_cell && item == kTableNewLine) {
+            // A comment on a line of its own begins with the line end it needs: a second one
+            // written before it would read back as part of the comment.
+            const bool comment_line = r.more() && r.items[r.next].starts_with("%&%");
+            if (comment_line)
+                flush(r.dest);
+            else
+                row_end();
             line_start = true;
-        } else if (OBJECT_ITEM_IS_COMMENT(item)) {
-            append((line_start ? "" : "  ") + item, r.dest);
+        } else if (!quoted_cell && OBJECT_ITEM_IS_COMMENT(item)) {
+            if ((open || !line_start) && !item.starts_with("%&%"))
+                append("  ", r.dest, true);
+            else if (open)
+                flush(r.dest);
+            open = false;
+            append_comment(item, r.dest, true);
         } else if (cells < n) {
-            append((line_start ? "    " : "  ") + quoted(item), r.dest);
+            if (open)
+                flush(r.dest);
+            open = false;
+            append((line_start ? "    " : "  ") + value_text(item, quoted_cell), r.dest, true);
             line_start = false;
+            quoted_cell = false;
             ++cells;
         }
     }
@@ -322,11 +446,8 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
     append("    )", r.dest);
 }
 
-void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
+void KEPT_VALUE_OUTPUT(KeptReader& r, const std::string& kind)
 {
-    const std::string name = r.take_output();
-    append(name_column(trim_right(name).substr(0, 142)), r.dest);
-    const std::string kind = trim_right(r.take_output());
     if (kind == "struct_begin")
         KEPT_STRUCT_OUTPUT(r);
     else if (kind == "sequence_begin")
@@ -335,6 +456,15 @@ void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
         KEPT_TABLE_OUTPUT(r);
     else
         KEPT_GEN_OUTPUT(r, kind);
+}
+
+void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
+{
+    const std::string name = r.take_output();
+    if (ObjectWrite* w = current_write())
+        w->attribute = trim_right(name);
+    append(name_column(trim_right(name).substr(0, 142)), r.dest);
+    KEPT_VALUE_OUTPUT(r, trim_right(r.take_output()));
 }
 
 // An empty sequence cannot be read back (the grammar needs one element): it is not written, and
@@ -366,6 +496,123 @@ void screen_output(std::string_view object_name, std::string_view class_name, co
     }
     KAV_LSI_PROGRESS_LINE(" ");
     KAV_LSI_PROGRESS_LINE(")");
+}
+
+// The object in object-file text, into the lines of the current write.
+void object_lines(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+{
+    const int dest = kCollect;
+    ObjectWrite& w = *current_write();
+    const std::string name = trim_right(std::string(object_name));
+    if (comment_counts(tree.comment))
+        append_comment(tree.comment, dest);
+    std::string shown = name_text(without_prefix(name));
+    shown.resize(std::max(shown.size(), name.size()) + 2, ' ');
+    append(shown, dest);
+    append(name_text(trim_right(std::string(class_name))) + "  ", dest);
+    bool opened = false, any_attribute = false;
+    for (int i = 0; i < tree.count(); ++i) {
+        if (!tree.given[i] || !writable(tree.entries[i]))
+            continue;
+        w.attribute = trim_right(tree.names[i]);
+        const std::string& comment = tree.entries[i].comment;
+        if (!opened) {
+            if (comment_counts(comment)) {
+                append_comment(comment, dest);
+                append("(", dest);
+                flush(dest);
+            } else {
+                flush(dest);
+                append("(", dest);
+                flush(dest);
+            }
+            opened = true;
+        } else {
+            append(",", dest);
+            if (comment_counts(comment))
+                append_comment(comment, dest);
+            flush(dest);
+        }
+        any_attribute = true;
+        ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], dest);
+    }
+    KeptReader kept{tree.kept_items, 0, dest};
+    const bool kept_attribute = std::any_of(tree.kept_items.begin(), tree.kept_items.end(),
+                                            [](const std::string& item) { return !OBJECT_ITEM_IS_COMMENT(item); });
+    if (!any_attribute && !kept_attribute) {
+        flush(dest);
+        append("(", dest);
+        flush(dest);
+        opened = true;
+    }
+    bool first_kept = true;
+    while (kept.more()) {
+        // Comments after the last attribute are written as they stand, without a separator.
+        bool only_comments = true;
+        for (size_t k = kept.next; k < kept.items.size(); ++k)
+            only_comments = only_comments && OBJECT_ITEM_IS_COMMENT(kept.items[k]);
+        if (only_comments) {
+            while (kept.more())
+                append_comment(kept.take(), dest);
+            break;
+        }
+        if (first_kept) {
+            if (!opened) {
+                flush(dest);
+                append("(", dest);
+                flush(dest);
+                opened = true;
+            } else if (any_attribute) {
+                append(",", dest);
+                flush(dest);
+            }
+        } else {
+            append(",", dest);
+            flush(dest);
+        }
+        first_kept = false;
+        const size_t before = kept.next;
+        KEPT_ATTRIBUTE_OUTPUT(kept);
+        if (kept.next == before)
+            break;
+    }
+    w.attribute.clear();
+    flush(dest);
+    append(")", dest);
+    flush(dest);
+    append(" ", dest);
+    flush(dest);
+}
+
+// The lines that body writes, with the first value that cannot be written back; nothing goes out.
+template <class Body>
+ObjectWrite render(const Body& body, std::string attribute = {})
+{
+    ObjectWrite w;
+    w.attribute = std::move(attribute);
+    ObjectWrite* const outer = std::exchange(current_write(), &w);
+    std::string pending = std::exchange(line(), std::string());
+    body();
+    flush(kCollect);
+    line() = std::move(pending);
+    current_write() = outer;
+    return w;
+}
+
+ObjectWrite render(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+{
+    return render([&] { object_lines(object_name, class_name, tree); });
+}
+
+void report_refusal(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal,
+                    std::string_view first_line_end)
+{
+    const std::string object = shown_with_escapes(trim_right(std::string(object_name)));
+    const std::string first = refusal.attribute.empty()
+                                  ? "Object " + object + std::string(first_line_end)
+                                  : "Attribute " + refusal.attribute + " of " + object + std::string(first_line_end);
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", first, "append");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", refusal.reason, "flush");
 }
 
 }  // namespace
@@ -435,14 +682,8 @@ std::string table_integer_text(long long value)
 
 void TEXT_QUOTE(std::string& text, int& length)
 {
-    bool plain = !text.empty();
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && kQuoteFree.find(c) == std::string_view::npos) {
-            plain = false;
-            break;
-        }
-    if (!plain)
-        text = "\"" + text + "\"";
+    const TokenWriting t = value_token(text);
+    text = t.writable ? t.text : "\"" + text + "\"";
     length = static_cast<int>(text.size());
 }
 
@@ -453,7 +694,13 @@ bool OBJECT_ITEM_IS_COMMENT(std::string_view item)
 
 void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)
 {
-    if (line().size() + text.size() > kLineWidth && !no_wrap)
+    // The width is that of the file's line the piece lands on: a line-break mark inside the line
+    // or the piece ends one line of the file and begins the next.
+    const std::string& l = line();
+    const size_t mark = l.rfind("%&%");
+    const size_t tail = mark == std::string::npos ? l.size() : l.size() - mark - 3;
+    const size_t head = std::min(text.size(), text.find("%&%"));
+    if (!l.empty() && tail + head > kLineWidth && !no_wrap)
         OUTPUT_LINE_FLUSH(destination);
     line() += text;
 }
@@ -463,7 +710,22 @@ void OUTPUT_LINE_FLUSH(int destination)
     std::string& l = line();
     if (l.empty())
         return;
-    if (destination == kToTextBuffer) {
+    if (destination == kCollect) {
+        ObjectWrite* w = current_write();
+        // A file's line is read whole only up to the reader's bound.
+        for (size_t start = 0; start <= l.size();) {
+            const size_t mark = l.find("%&%", start);
+            const size_t end = mark == std::string::npos ? l.size() : mark;
+            if (end - start > kMaxTextLine)
+                refuse("it would make a line of more than " + std::to_string(kMaxTextLine) +
+                       " characters, longer than an object file's line may be");
+            if (mark == std::string::npos)
+                break;
+            start = mark + 3;
+        }
+        if (w)
+            w->lines.push_back(std::move(l));
+    } else if (destination == kToTextBuffer) {
         OUTPUT_TEXT_APPEND(l);
     } else if (destination > 0) {
         size_t start = 0;
@@ -492,97 +754,59 @@ void OBJECT_OUTPUT_PREFIX_SET(std::string_view prefix) { output_prefix() = trim_
 
 void OBJECT_OUTPUT_PREFIX_CLEAR() { output_prefix().reset(); }
 
-void OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
-                   int destination)
+int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                  int destination)
 {
-    if (destination == kToScreen)
-        return screen_output(object_name, class_name, tree);
-    const int dest = destination;
-    const std::string name = trim_right(std::string(object_name));
-    if (comment_counts(tree.comment))
-        append(tree.comment, dest);
-    std::string shown = without_prefix(name);
-    shown.resize(name.size() + 2, ' ');
-    append(shown, dest);
-    append(trim_right(std::string(class_name)) + "  ", dest);
-    bool opened = false, any_attribute = false;
-    for (int i = 0; i < tree.count(); ++i) {
-        if (!tree.given[i] || !writable(tree.entries[i]))
-            continue;
-        const std::string& comment = tree.entries[i].comment;
-        if (!opened) {
-            if (comment_counts(comment)) {
-                append(comment, dest);
-                append("(", dest);
-                flush(dest);
-            } else {
-                flush(dest);
-                append("(", dest);
-                flush(dest);
-            }
-            opened = true;
-        } else {
-            append(",", dest);
-            if (comment_counts(comment))
-                append(comment, dest);
-            flush(dest);
-        }
-        any_attribute = true;
-        ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], dest);
+    if (destination == kToScreen) {
+        screen_output(object_name, class_name, tree);
+        return 0;
     }
-    KeptReader kept{tree.kept_items, 0, dest};
-    const bool kept_attribute = std::any_of(tree.kept_items.begin(), tree.kept_items.end(),
-                                            [](const std::string& item) { return !OBJECT_ITEM_IS_COMMENT(item); });
-    if (!any_attribute && !kept_attribute) {
-        flush(dest);
-        append("(", dest);
-        flush(dest);
-        opened = true;
+    ObjectWrite w = render(object_name, class_name, tree);
+    if (w.refusal) {
+        report_refusal("OBJECT_OUTPUT", object_name, *w.refusal, " cannot be written to an object file:");
+        return 1;
     }
-    bool first_kept = true;
-    while (kept.more()) {
-        // Comments after the last attribute are written as they stand, without a separator.
-        bool only_comments = true;
-        for (size_t k = kept.next; k < kept.items.size(); ++k)
-            only_comments = only_comments && OBJECT_ITEM_IS_COMMENT(kept.items[k]);
-        if (only_comments) {
-            while (kept.more())
-                append(kept.take(), dest);
-            break;
-        }
-        if (first_kept) {
-            if (!opened) {
-                flush(dest);
-                append("(", dest);
-                flush(dest);
-                opened = true;
-            } else if (any_attribute) {
-                append(",", dest);
-                flush(dest);
-            }
-        } else {
-            append(",", dest);
-            flush(dest);
-        }
-        first_kept = false;
-        const size_t before = kept.next;
-        KEPT_ATTRIBUTE_OUTPUT(kept);
-        if (kept.next == before)
-            break;
+    std::string pending = std::exchange(line(), std::string());
+    for (std::string& l : w.lines) {
+        line() = std::move(l);
+        OUTPUT_LINE_FLUSH(destination);
     }
-    flush(dest);
-    append(")", dest);
-    flush(dest);
-    append(" ", dest);
-    flush(dest);
+    line() = std::move(pending);
+    return 0;
 }
 
-void OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
-                    std::optional<std::string>& text)
+int OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                   std::optional<std::string>& text)
 {
     ATT_LIST_RESET();
-    OBJECT_OUTPUT(object_name, class_name, tree, kToTextBuffer);
+    const int status = OBJECT_OUTPUT(object_name, class_name, tree, kToTextBuffer);
     text = text_buffer();
+    return status;
+}
+
+std::optional<WriteRefusal> OBJECT_WRITE_REFUSAL(std::string_view object_name, std::string_view class_name,
+                                                 const ATTRIBUTE_TREE& tree)
+{
+    return render(object_name, class_name, tree).refusal;
+}
+
+std::optional<WriteRefusal> ATTRIBUTE_WRITE_REFUSAL(std::string_view name, const ATTRIBUTE_ENTRY& entry)
+{
+    return render([&] { ATTRIBUTE_OUTPUT(std::string(name), entry, kCollect); }, trim_right(std::string(name))).refusal;
+}
+
+std::optional<WriteRefusal> KEPT_ATTRIBUTE_WRITE_REFUSAL(const std::vector<std::string>& items, std::size_t first)
+{
+    return render([&] {
+               KeptReader reader{items, first, kCollect};
+               KEPT_ATTRIBUTE_OUTPUT(reader);
+           })
+        .refusal;
+}
+
+void report_unwritable_value(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal)
+{
+    report_refusal(routine, object_name, refusal, " holds a value no object file can hold:");
 }
 
 }  // namespace zoral

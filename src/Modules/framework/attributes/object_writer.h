@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/attributes/attribute_tree.h"
 
@@ -14,12 +15,33 @@ namespace zoral {
 constexpr int kToTextBuffer = -1;
 constexpr int kToScreen = 0;
 
-// Writes one object; only attributes whose given flag is set, then the kept attributes.
-void OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
-                   int destination);
-// The object as text in memory (no line ends; comments keep their line-break marks).
-void OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
-                    std::optional<std::string>& text);
+// Writes one object; only attributes whose given flag is set, then the kept attributes. Every
+// value is written so that it reads back as the same value (framework/parser/token_form.h); an
+// object holding one that cannot be is not written at all: the refusal names the object and the
+// attribute and says why, and the status is 1 (0 when written).
+int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                  int destination);
+// The object as text in memory (no line ends; comments keep their line-break marks); status as
+// OBJECT_OUTPUT, with an empty text when refused.
+int OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                   std::optional<std::string>& text);
+
+// Why an object cannot be written: the attribute (empty for the object's or class's name) and the
+// reason ("the text >...< reads back as a comment").
+struct WriteRefusal {
+    std::string attribute;
+    std::string reason;
+};
+// The first value of the object that OBJECT_OUTPUT would refuse; nothing is written or reported.
+std::optional<WriteRefusal> OBJECT_WRITE_REFUSAL(std::string_view object_name, std::string_view class_name,
+                                                 const ATTRIBUTE_TREE& tree);
+// The same for one attribute of a tree, and for the kept attribute whose items begin at first
+// (the comment before it, its name, its value's items).
+std::optional<WriteRefusal> ATTRIBUTE_WRITE_REFUSAL(std::string_view name, const ATTRIBUTE_ENTRY& entry);
+std::optional<WriteRefusal> KEPT_ATTRIBUTE_WRITE_REFUSAL(const std::vector<std::string>& items, std::size_t first);
+// FATAL under routine: "Attribute <a> of <object> holds a value no object file can hold:", then the
+// reason.
+void report_unwritable_value(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal);
 // While set, object and referenced names that begin with the prefix are written without it.
 void OBJECT_OUTPUT_PREFIX_SET(std::string_view prefix);
 void OBJECT_OUTPUT_PREFIX_CLEAR();

@@ -8,6 +8,7 @@
 #include "framework/idl/class_tree.h"
 #include "framework/idl/idl.h"
 #include "framework/idl/idl_scanner.h"
+#include "framework/parser/token_form.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -172,7 +173,9 @@ void rule_string(int member)
     IDL_SET_KIND(idl_kind::string);
     if (!next_after_marker())
         return;
-    if (!is_text_value())
+    // A default is a value the object writer writes as it stands: one it could not write back
+    // (a double quote, which the definition file does not strip, a keyword, a comment) is refused.
+    if (!is_text_value() || !value_token(tok().text).writable)
         return error("Illegal default string value");
     IDL_SET_DEFAULT(1.0);
     const int kind = reader().file_mark == 1   ? idl_kind::file_name

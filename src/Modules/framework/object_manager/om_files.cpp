@@ -89,7 +89,8 @@ void remove_pending()
 bool om::object_reads_back(std::string_view name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
 {
     std::optional<std::string> text;
-    OBJECT_TO_TEXT(trim(name, " \t"), trim(class_name, " \t"), tree, text);
+    if (OBJECT_TO_TEXT(trim(name, " \t"), trim(class_name, " \t"), tree, text) != 0)
+        return false;
     int error = 0;
     PARSER("", text, "string", error);
     if (error == 1)
@@ -180,7 +181,7 @@ void OM_READALL(std::string_view file)
             std::optional<std::string> item;
             do
                 PARSER_NEXT_ITEM(item, st);
-            while (st == 0 && item.value_or("").rfind("object", 0) != 0);
+            while (st == 0 && !parser_last_item_is_header());
         }
     }
     s.first_foreign = false;
@@ -302,12 +303,21 @@ public:
             OPEN_FILE_WRITE(dest, "formatted", append ? "OLD" : "UNKNOWN", unit_, error, append);
             if (error != 0) {
                 const std::string& why = last_open_error();
-                KAV_LSI_MESSAGE(routine, "FATAL", why.empty() ? std::string("Output file could not be opened!") : why);
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", "Output file could not be opened!", "append");
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", why.empty() ? "File " + dest : why, "flush");
                 return false;
             }
         }
         OM_SET_WRITE_UNIT(unit_);
         return true;
+    }
+
+    // A file that holds no object holds this line: reading it gives no objects, where a file with
+    // nothing in it is refused as holding no object constructors.
+    void note_no_objects()
+    {
+        if (unit_ > 0)
+            unit_write_line(unit_, "// no objects");
     }
 
     // Puts the file in place and marks what it holds saved; false after reporting why.
@@ -371,6 +381,7 @@ bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
     if (!output.open(routine, dest, false))
         return false;
     const std::string pre = prefix ? trim(*prefix, " \t") : std::string();
+    int written = 0;
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
         if (!r || r->instance <= 0)
@@ -380,7 +391,11 @@ bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
         const std::string name = r->name, cls = r->class_name;
         int st = 0;
         OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);  // reports its own failure
+        if (st == 0)
+            ++written;
     }
+    if (written == 0)
+        output.note_no_objects();
     if (!output.finish(routine))
         return false;
     if (!keep_name && dest != "*" && !submit)

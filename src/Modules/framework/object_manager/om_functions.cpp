@@ -527,7 +527,8 @@ void OM_COPY_FUNCTION(std::string_view name, std::string_view rest)
     if (st != 0 || !record)
         return KAV_LSI_MESSAGE(routine, "FATAL", "Can't get command arguments!");
     std::optional<std::string> text;
-    OBJECT_TO_TEXT(src.name, src.function, *record, text);
+    if (OBJECT_TO_TEXT(src.name, src.function, *record, text) != 0)
+        return;  // the refusal says why
     const std::string t = text.value_or("");
     if (const std::size_t open = t.find('('); open != std::string::npos) {
         OM_PARSE_DATA(new_name, copy, t.substr(open), src.function, 'F', true, st);

@@ -345,8 +345,9 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
     status = 0;
     const std::string_view word = trimmed(word_in);
     if (word == "write") {
-        OBJECT_OUTPUT(trim(name, " \t"), trim(class_name, " \t"), tree, OM_GET_WRITE_UNIT());
-        OUT_OBJECT_MESSAGE(name, class_name, "Object written");
+        status = OBJECT_OUTPUT(trim(name, " \t"), trim(class_name, " \t"), tree, OM_GET_WRITE_UNIT());
+        if (status == 0)
+            OUT_OBJECT_MESSAGE(name, class_name, "Object written");
     } else if (word == "get_channel") {
         OBJECT_CHAN_OUTPUT(tree, status);
     } else if (word == "set_channel") {

@@ -112,6 +112,15 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
         lsi().display_threshold = 1;
     }
     OM_CLASS_MESSAGE(0, trim(name, " \t"), cls, "create", 'O', status);
+    // A create that failed leaves no object: one the class module entered before it failed would be
+    // written to object files that it could not read back (its "set" would fail the same way).
+    int made = 0;
+    if (status != 0 && find_defined(name, made)) {
+        int st = 0;
+        send(made, "delete", st);
+        if (find_defined(name, made))
+            OM_DEL(made, st);
+    }
 }
 
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
@@ -506,8 +515,19 @@ std::string replace_head_name(const std::string& text, std::string_view new_name
             const std::size_t e = text.find("%&%", i);
             i = e == std::string::npos ? text.size() : e;
         } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t e = text.find("*/", i + 2);
-            i = e == std::string::npos ? text.size() : e + 2;
+            // Block comments nest, as the parser reads them.
+            int depth = 0;
+            do {
+                if (text.compare(i, 2, "/*") == 0) {
+                    ++depth;
+                    i += 2;
+                } else if (text.compare(i, 2, "*/") == 0) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            } while (depth > 0 && i < text.size());
         } else if (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
             ++i;
         } else {
@@ -555,7 +575,12 @@ void OM_COPY_OBJECT(std::string_view name, std::string_view rest)
     if (st != 0 || !record)
         return KAV_LSI_MESSAGE(routine, "FATAL", "Can't obtain object data - internal error!");
     std::optional<std::string> text;
-    OBJECT_TO_TEXT(object(source)->name, cls, *record, text);
+    if (OBJECT_TO_TEXT(object(source)->name, cls, *record, text) != 0) {  // the refusal says why
+        int created = 0;
+        if (find_defined(new_name, created))
+            send(created, "delete", st);
+        return;
+    }
     const std::string copy = replace_head_name(text.value_or(""), new_name);
     parse_string(new_name, copy, st);
     if (st != 0)
@@ -651,7 +676,8 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
             cls = o->class_name;
         }
         std::optional<std::string> text;
-        OBJECT_TO_TEXT(owner, cls, *record, text);
+        if (OBJECT_TO_TEXT(owner, cls, *record, text) != 0)
+            continue;
         const std::string rewritten = rewrite_refs(text.value_or(""), old_name, new_name);
         parse_string(owner, rewritten, st);
         if (st != 0)

@@ -8,6 +8,7 @@
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/parser/item_storage.h"
+#include "framework/parser/token_form.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -41,8 +42,10 @@ bool legal_name(std::string_view text)
     const std::string t = trim(text, " \t");
     if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
         return false;
+    // A keyword ("table", "ref", ...) is no name: object text would read it back as the keyword.
     return std::all_of(t.begin(), t.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; });
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; }) &&
+           name_token(t.substr(0, std::min<std::size_t>(t.size(), kNameLength))).writable;
 }
 
 std::vector<std::string> words(std::string_view text)

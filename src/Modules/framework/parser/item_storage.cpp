@@ -15,7 +15,13 @@
 namespace zoral {
 namespace {
 
-using List = std::list<std::string>;
+// An item and whether the parser stored it as an object's header: the header's text ("object "
+// and the name) can also be a value's text, so only the parser can tell which items begin objects.
+struct Item {
+    std::string text;
+    bool header = false;
+};
+using List = std::list<Item>;
 
 struct Storage {
     List items;
@@ -24,6 +30,7 @@ struct Storage {
     std::optional<List::iterator> mark_a, mark_b;
     int state = 0;  // 0 no usable list, 1 ready and unread, 2 reading
     bool quoted = false;
+    bool last_quoted = false;  // the latest read passed over a quote marker
     std::optional<std::string> prefix;
 };
 
@@ -41,6 +48,8 @@ bool is_comment(const std::string& w)
 void remember_position()
 {
     Storage& s = store();
+    if (s.state == 1)  // a list not yet read is read from its first item
+        s.cursor = s.items.begin();
     s.mark_a = s.mark_b;
     s.mark_b = s.cursor;
 }
@@ -50,6 +59,7 @@ void remember_position()
 void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
 {
     Storage& s = store();
+    s.last_quoted = false;
     while (true) {
         status = 0;
         if (s.state == 0) {
@@ -73,11 +83,12 @@ void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
             status = 1;
             return;
         }
-        item = *s.cursor;
+        item = s.cursor->text;
         s.last_read = s.cursor;
         ++s.cursor;
         if (trim_right(*item) == kQuoteMarker) {
             s.quoted = true;
+            s.last_quoted = true;
             continue;
         }
         return;
@@ -90,7 +101,7 @@ void PARSER_NEXT_WORD(std::string& word, int& status)
     do {
         PARSER_NEXT_ITEM(item, status);
         word = item.value_or(" ");
-    } while (is_comment(word));
+    } while (!store().last_quoted && is_comment(word));  // a text in double quotes is no comment
 }
 
 void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status)
@@ -121,13 +132,13 @@ void PARSER_FIND_OBJECT(std::string_view name_in, bool& found)
         int status = 0;
         PARSER_NEXT_ITEM(item, status);
         const std::string w = to_lower(trim_right(item.value_or("")));
-        if (w == to_lower(std::string(kNoItems)))
+        if (status != 0 && w == to_lower(std::string(kNoItems)))
             return;
-        if (w == kEndOfStorage) {
+        if (status != 0 && w == kEndOfStorage) {
             PARSER_REWIND();
             continue;
         }
-        if (w.rfind("object", 0) == 0) {
+        if (parser_last_item_is_header()) {
             if (w == target) {
                 found = true;
                 return;
@@ -152,14 +163,14 @@ void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status)
         int st = 0;
         PARSER_NEXT_ITEM(item, st);
         const std::string w = item.value_or("");
-        if (w == kNoItems)
+        if (st != 0 && w == kNoItems)
             return;
-        if (w == kEndOfStorage) {
+        if (st != 0 && w == kEndOfStorage) {
             name = std::string(kEndOfStorage);
             status = 0;
             return;
         }
-        if (w.rfind("object", 0) != 0)
+        if (!parser_last_item_is_header())
             continue;
         name = w.size() > 7 ? w.substr(7) : std::string();
         if (s.prefix)
@@ -193,7 +204,7 @@ void PARSER_REPLACE_ITEM(std::string_view text, int& status)
     Storage& s = store();
     status = s.last_read ? 0 : 1;
     if (s.last_read)
-        **s.last_read = std::string(text);
+        (*s.last_read)->text = std::string(text);
 }
 
 void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status)
@@ -201,7 +212,7 @@ void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status)
     Storage& s = store();
     status = s.last_read ? 0 : 1;
     if (s.last_read)
-        s.last_read = s.items.insert(std::next(*s.last_read), item.value_or(""));
+        s.last_read = s.items.insert(std::next(*s.last_read), Item{item.value_or("")});
     item.reset();
 }
 
@@ -212,8 +223,8 @@ void PARSER_CLEAR_PREFIX() { store().prefix.reset(); }
 void PARSER_DUMP()
 {
     std::string text;
-    for (const std::string& item : store().items)
-        text += (item.empty() ? std::string("EMPTY NODE !!!") : item) + '\n';
+    for (const Item& item : store().items)
+        text += (item.text.empty() ? std::string("EMPTY NODE !!!") : item.text) + '\n';
     std::string error;
     if (write_file_atomically("OQL.OUT", text, error) != 0)
         KAV_LSI_MESSAGE("PARSER_DUMP", "WARNING", error);
@@ -230,7 +241,24 @@ void parser_items_clear()
     s.state = 0;
 }
 
-void parser_items_append(std::string item) { store().items.push_back(std::move(item)); }
+void parser_items_append(std::string item, bool header) { store().items.push_back(Item{std::move(item), header}); }
+
+bool parser_items_insert_before_quote_marker(std::string item)
+{
+    List& items = store().items;
+    if (items.empty() || items.back().header || items.back().text != kQuoteMarker)
+        return false;
+    items.insert(std::prev(items.end()), Item{std::move(item)});
+    return true;
+}
+
+bool parser_last_item_is_header()
+{
+    const Storage& s = store();
+    return s.state == 2 && s.last_read && (*s.last_read)->header;
+}
+
+bool parser_last_item_quoted() { return store().last_quoted; }
 
 void parser_items_ready()
 {

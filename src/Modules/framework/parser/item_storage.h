@@ -34,9 +34,17 @@ void PARSER_SET_PREFIX(std::string_view text);
 void PARSER_CLEAR_PREFIX();
 void PARSER_DUMP();
 
+// The item the latest PARSER_NEXT_ITEM gave is an object's header ("object " and its name), as the
+// parser stored it: a value or a name whose text reads alike is no header.
+bool parser_last_item_is_header();
+// The latest PARSER_NEXT_ITEM passed over a quote marker: its item was written in double quotes.
+bool parser_last_item_quoted();
+
 // Used by the parser only.
 void parser_items_clear();  // frees the list; cursor state 0
-void parser_items_append(std::string item);
+void parser_items_append(std::string item, bool header = false);
+// When the last item is a quote marker, item goes in before it (true); otherwise nothing (false).
+bool parser_items_insert_before_quote_marker(std::string item);
 void parser_items_ready();  // cursor state 1: a list is ready
 int parser_items_count();
 const std::optional<std::string>& parser_prefix();

@@ -144,8 +144,12 @@ void parse_table()
     // next token it was crossed: a table the class does not know is written back in its rows.
     bool after_cell = false;
     auto line_end = [&] {
-        if (storing() && after_cell)
-            store_item(std::string(kTableNewLine));
+        if (storing() && after_cell) {
+            // The mark ends the row before the cell just read: a quoted cell's quote marker, stored
+            // when the cell was read, stays with the cell.
+            if (!parser_items_insert_before_quote_marker(std::string(kTableNewLine)))
+                store_item(std::string(kTableNewLine));
+        }
         after_cell = false;
     };
     while (is_cell()) {
@@ -168,9 +172,11 @@ void parse_table()
     }
     if (cls() != ")")
         return error("Missing right parenthesis");
-    next();
+    // A comment in a table without cells stays in it; one after a cell is stored with that cell's
+    // row mark.
     if (storing())
-        store_item("table_end", false);
+        store_item("table_end", count == 0);
+    next();
 }
 
 void parse_field();
@@ -277,7 +283,7 @@ void parse_object()
     if (!is_name())
         return error("Illegal object name", true);
     if (storing())
-        store_item("object " + tk().token_text);
+        store_item("object " + tk().token_text, true, true);
     next();
     if (!ok())
         return;

@@ -41,6 +41,8 @@ struct Tokenizer {
     bool break_before = false;  // a line ended between the token before and the current one
     std::string pending_comment;
     bool pending = false;
+    bool in_token = false;          // the characters of a token are being read (text mode)
+    std::string marks_after_token;  // line ends after a token that follows a comment not yet stored
     int comment_depth = 0;
 };
 
@@ -68,8 +70,9 @@ inline std::string right_aligned(long long value, size_t width)
     return s;
 }
 
-// Stores an item; the pending comment goes in first, except before the end items named.
-void store_item(std::string item, bool takes_comment = true);
+// Stores an item; the pending comment goes in first, except before the end items named. header:
+// the item begins an object.
+void store_item(std::string item, bool takes_comment = true, bool header = false);
 
 // Reads the next token and classifies it (the grammar's one token of lookahead).
 void PARSER_NEXT_TOKEN();

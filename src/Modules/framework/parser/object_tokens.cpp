@@ -1,13 +1,17 @@
 // object_tokens.cpp — the object text tokenizer: characters from a file or a string, comments
 // captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
 #include "framework/parser/object_text_state.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral::object_text {
 
@@ -24,15 +28,15 @@ Run& run()
 }
 
 // Stores an item; the pending comment goes in first, except before the end items named.
-void store_item(std::string item, bool takes_comment)
+void store_item(std::string item, bool takes_comment, bool header)
 {
     Tokenizer& t = tk();
     if (takes_comment && t.pending) {
         parser_items_append(t.pending_comment);
-        t.pending_comment.clear();
+        t.pending_comment = std::exchange(t.marks_after_token, std::string());
         t.pending = false;
     }
-    parser_items_append(std::move(item));
+    parser_items_append(std::move(item), header);
 }
 
 namespace {
@@ -76,10 +80,26 @@ void read_line()
 
 bool only_blanks_before(const std::string& line, size_t index) { return line.find_first_not_of(" \t") >= index; }
 
+// A comment's line ends at its last non-blank: a carriage return after it is a line end's, which
+// the reader of the file drops, and would not come back as it was.
+constexpr std::string_view kCommentBlanks = " \t\r";
+
 size_t last_nonblank(const std::string& s)
 {
-    const size_t p = s.find_last_not_of(" \t");
+    const size_t p = s.find_last_not_of(kCommentBlanks);
     return p == std::string::npos ? 0 : p + 1;  // length up to the last non-blank
+}
+
+// A comment's own characters as captured from a file line: "%&%" stands for a line end in the
+// captured text, so one written inside the comment gets a blank ("%& %") and stays text, as does a
+// "%&" at the end, which the line end's mark after it would make into one.
+std::string comment_chars(std::string text)
+{
+    for (size_t at = text.find("%&%"); at != std::string::npos; at = text.find("%&%", at))
+        text.insert(at + 2, 1, ' ');
+    if (text.ends_with("%&"))
+        text += ' ';
+    return text;
 }
 
 void capture(const std::string& text)
@@ -110,7 +130,7 @@ void file_block_comment(size_t start)
                 --t.comment_depth;
                 i += 2;
                 if (t.comment_depth == 0) {
-                    cap += t.line.substr(line_start, i - line_start) + " ";
+                    cap += comment_chars(t.line.substr(line_start, i - line_start)) + " ";
                     if (last_nonblank(t.line) == i)
                         cap += "%&%";
                     capture(cap);
@@ -121,7 +141,8 @@ void file_block_comment(size_t start)
                 ++i;
             }
         }
-        cap += t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start) + "%&%";
+        cap +=
+            comment_chars(t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start)) + "%&%";
         (void)first_line;
         first_line = false;
         read_line();
@@ -171,7 +192,7 @@ char next_char_file()
         const size_t start = t.pos - 1;
         if (t.line[t.pos] == '/') {
             std::string cap = only_blanks_before(t.line, start) ? "%&%" : "";
-            cap += t.line.substr(start, last_nonblank(t.line) - start) + "%&%";
+            cap += comment_chars(t.line.substr(start, last_nonblank(t.line) - start)) + "%&%";
             capture(cap);
             t.pos = t.line.size() + 1;  // the next request reads the next line
         } else {
@@ -200,8 +221,11 @@ char next_char_text()
     if (t.text.compare(t.pos - 1, 3, "%&%") == 0) {  // a line end of the text
         t.pos += 3;
         t.new_line = true;
+        // The mark begins the text of a comment that follows. One that ends a token after a
+        // comment is no part of that comment (a file's line end there is none): it waits until the
+        // comment is stored.
         if (storing())
-            t.pending_comment += "%&%";
+            (t.pending && t.in_token ? t.marks_after_token : t.pending_comment) += "%&%";
         return t.lookahead = ' ';
     }
     if (c == '/' && t.pos < t.text.size() && (t.text[t.pos] == '/' || t.text[t.pos] == '*')) {
@@ -211,27 +235,68 @@ char next_char_text()
         }
         r.blank_first = true;
         const size_t start = t.pos - 1;
+        // A text is object text as the writer made it, its line ends written as line-break marks:
+        // its comments are taken as a file's comments are, so that one written to a file and read
+        // back, or read back from memory, is the same comment.
         if (t.text[t.pos] == '/') {
             const size_t mark = t.text.find("%&%", start + 2);
             if (mark == std::string::npos || start + 2 >= t.text_length) {
-                capture(t.text.substr(start, t.text_length > start ? t.text_length - start : 0) + "%&%");
+                const size_t end = std::min(t.text_length, t.text.size());
+                capture(comment_chars(trim_right(t.text.substr(start, end > start ? end - start : 0), kCommentBlanks)) +
+                        "%&%");
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            capture(t.text.substr(start, mark - start) + "%&%");
+            capture(comment_chars(trim_right(t.text.substr(start, mark - start), kCommentBlanks)) + "%&%");
             t.pos = mark + 3 + 1;
             t.new_line = true;
         } else {
-            const size_t close = t.text.find("*/", start + 2);
+            size_t close = std::string::npos;
+            int depth = 1;
+            for (size_t i = start + 2; i + 1 < t.text_length + 1 && i + 1 < t.text.size();) {
+                if (t.text.compare(i, 2, "/*") == 0) {
+                    ++depth;
+                    i += 2;
+                } else if (t.text.compare(i, 2, "*/") == 0) {
+                    if (--depth == 0) {
+                        close = i;
+                        break;
+                    }
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            // Only blanks between the line's start and the comment: they are part of it.
+            const size_t line_start = t.text.rfind("%&%", start);
+            std::string cap;
+            if (line_start != std::string::npos) {
+                const std::string before = t.text.substr(line_start + 3, start - line_start - 3);
+                if (before.find_first_not_of(" \t") == std::string::npos)
+                    cap = before;
+            }
+            const size_t end = close == std::string::npos ? t.text_length : close + 2;
+            // The comment's lines end at their last non-blank, as a file's lines are read.
+            const std::string body = t.text.substr(start, end > start ? end - start : 0);
+            for (size_t from = 0;;) {
+                const size_t m = body.find("%&%", from);
+                const std::string segment = trim_right(
+                    body.substr(from, m == std::string::npos ? std::string::npos : m - from), kCommentBlanks);
+                cap += m == std::string::npos ? segment : comment_chars(segment);
+                if (m == std::string::npos)
+                    break;
+                cap += "%&%";
+                t.new_line = true;
+                from = m + 3;
+            }
             if (close == std::string::npos) {
-                capture(t.text.substr(start, t.text_length - start));
+                capture(cap);
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            std::string cap = t.text.substr(start, close + 2 - start);
-            t.new_line = t.new_line || cap.find("%&%") != std::string::npos;
+            cap += " ";
             size_t after = close + 2;
             while (after < t.text.size() && t.text[after] == ' ')
                 ++after;
@@ -262,11 +327,13 @@ void read_raw_token()
     t.previous_raw = t.raw;
     t.raw.clear();
     t.quoted = false;
+    t.in_token = false;
     while (t.lookahead == ' ' || t.lookahead == '\t') {
         next_char();
         if (r.status != 0)
             return;
     }
+    t.in_token = true;
     // A line end crossed while passing the blanks lies before this token, not after it; line ends
     // before a token tell nothing of where a later comment stands.
     t.break_before = t.new_line;
@@ -355,7 +422,9 @@ void PARSER_NEXT_TOKEN()
         t.token_class = "namestring";
     else if (length <= 132 && all_chars(trimmed, "*-/^", true))
         t.token_class = "unitidstring";
-    else if (t.quoted || all_chars(trimmed, kTextChars, false))
+    // "%&%" is the line-break mark of object text (a comment's line ends): a word holding it could
+    // not be told from one, so only a text in double quotes may hold it (to be refused by name).
+    else if (t.quoted || (all_chars(trimmed, kTextChars, false) && trimmed.find("%&%") == std::string::npos))
         t.token_class = "anystring";
     else
         t.token_class = "Illegal_char(s)";
@@ -369,6 +438,70 @@ void PARSER_NEXT_TOKEN()
 namespace zoral {
 
 bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "._", true); }
+
+namespace {
+
+constexpr size_t kMaxNameToken = 132;  // a longer name is no "namestring"
+
+bool is_keyword(std::string_view text)
+{
+    const std::string lowered = to_lower(std::string(text));
+    return std::any_of(object_text::kKeywords.begin(), object_text::kKeywords.end(),
+                       [&](std::string_view k) { return lowered == k; });
+}
+
+TokenWriting refused(std::string_view text, const std::string& why)
+{
+    return {false, std::string(text), "the text >" + shown_with_escapes(text) + "< " + why};
+}
+
+}  // namespace
+
+TokenWriting value_token(std::string_view text_in, bool keep_quotes)
+{
+    // The tokenizer ends a token at its last non-blank, and reads an empty or blank text in quotes
+    // as one blank.
+    const std::string text = trim_right(text_in, " ");
+    if (text.empty())
+        return {true, "\" \"", {}};
+    if (text.find('"') != std::string::npos)
+        return refused(text, "holds a double quote, which ends a text in double quotes");
+    if (has_control_character(text))
+        return refused(text, "holds a control character");
+    if (text.find("%&%") != std::string::npos)
+        return refused(text, "holds %&%, which stands for a line end in object text");
+    if (is_keyword(text))
+        return refused(text, "reads back as the keyword " + to_lower(text) + ", in double quotes too");
+    // The readers of the items tell a value from an end only by its text.
+    const std::string item = trim(text, " ");
+    for (std::string_view end : {"generic_end", "struct_end", "sequence_end", "table_end"})
+        if (item == end)
+            return refused(text, "reads back as the end of a value");
+    if (item == kTableNewLine)
+        return refused(text, "reads back as the end of a table row");
+    // A bare "%&" at the end would make a line-break mark with a mark written after the text.
+    const bool bare = !keep_quotes && object_text::all_chars(text, object_text::kTextChars, false) &&
+                      text.find("//") == std::string::npos && text.find("/*") == std::string::npos &&
+                      !text.ends_with("%&");
+    return {true, bare ? text : "\"" + text + "\"", {}};
+}
+
+TokenWriting name_token(std::string_view name_in, bool unit)
+{
+    const std::string name = trim_right(name_in, " ");
+    // A unit is read as a name or as a unit word ("namestring" or "unitidstring").
+    const bool reads_back =
+        name.size() <= kMaxNameToken && !is_keyword(name) &&
+        (object_text::all_chars(name, "._", true) || (unit && object_text::all_chars(name, "*-/^", true)));
+    // A unit's "/" before "/" or "*" would start a comment: in quotes it is read as the same word.
+    if (reads_back && unit && (name.find("//") != std::string::npos || name.find("/*") != std::string::npos))
+        return {true, "\"" + name + "\"", {}};
+    if (reads_back)
+        return {true, name, {}};
+    return {false, name,
+            std::string(unit ? "the unit >" : "the name >") + shown_with_escapes(name) + "< does not read back as " +
+                (unit ? "a unit" : "a name")};
+}
 
 bool UNIT_NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "*-/^", true); }
 

@@ -1,0 +1,33 @@
+// token_form.h — how a text is written as one token of object text so that PARSER, and the readers
+// of its items, read it back as the same text: the rule every writer of object text follows, taken
+// from the tokenizer's own rules.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+struct TokenWriting {
+    bool writable = true;
+    std::string text;    // what to write: the text bare, or in double quotes
+    std::string reason;  // when not writable: why the text cannot be read back, for the report
+};
+
+// A value's text (a text value, a table cell, a number as it was written). It is written bare when
+// the tokenizer reads the bare text back as one token of that text (letters, digits and -*.$%&_/\^
+// only, no comment start "//" or "/*", no keyword); otherwise in double quotes when they give it
+// back (a text that begins like a comment too: the quotes tell it from one); otherwise it is not
+// writable: a double quote, a control character or the line-break mark "%&%" inside, a keyword even
+// in quotes ("(", "table", ...), a text the item readers would take for the end of a value or of a
+// table row. Trailing blanks are not part of a token, and an empty text reads back as one blank:
+// both are written as they read back (the empty text as " ").
+// keep_quotes: the text was read in double quotes, and is written in them again.
+TokenWriting value_token(std::string_view text, bool keep_quotes = false);
+
+// A name (object, class, attribute, field, referenced object): written bare, and only when the
+// tokenizer reads it back as a name (a letter, then letters, digits, "." and "_"; no keyword).
+// unit: a unit's word, which may also hold "*", "-", "/" and "^"; one holding "//" or "/*" is
+// written in double quotes, in which it reads back as the same word.
+TokenWriting name_token(std::string_view name, bool unit = false);
+
+}  // namespace zoral
