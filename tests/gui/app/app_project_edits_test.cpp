@@ -85,7 +85,7 @@ struct ProjectEdits : FieldLimits {
     {
         user.answers = {QMessageBox::Ok};
         failed = false;
-        const QString log = analyseHorn(gui, failed);
+        analyseHorn(gui, failed);
         return told(failed);
     }
 };
