@@ -304,8 +304,9 @@ TEST_P(ProjectEditTable, IsRefusedOrKeptAndToldAsTheRunWouldStop)
     const EditCase& c = GetParam();
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(openSized(gui));
-    if (c.setup)
+    if (c.setup) {
         ASSERT_NO_FATAL_FAILURE(c.setup(*this, gui));
+    }
     QUndoStack* stack = gui.project()->undoStack();
     const int steps = stack->count();
     const Outline drawn = interiorOf(gui);
