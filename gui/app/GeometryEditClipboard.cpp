@@ -44,30 +44,6 @@ namespace {
 const QString kClipboardFormat = QStringLiteral("KAVRO/zoral_serialized");
 const QString kDocumentName = QStringLiteral("serialized_zoral");
 
-// One undo step for several commands: the macro opens at the first `open` and closes on every way
-// out of the scope, an exception among them, so that the stack is never left inside an open macro.
-class MacroScope {
-public:
-    explicit MacroScope(QUndoStack* stack) : m_stack(stack) {}
-    ~MacroScope()
-    {
-        if (m_open)
-            m_stack->endMacro();
-    }
-    MacroScope(const MacroScope&) = delete;
-    MacroScope& operator=(const MacroScope&) = delete;
-    void open(const QString& text)
-    {
-        if (!m_open)
-            m_stack->beginMacro(text);
-        m_open = true;
-    }
-
-private:
-    QUndoStack* m_stack;
-    bool m_open = false;
-};
-
 // The plot window that holds the keyboard focus (the focus widget or one of its parents), if any.
 QWidget* focusedPlotWindow() { return plotWindowAround(QApplication::focusWidget()); }
 
@@ -197,8 +173,8 @@ void GeometryEditController::pasteNow(const QDomDocument& document)
 {
     try {
         const PastedObjects pasted = pasteObjects(*m_shell.proxy(), document);
-        // A whole horn with its wall is one step for the user.
-        MacroScope step(m_project->undoStack());
+        // A whole horn with its wall is one step for the user, checked as one.
+        editing::GeometryStep step(*m_project, OutlineFault::Told);
         if (!pasted.sections.isEmpty() && pasted.exterior)
             step.open(tr("Create horn"));
         // The sections first: into a project without a horn they bring the horn the wall needs.
@@ -270,7 +246,7 @@ void GeometryEditController::addExteriorObject(const ClassBasePtr& exterior)
     QUndoCommand* step = exteriorReplacement(exterior);
     if (!step)
         return;
-    m_project->pushCommand(step);
+    m_project->pushGeometryCommand(step, OutlineFault::Told);
     if (m_shell.proxy())
         m_project->updateAnalysisModule(*m_shell.proxy());
     m_shell.hornChanged();
@@ -296,13 +272,14 @@ void GeometryEditController::editDelete()
     };
     m_page.hornView()->selectNone();
     try {
+        // Parts taken out are kept, and a horn no run could take then is told, for the user to mend.
         if (selection.size() == 1) {
-            m_project->pushCommand(removal(selection.front()));
+            m_project->pushGeometryCommand(removal(selection.front()), OutlineFault::Told);
         } else {
             // One step for the user. Each removal is built against the horn the removals before it
             // left (its neighbours, the mismatches at its joints), so it is built and done in turn;
             // one the user declines (optimisation variables) leaves that object in place.
-            MacroScope step(m_project->undoStack());  // no step at all when the user keeps everything
+            editing::GeometryStep step(*m_project, OutlineFault::Told);  // no step when the user keeps all
             for (const TObjectPtr& object : selection)
                 if (QUndoCommand* command = removal(object)) {
                     step.open(tr("remove sections"));

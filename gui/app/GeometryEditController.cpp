@@ -126,12 +126,14 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
         hornObject = createAnalysisObjectAs("combined_horn_section", "horn");
     if (!hornObject)
         return;
-    QUndoStack* stack = m_project->undoStack();
-    stack->beginMacro(tr(" section"));
-    m_project->pushCommand(editing::CommandCreateHorn::createCreate(m_project, hornObject));
-    if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, false, m_project, sections))
-        m_project->pushCommand(insert);
-    stack->endMacro();
+    {
+        // The new horn is kept when zoral-analysis takes it; one no run could take is told.
+        GeometryStep step(*m_project, OutlineFault::Told);
+        step.open(tr(" section"));
+        m_project->pushCommand(editing::CommandCreateHorn::createCreate(m_project, hornObject));
+        if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, false, m_project, sections))
+            m_project->pushCommand(insert);
+    }
     m_page.hornView()->zoomExtendsAll();
     m_page.selectionChanged(TObjectPtr(m_project->horn()));
     m_shell.hornChanged();
@@ -299,15 +301,15 @@ void GeometryEditController::startWizard()
         insertGeometry(wizard.hornSections(), false);
         return;
     }
-    // A first horn comes with a first analysis over the wizard's band, undone together with it.
-    QUndoStack* stack = m_project->undoStack();
-    stack->beginMacro(tr("create horn"));
+    // A first horn comes with a first analysis over the wizard's band, undone together with it, and
+    // checked with it: a horn zoral-analysis refuses goes with its analysis.
+    GeometryStep step(*m_project, OutlineFault::Told);
+    step.open(tr("create horn"));
     insertGeometry(wizard.hornSections(), false);
     if (m_project->analysisCount() == 0 && m_project->hasValidHorn())
         m_project->pushCommand(new analysis::CommandAddRemoveAnalysis(tr("Tx"), analysis::trFundamentalMode(), nullptr,
                                                                       m_project, wizard.lowerFrequency(),
                                                                       wizard.upperFrequency()));
-    stack->endMacro();
 }
 
 }  // namespace zoral::app

@@ -157,9 +157,10 @@ void GeometryEditController::addHornContextActions(const std::shared_ptr<Horn>& 
     separator->setSeparator(true);
     group->addAction(separator);
     // Each action pushes its own step and tells the project's listeners; the view gets no command.
+    // A wall put on or taken off that leaves no run able to take the horn stays, and the user is told.
     const auto push = [this](QUndoCommand* command) -> QUndoCommand* {
         if (command && m_project) {
-            m_project->pushCommand(command);
+            m_project->pushGeometryCommand(command, OutlineFault::Told);
             m_project->notifyChanged();
             m_shell.hornChanged();
         }
@@ -193,10 +194,13 @@ void GeometryEditController::addHornContextActions(const std::shared_ptr<Horn>& 
     group->setExclusive(false);
 }
 
+// The wall and the subreflector put on and taken off are kept, and a horn that no run could take
+// then is told, for the user to mend.
 void GeometryEditController::addExterior()
 {
     if (m_project && m_project->horn())
-        m_project->pushCommand(editing::CommandCreateRemoveExterior::createAdd(m_project, m_project->horn()));
+        m_project->pushGeometryCommand(editing::CommandCreateRemoveExterior::createAdd(m_project, m_project->horn()),
+                                       OutlineFault::Told);
     m_shell.hornChanged();
 }
 
@@ -211,14 +215,16 @@ void GeometryEditController::createExterior()
 void GeometryEditController::removeExterior()
 {
     if (m_project && m_project->horn() && m_project->horn()->exterior())
-        m_project->pushCommand(editing::CommandCreateRemoveExterior::createRemove(m_project, m_project->horn()));
+        m_project->pushGeometryCommand(editing::CommandCreateRemoveExterior::createRemove(m_project, m_project->horn()),
+                                       OutlineFault::Told);
     m_shell.hornChanged();
 }
 
 void GeometryEditController::addSubreflector()
 {
     if (m_project && m_project->horn())
-        m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createAdd(m_project));
+        m_project->pushGeometryCommand(editing::CommandInsertRemoveSubreflector::createAdd(m_project),
+                                       OutlineFault::Told);
     m_shell.hornChanged();
 }
 
@@ -233,7 +239,8 @@ void GeometryEditController::createSubreflector()
 void GeometryEditController::removeSubreflector()
 {
     if (m_project)
-        m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createRemove(m_project));
+        m_project->pushGeometryCommand(editing::CommandInsertRemoveSubreflector::createRemove(m_project),
+                                       OutlineFault::Told);
     m_shell.hornChanged();
 }
 
@@ -251,7 +258,8 @@ void GeometryEditController::importSubreflector()
     try {
         m_project->updateAnalysisModule(*m_shell.proxy());
         if (const std::shared_ptr<HornModuleSubreflector> module = dialog.createSubreflector(m_project))
-            m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createImport(m_project, module));
+            m_project->pushGeometryCommand(editing::CommandInsertRemoveSubreflector::createImport(m_project, module),
+                                           OutlineFault::Told);
     } catch (const TError& e) {
         ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }

@@ -89,15 +89,18 @@ bool CorrugationListTablePropertyModel::setData(const QModelIndex& index, const 
     else if (bool ok = false; (real.setValue(value.toDouble(&ok)), !ok))
         return false;
     auto* command = new CorrugationListTablePropertyCommand(index.row(), index.column(), m_module, real);
+    bool kept = true;
     if (EditingProject* project = EditingProject::of(*m_module)) {
-        project->undoStack()->push(command);
+        // A number typed that zoral-analysis refuses, or after which no run could take the horn, is
+        // undone with the reason.
+        kept = project->pushGeometryCommand(command, views::OutlineFault::Refused);
         project->notifyChanged();
     } else {  // a list outside any project: the edit cannot be undone, but it is made
         command->redo();
         delete command;
     }
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
-    return true;
+    return kept;
 }
 
 CorrugationListTablePropertyCommand::CorrugationListTablePropertyCommand(

@@ -4,12 +4,15 @@
 // from any node of a horn to the project that holds that horn. The application's project document
 // provides it; tests provide small ones of their own.
 #pragma once
+#include "EditAcceptance.h"
 #include "Horn.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QUndoCommand;
@@ -61,9 +64,39 @@ public:
     virtual std::vector<link::ClassBasePtr> analysisObjects() const { return {}; }
     // Sends the horn and the analyses (with everything they refer to) to the analysis program.
     virtual void updateAnalysisModule(link::ZoralProxy& proxy);
+    // Pushes command, one step of the horn's build, kept only as a GeometryStep keeps it; true when
+    // kept. A null command pushes nothing.
+    bool pushGeometryCommand(QUndoCommand* command, views::OutlineFault fault);
 
     // The live project whose horn is the root of node's tree; null when none holds it.
     static EditingProject* of(const geometry::TObject& node);
+};
+
+// One step of the horn's build (its sections, its wall, its subreflector, a horn made or taken out)
+// made of what the project's history takes from the step's start to its finish, checked as every
+// edit of the horn is (views::CheckedEdit) on the horn the project holds after it: refused or kept
+// and told as fault says. Several pushes become one step once `open` named it; a step begun inside
+// another is part of it and checked with it. The analysis program's objects are written by the
+// check, so the commands leave that to it (views::CheckedEdit::active).
+class GeometryStep {
+public:
+    GeometryStep(EditingProject& project, views::OutlineFault fault);
+    // Finishes the step; while an exception passes, only the history is closed and nothing checked.
+    ~GeometryStep();
+    GeometryStep(const GeometryStep&) = delete;
+    GeometryStep& operator=(const GeometryStep&) = delete;
+    // The pushes that follow make one step of that text until the finish; a later call changes nothing.
+    void open(const QString& text);
+    // Ends the step and checks it: true when kept, or when nothing was pushed.
+    bool finish();
+
+private:
+    void closeMacro();
+    QUndoStack* m_stack;
+    std::optional<views::CheckedEdit> m_check;
+    int m_exceptions = std::uncaught_exceptions();
+    bool m_open = false;
+    bool m_finished = false;
 };
 
 using EditingProjectPtr = std::shared_ptr<EditingProject>;

@@ -100,12 +100,20 @@ std::optional<QString> analysisRefusal(const geometry::Horn& horn)
 }
 
 CheckedEdit::CheckedEdit(QUndoStack* stack, std::shared_ptr<geometry::Horn> horn, OutlineFault fault)
+    : CheckedEdit(stack, HornNow([horn = std::move(horn)] { return horn; }), fault)
+{
+}
+
+CheckedEdit::CheckedEdit(QUndoStack* stack, HornNow horn, OutlineFault fault)
     : m_stack(stack),
       m_horn(std::move(horn)),
       m_fault(fault),
       m_index(stack ? stack->index() : 0),
-      m_meshSound(!m_horn || !geometry::hornMeshFault(*m_horn))
+      m_meshSound(true),
+      m_nested(g_activeChecks > 0)
 {
+    if (const std::shared_ptr<geometry::Horn> h = m_horn && !m_nested ? m_horn() : nullptr)
+        m_meshSound = !geometry::hornMeshFault(*h);
     ++g_activeChecks;
 }
 
@@ -129,22 +137,28 @@ bool CheckedEdit::finish()
             --g_activeChecks;
         }
     } done{m_finished};
-    if (!m_stack || !m_horn || m_stack->index() != m_index + 1)
+    if (m_nested || !m_stack || !m_horn || m_stack->index() != m_index + 1)
         return true;  // nothing pushed (or merged into an earlier step): nothing to check
+    const auto refusalNow = [this]() -> std::optional<QString> {
+        const std::shared_ptr<geometry::Horn> horn = m_horn();
+        return horn ? analysisRefusal(*horn) : std::nullopt;
+    };
     // The program's own refusal first: its reason is the one the user would meet at the Save.
-    if (const std::optional<QString> refusal = analysisRefusal(*m_horn)) {
+    if (const std::optional<QString> refusal = refusalNow()) {
         m_stack->undo();
-        if (analysisRefusal(*m_horn)) {
+        if (refusalNow()) {
             // Refused before the edit as well: the edit is not what the program refuses, and stays.
             m_stack->redo();
-            analysisRefusal(*m_horn);
+            refusalNow();
             return true;
         }
         dropUndoneStep(m_stack);
         tellLater("The change is undone. " + sentence(*refusal));
         return false;
     }
-    const std::optional<QString> outline = m_meshSound ? geometry::hornMeshFault(*m_horn) : std::nullopt;
+    const std::shared_ptr<geometry::Horn> horn = m_horn();
+    const std::optional<QString> outline =
+        m_meshSound && horn ? geometry::hornMeshFault(*horn) : std::optional<QString>();
     if (!outline)
         return true;
     if (m_fault == OutlineFault::Told) {
@@ -154,7 +168,7 @@ bool CheckedEdit::finish()
     }
     m_stack->undo();
     dropUndoneStep(m_stack);
-    analysisRefusal(*m_horn);  // the program's objects as the horn holds them again
+    refusalNow();  // the program's objects as the horn holds them again
     tellLater("The change is undone: every run of the horn would stop. " + sentence(*outline));
     return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,17 +29,23 @@ std::optional<QString> analysisRefusal(const geometry::Horn& horn);
 // mend, one checked edit at a time.
 enum class OutlineFault { Refused, Told };
 
+// The horn an edit is checked on, asked at each stage of the check: an edit may give the project
+// another horn (a first horn made, the last section taken out with its horn).
+using HornNow = std::function<std::shared_ptr<geometry::Horn>()>;
+
 // One edit of the horn, from just before it is pushed onto the stack as one step to just after.
 class CheckedEdit {
 public:
     CheckedEdit(QUndoStack* stack, std::shared_ptr<geometry::Horn> horn, OutlineFault fault = OutlineFault::Refused);
+    CheckedEdit(QUndoStack* stack, HornNow horn, OutlineFault fault);
     ~CheckedEdit();
     CheckedEdit(const CheckedEdit&) = delete;
     CheckedEdit& operator=(const CheckedEdit&) = delete;
     // After the push: keeps the step when the horn can still be run, else undoes it, takes it off
     // the history and tells why. A horn that was refused before the edit already keeps the edit:
     // an edit is refused for what it breaks, not for what was broken. True when kept (or when
-    // nothing was pushed).
+    // nothing was pushed). A check begun while another is under way (a part of a larger step)
+    // leaves the decision to that one, which checks the whole step.
     bool finish();
     // For an edit already made when the check begins (a drag, shown while the mouse moved): whether
     // the horn's outline passed its checks before it.
@@ -49,10 +56,11 @@ public:
 
 private:
     QUndoStack* m_stack;
-    std::shared_ptr<geometry::Horn> m_horn;
+    HornNow m_horn;
     OutlineFault m_fault;
     int m_index;
     bool m_meshSound;
+    bool m_nested;
     bool m_finished = false;
 };
 

@@ -451,7 +451,14 @@ void HornWidgetGL::pick(const QPoint& pixel)
     const QPointF p = modelAt(pixel);
     const double halfBox = kPickHalfBoxPixels / m_view.scale;
     const TObjectPtr object = m_root ? zoral::views::pickObject(m_root, p, halfBox) : nullptr;
-    const MarkerPtr marker = m_root ? zoral::views::pickMarker(shownMarkers(), p, halfBox) : nullptr;
+    // Where markers of several owners lie on one point (the wall's aperture pair on the end of the
+    // last section), those of the selection come first and win: a click on a wall, then on its
+    // marker there, reaches the wall's point.
+    std::vector<MarkerPtr> candidates = zoral::views::shownMarkers(m_selection);
+    for (const MarkerPtr& m : shownMarkers())
+        if (std::find(candidates.begin(), candidates.end(), m) == candidates.end())
+            candidates.push_back(m);
+    const MarkerPtr marker = m_root ? zoral::views::pickMarker(candidates, p, halfBox) : nullptr;
     m_marker = marker;
     m_picked = marker ? TObjectPtr(marker) : object;  // markers win over the outlines they sit on
 }
@@ -699,6 +706,7 @@ void HornWidgetGL::startCreation(int mode)
     if (!horn || !m_undoStack)
         return;
     m_state = mode;
+    m_creationStartMeshSound = !hornMeshFault(*horn);
     if (mode == MouseCreateExterior) {
         m_undoStack->beginMacro(tr("Create exterior"));
         if (!horn->exterior() && m_createExterior)
@@ -713,23 +721,33 @@ void HornWidgetGL::startCreation(int mode)
     setCursor(Qt::CrossCursor);
 }
 
-bool HornWidgetGL::closeCreationMacro()
+bool HornWidgetGL::closeCreationMacro(bool checked)
 {
     if (m_state != MouseCreateExterior && m_state != MouseCreateSubreflector)
         return false;
-    if (m_state == MouseCreateExterior)
-        if (const auto horn = std::dynamic_pointer_cast<Horn>(m_root); horn && horn->exterior())
-            horn->exterior()->setCursorVisible(false);
-    if (m_undoStack)
-        m_undoStack->endMacro();
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (m_state == MouseCreateExterior && horn && horn->exterior())
+        horn->exterior()->setCursorVisible(false);
     m_state = MouseIdle;
     unsetCursor();
+    if (!m_undoStack)
+        return true;
+    if (!checked) {
+        m_undoStack->endMacro();
+        return true;
+    }
+    // The whole drawing is the step: the points the user put are kept, and the user is told when no
+    // run could take the horn then; what zoral-analysis refuses goes, with its reason.
+    CheckedEdit check(m_undoStack, horn, OutlineFault::Told);
+    check.setMeshSoundBefore(m_creationStartMeshSound);
+    m_undoStack->endMacro();
+    check.finish();
     return true;
 }
 
 void HornWidgetGL::leaveCreation()
 {
-    if (closeCreationMacro())
+    if (closeCreationMacro(false))
         emit leftInsertMode();
 }
 
@@ -788,9 +806,12 @@ void HornWidgetGL::creationKey(QKeyEvent* event)
     const int key = event->key();
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
     if (key == Qt::Key_Escape) {
-        // The whole drawing is one macro: undoing it takes back everything drawn.
-        const bool opened = m_state == MouseCreateExterior || m_state == MouseCreateSubreflector;
+        // The whole drawing is one macro: undoing it takes back everything drawn, with nothing to
+        // check or tell.
+        const bool opened = closeCreationMacro(false);
         setMouseMode(MouseIdle);
+        if (opened)
+            emit leftInsertMode();
         if (opened && m_undoStack)
             m_undoStack->undo();
         return;

@@ -180,8 +180,11 @@ private:
     void leaveInsertMode();
     // Modes 9 and 10: drawing an exterior or a subreflector point by point, each one undo macro.
     void startCreation(int mode);
-    void leaveCreation();
-    bool closeCreationMacro();  // false when no creation was under way; emits nothing
+    void leaveCreation();  // ends a drawing unchecked: the tree it was made on goes
+    // Ends the drawing's macro, with the check every edit of the horn has when checked: what the
+    // drawing made is kept, and a horn no run could take then is told. False when no creation was
+    // under way; emits nothing.
+    bool closeCreationMacro(bool checked = true);
     void exteriorRelease(Qt::MouseButton button);
     void subreflectorRelease(Qt::MouseButton button);
     void creationKey(QKeyEvent* event);
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
     std::vector<QPointF> m_dragStartDrawing;      // what the tree drew when the drag began
     bool m_dragStartMeshSound = true;             // whether the horn's outline passed its checks then
+    bool m_creationStartMeshSound = true;         // the same when the drawing under way began
     QPointer<QUndoStack> m_undoStack;
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;

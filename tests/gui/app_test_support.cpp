@@ -119,6 +119,37 @@ QString copyExampleProject(const QString& folder)
     return QString::fromStdString((to / "horn.zoral").string());
 }
 
+namespace {
+QString objectFileOf(const QString& project)
+{
+    return QFileInfo(project).absolutePath() + "/horn.zoral_data/geometry.kob";
+}
+}  // namespace
+
+QString exampleWithSplineReflector(const QString& folder, const QString& order)
+{
+    const QString project = copyExampleProject(folder);
+    const QString nodes = order == "z_rho" ? "      60.0  0.0\n      62.0  20.0\n      68.0  40.0\n"
+                                           : "      0.0  60.0\n      20.0  62.0\n      40.0  68.0\n";
+    const QString dish =
+        "dish  spline_circ_sym_reflector\n(\n  thickness        : 3.0 mm,\n"
+        "  z_offset         : 5.0 mm,\n  length_unit      : mm,\n  coor_order       : " +
+        order + ",\n  nodes            : table\n    (\n" + nodes + "    )\n)\n";
+    replaceInObjectFile(project, "horn  combined_horn_section", dish + "horn  combined_horn_section");
+    replaceInObjectFile(project, "horn_exterior    : ref(outside)",
+                        "horn_exterior    : ref(outside),\n  reflector        : ref(dish)");
+    return project;
+}
+
+void replaceInObjectFile(const QString& project, const QString& before, const QString& after)
+{
+    const QString kob = objectFileOf(project);
+    QString text = QString::fromUtf8(bytesOf(kob));
+    EXPECT_TRUE(text.contains(before)) << before.toStdString();
+    text.replace(before, after);
+    writeBytes(kob, text.toUtf8());
+}
+
 pid_t analysisProgramWriting(const QString& outFile)
 {
     namespace fs = std::filesystem;

@@ -51,6 +51,12 @@ std::map<QString, QByteArray> snapshot(const QString& folder);
 // The example project (examples/horn.zoral with its data folder) copied into folder, so that its
 // own folder stays as shipped; returns the copy's project file.
 QString copyExampleProject(const QString& folder);
+// The example copied with a spline subreflector "dish" of three nodes in mm, stored as order
+// ("rho_z" or "z_rho"): (rho, z) = (0, 60), (20, 62), (40, 68), 3 mm thick, 5 mm in front.
+QString exampleWithSplineReflector(const QString& folder, const QString& order);
+// Replaces the text before by after in the object file of a copied project (a test failure when it
+// is not there).
+void replaceInObjectFile(const QString& project, const QString& before, const QString& after);
 
 // The process id of the analysis program that writes outFile (its command line names the file);
 // 0 when there is none.

@@ -442,30 +442,6 @@ TEST_F(SectionRows, SubreflectorEndPointsCannotLeaveTheAxis)
     EXPECT_EQ(gui.project()->undoStack()->count(), steps + 1);
 }
 
-namespace {
-
-// The example project with a spline subreflector "dish" of three nodes in mm, stored as coorder.
-QString exampleWithSplineReflector(const QString& folder, const QString& order)
-{
-    const QString project = copyExampleProject(folder);
-    const QString kob = QFileInfo(project).absolutePath() + "/horn.zoral_data/geometry.kob";
-    QString text = QString::fromUtf8(bytesOf(kob));
-    const QString nodes = order == "z_rho" ? "      60.0  0.0\n      62.0  20.0\n      68.0  40.0\n"
-                                           : "      0.0  60.0\n      20.0  62.0\n      40.0  68.0\n";
-    const QString dish =
-        "dish  spline_circ_sym_reflector\n(\n  thickness        : 3.0 mm,\n"
-        "  z_offset         : 5.0 mm,\n  length_unit      : mm,\n  coor_order       : " +
-        order + ",\n  nodes            : table\n    (\n" + nodes + "    )\n)\n";
-    const int at = text.indexOf("horn  combined_horn_section");
-    EXPECT_GE(at, 0);
-    text.insert(at, dish);
-    text.replace("horn_exterior    : ref(outside)", "horn_exterior    : ref(outside),\n  reflector        : ref(dish)");
-    writeBytes(kob, text.toUtf8());
-    return project;
-}
-
-}  // namespace
-
 // A project with a spline subreflector: the editor shows its heading, rho (k) and z (k) per node
 // with their tool-tips, the node cells as labels (swapped when the nodes are stored z first), and
 // its thickness and offset; the rows are shown, not edited.
