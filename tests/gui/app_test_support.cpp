@@ -14,6 +14,7 @@
 #include "ZoralProxy.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -30,11 +31,22 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace zoral::widgets;
 
@@ -176,6 +188,130 @@ bool killAnalysisProgramAndAwaitTheNext(zoral::app::ZoralGUI& gui)
     while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     return gui.proxy()->channel()->outFile() != firstOut && gui.proxy()->channel()->isConnected();
+}
+
+namespace {
+
+constexpr int kHoldTimeoutMs = 30000;
+
+// Every thread of the process is stopped (the state letter of each of its tasks is "T").
+bool allThreadsStopped(pid_t pid)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    bool any = false;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+        std::ifstream in(task.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');  // the name in parentheses may hold blanks
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T')
+            return false;
+        any = true;
+    }
+    return any && !error;
+}
+
+// This process's end of the channel to the program: the connected socket whose local port is the
+// one the program's command line names after "background" (host:port).
+int channelSocketOf(pid_t pid)
+{
+    namespace fs = std::filesystem;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');)
+        args.push_back(arg);
+    const auto background = std::find(args.begin(), args.end(), "background");
+    if (background == args.end() || background + 1 == args.end())
+        return -1;
+    const std::string& endpoint = *(background + 1);
+    const std::string port = endpoint.substr(endpoint.rfind(':') + 1);
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5)
+        return -1;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET &&
+            ntohs(local.sin_port) == std::stoi(port) &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+            return fd;
+    }
+    return -1;
+}
+
+// The bytes a loopback TCP connection's end at localPort has written towards remotePort and the
+// other end has not yet acknowledged: its send queue, which the system may hold back a while
+// (a small message waits for the acknowledgement of the one before), also from a stopped
+// program. -1 when there is no such connection.
+long unacknowledgedBytes(int localPort, int remotePort)
+{
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto port = [](const std::string& address) {
+            const std::size_t colon = address.find(':');
+            return colon == std::string::npos ? -1 : std::stoi(address.substr(colon + 1), nullptr, 16);
+        };
+        if (port(local) == localPort && port(remote) == remotePort && queues.find(':') != std::string::npos)
+            return std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return -1;
+}
+
+}  // namespace
+
+HeldAnalysisProgram::HeldAnalysisProgram(zoral::app::ZoralGUI& gui)
+{
+    m_pid = analysisProgramWriting(gui.proxy()->channel()->outFile());
+    m_socket = m_pid > 0 ? channelSocketOf(m_pid) : -1;
+    if (m_socket < 0 || ::kill(m_pid, SIGSTOP) != 0) {
+        ADD_FAILURE() << "no analysis program " << m_pid << " with a channel to this process to hold";
+        return;
+    }
+    m_held = true;
+    const QDeadlineTimer deadline(kHoldTimeoutMs);
+    while (!allThreadsStopped(m_pid) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!allThreadsStopped(m_pid))
+        ADD_FAILURE() << "the analysis program " << m_pid << " did not stop within " << kHoldTimeoutMs << " ms";
+}
+
+HeldAnalysisProgram::~HeldAnalysisProgram()
+{
+    if (m_held)
+        ::kill(m_pid, SIGCONT);
+}
+
+bool HeldAnalysisProgram::catchUp()
+{
+    sockaddr_in local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (!m_held || !allThreadsStopped(m_pid) ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+        return false;
+    // Each message leaves the program in one write, so a stopped program has sent whole messages
+    // only. Once the system holds none of its bytes, neither on the program's side (not yet
+    // passed on) nor on ours (not yet read), the channel has read and handled them all.
+    const QDeadlineTimer deadline(kHoldTimeoutMs);
+    int unread = 0;
+    long unsent = 0;
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (::ioctl(m_socket, FIONREAD, &unread) != 0)
+            return false;
+        unsent = unacknowledgedBytes(ntohs(peer.sin_port), ntohs(local.sin_port));
+    } while ((unread > 0 || unsent != 0) && !deadline.hasExpired());
+    if (unread > 0 || unsent != 0)
+        ADD_FAILURE() << "of the analysis program's bytes, " << unread << " unread and " << unsent
+                      << " not passed on after " << kHoldTimeoutMs << " ms";
+    return unread == 0 && unsent == 0;
 }
 
 void typeValue(TUnitLineEdit* field, const QString& text)

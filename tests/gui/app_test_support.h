@@ -66,6 +66,29 @@ pid_t analysisProgramWriting(const QString& outFile);
 // window's new one; true when a new program came and is connected.
 bool killAnalysisProgramAndAwaitTheNext(zoral::app::ZoralGUI& gui);
 
+// Holds the analysis program the window works with still (SIGSTOP) while the object lives and lets
+// it go on (SIGCONT) when the object goes. On a busy machine the window may be several evaluations
+// behind the program; catchUp() lets the window read and handle every message the program sent
+// before it stopped, so that the window then shows where the program is, and a request sent then
+// meets the program at the point shown. Both wait up to 30 s for their condition; a test fails when
+// it does not come.
+class HeldAnalysisProgram {
+public:
+    explicit HeldAnalysisProgram(zoral::app::ZoralGUI& gui);
+    ~HeldAnalysisProgram();
+    HeldAnalysisProgram(const HeldAnalysisProgram&) = delete;
+    HeldAnalysisProgram& operator=(const HeldAnalysisProgram&) = delete;
+    // Runs the window's events until everything the held program sent has been read; true when
+    // it has. Not from inside the channel's own handling of a message (its read signal does not
+    // come again there): from a timer or a queued call.
+    bool catchUp();
+
+private:
+    pid_t m_pid = 0;
+    int m_socket = -1;  // this process's end of the channel
+    bool m_held = false;
+};
+
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the
 // queue (the default button when it is empty); file dialogs answer from their own queue.
 class ScriptedUser {

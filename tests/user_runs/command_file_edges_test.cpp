@@ -23,17 +23,21 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-// What a run wrote to its log from its first command to its end, clocks and durations masked.
+// What a run wrote to its log from its first command to its end, clocks and durations masked. The
+// clock's whole field goes, the blank that stands for a leading zero of the hour or the day with it,
+// so that the lines read the same at any hour of any day.
 std::vector<std::string> run_log(const std::string& text)
 {
-    static const std::regex clock("[0-9]+:[0-9]{2}:[0-9]{2} on [A-Za-z]+ [0-9]+, [0-9]+");
+    static const std::regex clock(" at [ 12][0-9]:[0-5][0-9]:[0-5][0-9] on [A-Z][a-z]+ [ 123][0-9], [0-9]{4}$");
+    static const std::regex duration("^ Total task time: +[0-9]+[.:][0-9]{2} (sec|min|hrs) *$");
     std::vector<std::string> all = lines(text), body;
     bool started = false;
     for (const std::string& line : all) {
         if (line.rfind(" Total time was ", 0) == 0)
             break;
         if (started)
-            body.push_back(std::regex_replace(line, clock, "<clock>"));
+            body.push_back(std::regex_replace(std::regex_replace(line, clock, " at <clock>"), duration,
+                                              " Total task time: <time>"));
         if (line.rfind(" Program started at ", 0) == 0)
             started = true;
     }
@@ -176,7 +180,7 @@ TEST(CommandFileEdges, ProjectFilesPassOverAByteOrderMark)
     EXPECT_EQ(r.exit_status, 0) << r.out;
     const std::vector<std::string> want = {
         "ZORAL>command object cs2 get_coor_sys ( base : ref(cs1) )",
-        " ----- TASK No. 1 -----     Started at  <clock>",
+        " ----- TASK No. 1 -----     Started at <clock>",
         "INFO:",
         "cs2 defined in base: cs1",
         "   Origin : 0.000000000000E+00 m    0.000000000000E+00 m    0.000000000000E+00",
@@ -186,9 +190,9 @@ TEST(CommandFileEdges, ProjectFilesPassOverAByteOrderMark)
         "   Z-axis : 0.000000000000E+00      0.000000000000E+00       1.00000000000",
         "",
         "",
-        " Total task time:  0.00 sec",
+        " Total task time: <time>",
         "ZORAL>quit",
-        " ----- END OF TASKS -----     Completed at  <clock>",
+        " ----- END OF TASKS -----     Completed at <clock>",
     };
     EXPECT_EQ(run_log(dir.read("p.log")), want);
 }

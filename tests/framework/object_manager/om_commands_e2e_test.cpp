@@ -215,8 +215,8 @@ TEST(AttributePaths, SetpathReachesTheClassAndMarksTheObjectChanged)
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 1);
     std::vector<std::string> got = session_lines(dir.read("t.log"));
-    for (std::string& l : got)  // the clocks of the task lines
-        for (const std::string clock : {"Started at", "Completed at"})
+    for (std::string& l : got)  // the clocks of the task lines and the task's time, which the machine's load sets
+        for (const std::string clock : {"Started at", "Completed at", "Total task time:"})
             if (l.find(clock) != std::string::npos)
                 l = l.substr(0, l.find(clock) + clock.size());
     EXPECT_EQ(
@@ -239,7 +239,7 @@ TEST(AttributePaths, SetpathReachesTheClassAndMarksTheObjectChanged)
                                        "   X-axis :  1.00000000000          0.000000000000E+00      0.000000000000E+00",
                                        "   Y-axis : 0.000000000000E+00       1.00000000000          0.000000000000E+00",
                                        "   Z-axis : 0.000000000000E+00      0.000000000000E+00       1.00000000000",
-                                       " Total task time:  0.00 sec",
+                                       " Total task time:",
                                        "ZORAL>command object pt create pattern_template",
                                        "ZORAL>command object pt set (template: table(1 2 3 4))",
                                        "ZORAL>command object pt setpath template(2,1) 0.5",

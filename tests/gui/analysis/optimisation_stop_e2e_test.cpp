@@ -122,8 +122,8 @@ struct OptimisationStop : ::testing::Test {
         length = unitAt(flare, "length");
     }
     // Runs the Optimise action with the genetic algorithm on one frequency; press is given from the
-    // third evaluation on, during a mode matching; then OK is pressed as soon as it is offered, or Close when the
-    // run failed.
+    // third evaluation on, during a mode matching, with the dialog caught up with the program; then
+    // OK is pressed as soon as it is offered, or Close when the run failed.
     OptimisationEnd optimise(ZoralGUI& gui, Press press)
     {
         app_test::ModalAnswers answers;
@@ -152,11 +152,18 @@ struct OptimisationStop : ::testing::Test {
                 return;
             // Pressed while the evaluation's mode matching reports its modules: the request arrives
             // inside the analysis, which must not lose it among its own reports.
-            const QString lastLine = progress.log()->toPlainText().trimmed().section('\n', -1);
-            const bool matching =
-                lastLine.contains(QRegularExpression(" #1/1 .* [0-9]+/72 ")) && !lastLine.contains("72/72");
-            if (!pressed && press != Press::Nothing && progress.progressBar()->value() >= 3 && matching &&
+            const auto matching = [&progress] {
+                const QString lastLine = progress.log()->toPlainText().trimmed().section('\n', -1);
+                return lastLine.contains(QRegularExpression(" #1/1 .* [0-9]+/72 ")) && !lastLine.contains("72/72");
+            };
+            if (!pressed && press != Press::Nothing && progress.progressBar()->value() >= 3 && matching() &&
                 !ok->isEnabled()) {
+                // The dialog may be behind the program: the program is held while the dialog
+                // reads what it had sent, so that the press meets it where the dialog shows it, in
+                // the evaluation after the last one shown (else the press waits for another look).
+                app_test::HeldAnalysisProgram held(gui);
+                if (!held.catchUp() || !matching() || ok->isEnabled())
+                    return;
                 pressed = true;
                 end.stopValue = end.lastValue = progress.progressBar()->value();
                 // How far the run still goes, also when the dialog closes by itself.
@@ -201,9 +208,9 @@ TEST_F(OptimisationStop, StopEndsTheGeneticAlgorithmAtTheEvaluationUnderWay)
     ASSERT_TRUE(end.seen) << "the dialog closed by itself";
     EXPECT_TRUE(end.okEnabled);
     ASSERT_GE(end.stopValue, 3);
-    // The evaluations made after Stop: at most the one under way and one already reported on its
-    // way (far from the 140 of the whole run).
-    EXPECT_LE(end.endValue - end.stopValue, 2) << end.log.toStdString();
+    // The evaluations made after Stop: at most the one under way (far from the 140 of the whole run).
+    EXPECT_LE(end.endValue - end.stopValue, 1) << end.log.toStdString();
+    EXPECT_LE(end.lastValue - end.stopValue, 1) << end.log.toStdString();
     EXPECT_FALSE(end.log.contains("generations reached")) << end.log.toStdString();
     EXPECT_EQ(end.label, "Stopped; the best design so far is kept:");
     EXPECT_LT(end.endValue, end.barMaximum);
@@ -224,8 +231,8 @@ TEST_F(OptimisationStop, CancelEndsTheRunAndLeavesTheHornAsItWas)
     // The dialog ends by itself once the run has stopped: there is no OK to press.
     EXPECT_TRUE(end.closedByItself) << end.log.toStdString();
     EXPECT_GE(end.stopValue, 3);
-    // At most the evaluation under way and one already reported on its way (of 140).
-    EXPECT_LE(end.lastValue - end.stopValue, 2);
+    // At most the evaluation under way (of 140).
+    EXPECT_LE(end.lastValue - end.stopValue, 1) << end.log.toStdString();
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("Optimise_0001"));
     // The horn, in the GUI and in the analysis program, as before the run.
     EXPECT_DOUBLE_EQ(unitAt(flare, "output_radius"), radius);

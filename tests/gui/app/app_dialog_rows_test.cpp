@@ -50,10 +50,12 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -195,8 +197,9 @@ struct RunFiles {
 };
 
 // A genetic-algorithm run launched by Analysis > Optimise...; Stop is pressed in the progress
-// dialog as soon as the evaluation numbered stopAt has been reported. Returns the number of the
-// last evaluation the dialog had reported when Stop went out (-1 when Stop never went out).
+// dialog as soon as the evaluation numbered stopAt has been reported and the dialog has caught up
+// with the program. Returns the number of the last evaluation the dialog had reported when Stop
+// went out (-1 when Stop never went out).
 int runGeneticAlgorithm(ZoralGUI& gui, int stopAt, QString& log, QStringList* labels = nullptr)
 {
     app_test::ModalAnswers answers;
@@ -208,16 +211,25 @@ int runGeneticAlgorithm(ZoralGUI& gui, int stopAt, QString& log, QStringList* la
     });
     int reported = -1;
     bool hooked = false;
+    std::unique_ptr<app_test::HeldAnalysisProgram> held;
     answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
         if (!hooked) {
             hooked = true;
-            // Stop is clicked from the very signal that shows an evaluation, so the test knows how
-            // far the run had come: the analysis program is then at work on the next one.
+            // The program is held from the very signal that shows the evaluation, and the dialog
+            // then reads what the program had sent beyond it (several evaluations on a busy
+            // machine), so the test knows how far the run had come when Stop went out: the
+            // program is then at work on the next evaluation.
             QObject::connect(progress.progressBar(), &QProgressBar::valueChanged, &progress, [&, p = &progress](int v) {
-                if (reported < 0 && v >= stopAt && p->stopButton()->isEnabled()) {
-                    reported = v;
-                    QTest::mouseClick(p->stopButton(), Qt::LeftButton);
-                }
+                if (held || reported >= 0 || v < stopAt || !p->stopButton()->isEnabled())
+                    return;
+                held = std::make_unique<app_test::HeldAnalysisProgram>(gui);
+                QTimer::singleShot(0, p, [&, p] {
+                    if (held->catchUp() && p->stopButton()->isEnabled()) {
+                        reported = p->progressBar()->value();
+                        QTest::mouseClick(p->stopButton(), Qt::LeftButton);
+                    }
+                    held.reset();
+                });
             });
         }
         QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
@@ -262,7 +274,7 @@ TEST_F(DialogRows, StopInAGeneticRunStartsNoFurtherEvaluation)
         QString log;
         QStringList labels;
         const int reported = runGeneticAlgorithm(*gui, stopAt, log, &labels);
-        ASSERT_EQ(reported, stopAt) << log.toStdString();
+        ASSERT_GE(reported, stopAt) << log.toStdString();
         // Evaluations 0 .. reported were shown when Stop went out; reported + 1 was under way.
         const int evaluations = evaluationLines(log);
         EXPECT_GE(evaluations, reported + 1) << log.toStdString();
