@@ -3,6 +3,7 @@
 
 #include "EditingDialogs.h"
 #include "MirrorAccess.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
@@ -33,9 +34,11 @@ void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::M
 
 QString ZoralGeometryImporter::readProjectFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw TError(translated("Failed to open the selected file (%1) for reading.").arg(fileName));
+    QFile file;  // a fifo or a device is refused unread, named with its kind
+    if (const zoral::FileFault fault = zoral::values::openRegularFile(file, fileName, QIODevice::Text);
+        fault.error != 0)
+        throw TError(translated("Failed to open the selected file (%1) for reading.").arg(fileName) + "\n" +
+                     zoral::values::fileFaultText("project file", fileName, fault));
     QTextStream in(&file);
     while (!in.atEnd())
         if (in.readLine().contains("[KOB file]")) {

@@ -11,10 +11,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zoral::widgets {
@@ -59,6 +61,23 @@ pid_t analysisProgramWriting(const QString& outFile);
 // Kills the analysis program the window works with (SIGKILL) and waits, up to 20 s, for the
 // window's new one; true when a new program came and is connected.
 bool killAnalysisProgramAndAwaitTheNext(zoral::app::ZoralGUI& gui);
+
+// A fifo at path that nobody writes to, watched for the lifetime of the object: a reader that opens
+// it, and would wait there for a writer for ever, is let go at once with nothing to read, and the
+// watch keeps that it came. A test of a file refused unread then fails instead of hanging.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(const QString& path);  // a test failure when the fifo cannot be made
+    ~UnwrittenFifo();                             // the watch ends and the fifo is removed
+    UnwrittenFifo(const UnwrittenFifo&) = delete;
+    UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+    bool opened() const { return m_opened; }  // a reader opened it
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false}, m_opened{false};
+    std::thread m_watch;
+};
 
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the
 // queue (the default button when it is empty); file dialogs answer from their own queue.

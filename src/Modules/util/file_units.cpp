@@ -17,6 +17,7 @@
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/scratch_files.h"
+#include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
 
 namespace zoral {
@@ -37,6 +38,7 @@ struct FileUnits {
     std::array<Connection, LAST_FILE_UNIT + 1> units;
     std::vector<std::string> scratch_names;  // handed out by TEMP_FILE_NAME, in order
     std::string last_open_error;
+    FileFault last_read_fault;
 };
 
 FileUnits& table()
@@ -228,6 +230,7 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
     error = 0;
     unit = -1;
     const std::string name(trim(file_name));
+    table().last_read_fault = {};
     const Inquiry q = inquire(name);
     if (!q.ok) {
         error = 1;
@@ -244,17 +247,22 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
         error = 4;
         return;
     }
-    if (q.is_directory) {  // opens on Linux, but no record can be read from it
+    // A folder, a fifo or a device is refused unread (a fifo would wait for its writer, a device
+    // may never end), and the file that is read is the one that was looked at.
+    const int fd = open_regular_file(name, table().last_read_fault);
+    if (fd < 0) {
         error = 5;
         return;
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !connect(free_unit, fd, "rb", name, is_unformatted(form), false)) {
+    if (!connect(free_unit, fd, "rb", name, is_unformatted(form), false)) {
+        table().last_read_fault = {errno, std::strerror(errno)};
         error = 5;
         return;
     }
     unit = free_unit;
 }
+
+const FileFault& last_read_fault() { return table().last_read_fault; }
 
 const std::string& last_open_error() { return table().last_open_error; }
 
