@@ -11,6 +11,7 @@
 #include "DomModel.h"
 #include "Horn.h"
 #include "HornProject.h"
+#include "ImportSubreflector.h"
 #include "ProjectFile.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSettings>
@@ -551,7 +553,8 @@ void pickEntry(ZoralGUI& gui, ActionId id)
 
 }  // namespace
 
-// A fifo chosen in File > Open or for an import (a horn geometry, a legacy horn file) is refused
+// A fifo chosen in File > Open or for an import (a horn geometry, a legacy horn file, a
+// subreflector's surface file) is refused
 // unread, named with its kind, and the window goes on with the project it had: its horn stays as it
 // was, and the project opens again. A read that would wait for the fifo's writer for ever is let
 // go by the fifo's watch, and its row fails.
@@ -567,9 +570,11 @@ TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowG
         const char* what;
         ActionId action;
         QString fifo;
-        QString message;  // "title: text" of the one message the user is given
+        QString message;        // "title: text" of the one message the user is given
+        bool inDialog = false;  // the file is named in the import's dialog, which the user accepts
     };
-    const QString project = dir.filePath("k.zoral"), geometry = dir.filePath("g.zoral"), legacy = dir.filePath("l.inp");
+    const QString project = dir.filePath("k.zoral"), geometry = dir.filePath("g.zoral"), legacy = dir.filePath("l.inp"),
+                  surface = dir.filePath("s.rsf");
     const std::vector<Row> rows = {
         {"File > Open of a fifo", ActionId::Load, project,
          "ZORAL: The project " + project +
@@ -580,17 +585,30 @@ TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowG
         {"Import > Legacy ZORAL Geometry of a fifo", ActionId::ImportZORAL, legacy,
          "ZORAL: Failed to read ZORAL file " + legacy +
              ".\nCannot read legacy horn file (a FIFO, not a regular file): " + legacy},
+        // The surface file is read by zoral-analysis, whose refusal the window shows.
+        {"Import Subreflector of a fifo", ActionId::Import_Subreflector, surface,
+         "ZORAL: ERROR: The file can not be opened Cannot read tabulated surface file (a FIFO, not a regular file): " +
+             surface + "  ERROR: invalid message  ",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         UnwrittenFifo fifo(row.fifo);
-        ModalCloser closer;  // what a window that read the fifo as empty would go on to show
+        // What a window that read the fifo as empty would go on to show (the import's own dialog
+        // is answered below).
+        ModalCloser closer({"Import Subreflector"});
         user.questions.clear();
         gui_test::userMessages().clear();
         user.files = {row.fifo};
+        ModalAnswers answers;
+        if (row.inDialog)
+            answers.once<zoral::editing::ImportSubreflector>([&](zoral::editing::ImportSubreflector& dialog) {
+                dialog.fileNameEdit()->setText(row.fifo);
+                dialog.accept();
+            });
         ASSERT_NO_FATAL_FAILURE(pickEntry(gui, row.action));
         settle();
-        EXPECT_FALSE(fifo.opened()) << "the window opened the fifo, to wait for its writer";
+        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
         QStringList messages;
         for (const Question& q : user.questions)
             messages << q.title + ": " + q.text;

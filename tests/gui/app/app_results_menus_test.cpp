@@ -1138,7 +1138,7 @@ TEST_F(ResultsMenus, APatternFileThatIsAFifoIsRefusedUnreadWithItsKind)
         gui_test::userMessages().clear();
         QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
         settle();
-        EXPECT_FALSE(fifo.opened()) << "the window opened the fifo, to wait for its writer";
+        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
         EXPECT_TRUE(titles().isEmpty()) << text(titles());
         EXPECT_EQ(text(messageTexts()), ("ZORAL EDI access: Could not open file:\n\n" + file +
                                          "\n\nEDI description:\nThe file was not found.\ncannot open " + file +
