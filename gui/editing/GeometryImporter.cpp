@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::geometry;
@@ -34,11 +36,14 @@ void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::M
 
 QString ZoralGeometryImporter::readProjectFile(const QString& fileName)
 {
-    QFile file;  // a fifo or a device is refused unread, named with its kind
+    // A fifo or a device is refused unread; a file that is there but cannot be read is named with
+    // its kind or the reason on the line below.
+    QFile file;
     if (const zoral::FileFault fault = zoral::values::openRegularFile(file, fileName, QIODevice::Text);
         fault.error != 0)
-        throw TError(translated("Failed to open the selected file (%1) for reading.").arg(fileName) + "\n" +
-                     zoral::values::fileFaultText("project file", fileName, fault));
+        throw TError(
+            translated("Failed to open the selected file (%1) for reading.").arg(fileName) +
+            (fault.error == ENOENT ? QString() : "\n" + zoral::values::fileFaultText("project file", fileName, fault)));
     QTextStream in(&file);
     while (!in.atEnd())
         if (in.readLine().contains("[KOB file]")) {
