@@ -125,9 +125,16 @@ bool copy_into(const std::string& name, AtomicFile& to, std::string& error)
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return true;  // a device or pipe is written in place: there is nothing to keep
-    std::FILE* in = std::fopen(name.c_str(), "rb");
+    // Read through the one door: a fifo put in the file's place meanwhile is refused, not waited for.
+    FileFault fault;
+    const int fd = open_regular_file(name, fault);
+    std::FILE* in = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (in == nullptr) {
-        error = "Cannot open file " + name + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            fault = {errno, std::strerror(errno)};
+            ::close(fd);
+        }
+        error = "Cannot open file " + name + ": " + fault.reason;
         return false;
     }
     char buffer[65536];
