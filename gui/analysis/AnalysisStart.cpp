@@ -7,6 +7,7 @@
 #include "AnalysisStartModel.h"
 #include "Horn.h"
 #include "ProgressReport.h"
+#include "RegularFile.h"
 #include "Renderer.h"
 #include "RunFolders.h"
 #include "SubAnalysisPreparation.h"
@@ -266,11 +267,11 @@ void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const Analysi
 
 void prependObjectFileLine(const QString& kmd)
 {
-    QFile in(kmd);
+    QFile in;
     QByteArray text = "files read all geometry.kob\n";
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (const zoral::FileFault fault = openRegularFile(in, kmd); fault.error != 0) {
         showUserMessage(MessageKind::Warning, "ZORAL",
-                        QObject::tr("Cannot read the command file %1: %2").arg(kmd, in.errorString()));
+                        QObject::tr("Cannot read the command file %1: %2").arg(kmd, reasonText(fault)));
         return;
     }
     text += in.readAll();

@@ -1,10 +1,14 @@
 // OptimisationSummary.cpp — the summary text window.
 #include "OptimisationSummary.h"
 
+#include "RegularFile.h"
 #include "SummaryTextBrowser.h"
+#include "UserMessage.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -38,9 +42,16 @@ void OptimisationSummary::setFileName(const QString& path)
     m_file = path;
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A fifo or a device is refused unread, named with its kind: a fifo would hold the window until
+    // someone writes to it. A file that is not there leaves the window empty.
+    QFile file;
+    if (const zoral::FileFault fault = values::openRegularFile(file, path, QIODevice::Text); fault.error != 0) {
+        if (QFileInfo::exists(path))
+            values::showUserMessage(values::MessageKind::Warning, "ZORAL",
+                                    tr("The summary %1 is not shown: it is not readable (%2).")
+                                        .arg(QDir::toNativeSeparators(path), values::reasonText(fault)));
         return;
+    }
     updateTitle();
     m_view->setPlainText(QString::fromLocal8Bit(file.readAll()));
 }

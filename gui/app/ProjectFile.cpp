@@ -6,6 +6,7 @@
 #include "BoundedXml.h"
 #include "LogCategories.h"
 #include "NumberText.h"
+#include "RegularFile.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
 #include "XmlText.h"
@@ -300,9 +301,9 @@ namespace {
 // and the failure names the file and the system's reason.
 bool copyFile(const QString& from, const QString& to, QString& error)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QObject::tr("Cannot open file %1: %2").arg(from, in.errorString());
+    QFile in;  // a fifo or a device put in the folder is refused unread, named with its kind
+    if (const zoral::FileFault fault = zoral::values::openRegularFile(in, from); fault.error != 0) {
+        error = QObject::tr("Cannot open file %1: %2").arg(from, zoral::values::reasonText(fault));
         return false;
     }
     zoral::AtomicFile out;

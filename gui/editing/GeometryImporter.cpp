@@ -3,6 +3,7 @@
 
 #include "EditingDialogs.h"
 #include "MirrorAccess.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
@@ -16,6 +17,8 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -33,9 +36,14 @@ void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::M
 
 QString ZoralGeometryImporter::readProjectFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw TError(translated("Failed to open the selected file (%1) for reading.").arg(fileName));
+    // A fifo or a device is refused unread; a file that is there but cannot be read is named with
+    // its kind or the reason on the line below.
+    QFile file;
+    if (const zoral::FileFault fault = zoral::values::openRegularFile(file, fileName, QIODevice::Text);
+        fault.error != 0)
+        throw TError(
+            translated("Failed to open the selected file (%1) for reading.").arg(fileName) +
+            (fault.error == ENOENT ? QString() : "\n" + zoral::values::fileFaultText("project file", fileName, fault)));
     QTextStream in(&file);
     while (!in.atEnd())
         if (in.readLine().contains("[KOB file]")) {

@@ -6,6 +6,7 @@
 
 #include "GeometryFactory.h"
 #include "MirrorAccess.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "ZoralProxy.h"
 // Qt's keyword macro "slots" would rewrite a member of the solver's header.
@@ -185,9 +186,10 @@ void HornModuleCorrugationList::readHornFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw TError(QString("Could not import ZORAL file %1, file does not exist!").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw TError(QString("Failed to read ZORAL file %1.").arg(path));
+    QFile file;  // a fifo or a device is refused unread, named with its kind
+    if (const zoral::FileFault fault = zoral::values::openRegularFile(file, path, QIODevice::Text); fault.error != 0)
+        throw TError(QString("Failed to read ZORAL file %1.").arg(path) + "\n" +
+                     zoral::values::fileFaultText("legacy horn file", path, fault));
     QStringList lines;
     char buffer[kHornFileMaxLineBytes + 2];
     for (;;) {

@@ -15,6 +15,7 @@
 #include "KavroValues.h"
 #include "OptimStart.h"
 #include "ProgressOptimisation.h"
+#include "RegularFile.h"
 #include "SubAnalysisPreparation.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -232,9 +233,9 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     proxy->writeKmdFile(local8Bit(commandFile));
     {
         // A command file that cannot be read counts as empty: the patched one still repeats the run.
-        QFile file(commandFile);
+        QFile file;
         QByteArray commands;
-        if (file.open(QIODevice::ReadOnly))
+        if (zoral::values::openRegularFile(file, commandFile).error == 0)
             commands = file.readAll();
         file.close();
         const QByteArray patched = patchedCommandFile(commands);

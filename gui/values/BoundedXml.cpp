@@ -1,6 +1,7 @@
 // BoundedXml.cpp — the scan before the DOM: QXmlStreamReader reads tokens in a loop, so a document
 // of any depth costs it no stack.
 #include "BoundedXml.h"
+#include "RegularFile.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -61,13 +62,15 @@ BoundedRead readBoundedXml(QDomDocument& document, const QByteArray& bytes, qint
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {BoundedRead::Unreadable, QString("not readable (%1)").arg(file.errorString())};
+    // A fifo, a device or a folder is refused unread, with its kind: a fifo would hold the window
+    // until someone writes to it.
+    QFile file;
+    if (const zoral::FileFault fault = openRegularFile(file, path); fault.error != 0)
+        return {BoundedRead::Unreadable, QString("not readable (%1)").arg(reasonText(fault))};
     if (file.size() > maxBytes)
         return tooLarge(maxBytes);
-    // A file that is not a plain file (a pipe, a device) shows no size: it is read in steps and
-    // refused as soon as it passes the bound.
+    // A file that grows while it is read is read in steps and refused as soon as it passes the
+    // bound.
     QByteArray read;
     for (;;) {
         const QByteArray part = file.read(qMin<qint64>(maxBytes + 1 - read.size(), qint64(1) << 20));

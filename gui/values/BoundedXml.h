@@ -38,8 +38,9 @@ BoundedRead readBoundedXml(QDomDocument& document, const QByteArray& bytes, qint
                            int maxDepth = kXmlMaxDepth);
 
 // Reads the whole file at path into bytes when it is at most maxBytes long (TooLarge otherwise,
-// Unreadable when it cannot be opened or read); a plain file's size is checked before anything is
-// read, and any file is read in steps that stop past the bound.
+// Unreadable when it cannot be opened or read, or is no regular file: "not readable (a FIFO, not a
+// regular file)"); the file's size is checked before anything is read, and it is read in steps that
+// stop past the bound.
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
 
 // "65536 bytes" and the like, as the refusals write a size.

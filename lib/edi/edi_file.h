@@ -156,6 +156,10 @@ public:
     std::unique_ptr<IOGeneric> format;
     bool writeOnClose = true;
     std::string name;
+    // Why the storage format did not open the file for reading: a folder, a fifo or a device ("a
+    // FIFO, not a regular file"), which is never read, though it may still be written; or, for a
+    // file opened only for reading, the system's reason. Empty otherwise.
+    std::string openFault;
     int mode = 0;
     std::vector<FolderEntry*> entryTable;
     std::string version, formatName, dateTime, toolName, toolVersion, project, userName, affiliation;

@@ -63,6 +63,13 @@ int edi_open_file(int* handle, const char* name, const char* status, int name_le
         return errFileNotFound;
     }
     if (word == "old" || (word == "unknown" && exists)) {
+        // A folder, a fifo or a device named as the file to read is refused with its kind, unread.
+        if (!f->openFault.empty()) {
+            last_open_error() = "cannot open " + fileName + ": " + f->openFault;
+            f->writeOnClose = false;
+            delete f;
+            return errFileNotFound;
+        }
         const int rc = f->read();
         if (rc != success && !(word == "unknown" && rc == errFileNotFound)) {
             last_open_error() = f->errorText(rc);

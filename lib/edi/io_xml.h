@@ -2,7 +2,6 @@
 #pragma once
 #include <expat.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -183,7 +182,7 @@ private:
     std::string m_faultText;
     std::unordered_map<const Component*, ComponentRecord> m_components;
     std::unordered_map<const MultiArray*, std::string> m_variableNames;
-    std::ifstream m_stream;  // the file being read
+    int m_input = -1;  // the descriptor of the file being read; -1 when none is open
     unsigned long long m_fileBytes = 0, m_declaredValues = 0;
     std::ostringstream m_out;  // the document being written, put on disk whole at its end
     XML_Parser m_parser = nullptr;

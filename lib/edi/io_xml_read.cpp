@@ -1,4 +1,7 @@
 // io_xml_read.cpp — the event-driven reader of EDI XML documents (a state machine over Expat).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -350,17 +353,18 @@ int EDI::IOXML::parseDocument(File& f)
     XML_SetElementHandler(m_parser, on_start, on_end);
     XML_SetCharacterDataHandler(m_parser, on_text);
     XML_SetDefaultHandlerExpand(m_parser, on_other);
-    m_stream.clear();
-    m_stream.seekg(0, std::ios::end);
-    const std::streamoff bytes = m_stream.tellg();
-    m_fileBytes = bytes > 0 ? static_cast<unsigned long long>(bytes) : 0;
+    struct stat info {};
+    m_fileBytes = m_input >= 0 && ::fstat(m_input, &info) == 0 && info.st_size > 0
+                      ? static_cast<unsigned long long>(info.st_size)
+                      : 0;
     m_declaredValues = 0;
     m_block = ValueBlock{};
     m_faultPlace = Place{};
     m_faultText.clear();
     m_components.clear();
     m_variableNames.clear();
-    m_stream.seekg(0);
+    if (m_input >= 0)
+        ::lseek(m_input, 0, SEEK_SET);
     m_parsing = true;
     m_lastEventEnd = 0;
     long long fed = 0;  // bytes handed to the parser so far
@@ -383,10 +387,16 @@ int EDI::IOXML::parseDocument(File& f)
             result = errFormat;
             break;
         }
-        std::streamsize n = 0;
-        if (m_stream.good()) {
-            m_stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(chunk));
-            n = m_stream.gcount();
+        // A regular file gives the whole chunk until its end; a read that fails ends the input
+        // there, and the parser then finds the document cut short.
+        long long n = 0;
+        while (m_input >= 0 && n < chunk) {
+            const ssize_t got = ::read(m_input, static_cast<char*>(buffer) + n, static_cast<std::size_t>(chunk - n));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            n += got;
         }
         fed += n;
         // The end of the file always ends the document, so a cut-short file never passes.

@@ -7,6 +7,7 @@
 
 #include "edi_escape.h"
 #include "edi_file.h"
+#include "edi_input.h"
 #include "io_xml.h"
 
 const char* const EDI::xmlNamespace = "urn:zoral:edi";
@@ -48,8 +49,7 @@ void optional_attribute(std::ostream& os, const char* name, const std::string& v
 
 EDI::IOXML::~IOXML()
 {
-    if (m_stream.is_open())
-        m_stream.close();
+    close();
     if (m_parser)
         XML_ParserFree(m_parser);
 }
@@ -61,8 +61,19 @@ int EDI::IOXML::open(File& f)
 {
     IOGeneric::open(f);
     if (f.mode & modeRead) {
-        m_stream.open(f.name, std::ios::binary | std::ios::in);
-        if (m_stream.is_open())
+        InputFault fault;
+        m_input = openRegularFile(f.name, fault);
+        if (m_input >= 0)
+            return success;
+        // A folder, a fifo or a device is never read: a fifo would wait for its writer, a device may
+        // never end. What is to be written to one is left to the program's file writer.
+        if (!(f.mode & modeWrite) || fault.notRegular())
+            f.openFault = fault.reason;
+        if (!(f.mode & modeWrite)) {
+            close();
+            return errFileNotFound;
+        }
+        if (fault.notRegular())
             return success;
     }
     if (!(f.mode & modeWrite)) {
@@ -86,8 +97,9 @@ int EDI::IOXML::open(File& f)
 
 int EDI::IOXML::close()
 {
-    if (m_stream.is_open())
-        m_stream.close();
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
     return success;
 }
 
@@ -168,7 +180,7 @@ void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
 
 int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
 {
-    m_stream.close();
+    close();
     m_out.str(std::string());
     m_out.clear();
     m_writeFailed = false;

@@ -1,7 +1,15 @@
 // xml_format_test.cpp — the XML layout as written, the reader, escaping and reader failures.
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <complex>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <regex>
+#include <utility>
 
 #include "edi/edi_escape.h"
 #include "edi/io_xml.h"
@@ -459,6 +467,87 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
     int h = -1;
     EXPECT_EQ(edi_test::open(h, path("gone/x.edi"), "old"), -2);
     EXPECT_EQ(edi_open_error_string(), "cannot open " + path("gone/x.edi") + ": No such file or directory");
+}
+
+namespace {
+
+// edi_open_file in a child process, which is killed when it has not answered within a minute (it
+// waits for a fifo's writer): the result and the open error's text, or nothing for a child that
+// waited.
+std::optional<std::pair<int, std::string>> open_in_child(const std::string& name, const std::string& status)
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        int h = -1;
+        const int rc = edi_test::open(h, name, status);
+        const std::string answer = std::to_string(rc) + "\n" + edi_open_error_string();
+        (void)!::write(pipe_fds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string answer;
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    bool waited = false;
+    for (char buffer[512];;) {
+        if (::poll(&p, 1, 60000) <= 0) {
+            waited = true;
+            break;
+        }
+        const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    if (waited)
+        ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (waited)
+        return std::nullopt;
+    const std::size_t end = answer.find('\n');
+    return std::make_pair(std::stoi(answer.substr(0, end)), answer.substr(end + 1));
+}
+
+}  // namespace
+
+// A fifo (nobody writes to it) or a device named as a file to read is refused at once with its
+// kind, where a fifo made the opening wait for a writer and a device was read as a damaged
+// document; opened to be written, a fifo is not read first (nor waited for) either.
+TEST_F(EdiXml, AFifoOrADeviceIsRefusedWithItsKindAndNothingWaits)
+{
+    ASSERT_EQ(::mkfifo(path("k.fifo").c_str(), 0600), 0);
+    const auto refused = [](const std::string& name, const std::string& kind) {
+        return "cannot open " + name + ": " + kind + ", not a regular file";
+    };
+    struct Row {
+        std::string status, name;
+        int rc;
+        std::string error;  // the open error's text, for a refusal
+    };
+    const std::string fifo = path("k.fifo");
+    const Row rows[] = {
+        {"old", fifo, -2, refused(fifo, "a FIFO")},
+        {"old", "/dev/zero", -2, refused("/dev/zero", "a character device")},
+        {"old", "/dev/null", -2, refused("/dev/null", "a character device")},
+        {"unknown", fifo, -2, refused(fifo, "a FIFO")},
+        {"unknown", "/dev/zero", -2, refused("/dev/zero", "a character device")},
+        {"unknown", "/dev/null", -2, refused("/dev/null", "a character device")},
+        {"new", fifo, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status + " " + row.name);
+        const auto answer = open_in_child(row.name, row.status);
+        EXPECT_TRUE(answer) << "the opening waited for the fifo's writer";
+        if (!answer)
+            continue;
+        EXPECT_EQ(answer->first, row.rc);
+        if (row.rc != 0)
+            EXPECT_EQ(answer->second, row.error);
+    }
 }
 
 TEST_F(EdiXml, WriteFailureIsReported)

@@ -32,14 +32,18 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +67,29 @@ int propertyRowOf(zoral::views::DataModel* model, const QString& title, const QS
             return r;
     }
     return -1;
+}
+
+UnwrittenFifo::UnwrittenFifo(const QString& path) : m_path(QFile::encodeName(path))
+{
+    EXPECT_EQ(::mkfifo(m_path.constData(), 0600), 0) << m_path.constData() << ": " << std::strerror(errno);
+    m_watch = std::thread([this] {
+        // Opening for writing without waiting succeeds only while a reader has the fifo open.
+        while (!m_stop) {
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_opened = true;
+                ::close(fd);  // the reader sees the end of the file
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+UnwrittenFifo::~UnwrittenFifo()
+{
+    m_stop = true;
+    m_watch.join();
+    ::unlink(m_path.constData());
 }
 
 ScriptedUser::ScriptedUser()

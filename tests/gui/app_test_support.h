@@ -11,10 +11,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zoral::widgets {
@@ -87,6 +89,23 @@ private:
     pid_t m_pid = 0;
     int m_socket = -1;  // this process's end of the channel
     bool m_held = false;
+};
+
+// A fifo at path that nobody writes to, watched for the lifetime of the object: a reader that opens
+// it, and would wait there for a writer for ever, is let go at once with nothing to read, and the
+// watch keeps that it came. A test of a file refused unread then fails instead of hanging.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(const QString& path);  // a test failure when the fifo cannot be made
+    ~UnwrittenFifo();                             // the watch ends and the fifo is removed
+    UnwrittenFifo(const UnwrittenFifo&) = delete;
+    UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+    bool opened() const { return m_opened; }  // a reader opened it
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false}, m_opened{false};
+    std::thread m_watch;
 };
 
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the

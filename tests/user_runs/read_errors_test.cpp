@@ -577,3 +577,130 @@ TEST(ReadErrors, ABadFirstMessageNamesThePeerAndTheFault)
         EXPECT_EQ(logged, line);
     }
 }
+
+// A fifo or a device named by an object as a file to read (a cut or grid file added to, an EDI field
+// file added to, a beam grid file, a reflector's surface file, the binary results file read back)
+// or put as the navigator's category table in the working folder: refused unread with its name
+// and kind, and the run fails at once. A run that waits for the fifo's writer, or reads a device
+// that never ends, is killed at the deadline and fails its row; one that reads /dev/null as an empty
+// file reports another fault.
+TEST(ReadErrors, AFifoOrADeviceNamedByAnObjectIsRefusedUnreadAndNothingWaits)
+{
+    ScratchDir dir("zoral_read_errors_data_fifo_");
+    const auto grid = [](const std::string& file, const std::string& beams) {
+        return "command object g1 create spherical_grid\n"
+               "command object g1 set ( file_name : \"" +
+               file + "\", file_format : kavro, " + beams +
+               "x_range : struct(start: -0.5, end: 0.5, np: 5), y_range : struct(start: -0.5, end: 0.5, np: 5) )\n";
+    };
+    // What the refusal calls the file: the fifo is one, /dev/zero and /dev/null are devices.
+    const auto kind = [](bool fifo) {
+        return std::string(fifo ? "a FIFO" : "a character device") + ", not a regular file";
+    };
+    struct Reader {
+        const char* what;
+        std::string placed_as;  // the name the file has in the folder; empty: named by its own path
+        std::function<std::string(const std::string&)> commands;  // t.kmd, for the file's name
+        // The reports for the file's name, for a fifo or a device (a long line breaks where the
+        // screen's lines do).
+        std::function<std::string(const std::string&, bool)> report;
+    };
+    const std::vector<Reader> readers = {
+        {"a legacy cut file added to", "",
+         [](const std::string& f) {
+             return horn_and_cut(f, "kavro") + "command object c1 add_field ( source : ref(horn1) )\n";
+         },
+         [&](const std::string& f, bool fifo) {
+             return failed_add(
+                 "c1", " Could not open file: " + f + "\n Cannot read cut file (" + kind(fifo) + "): " + f + "\n", 10);
+         }},
+        {"a legacy grid file added to", "",
+         [&](const std::string& f) {
+             return horn_and_cut("c1.cut", "kavro") + grid(f, "") +
+                    "command object g1 add_field ( source : ref(horn1) )\n";
+         },
+         [&](const std::string& f, bool fifo) {
+             return failed_add(
+                 "g1", " Could not open file: " + f + "\n Cannot read grid file (" + kind(fifo) + "): " + f + "\n", 12);
+         }},
+        {"an EDI field file added to", "",
+         [](const std::string& f) {
+             return horn_and_cut(f, "edi") + "command object c1 add_field ( source : ref(horn1) )\n";
+         },
+         [&](const std::string& f, bool fifo) {
+             return failed_add("c1",
+                               " Can't open existing EDI file (for add_field): " + f + ": cannot open " + f +
+                                   (fifo ? ": a\n FIFO, not a regular file\n" : ":\n " + kind(fifo) + "\n"),
+                               10);
+         }},
+        {"a beam grid file", "",
+         [&](const std::string& f) { return grid("g1.grd", "beam_grid_file : \"" + f + "\", "); },
+         [&](const std::string& f, bool fifo) {
+             const std::string at = " Command file t.kmd line 2\n \n";
+             return " ERROR: Message from object g1\n Error in opening file: " + f + "\n Cannot read beam grid file (" +
+                    kind(fifo) + "): " + f + "\n Beam grid file: " + f + "\n" + at +
+                    " ERROR: Message from object g1\n Error in subroutine called from FIELD_STORAGE_MESSAGE\n" + at;
+         }},
+        {"a reflector's surface file", "",
+         [](const std::string& f) {
+             return "command object tab create tabulated_circ_sym_reflector\n"
+                    "command object tab set ( z_offset : 50 mm, thickness : 2 mm, file_name : \"" +
+                    f +
+                    "\", n_points : 5 )\n"
+                    "command object tab export_step ( output_file_name : \"tab.stp\", tolerance : 0.01 mm )\n";
+         },
+         [&](const std::string& f, bool fifo) {
+             const std::string at = " Command file t.kmd line 3\n \n";
+             return " ERROR: Message from object tab\n The file can not be opened\n"
+                    " Cannot read tabulated surface file (" +
+                    kind(fifo) + "):" + (fifo ? " " : "\n ") + f + "\n" + at +
+                    " ERROR: Message from object tab\n Not able to execute message.\n" + at +
+                    " \n ----- END OF TASKS -----     Completed at *\n \n";
+         }},
+        {"the binary results file read back", "",
+         [](const std::string& f) {
+             return horn_and_cut("c1.cut", "kavro") + "command object horn1 set ( coef_file_name : \"" + f +
+                    "\" )\ncommand object c1 get_field ( source : ref(horn1) )\n";
+         },
+         [&](const std::string& f, bool fifo) {
+             const std::string at = " Command file t.kmd line 11\n \n";
+             return " ERROR: Message from object horn1\n Could not open binary file " + f +
+                    " for reading\n Cannot read binary results file (" + kind(fifo) + "):" + (fifo ? " " : "\n ") + f +
+                    "\n" + at +
+                    " ERROR: Message from object c1\n Error in subroutine called from FIELD_STORAGE_MESSAGE\n" + at +
+                    " \n ----- END OF TASKS -----     Completed at *\n \n INFO: 1 WARNING ENCOUNTERED.\n"
+                    " Inspect the log-file for further details.\n \n \n";
+         }},
+        {"the navigator's category table", "NAV_CLS_TAB.DAT", [](const std::string&) { return "navigate project\n"; },
+         [&](const std::string& f, bool fifo) {
+             return " ERROR: Cannot open NAV_CLS_TAB.DAT\n Cannot read category table (" + kind(fifo) +
+                    "):" + (fifo ? " " : "\n ") + f +
+                    "\n \n WARNING: Missing VELD class tree!\n \n INFO: 1 WARNING ENCOUNTERED.\n"
+                    " Inspect the log-file for further details.\n \n \n";
+         }},
+    };
+    for (const Reader& reader : readers)
+        for (const std::string& file : {std::string("k.fifo"), std::string("/dev/zero"), std::string("/dev/null")}) {
+            SCOPED_TRACE(std::string(reader.what) + ": " + file);
+            const std::string name = reader.placed_as.empty() ? file : reader.placed_as;
+            const fs::path placed = dir.path() / (reader.placed_as.empty() ? std::string("k.fifo") : reader.placed_as);
+            fs::remove(placed);
+            if (file == "k.fifo")
+                ASSERT_EQ(::mkfifo(placed.c_str(), 0600), 0);  // nobody writes to it
+            else if (!reader.placed_as.empty())
+                fs::create_symlink(file, placed);
+            dir.write("t.kmd", reader.commands(name) + "quit\n");
+            RunOptions options;
+            options.err = Stderr::merge;
+            options.feed_stdin = true;
+            options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+            options.deadline_seconds = 60;
+            const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            fs::remove(placed);
+            EXPECT_FALSE(r.timed_out) << "the program waited for the file:\n" << r.out;
+            if (r.timed_out)
+                continue;
+            EXPECT_EQ(r.exit_status, 1) << r.out;
+            EXPECT_EQ(reports(r.out), reader.report(name, file == "k.fifo")) << r.out;
+        }
+}

@@ -1,8 +1,7 @@
 // edx_files.cpp — result files and their headers, field header variables, and the file helpers:
 // user text lines, and the scans that tell an EDI file or a file holding a text.
-#include <fstream>
-
 #include "base/platform/platform.h"
+#include "base/platform/text_input.h"
 #include "base/strings/utf8.h"
 #include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
@@ -155,8 +154,9 @@ int EDX_FILE_CONTAINS_TEXT(const std::optional<std::string>& file_name, std::str
     found = false;
     if (!file_name)
         return 1;
-    std::ifstream in(*file_name);
-    if (!in)
+    // Only a regular file is searched: a fifo would wait for its writer, a device may never end.
+    TextInputFile in;
+    if (in.open(*file_name).error != 0)
         return 1;
     std::string line;
     while (std::getline(in, line))
@@ -164,7 +164,7 @@ int EDX_FILE_CONTAINS_TEXT(const std::optional<std::string>& file_name, std::str
             found = true;
             return 0;
         }
-    return in.bad() ? 1 : 0;
+    return in.bad() || in.read_error() != 0 ? 1 : 0;
 }
 
 int EDX_IS_EDI_FILE(const std::optional<std::string>& file_name, bool& found)

@@ -17,6 +17,7 @@
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/scratch_files.h"
+#include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
 
 namespace zoral {
@@ -37,6 +38,7 @@ struct FileUnits {
     std::array<Connection, LAST_FILE_UNIT + 1> units;
     std::vector<std::string> scratch_names;  // handed out by TEMP_FILE_NAME, in order
     std::string last_open_error;
+    FileFault last_read_fault;
 };
 
 FileUnits& table()
@@ -123,9 +125,16 @@ bool copy_into(const std::string& name, AtomicFile& to, std::string& error)
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return true;  // a device or pipe is written in place: there is nothing to keep
-    std::FILE* in = std::fopen(name.c_str(), "rb");
+    // Read through the one door: a fifo put in the file's place meanwhile is refused, not waited for.
+    FileFault fault;
+    const int fd = open_regular_file(name, fault);
+    std::FILE* in = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (in == nullptr) {
-        error = "Cannot open file " + name + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            fault = {errno, std::strerror(errno)};
+            ::close(fd);
+        }
+        error = "Cannot open file " + name + ": " + fault.reason;
         return false;
     }
     char buffer[65536];
@@ -229,6 +238,7 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
     error = 0;
     unit = -1;
     const std::string name(trim(file_name));
+    table().last_read_fault = {};
     const Inquiry q = inquire(name);
     if (!q.ok) {
         error = 1;
@@ -245,17 +255,22 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
         error = 4;
         return;
     }
-    if (q.is_directory) {  // opens on Linux, but no record can be read from it
+    // A folder, a fifo or a device is refused unread (a fifo would wait for its writer, a device
+    // may never end), and the file that is read is the one that was looked at.
+    const int fd = open_regular_file(name, table().last_read_fault);
+    if (fd < 0) {
         error = 5;
         return;
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !connect(free_unit, fd, "rb", name, is_unformatted(form), false)) {
+    if (!connect(free_unit, fd, "rb", name, is_unformatted(form), false)) {
+        table().last_read_fault = {errno, std::strerror(errno)};
         error = 5;
         return;
     }
     unit = free_unit;
 }
+
+const FileFault& last_read_fault() { return table().last_read_fault; }
 
 const std::string& last_open_error() { return table().last_open_error; }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform/file_faults.h"
+
 namespace zoral {
 
 constexpr int FIRST_FILE_UNIT = 7;  // units below 7 are never handed out
@@ -19,7 +21,12 @@ int GET_FREE_UNIT();
 //   5 open failed; 6 append asked with a status other than "OLD"; 8 status "NEW" on an existing file.
 // A file that is already connected to a unit is closed first. form "unformatted" (any case, leading
 // blanks ignored) opens a binary byte stream, anything else formatted text records.
+// Only a regular file is read: a folder, a fifo or a device gives error 5 at once, unread.
 void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit, int& error);
+// Why the last OPEN_FILE_READ that gave error 5 could not open its file ("a FIFO, not a regular
+// file", "Is a directory", the system's reason), for the reader's line that names the file; error 0
+// after an open that got no such fault.
+const FileFault& last_read_fault();
 // status_word "OLD" (must exist), "NEW" (must not exist, created exclusively) or any other word
 // ("UNKNOWN": created or replaced). A replaced file is written to a temporary beside it and takes
 // its place only when finish_unit succeeds; until then the earlier file stays as it was (so is an

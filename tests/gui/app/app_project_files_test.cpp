@@ -4,25 +4,31 @@
 // it lets the project go, New closes the old project's result windows, and the project file and
 // the settings keep their earlier contents when the disk is full or read-only. The full and
 // read-only disks are small tmpfs mounts; the tests are skipped where mounting is not allowed.
+#include "ActionTable.h"
 #include "AnalysisManager.h"
 #include "AnalysisViewer.h"
 #include "AppInfo.h"
 #include "DomModel.h"
+#include "Horn.h"
 #include "HornProject.h"
+#include "ImportSubreflector.h"
 #include "ProjectFile.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUndoCommand>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -530,4 +536,91 @@ TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
                 EXPECT_FALSE(name.startsWith(prefix) && name != prefix + "lock") << name.toStdString();
         }
     }
+}
+
+namespace {
+
+// The main window's menu entry of the action, triggered as the user picks it.
+void pickEntry(ZoralGUI& gui, ActionId id)
+{
+    auto* menu = gui.mainWindow()->findChild<QMenu*>(menuRow(menuOf(id)).name);
+    ASSERT_TRUE(menu) << actionRow(id).name;
+    QAction* action = gui.form().action(id);
+    ASSERT_TRUE(menu->actions().contains(action)) << actionRow(id).name;
+    ASSERT_TRUE(action->isEnabled()) << actionRow(id).name;
+    action->trigger();
+}
+
+}  // namespace
+
+// A fifo chosen in File > Open or for an import (a horn geometry, a legacy horn file, a
+// subreflector's surface file) is refused
+// unread, named with its kind, and the window goes on with the project it had: its horn stays as it
+// was, and the project opens again. A read that would wait for the fifo's writer for ever is let
+// go by the fifo's watch, and its row fails.
+TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowGoesOn)
+{
+    const QString example = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
+    const int sections = gui.project()->horn()->moduleCount();
+    struct Row {
+        const char* what;
+        ActionId action;
+        QString fifo;
+        QString message;        // "title: text" of the one message the user is given
+        bool inDialog = false;  // the file is named in the import's dialog, which the user accepts
+    };
+    const QString project = dir.filePath("k.zoral"), geometry = dir.filePath("g.zoral"), legacy = dir.filePath("l.inp"),
+                  surface = dir.filePath("s.rsf");
+    const std::vector<Row> rows = {
+        {"File > Open of a fifo", ActionId::Load, project,
+         "ZORAL: The project " + project +
+             " cannot be opened: it is not readable (a FIFO, not a regular file). The file is left as it is."},
+        {"Import > Horn Geometry of a fifo", ActionId::Import_geometry, geometry,
+         "ZORAL: Failed to open the selected file (" + geometry +
+             ") for reading.\nCannot read project file (a FIFO, not a regular file): " + geometry},
+        {"Import > Legacy ZORAL Geometry of a fifo", ActionId::ImportZORAL, legacy,
+         "ZORAL: Failed to read ZORAL file " + legacy +
+             ".\nCannot read legacy horn file (a FIFO, not a regular file): " + legacy},
+        // The surface file is read by zoral-analysis, whose refusal the window shows.
+        {"Import Subreflector of a fifo", ActionId::Import_Subreflector, surface,
+         "ZORAL: ERROR: The file can not be opened Cannot read tabulated surface file (a FIFO, not a regular file): " +
+             surface + "  ERROR: invalid message  ",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UnwrittenFifo fifo(row.fifo);
+        // What a window that read the fifo as empty would go on to show (the import's own dialog
+        // is answered below).
+        ModalCloser closer({"Import Subreflector"});
+        user.questions.clear();
+        gui_test::userMessages().clear();
+        user.files = {row.fifo};
+        ModalAnswers answers;
+        if (row.inDialog)
+            answers.once<zoral::editing::ImportSubreflector>([&](zoral::editing::ImportSubreflector& dialog) {
+                dialog.fileNameEdit()->setText(row.fifo);
+                dialog.accept();
+            });
+        ASSERT_NO_FATAL_FAILURE(pickEntry(gui, row.action));
+        settle();
+        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
+        QStringList messages;
+        for (const Question& q : user.questions)
+            messages << q.title + ": " + q.text;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            messages << m.title + ": " + m.text;
+        EXPECT_EQ(messages.join("\n---\n").toStdString(), row.message.toStdString());
+        EXPECT_TRUE(closer.closedTitles().isEmpty()) << closer.closedTitles().join(", ").toStdString();
+        ASSERT_EQ(gui.project()->fileName().toStdString(), example.toStdString());
+        ASSERT_TRUE(gui.project()->horn());
+        EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
+        EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
+    EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
 }

@@ -1088,3 +1088,70 @@ TEST_F(ResultsMenus, APatternFileWithADamagedValueBlockIsRefusedWithItsLineAndVa
     EXPECT_EQ(titles().size(), 1) << text(titles());
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
+
+// A project whose run's pattern file is a fifo that nobody writes to: File > Open opens it without
+// waiting for a writer, and a double click on a pattern frequency in the results tree opens no
+// window and gives one message that names the file and its kind; the window goes on, and once the
+// file is back it plots again. A read that would wait for the fifo's writer for ever is let go by
+// the fifo's watch, and the test fails.
+TEST_F(ResultsMenus, APatternFileThatIsAFifoIsRefusedUnreadWithItsKind)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    gui.form().action(ActionId::Save)->trigger();
+    const QString project = gui.project()->fileName();
+    const auto patternRow = [&] {
+        showOnResults(gui);
+        for (const QModelIndex& row : allRows(tree(gui).model()))
+            if (tagOf(row) == "frequency" && parentTagOf(row) == "Cuts")
+                return row;
+        return QModelIndex();
+    };
+    QModelIndex pattern = patternRow();
+    ASSERT_TRUE(pattern.isValid());
+    const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
+    const QString sub =
+        analysis::DomModel::nodeFromIndex(pattern).parentNode().parentNode().toElement().attribute("name");
+    const QString file = QFileInfo(run.filePath(sub + "/cut.edi")).canonicalFilePath();
+    ASSERT_FALSE(file.isEmpty()) << sub.toStdString();
+    const QByteArray stored = contentsOf(file);
+    ASSERT_FALSE(stored.isEmpty());
+    const auto titles = [&] {
+        QStringList list;
+        for (QMdiSubWindow* s : tree(gui).analysisViewer()->subWindowList())
+            list << s->windowTitle();
+        return list;
+    };
+    {
+        ASSERT_TRUE(QFile::remove(file));
+        UnwrittenFifo fifo(file);
+        user.questions.clear();
+        user.files = {project};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        ASSERT_EQ(gui.project()->fileName(), project) << user.texts().join("\n").toStdString();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        pattern = patternRow();
+        ASSERT_TRUE(pattern.isValid());
+        gui_test::userMessages().clear();
+        QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
+        settle();
+        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
+        EXPECT_TRUE(titles().isEmpty()) << text(titles());
+        EXPECT_EQ(text(messageTexts()), ("ZORAL EDI access: Could not open file:\n\n" + file +
+                                         "\n\nEDI description:\nThe file was not found.\ncannot open " + file +
+                                         ": a FIFO, not a regular file")
+                                            .toStdString());
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(stored);
+    out.close();
+    gui_test::userMessages().clear();
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
+    settle();
+    EXPECT_EQ(titles().size(), 1) << text(titles());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}

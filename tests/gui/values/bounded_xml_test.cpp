@@ -88,9 +88,10 @@ TEST(BoundedXml, FilesAreReadNoFurtherThanTheBound)
         {"past it", path, 16, BoundedRead::TooLarge, "larger than 16 bytes", ""},
         {"missing", dir.filePath("none.xml"), 100, BoundedRead::Unreadable, "not readable (No such file or directory)",
          ""},
-        {"a folder", dir.path(), 100, BoundedRead::Unreadable, "not readable (file to open is a directory)", ""},
-        // A device shows no size and never ends: the read stops one byte past the bound.
-        {"a device without end", "/dev/zero", 1 << 20, BoundedRead::TooLarge, "larger than 1048576 bytes", ""},
+        {"a folder", dir.path(), 100, BoundedRead::Unreadable, "not readable (Is a directory)", ""},
+        // A device, which may never end, is not read at all.
+        {"a device without end", "/dev/zero", 1 << 20, BoundedRead::Unreadable,
+         "not readable (a character device, not a regular file)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,19 +138,14 @@ TextInputFile& TextInputFile::operator=(TextInputFile&& other) noexcept
     return *this;
 }
 
-FileFault TextInputFile::open(const std::string& path)
+int open_regular_file(const std::string& path, FileFault& fault)
 {
-    close();
-    clear();
-    auto refuse = [this](int error, std::string reason) {
-        buf_.close();
-        setstate(std::ios_base::failbit);
-        return FileFault{error, std::move(reason)};
-    };
+    fault = {};
     // What the name is, before it is opened: opening a device may act on it (a tape rewinds).
-    auto refuse_kind = [&refuse](unsigned mode) {
-        return S_ISDIR(mode) ? refuse(EISDIR, std::strerror(EISDIR))
-                             : refuse(EINVAL, file_kind_text(mode) + ", not a regular file");
+    auto refuse_kind = [&fault](unsigned mode) {
+        fault = S_ISDIR(mode) ? FileFault{EISDIR, std::strerror(EISDIR)}
+                              : FileFault{EINVAL, file_kind_text(mode) + ", not a regular file"};
+        return -1;
     };
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -160,18 +155,33 @@ FileFault TextInputFile::open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        return refuse(e, std::strerror(e));
+        fault = {e, std::strerror(e)};
+        return -1;
     }
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);
-        return refuse(e, std::strerror(e));
+        fault = {e, std::strerror(e)};
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return refuse_kind(st.st_mode);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FileFault TextInputFile::open(const std::string& path)
+{
+    close();
+    clear();
+    FileFault fault;
+    const int fd = open_regular_file(path, fault);
+    if (fd < 0) {
+        setstate(std::ios_base::failbit);
+        return fault;
+    }
     buf_.adopt(fd);
     return {};
 }

@@ -61,6 +61,12 @@ private:
     detail::DescriptorReadBuf buf_;
 };
 
+// The one opening of a file the user names for reading, under TextInputFile and every other reader
+// (the file units, the GUI's files): path is looked at before it is opened and the open descriptor
+// after, without waiting for a fifo's writer. The descriptor (close-on-exec, blocking reads), or -1
+// with fault as TextInputFile::open gives it.
+int open_regular_file(const std::string& path, FileFault& fault);
+
 // "a FIFO", "a character device", "a block device", "a socket", "a symbolic link" or "a special
 // file": what a file of this st_mode is, for the refusal of a file that is not a regular file.
 std::string file_kind_text(unsigned mode);

@@ -1,11 +1,12 @@
 // d3_plot_collect.cpp — D3_PLOT_GET_D3_PLOT: which plot objects a request draws, the sinks it opens
 // (GUI channel, plot data file or DXF file), the drawing loop with its break poll, and the close.
 #include <cerrno>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/file_faults.h"
+#include "base/platform/text_input.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
@@ -44,20 +45,21 @@ ATTRIBUTE_TREE* request_tree()
 std::optional<std::string> file_to_extend(const std::string& file, bool dxf, std::string& error)
 {
     // A file that cannot be read is told apart from a file of the wrong form; the second line of
-    // the report names the file and the reason. A binary file reads, and fails the form check.
-    if (const FileFault fault = text_file_fault(file); fault.error != 0 && fault.error != EILSEQ) {
+    // the report names the file and the reason. A binary file reads, and fails the form check. The
+    // file is opened once: what was looked at is what is read.
+    const auto refused = [&](const FileFault& fault) {
         KAV_LSI_ADD_LINE(file_fault_text("the plot file", file, fault));
         error = fault.error == ENOENT ? std::string("file does not exist")
                                       : "The file cannot be opened to read on, ICODE=" + std::to_string(fault.error);
         return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "file does not exist";
-        return std::nullopt;
-    }
+    };
+    TextInputFile in;
+    if (const FileFault fault = in.open(file); fault.error != 0)
+        return refused(fault);
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (in.read_error() != 0)
+        return refused({in.read_error(), std::strerror(in.read_error())});
     std::string text = buffer.str();
     const std::vector<std::string> first = [&] {
         std::vector<std::string> l;

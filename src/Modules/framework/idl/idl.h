@@ -2,11 +2,15 @@
 #pragma once
 #include <string>
 
+#include "base/platform/text_input.h"
+
 namespace zoral {
 
 // Reads the class-definition file into the class tree. status 0: loaded without any error;
 // 1: an error was reported (the tree must not be used). Reports its own errors.
 void IDL_LOAD(const std::string& path, int& status);
+// The same for the file the caller has open under path: read from its start, not opened again.
+void IDL_LOAD(const std::string& path, TextInputFile&& opened, int& status);
 
 // The path of the class-definition file that IDL_LOAD read ("prg_config show idl_file").
 const std::string& idl_file_path();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "framework/idl/class_tree.h"
@@ -582,12 +583,9 @@ void pseudo_class_definition()
     }
 }
 
-}  // namespace
-
-void IDL_LOAD(const std::string& path, int& status)
+// The load of the file that IDL_SET_FILE has set.
+void load_set_file(const std::string& path, int& status)
 {
-    idl_clear_all();
-    IDL_SET_FILE(path);
     IdlTokenState& t = idl_token();
     t = IdlTokenState{};
     reader() = ReaderState{};
@@ -625,6 +623,22 @@ void IDL_LOAD(const std::string& path, int& status)
     IDL_LINK_CLASSES(link_status);
     IDL_CHECK_PSEUDO_CLASSES(link_status);
     status = t.status != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void IDL_LOAD(const std::string& path, int& status)
+{
+    idl_clear_all();
+    IDL_SET_FILE(path);
+    load_set_file(path, status);
+}
+
+void IDL_LOAD(const std::string& path, TextInputFile&& opened, int& status)
+{
+    idl_clear_all();
+    IDL_SET_FILE(path, std::move(opened));
+    load_set_file(path, status);
 }
 
 const std::string& idl_file_path() { return reader().path; }

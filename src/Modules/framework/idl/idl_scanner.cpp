@@ -6,8 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
-#include <fstream>
+#include <utility>
 
+#include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 
@@ -22,7 +23,7 @@ constexpr std::array<std::string_view, 19> kKeywords = {
 
 struct Scanner {
     std::string file_name;
-    std::ifstream file;
+    TextInputFile file;
     bool open = false;
     bool at_end = false;
     int line_counter = 0;
@@ -186,6 +187,16 @@ void IDL_SET_FILE(std::string_view file_name)
     scanner().file_name = std::string(file_name.substr(0, kLineWidth));
 }
 
+void IDL_SET_FILE(std::string_view file_name, TextInputFile&& opened)
+{
+    IDL_SET_FILE(file_name);
+    Scanner& s = scanner();
+    s.file = std::move(opened);
+    s.file.rewind();
+    s.open = true;
+    s.line_counter = 1;
+}
+
 void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status)
 {
     Scanner& s = scanner();
@@ -196,8 +207,9 @@ void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status)
         return;
     }
     if (!s.open) {
-        s.file.open(s.file_name, std::ios::in | std::ios::binary);
-        if (!s.file) {
+        // Only a regular file is read: a fifo would wait for its writer, a device may never end.
+        if (const FileFault fault = s.file.open(s.file_name); fault.error != 0) {
+            KAV_LSI_ADD_LINE(file_fault_text("definitions file", trim_right(s.file_name, " \t"), fault));
             KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't open idl_file: " + trim_right(s.file_name, " \t"));
             status = 1;
             return;
@@ -208,7 +220,7 @@ void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status)
     while (s.queue.empty()) {
         std::string line;
         if (!std::getline(s.file, line)) {
-            if (!s.file.eof()) {
+            if (!s.file.eof() || s.file.read_error() != 0) {
                 KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't read idl_file: " + trim_right(s.file_name, " \t"));
                 status = 1;
                 return;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform/text_input.h"
+
 namespace zoral {
 
 // What IDL_NEXT_TOKEN leaves for the reader.
@@ -19,6 +21,9 @@ struct IdlTokenState {
 IdlTokenState& idl_token();
 
 void IDL_SET_FILE(std::string_view file_name);
+// The same for a file the caller has opened already (and looked at): it is read from its start, and
+// its name is not opened again.
+void IDL_SET_FILE(std::string_view file_name, TextInputFile&& opened);
 // The next token of the file (trailing blanks kept as the column layout gives them).
 void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status);
 void IDL_NEXT_TOKEN();

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace zoral {
@@ -157,13 +158,16 @@ ArgumentResult read_arguments()
                 cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
                 const std::string idl = dir + "/" + rs.lower_name + ".idl";
                 // Looked at before it is read: the name of a directory of random bytes, a fifo or a
-                // missing file is refused with the reason (and its control bytes escaped).
-                const FileFault fault = has_control_character(idl)
-                                            ? FileFault{EINVAL, "a control character in its name"}
-                                            : text_file_fault(idl);
+                // missing file is refused with the reason (and its control bytes escaped). The file
+                // looked at is the one read: its name is opened once.
+                TextInputFile idl_file;
+                FileFault fault = has_control_character(idl) ? FileFault{EINVAL, "a control character in its name"}
+                                                             : idl_file.open(idl);
+                if (fault.error == 0)
+                    fault = binary_content_fault(idl_file);
                 int status = fault.error;
                 if (status == 0)
-                    IDL_LOAD(idl, status);
+                    IDL_LOAD(idl, std::move(idl_file), status);
                 if (fault.error != 0)
                     rs.definitions_error = file_fault_text("definitions file", idl, fault);
                 else if (status != 0)

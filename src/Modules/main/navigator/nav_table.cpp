@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "base/platform/file_faults.h"
+#include "base/platform/text_input.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
@@ -87,8 +88,10 @@ void NAV_READ_TABLE_FILE()
     const char* name = "NAV_CLS_TAB.DAT";
     if (!std::filesystem::exists(name))
         return;
-    std::ifstream in(name);
-    if (!in) {
+    // Only a regular file is read: a fifo would wait for its writer, a device may never end.
+    TextInputFile in;
+    if (const FileFault fault = in.open(name); fault.error != 0) {
+        KAV_LSI_ADD_LINE(file_fault_text("category table", name, fault));
         KAV_LSI_MESSAGE("NAV_READ_TABLE_FILE", "FATAL", "Cannot open NAV_CLS_TAB.DAT");
         return;
     }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/platform/file_faults.h"
 #include "base/platform/memory_bound.h"
+#include "base/report/kav_lsi.h"
 #include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
@@ -85,7 +87,7 @@ std::string LegacyCutFile::ended() const
     return "Unexpected end of cut file: " + rec_.file_name + " after line " + std::to_string(files_.lines_read());
 }
 
-std::string LegacyFilePair::open(const std::string& name, bool add)
+std::string LegacyFilePair::open(const std::string& name, bool add, std::string_view what)
 {
     close(false);
     name_ = name;
@@ -94,9 +96,10 @@ std::string LegacyFilePair::open(const std::string& name, bool add)
     if (add && !std::filesystem::exists(name, ec))
         return "The file " + name + " does not exist";
     if (add) {
-        in_.open(name);
-        if (!in_)
+        if (const FileFault fault = in_.open(name); fault.error != 0) {
+            KAV_LSI_ADD_LINE(file_fault_text(what, name, fault));  // the line below the failure
             return "Could not open file: " + name;
+        }
     }
     std::string error;
     if (out_.open(name, error) != 0)
@@ -108,7 +111,7 @@ bool LegacyFilePair::next_line(std::string& line, bool& eof)
 {
     eof = false;
     if (!std::getline(in_, line)) {
-        eof = in_.eof();
+        eof = in_.eof() && in_.read_error() == 0;  // a read that failed is no end of the file
         return false;
     }
     ++lines_;
@@ -119,8 +122,7 @@ bool LegacyFilePair::next_line(std::string& line, bool& eof)
 
 void LegacyFilePair::rewind()
 {
-    in_.clear();
-    in_.seekg(0);
+    in_.rewind();
     lines_ = 0;
 }
 
@@ -139,7 +141,7 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
 {
     rec_ = record;
     const std::string& name = rec_.file_name;
-    if (const std::string failure = files_.open(name, rec_.add); !failure.empty())
+    if (const std::string failure = files_.open(name, rec_.add, "cut file"); !failure.empty())
         return fail(failure);
     components_ = far ? 2 : 3;
     if (!rec_.add)

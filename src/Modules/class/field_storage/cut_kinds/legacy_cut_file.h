@@ -3,12 +3,12 @@
 // an existing file of the same layout, one partition at a time. Failures come back as texts; the
 // caller reports them.
 #pragma once
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/text_input.h"
 #include "class/field_storage/cut_kinds/cut_record.h"
 
 namespace zoral {
@@ -38,8 +38,10 @@ bool free_form_numbers(const std::string& text, std::vector<double>& values);
 class LegacyFilePair {
 public:
     ~LegacyFilePair() { close(false); }
-    // The failure text, or empty. add: the file must exist; it is read back.
-    std::string open(const std::string& name, bool add);
+    // The failure text, or empty. add: the file must exist; it is read back, and only when it is a
+    // regular file: a folder, a fifo or a device is refused unread, named with its kind as `what`
+    // ("cut file") on the report's line below the failure.
+    std::string open(const std::string& name, bool add, std::string_view what);
     // The old file's next record without its line end; false at its end (eof) or on an error.
     bool next_line(std::string& line, bool& eof);
     void rewind();                             // the old file read again from its start
@@ -57,7 +59,7 @@ public:
 
 private:
     std::string name_;
-    std::ifstream in_;
+    TextInputFile in_;
     int lines_ = 0;
     AtomicFile out_;
 };

@@ -82,7 +82,7 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
 {
     rec_ = record;
     const std::string& name = rec_.file_name;
-    if (const std::string failure = files_.open(name, rec_.add); !failure.empty())
+    if (const std::string failure = files_.open(name, rec_.add, "grid file"); !failure.empty())
         return fail(failure);
     components_ = far ? 2 : 3;
     if (rec_.add) {

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "base/platform/file_faults.h"
+#include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/grid_kinds/grid_record.h"
 
@@ -200,16 +201,20 @@ std::string read_beam_grid_file(const std::string& path, BeamGridFile& out, std:
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return "Specified beam grid file does not exist";
-    std::ifstream in(path);
-    if (!in)
+    // Only a regular file is read: a folder, a fifo or a device is refused unread with its kind.
+    TextInputFile in;
+    if (const FileFault fault = in.open(path); fault.error != 0) {
+        if (where)
+            *where = file_fault_text("beam grid file", path, fault);
         return "Error in opening file: " + path;
+    }
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line.substr(0, 80));  // only the first 80 characters of a line are read
     }
-    if (in.bad())
+    if (in.bad() || in.read_error() != 0)
         return failed("Error in reading beam grid file", 0, "The file cannot be read");
     std::size_t i = 0;
     while (i < lines.size() && trim(lines[i], " \t").rfind("++++", 0) != 0)

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/name_aliases.h"
@@ -263,7 +264,7 @@ struct SurfaceRead {
 };
 
 // Opens the file: a missing file (its name cut to the report's 80 columns), no free unit or any
-// other failure to open ends the read.
+// other failure to open ends the read; a file that is not a regular file is refused unread.
 bool open_surface_file(SurfaceRead& s)
 {
     int error = 0;
@@ -276,6 +277,8 @@ bool open_surface_file(SurfaceRead& s)
     }
     if (error == 4)
         return s.fatal("No file units available");
+    if (error == 5 && last_read_fault().error != 0)  // a folder, a fifo, a device: named with its kind
+        KAV_LSI_ADD_LINE(file_fault_text("tabulated surface file", s.r.file_name, last_read_fault()));
     if (error != 0)
         return s.fatal("The file can not be opened");
     return true;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/file_faults.h"
+#include "base/report/kav_lsi.h"
 #include "framework/object_manager/object_manager.h"
 #include "util/file_units.h"
 
@@ -353,8 +355,12 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
 {
     int unit = -1, err = 0;
     OPEN_FILE_READ(name, "UNFORMATTED", unit, err);
-    if (err != 0)
+    if (err != 0) {
+        // A folder, a fifo or a device is refused unread, named with its kind on the line below.
+        if (err == 5 && last_read_fault().error != 0)
+            KAV_LSI_ADD_LINE(file_fault_text("binary results file", name, last_read_fault()));
         return report(object, status, "Could not open binary file " + name + " for reading");
+    }
     std::vector<unsigned char> bytes;
     bool read_ok = true;
     try {
