@@ -97,6 +97,52 @@ TEST(CommandMemory, TheGuisNextCommandRunsAfterAFailedAllocation)
     EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
 }
 
+// A command file's line as long as a line may be, 15 MiB, that sets an object's or a function
+// instance's attributes: the line is held once while it runs, and the one other copy is its echo in
+// the log, written before. The peak grows by the line and its echo over that of the same command
+// on a short line, not by a multiple of the line.
+TEST(CommandMemory, ALongCommandFileLineIsHeldOnceOnItsWayToTheParser)
+{
+    struct Row {
+        const char* what;
+        std::string before, head, after;
+        const char* file;
+        std::string written;
+    };
+    const std::string objects = "command object c0 create coor_sys\ncommand object c1 create coor_sys\n";
+    const Row rows[] = {
+        {"command object c1 set ( ... )", objects,
+         "command object c1 set ( origin : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)", "files write object c1 out.kob\n",
+         "out.kob", "c1  coor_sys  \n(\n  origin           : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)\n)\n \n"},
+        {"command function fc set ( ... )", objects + "command function fc create get_coor_sys c1\n",
+         "command function fc set ( base : ref(c0)", "files write kmd_all out.kmd\n", "out.kmd",
+         "//COMMAND OBJECT c1 get_coor_sys ( base : ref(c0)) fc \nQUIT\n"},
+    };
+    const std::size_t line = 15 * (std::size_t{1} << 20);
+    for (const Row& m : rows) {
+        SCOPED_TRACE(m.what);
+        long peak[2] = {0, 0};
+        for (const std::size_t length : {m.head.size() + 12, line}) {
+            const ScratchDir dir("zoral_command_memory_line_");
+            const std::string command = m.head + std::string(length - m.head.size() - 2, ' ') + " )";
+            dir.write("t.kmd", m.before + command + "\n" + m.after + "quit\n");
+            RunOptions options;
+            options.err = Stderr::merge;
+            options.feed_stdin = true;
+            options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+            const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_EQ(dir.read(m.file), m.written);
+            EXPECT_TRUE(has_line(lines(dir.read("t.log")), "ZORAL>" + command));
+            peak[length == line ? 1 : 0] = r.peak_rss_kb;
+        }
+        EXPECT_GT(peak[0], 0);
+        EXPECT_LT(peak[1] - peak[0], static_cast<long>((2 * line + 8 * (std::size_t{1} << 20)) / 1024))
+            << "KiB more at the peak; " << peak[0] << " KiB for the short line";
+        std::printf("%s: peak %ld kB, %ld kB for the short line\n", m.what, peak[1], peak[0]);
+    }
+}
+
 // ---- messages of the channel under an address-space limit ----
 
 constexpr long long kOneGigabyte = 1000000000;
@@ -213,15 +259,11 @@ struct LargeSet {
 // peak is the message's size and the fixed margin of the rows above.
 TEST(ChannelMemory, ALargeSetIsHeldOnceOnItsWayToTheParser)
 {
-    const std::vector<std::string> objects = {"command object c0 create coor_sys",
-                                              "command object c1 create coor_sys"};
+    const std::vector<std::string> objects = {"command object c0 create coor_sys", "command object c1 create coor_sys"};
     const LargeSet rows[] = {
-        {"command object c1 set ( ... ) of 128 MiB",
-         objects,
-         "command object c1 set ( origin : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)",
-         " )",
-         "files write object c1 out.kob",
-         "out.kob",
+        {"command object c1 set ( ... ) of 128 MiB", objects,
+         "command object c1 set ( origin : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)", " )",
+         "files write object c1 out.kob", "out.kob",
          "c1  coor_sys  \n(\n  origin           : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)\n)\n \n"},
         {"command function fc set ( ... ) of 128 MiB",
          {objects[0], objects[1], "command function fc create get_coor_sys c1"},

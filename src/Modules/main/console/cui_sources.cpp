@@ -373,10 +373,12 @@ void KAV_CUI_GET_COMLINE(VString& line)
         }
     }
     // The echo shows a line as the reports do, its indenting tabs aside: a binary file's bytes never
-    // reach the log raw.
-    if (!st.gui_mode && st.log_open)
-        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) +
-                              shown_with_escapes(trimmed(line ? std::string_view(*line) : std::string_view()), true));
+    // reach the log raw. It is built once, after its prompt, from the line where it stands.
+    if (!st.gui_mode && st.log_open) {
+        std::string echo(trimmed(c.prompt));
+        append_shown_with_escapes(echo, trimmed(line ? std::string_view(*line) : std::string_view()), true);
+        kav_lsi_write_log_raw(echo);
+    }
 }
 
 void CHANGE_DIRECTORY(std::string_view path, int& status)
