@@ -398,7 +398,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     const OmCommandContext& ctx = om_command_context();
     std::string message = to_lower(trim(message_in, " \t"));
     if (ctx.task_name)
-        ctx.task_name(trim(name, " \t") + " " + message + " " + trim(arguments, " \t"));
+        ctx.task_name(trim(name, " \t") + " " + message + " " + std::string(blank_trimmed(arguments)));
     int number = 0;
     if (!find_defined(name, number)) {
         if (OM_DEFINED_COUNT() == 0 && OM_COUNT() == 0)
@@ -409,10 +409,9 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     }
     const std::string cls = object(number)->class_name;
     int temporary = 0;  // function-instance number of the temporary instance, 0 = none
-    if (!trim(arguments, " \t").empty()) {
+    if (!blank_trimmed(arguments).empty()) {
         const std::size_t close = arguments.rfind(')');
-        const std::string args =
-            close == std::string_view::npos ? std::string(arguments) : std::string(arguments.substr(0, close + 1));
+        const std::string_view args = close == std::string_view::npos ? arguments : arguments.substr(0, close + 1);
         s.pending_command_name =
             close == std::string_view::npos ? std::string() : trim(arguments.substr(close + 1), " \t");
         bool found = false;
