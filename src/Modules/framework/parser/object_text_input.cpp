@@ -21,17 +21,7 @@ std::array<ObjectText::Part, 3> ObjectText::parts() const
     return {Part{0, head_}, Part{head_.size(), body_}, Part{head_.size() + body_.size(), kClosingBlank}};
 }
 
-char ObjectText::operator[](size_t i) const
-{
-    if (i < head_.size())
-        return head_[i];
-    i -= head_.size();
-    if (i < body_.size())
-        return body_[i];
-    return i == body_.size() ? ' ' : '\0';
-}
-
-int ObjectText::compare(size_t pos, size_t n, std::string_view s) const
+int ObjectText::compare_across(size_t pos, size_t n, std::string_view s) const
 {
     if (pos > size())
         return 1;

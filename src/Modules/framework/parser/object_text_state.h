@@ -43,9 +43,28 @@ private:
         std::string_view text;
     };
     std::array<Part, 3> parts() const;
+    int compare_across(size_t pos, size_t n, std::string_view s) const;
     std::string head_;
     std::string_view body_;
 };
+
+// The tokenizer asks for each character in turn: the two questions it asks of each stay inline.
+inline char ObjectText::operator[](size_t i) const
+{
+    if (i < head_.size())
+        return head_[i];
+    i -= head_.size();
+    if (i < body_.size())
+        return body_[i];
+    return i == body_.size() ? ' ' : '\0';
+}
+
+inline int ObjectText::compare(size_t pos, size_t n, std::string_view s) const
+{
+    if (pos >= head_.size() && n == s.size() && pos - head_.size() + n <= body_.size())
+        return body_.compare(pos - head_.size(), n, s);
+    return compare_across(pos, n, s);
+}
 
 struct Tokenizer {
     std::string file_name;  // the file being read in file mode, for the reports
