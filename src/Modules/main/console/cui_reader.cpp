@@ -192,6 +192,7 @@ void KAV_CUI_MANAGER()
     while (true) {
         if (r.pos == 0) {
             r.line.reset();
+            c.rest.reset();  // it was a view into the line
             r.pos = 1;
             if (r.open_levels == 0) {
                 if (c.end_of_input) {
