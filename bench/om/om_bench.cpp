@@ -1,6 +1,8 @@
 // om_bench.cpp — reading an object file of n objects, each referring to the next one in the file, so
 // that every object is first met as a reference and then defined. The time per object stays level
 // as n grows (objects are found by their name through an index, not by a search of the table).
+// Also a "command object NAME set ( ... )" of n bytes, as the GUI sends a table: its text is read
+// where it stands on its way to the parser, and the time per byte stays level as n grows.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,10 +28,12 @@ std::string temp_path(const std::string& name)
     return "/tmp/zoral_om_bench_" + std::to_string(::getpid()) + "_" + name;
 }
 
-// One class whose single member refers to another object of the class.
+// One class whose single member refers to another object of the class, and one of a table.
 const char* kClasses =
     "class link root\n1\n"
-    "next                            _ generic\nreference                       _ link blank\n";
+    "next                            _ generic\nreference                       _ link blank\n"
+    "class values root\n1\n"
+    "rows                            _ table\n2\n*\nreal\nreal\n";
 
 bool load_classes()
 {
@@ -83,6 +87,41 @@ void BM_ReadObjectFile(benchmark::State& state)
 BENCHMARK(BM_ReadObjectFile)
     ->RangeMultiplier(4)
     ->Range(1 << 9, 1 << 15)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// The text of a "set" of a table of two columns with rows to n bytes, its line ends written as
+// the GUI writes them ("%&%").
+std::string table_set(std::size_t n)
+{
+    std::string text = "set ( rows : table (%&%";
+    for (int i = 0; text.size() + 24 < n; ++i)
+        text += "  " + std::to_string(i) + ".5  " + std::to_string(i) + ".25%&%";
+    return text + ") )";
+}
+
+void BM_SetObjectCommand(benchmark::State& state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    if (!load_classes()) {
+        state.SkipWithError("the class definitions were not accepted");
+        return;
+    }
+    om("object", "v create values");
+    const std::string command = "v " + table_set(n);
+    for (auto _ : state)
+        om("object", command);
+    int number = 0, status = 1;
+    zoral::OM_FIND("v", number, status);
+    if (status != 0 || zoral::OM_DEFINED_COUNT() != 1)
+        state.SkipWithError("the object was not set");
+    om("deleteall", "");
+    state.SetComplexityN(static_cast<benchmark::IterationCount>(n));
+    state.SetBytesProcessed(state.iterations() * static_cast<benchmark::IterationCount>(command.size()));
+}
+BENCHMARK(BM_SetObjectCommand)
+    ->RangeMultiplier(8)
+    ->Range(1 << 12, 1 << 24)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gui_peer.h"
 
@@ -95,6 +97,52 @@ TEST(CommandMemory, TheGuisNextCommandRunsAfterAFailedAllocation)
     EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
 }
 
+// A command file's line as long as a line may be, 15 MiB, that sets an object's or a function
+// instance's attributes: the line is held once while it runs, and the one other copy is its echo in
+// the log, written before. The peak grows by the line and its echo over that of the same command
+// on a short line, not by a multiple of the line.
+TEST(CommandMemory, ALongCommandFileLineIsHeldOnceOnItsWayToTheParser)
+{
+    struct Row {
+        const char* what;
+        std::string before, head, after;
+        const char* file;
+        std::string written;
+    };
+    const std::string objects = "command object c0 create coor_sys\ncommand object c1 create coor_sys\n";
+    const Row rows[] = {
+        {"command object c1 set ( ... )", objects,
+         "command object c1 set ( origin : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)", "files write object c1 out.kob\n",
+         "out.kob", "c1  coor_sys  \n(\n  origin           : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)\n)\n \n"},
+        {"command function fc set ( ... )", objects + "command function fc create get_coor_sys c1\n",
+         "command function fc set ( base : ref(c0)", "files write kmd_all out.kmd\n", "out.kmd",
+         "//COMMAND OBJECT c1 get_coor_sys ( base : ref(c0)) fc \nQUIT\n"},
+    };
+    const std::size_t line = 15 * (std::size_t{1} << 20);
+    for (const Row& m : rows) {
+        SCOPED_TRACE(m.what);
+        long peak[2] = {0, 0};
+        for (const std::size_t length : {m.head.size() + 12, line}) {
+            const ScratchDir dir("zoral_command_memory_line_");
+            const std::string command = m.head + std::string(length - m.head.size() - 2, ' ') + " )";
+            dir.write("t.kmd", m.before + command + "\n" + m.after + "quit\n");
+            RunOptions options;
+            options.err = Stderr::merge;
+            options.feed_stdin = true;
+            options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+            const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_EQ(dir.read(m.file), m.written);
+            EXPECT_TRUE(has_line(lines(dir.read("t.log")), "ZORAL>" + command));
+            peak[length == line ? 1 : 0] = r.peak_rss_kb;
+        }
+        EXPECT_GT(peak[0], 0);
+        EXPECT_LT(peak[1] - peak[0], static_cast<long>((2 * line + 8 * (std::size_t{1} << 20)) / 1024))
+            << "KiB more at the peak; " << peak[0] << " KiB for the short line";
+        std::printf("%s: peak %ld kB, %ld kB for the short line\n", m.what, peak[1], peak[0]);
+    }
+}
+
 // ---- messages of the channel under an address-space limit ----
 
 constexpr long long kOneGigabyte = 1000000000;
@@ -106,19 +154,21 @@ std::string report(const std::string& kind, const std::string& line)
     return record(kind) + dbl(static_cast<double>(line.size())) + line + dbl(0);
 }
 
-// Sends a message of n bytes, `head` and then 'x' to its end, in pieces: the test holds no copy.
-void send_large(GuiPeer& gui, const std::string& head, std::size_t n)
+// Sends a message of n bytes, `head`, then `fill` up to `tail` and `tail` at its end, in pieces: the
+// test holds no copy.
+void send_large(GuiPeer& gui, const std::string& head, std::size_t n, char fill = 'x', const std::string& tail = "")
 {
     std::string length(4, '\0');
     for (int i = 0; i < 4; ++i)
         length[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
     gui.send_raw(length + head);
-    const std::string piece(kMiB, 'x');
-    for (std::size_t sent = head.size(); sent < n;) {
-        const std::size_t take = std::min(kMiB, n - sent);
+    const std::string piece(kMiB, fill);
+    for (std::size_t sent = head.size(); sent < n - tail.size();) {
+        const std::size_t take = std::min(kMiB, n - tail.size() - sent);
         gui.send_raw(take == kMiB ? piece : piece.substr(0, take));
         sent += take;
     }
+    gui.send_raw(tail);
 }
 
 GuiPeerOptions limited(long long address_space)
@@ -189,6 +239,62 @@ TEST(ChannelMemory, AMessageWithinTheCapIsHeldOnce)
                        m.data_mode ? report("error", "ERROR: Object does not exist") : report("error", command_error));
         EXPECT_GT(gui.peak_rss_kb(), 0);
         EXPECT_LT(gui.peak_rss_kb(), static_cast<long>((m.bytes + 64 * kMiB) / 1024)) << "KiB at the peak";
+        std::printf("%s: peak %ld kB\n", m.what, gui.peak_rss_kb());
+    }
+}
+
+// A command of the GUI that sets an object's or a function instance's attributes, as large as a
+// message may be: its attributes are short, the rest is the blanks between them.
+struct LargeSet {
+    const char* what;
+    std::vector<std::string> before;  // commands that make the objects and the instance
+    std::string head, tail;           // the large command's start and end; blanks between them
+    std::string write;                // the command that writes what was set to `file`
+    const char* file;
+    std::string written;  // that file's text
+};
+
+// The command line is held once on its way through the word reader, the object manager and the
+// object text parser: under a 1 GB address-space limit a 128 MiB "set" is carried out, and its
+// peak is the message's size and the fixed margin of the rows above.
+TEST(ChannelMemory, ALargeSetIsHeldOnceOnItsWayToTheParser)
+{
+    const std::vector<std::string> objects = {"command object c0 create coor_sys", "command object c1 create coor_sys"};
+    const LargeSet rows[] = {
+        {"command object c1 set ( ... ) of 128 MiB", objects,
+         "command object c1 set ( origin : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)", " )",
+         "files write object c1 out.kob", "out.kob",
+         "c1  coor_sys  \n(\n  origin           : struct(x: 1.0 mm, y: 2.0 mm, z: 3.0 mm)\n)\n \n"},
+        {"command function fc set ( ... ) of 128 MiB",
+         {objects[0], objects[1], "command function fc create get_coor_sys c1"},
+         "command function fc set ( base : ref(c0)",
+         " )",
+         "files write kmd_all out.kmd",
+         "out.kmd",
+         "//COMMAND OBJECT c1 get_coor_sys ( base : ref(c0)) fc \nQUIT\n"},
+    };
+    const std::size_t bytes = 128 * kMiB;
+    for (const LargeSet& m : rows) {
+        SCOPED_TRACE(m.what);
+        const ScratchDir dir("zoral_channel_memory_set_");
+        GuiPeer gui(limited(kOneGigabyte));
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));
+        for (const std::string& command : m.before)
+            EXPECT_EQ(gui.ask(command), record("ok")) << command;
+        send_large(gui, m.head, bytes, ' ', m.tail);
+        const std::optional<std::string> got = gui.receive();
+        ASSERT_TRUE(got) << "no reply: the program ended";
+        EXPECT_EQ(*got, record("ok"));
+        EXPECT_EQ(gui.ask(m.write), record("ok"));
+        EXPECT_EQ(dir.read(m.file), m.written);
+        gui.send("quit");
+        EXPECT_EQ(gui.receive(), record("ok"));
+        EXPECT_EQ(gui.wait_exit(60000), 0);
+        EXPECT_GT(gui.peak_rss_kb(), 0);
+        EXPECT_LT(gui.peak_rss_kb(), static_cast<long>((bytes + 64 * kMiB) / 1024)) << "KiB at the peak";
         std::printf("%s: peak %ld kB\n", m.what, gui.peak_rss_kb());
     }
 }

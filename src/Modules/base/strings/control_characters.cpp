@@ -65,7 +65,13 @@ bool has_control_character(std::string_view text) { return std::any_of(text.begi
 std::string shown_with_escapes(std::string_view text, bool keep_tabs)
 {
     std::string shown;
-    shown.reserve(text.size());
+    append_shown_with_escapes(shown, text, keep_tabs);
+    return shown;
+}
+
+void append_shown_with_escapes(std::string& shown, std::string_view text, bool keep_tabs)
+{
+    shown.reserve(shown.size() + text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char byte = byte_at(text, i);
         if (byte < 0x80) {
@@ -84,7 +90,6 @@ std::string shown_with_escapes(std::string_view text, bool keep_tabs)
         append_escape(shown, byte);  // a byte of no character: each one on its own
         ++i;
     }
-    return shown;
 }
 
 std::string control_character_file_name_refusal(std::string_view name)

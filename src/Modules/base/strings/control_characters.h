@@ -17,6 +17,8 @@ bool has_control_character(std::string_view text);
 // accented letters and symbols alike, stays as it is. keep_tabs: tabs stay as they are (the echo
 // of a line as the user indented it).
 std::string shown_with_escapes(std::string_view text, bool keep_tabs = false);
+// The same, appended to out: a line shown after its prompt is not built twice.
+void append_shown_with_escapes(std::string& out, std::string_view text, bool keep_tabs = false);
 
 // "The file name <name, control characters shown as \xNN> holds a control character: no file is
 // made with it"

@@ -58,8 +58,9 @@ void om_task_print_counts(std::string_view templ, const std::vector<long long>& 
 
 // ---- entry from the shell ---------------------------------------------------------------------
 // Carries out one request ("object", "readall", "writekmd", "browseclass", ...) with the rest of the
-// command line. Failures are reported, never returned.
-void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& rest, int length);
+// command line, which is read where it stands: a large command is not copied on its way to the
+// parser. Failures are reported, never returned.
+void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 
 // The object file last read by "readall" (or written by a plain "writeall"); unallocated otherwise.
 std::optional<std::string>& om_object_file_name();
@@ -70,7 +71,7 @@ std::optional<std::string>& om_last_command_file();
 bool& foreign_summary_due();
 
 // File usage reports ("show file_access ...").
-void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest);
+void OM_SHOW_FILE_ACCESS(std::string_view rest);
 void OM_SHOW_FILES_USED(bool objects, bool functions);
 // With the outputs: the entries instead of a report, each owner (132) and file name (200).
 void OM_SHOW_FILES_USED(bool objects, bool functions, int& count, int& name_length, std::string& names);

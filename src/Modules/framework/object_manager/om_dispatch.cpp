@@ -132,9 +132,20 @@ bool takes_name(std::string_view k)
     return false;
 }
 
+// The requests that name a file after the name they take, or first.
+bool takes_file(std::string_view k)
+{
+    for (std::string_view w : {"readobject", "importobject", "readall", "readprefixall", "writeobject", "writetemp",
+                               "writeobject_add", "writeall", "writeprefixall", "writeall_submit", "listall", "readkmd",
+                               "writekmd", "writekmd_all", "writekmd_submit"})
+        if (k == w)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& rest, int length)
+void OBJECT_MANAGER(std::string_view word, std::string_view text, int length)
 {
     constexpr std::string_view routine = "OBJECT_MANAGER";
     State& s = state();
@@ -145,28 +156,28 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
     }
     const std::string keyword = to_lower(
         trim(word.substr(0, std::min<std::size_t>(word.size(), static_cast<std::size_t>(std::max(length, 0)))), " \t"));
-    const std::string text = rest.value_or("");
+    // The command's text is read where it stands (the command line's one copy): only the name and
+    // the file name are taken out of it.
     std::size_t p = 0;
     std::string name;
     if (takes_name(keyword)) {
-        name = first_word(text, &p);
-        if (name.size() > kNameLength)
-            name.resize(kNameLength);
+        name = std::string(first_word_in(text, &p).substr(0, kNameLength));
         if (!legal_name(name))
             return OM_REPORT_MISSING_OR_ILLEGAL(routine,
                                                 keyword == "function" ? "function instance name" : "object name", name);
     }
     std::string file;
-    if (keyword != "object" && keyword.rfind("browse", 0) != 0 && keyword != "deleteall") {
+    if (takes_file(keyword)) {
         const bool first_token = keyword == "writekmd" || keyword == "writekmd_all" || keyword == "writekmd_submit";
         if (first_token) {
-            if (trim(text, " \t").empty() && keyword == "writekmd")
+            if (blank_trimmed(text).empty() && keyword == "writekmd")
                 return OM_REPORT_MISSING_OR_ILLEGAL(routine, "file name", "");
             std::size_t i = text.find_first_not_of(" \t");
-            if (i != std::string::npos && text[i] == '"') {
+            if (i != std::string_view::npos && text[i] == '"') {
                 const std::size_t close = text.find('"', i + 1);
-                file = text.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-                p = close == std::string::npos ? text.size() : close + 1;
+                file = std::string(
+                    text.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+                p = close == std::string_view::npos ? text.size() : close + 1;
             } else {
                 file = first_word(text, &p);
             }
@@ -180,7 +191,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
             }
         }
     }
-    const std::string args = trim(text.substr(std::min(p, text.size())), " \t");
+    const std::string_view args = blank_trimmed(text.substr(std::min(p, text.size())));
     const std::string outer = std::exchange(s.messaged_object, keyword == "object" ? name : std::string());
 
     if (keyword == "object")

@@ -426,10 +426,9 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
 {
     constexpr std::string_view routine = "OM_FUNCTION";
     std::size_t end = 0;
-    std::string action = to_lower(first_word(rest, &end));
-    std::string arguments = end < rest.size() ? std::string(rest.substr(end)) : std::string();
-    const std::size_t a = arguments.find_first_not_of(" \t");
-    arguments = a == std::string::npos ? std::string() : arguments.substr(a);
+    std::string action = to_lower(first_word_in(rest, &end));
+    // The arguments are read where they stand: a large "set" is not copied on its way to the parser.
+    std::string_view arguments = blank_trimmed(rest.substr(std::min(end, rest.size())));
     if (action.empty()) {
         if (to_lower(trim(name, " \t")) != "deleteall")
             return OM_REPORT_MISSING_OR_ILLEGAL(routine, "function instance action", "");
@@ -443,8 +442,6 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
          action.rfind("deact", 0) == 0 || action == "del" || action == "delete") &&
         !exists)
         return OM_REPORT_NOT_FOUND(routine, name, 'F');
-    while (!arguments.empty() && (arguments.back() == ' ' || arguments.back() == '\t'))
-        arguments.pop_back();
     if ((action.rfind("set", 0) == 0 || action.rfind("cr", 0) == 0) && arguments.empty()) {
         if (action.compare(0, 5, "set_c") == 0)
             arguments = " ";
@@ -468,7 +465,7 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
     } else if (action == "get_target" || action == "get_t") {
         get_target(name);
     } else if (action == "set_comment" || action == "set_c") {
-        OMFNCI_SET_COMMENT(number, arguments, st);
+        OMFNCI_SET_COMMENT(number, std::string(arguments), st);
     } else if (action == "get_comment" || action == "get_c") {
         show_comment(name);
     } else if (action == "activate" || action == "act") {

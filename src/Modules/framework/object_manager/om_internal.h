@@ -93,7 +93,11 @@ bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks i
 bool legal_name(std::string_view text);                     // a letter, then letters, digits, "." and "_"
 // Tokens separated by blanks or tabs.
 std::vector<std::string> words(std::string_view text);
-std::string first_word(std::string_view text, std::size_t* end = nullptr);
+// The first token, as a view into text; end: just past it.
+std::string_view first_word_in(std::string_view text, std::size_t* end = nullptr);
+std::string first_word(std::string_view text, std::size_t* end = nullptr);  // the same, copied
+// text without blanks and tabs at either end, as a view into it: a command's text is not copied.
+std::string_view blank_trimmed(std::string_view text);
 std::string int_field(long long value, int width);  // left-justified, "-" filled when too long
 
 // Class tree helpers.
@@ -132,8 +136,9 @@ void reply_record(std::string_view text);  // blank-padded to 132
 void reply_double(double value);
 void reply_bytes(std::string_view bytes);
 
-// Parsing of a text for one object / function / command line (OM_PARSE_DATA) uses these.
-void parse_string(std::string_view label, std::string_view text, int& status);
+// Parsing of a text for one object / function / command line (OM_PARSE_DATA) uses these. The text
+// is read where it stands, after head (an object's name and class) when one is given.
+void parse_string(std::string_view label, std::string_view text, int& status, std::string_view head = {});
 // Puts the item cursor in front of the named object's header, for a class module's "set".
 void parser_to_header(std::string_view name);
 

@@ -20,10 +20,10 @@ using namespace om;
 
 namespace om {
 
-void parse_string(std::string_view label, std::string_view text, int& status)
+void parse_string(std::string_view, std::string_view text, int& status, std::string_view head)
 {
     int error = 0;
-    PARSER(label, std::string(text), "string", error);
+    PARSER_TEXT(head, text, error);
     status = error == 1 ? 1 : 0;
 }
 
@@ -127,8 +127,8 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
                    bool check_mode, int& status, const ATTRIBUTE_TREE* held)
 {
     const std::string label = to_lower(trim(name, " \t"));
-    const std::string text = label + " " + trim(class_name, " \t") + " " + trim(data, " \t");
-    parse_string(label, text, status);
+    // The data is parsed where it stands, after a header of the owner's name and class.
+    parse_string(label, blank_trimmed(data), status, label + " " + trim(class_name, " \t") + " ");
     if (status != 0)
         return;
     PARSER_REWIND();
@@ -177,8 +177,7 @@ void set_object(std::string_view name, std::string_view remainder)
     if (!find_defined(name, number))
         return OM_REPORT_NOT_FOUND("OM_SET_OBJECT", name, 'O');
     const std::size_t close = remainder.rfind(')');
-    const std::string data =
-        close == std::string_view::npos ? std::string() : std::string(remainder.substr(0, close + 1));
+    const std::string_view data = close == std::string_view::npos ? std::string_view() : remainder.substr(0, close + 1);
     std::string cls;
     int st = 0;
     OM_GET_CLASS(number, cls, st);
@@ -322,30 +321,27 @@ void OM_OBJECT(std::string_view name, std::string_view text)
 {
     constexpr std::string_view routine = "OM_OBJECT";
     std::size_t end = 0;
-    std::string action = first_word(text, &end);
-    std::string remainder = end < text.size() ? std::string(text.substr(end)) : std::string();
-    if (const std::size_t paren = action.find('('); paren != std::string::npos) {
+    std::string_view action_word = first_word_in(text, &end);
+    // The rest is read where it stands: a large "set" is not copied on its way to the parser.
+    std::string_view remainder = text.substr(std::min(end, text.size()));
+    if (const std::size_t paren = action_word.find('('); paren != std::string_view::npos) {
         const std::size_t first = text.find('(');
-        action = trim(text.substr(0, first), " \t");
-        remainder = std::string(text.substr(first));
+        action_word = blank_trimmed(text.substr(0, first));
+        remainder = text.substr(first);
     }
-    if (action.empty())
+    if (action_word.empty())
         return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object action", "");
-    action = to_lower(action);
+    const std::string action = to_lower(action_word);
     const bool takes_argument = action == "create" || action == "cr" || action == "set" || action == "rename" ||
                                 action == "level" || action == "level_name" || action == "set_c" ||
                                 action == "set_comment";
     if (takes_argument) {
-        if (trim(remainder, " \t").empty() && remainder.empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
-            KAV_LSI_MESSAGE(routine, "FATAL", "Missing data, message, object or class name");
-            return;
-        }
-        if (trim(remainder, " \t").empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
+        if (blank_trimmed(remainder).empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
             KAV_LSI_MESSAGE(routine, "FATAL", "Missing data, message, object or class name");
             return;
         }
         const std::size_t a = remainder.find_first_not_of(" \t");
-        remainder = a == std::string::npos ? std::string() : remainder.substr(a);
+        remainder = a == std::string_view::npos ? std::string_view() : remainder.substr(a);
     }
     if (action == "create" || action == "cr") {
         const std::string cls =
@@ -381,7 +377,7 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     } else if (action == "ancestors" || action == "ans") {
         ancestors(name);
     } else if (action == "rename") {
-        OM_RENAME_OBJECT(name, trim(remainder, " \t"));
+        OM_RENAME_OBJECT(name, blank_trimmed(remainder));
     } else if (action == "getpath" || action == "setpath") {
         int st = 0;
         OmUtilGetAttribValue(name, remainder, st, action == "getpath");
@@ -402,7 +398,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     const OmCommandContext& ctx = om_command_context();
     std::string message = to_lower(trim(message_in, " \t"));
     if (ctx.task_name)
-        ctx.task_name(trim(name, " \t") + " " + message + " " + trim(arguments, " \t"));
+        ctx.task_name(trim(name, " \t") + " " + message + " " + std::string(blank_trimmed(arguments)));
     int number = 0;
     if (!find_defined(name, number)) {
         if (OM_DEFINED_COUNT() == 0 && OM_COUNT() == 0)
@@ -413,10 +409,9 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     }
     const std::string cls = object(number)->class_name;
     int temporary = 0;  // function-instance number of the temporary instance, 0 = none
-    if (!trim(arguments, " \t").empty()) {
+    if (!blank_trimmed(arguments).empty()) {
         const std::size_t close = arguments.rfind(')');
-        const std::string args =
-            close == std::string_view::npos ? std::string(arguments) : std::string(arguments.substr(0, close + 1));
+        const std::string_view args = close == std::string_view::npos ? arguments : arguments.substr(0, close + 1);
         s.pending_command_name =
             close == std::string_view::npos ? std::string() : trim(arguments.substr(close + 1), " \t");
         bool found = false;

@@ -64,7 +64,7 @@ std::vector<std::string> words(std::string_view text)
     return out;
 }
 
-std::string first_word(std::string_view text, std::size_t* end)
+std::string_view first_word_in(std::string_view text, std::size_t* end)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -74,7 +74,17 @@ std::string first_word(std::string_view text, std::size_t* end)
         ++i;
     if (end)
         *end = i;
-    return std::string(text.substr(start, i - start));
+    return text.substr(start, i - start);
+}
+
+std::string first_word(std::string_view text, std::size_t* end) { return std::string(first_word_in(text, end)); }
+
+std::string_view blank_trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string int_field(long long value, int width)

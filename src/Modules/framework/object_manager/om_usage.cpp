@@ -224,10 +224,10 @@ void files_used(bool objects, bool commands)
 
 }  // namespace
 
-void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest)
+void OM_SHOW_FILE_ACCESS(std::string_view rest)
 {
     constexpr std::string_view routine = "OM_SHOW_FILE_ACCESS";
-    const std::string name = first_word(rest.value_or(""));
+    const std::string name = first_word(rest);
     int number = 0, st = 0;
     OM_FIND(name, number, st);
     if (st != 0 || number == 0)

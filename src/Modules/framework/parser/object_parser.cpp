@@ -379,7 +379,11 @@ void parser_error(std::string_view message, bool illegal_name)
     r.status = 1;
 }
 
-void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode, int& error_flag)
+namespace {
+
+// One run of PARSER: the file `name` in file mode, else head and then body, read where they stand.
+void parse_input(std::string_view name, std::string_view head, std::string_view body, std::string_view mode,
+                 int& error_flag)
 {
     Tokenizer& t = tk();
     Run& r = run();
@@ -415,7 +419,7 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
         }
         t.file_name = file_name;
     } else {
-        t.text = text.value_or("") + " ";
+        t.text.assign(head, body);
         t.text_length = t.text.size() - 1;
     }
     start_pass();
@@ -454,6 +458,19 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
     }
     if (error_flag != 0)
         parser_items_clear();
+    t.text.clear();  // the caller's text is its own again
+}
+
+}  // namespace
+
+void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode, int& error_flag)
+{
+    parse_input(name, {}, text ? std::string_view(*text) : std::string_view(), mode, error_flag);
+}
+
+void PARSER_TEXT(std::string_view head, std::string_view text, int& error_flag)
+{
+    parse_input({}, head, text, "string", error_flag);
 }
 
 }  // namespace zoral

@@ -10,6 +10,9 @@ namespace zoral {
 // name: the file in file mode; text: the input otherwise. mode "file" selects file mode (any other
 // word, e.g. "string", text mode). error_flag 1 when the run failed, 0 when all was parsed.
 void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode, int& error_flag);
+// The same in text mode over head and then text, both read where they stand (not copied): head is
+// a few words the caller puts in front, e.g. an object's name and class before its attributes.
+void PARSER_TEXT(std::string_view head, std::string_view text, int& error_flag);
 
 // The parser's error report: only the first report of a run comes out. A message containing
 // "Warning" is a WARNING (the run goes on); any other a FATAL report that ends the run.

@@ -18,6 +18,54 @@ inline constexpr std::array<std::string_view, 9> kKeywords = {"=",      "(",    
                                                               "struct", "sequence", "ref", "table"};
 inline constexpr std::string_view kTextChars = "-*.$%&_/\\^";
 
+// The input of a run in text mode, read where its caller holds it: a short head of its own (the
+// header a caller puts before one object's attributes), then the caller's text, then one blank that
+// ends the last token. It reads as the one string of its size() characters, as std::string reads:
+// a large text is not copied to be parsed.
+class ObjectText {
+public:
+    static constexpr size_t npos = std::string::npos;
+    // body must stay where it is until the next assign or clear.
+    void assign(std::string_view head, std::string_view body);
+    void clear() { assign({}, {}); }
+    size_t size() const { return head_.size() + body_.size() + 1; }
+    char operator[](size_t i) const;  // '\0' at size() and beyond
+    // 0 when the (at most) n characters from pos are s, else not 0.
+    int compare(size_t pos, size_t n, std::string_view s) const;
+    // Where s starts first at or after from, or last at or before from; npos when nowhere.
+    size_t find(std::string_view s, size_t from = 0) const;
+    size_t rfind(std::string_view s, size_t from = npos) const;
+    std::string substr(size_t pos, size_t n = npos) const;
+
+private:
+    struct Part {
+        size_t start;
+        std::string_view text;
+    };
+    std::array<Part, 3> parts() const;
+    int compare_across(size_t pos, size_t n, std::string_view s) const;
+    std::string head_;
+    std::string_view body_;
+};
+
+// The tokenizer asks for each character in turn: the two questions it asks of each stay inline.
+inline char ObjectText::operator[](size_t i) const
+{
+    if (i < head_.size())
+        return head_[i];
+    i -= head_.size();
+    if (i < body_.size())
+        return body_[i];
+    return i == body_.size() ? ' ' : '\0';
+}
+
+inline int ObjectText::compare(size_t pos, size_t n, std::string_view s) const
+{
+    if (pos >= head_.size() && n == s.size() && pos - head_.size() + n <= body_.size())
+        return body_.compare(pos - head_.size(), n, s);
+    return compare_across(pos, n, s);
+}
+
 struct Tokenizer {
     std::string file_name;  // the file being read in file mode, for the reports
     bool file_mode = false;
@@ -29,7 +77,7 @@ struct Tokenizer {
     bool end_pending = false;  // the file has ended; the end comes with the next request
     bool at_start = true;      // the next line read is the file's first
     // Text mode.
-    std::string text;  // the input with one blank appended
+    ObjectText text;  // the input with one blank appended
     size_t text_length = 0;
     size_t pos = 1;  // next character, 1-based
     char lookahead = ' ';

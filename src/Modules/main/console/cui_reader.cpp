@@ -6,6 +6,8 @@
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 
+#include <algorithm>
+
 namespace zoral {
 namespace {
 
@@ -58,6 +60,25 @@ bool further_word(const Reader& r)
         if ((*r.line)[static_cast<std::size_t>(i - 1)] != ' ' && (*r.line)[static_cast<std::size_t>(i - 1)] != '\t')
             return true;
     return false;
+}
+
+// The line after the word just read, left-adjusted: a view into the reader's line, which is the
+// line's one copy. A rest of blanks alone reads as spaces: its tabs become spaces in the line
+// itself, where they only ever separate words.
+std::string_view rest_of_line(Reader& r)
+{
+    if (!r.line || r.pos < 1 || r.pos > r.line_length)
+        return {};
+    const std::size_t from = static_cast<std::size_t>(r.pos - 1);
+    const std::size_t length = static_cast<std::size_t>(r.line_length - r.pos + 1);
+    std::string& line = *r.line;
+    const std::size_t first = std::string_view(line).substr(from, length).find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        std::replace(line.begin() + static_cast<std::ptrdiff_t>(from),
+                     line.begin() + static_cast<std::ptrdiff_t>(from + length), '\t', ' ');
+        return std::string_view(line).substr(from, length);
+    }
+    return std::string_view(line).substr(from + first, length - first);
 }
 
 }  // namespace
@@ -147,10 +168,10 @@ void KAV_CUI_PROMPT(int node, int base)
 
 void KAV_CUI_HELP(int node)
 {
-    const VString& rest = cui().rest;
-    VString word;
+    // Whether a word follows is all that counts: its first character is taken, not the word.
+    std::string first(1, ' ');
     int pos = 1, count = 0;
-    VSTR_NEXT_TOKEN(rest, " ", pos, word, count);
+    STR_NEXT_TOKEN(cui().rest.value_or(std::string_view()), " ", pos, first, count);
     if (count > 0) {
         KAV_LSI_PROGRESS_LINE("Query on specific subject not implemented!");
         return;
@@ -171,6 +192,7 @@ void KAV_CUI_MANAGER()
     while (true) {
         if (r.pos == 0) {
             r.line.reset();
+            c.rest.reset();  // it was a view into the line
             r.pos = 1;
             if (r.open_levels == 0) {
                 if (c.end_of_input) {
@@ -178,7 +200,7 @@ void KAV_CUI_MANAGER()
                     // command loop, which then ends the run.
                     r.pos = 0;
                     c.keyword.clear();
-                    c.rest = std::string();
+                    c.rest = std::string_view();
                     return;
                 }
                 KAV_CUI_GET_COMLINE(r.line);
@@ -200,15 +222,7 @@ void KAV_CUI_MANAGER()
         VSTR_NEXT_TOKEN_CHAR(r.line, " ", r.pos, token, count);
         const std::string word = to_upper(token.substr(0, static_cast<std::size_t>(count)));
         c.keyword = word.substr(0, 80);
-        c.rest.reset();  // the last word's rest goes before the next one is made: one is held at a time
-        if (r.pos >= 1 && r.pos <= r.line_length) {
-            const std::string_view tail = std::string_view(*r.line).substr(
-                static_cast<std::size_t>(r.pos - 1), static_cast<std::size_t>(r.line_length - r.pos + 1));
-            const std::size_t first = tail.find_first_not_of(" \t");
-            c.rest = first == std::string_view::npos ? std::string(tail.size(), ' ') : std::string(tail.substr(first));
-        } else {
-            c.rest = std::string();
-        }
+        c.rest = rest_of_line(r);
         if (word.empty()) {
             if (r.open_levels > 0) {
                 --r.open_levels;

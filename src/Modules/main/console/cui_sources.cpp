@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include <iostream>
+#include <utility>
 
 namespace zoral {
 
@@ -248,7 +249,7 @@ bool next_file_command(VString& result)
         line[static_cast<std::size_t>(trimmed_length(line) - 1)] = ' ';
         line += next;
     }
-    result = line;
+    result = std::move(line);  // the line's one copy goes on to the word reader
     return true;
 }
 
@@ -281,7 +282,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
             st.compute_running = st.break_requested = false;
             return;
         }
-        line = taken;
+        line = std::move(taken);
     } else if (st.gui_mode) {
         const int result = CHAN_GET_COMMAND(line);
         KAV_LSI_NEW_REPLY();
@@ -326,7 +327,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     if (skipped.find("QUIT") != std::string::npos) {
                         // The line ends the run, also when "QUIT" stands inside it after other words:
                         // an error of that line must not start the skip again.
-                        got = skipped;
+                        got = std::move(skipped);
                         have = true;
                         c.end_of_input = true;
                         break;
@@ -334,7 +335,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 }
             }
             if (have) {
-                line = got;
+                line = std::move(got);
             } else {
                 close_command_file();
                 if (c.project) {
@@ -368,13 +369,16 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 input = "QUIT";
                 c.end_of_input = true;
             }
-            line = input.empty() ? std::string(" ") : input;
+            line = input.empty() ? std::string(" ") : std::move(input);
         }
     }
     // The echo shows a line as the reports do, its indenting tabs aside: a binary file's bytes never
-    // reach the log raw.
-    if (!st.gui_mode && st.log_open)
-        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + shown_with_escapes(trimmed(VSTR_TO_CHAR(line)), true));
+    // reach the log raw. It is built once, after its prompt, from the line where it stands.
+    if (!st.gui_mode && st.log_open) {
+        std::string echo(trimmed(c.prompt));
+        append_shown_with_escapes(echo, trimmed(line ? std::string_view(*line) : std::string_view()), true);
+        kav_lsi_write_log_raw(echo);
+    }
 }
 
 void CHANGE_DIRECTORY(std::string_view path, int& status)
@@ -403,7 +407,7 @@ void KAV_CUI_CUSTOMIZE()
             if (what.empty())
                 break;
             if (what == "threshold") {
-                KAV_LSI_CUSTOMIZE("threshold", VSTR_TO_CHAR(c.rest));
+                KAV_LSI_CUSTOMIZE("threshold", c.rest.value_or(std::string_view()));
             } else if (what == "information" || what == "message" || what == "warning" || what == "fatal") {
                 const std::string value = cui_next_word();
                 KAV_LSI_CUSTOMIZE(what, value);
@@ -411,10 +415,10 @@ void KAV_CUI_CUSTOMIZE()
                     break;
             }
         } else if (word == "com_window_width") {
-            KAV_LSI_CUSTOMIZE("com_window_width", VSTR_TO_CHAR(c.rest));
+            KAV_LSI_CUSTOMIZE("com_window_width", c.rest.value_or(std::string_view()));
         } else if (word == "directory") {
             int status = 0;
-            CHANGE_DIRECTORY(VSTR_TO_CHAR(c.rest), status);
+            CHANGE_DIRECTORY(c.rest.value_or(std::string_view()), status);
             if (status != 0)
                 KAV_LSI_MESSAGE("KAV_CUI_CUSTOMIZE", "FATAL", "Incorrect or missing path name");
         }

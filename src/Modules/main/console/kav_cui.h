@@ -18,9 +18,11 @@ struct CuiState {
     std::string prompt = "KAVCUI";  // "ZORAL>", "ZORAL>COMMAND>", ...
     bool vocabulary_open = false;
     bool command_file_open = false;
-    bool first_call = true;     // the word reader still has to build its tree
-    std::string keyword;        // the matched word's full name, upper case; blank: none
-    VString rest;               // the rest of the line after the word, left-adjusted
+    bool first_call = true;  // the word reader still has to build its tree
+    std::string keyword;     // the matched word's full name, upper case; blank: none
+    // The rest of the line after the word, left-adjusted: a view into the word reader's line, the
+    // line's one copy, valid until the next word is read. Unset before the first word.
+    std::optional<std::string_view> rest;
     bool ready = true;          // commands can be read
     bool prompt_mode = false;   // end of the command file continues at the console
     int line_counter = 0;       // lines read from the command file, never reset

@@ -21,9 +21,12 @@
 namespace zoral {
 namespace {
 
-void om(std::string_view request) { OBJECT_MANAGER(request, cui().rest, static_cast<int>(request.size())); }
+// The rest of the line after the word just read: a view into the line, valid until the next word.
+std::string_view rest() { return cui().rest.value_or(std::string_view()); }
 
-std::string rest_text() { return std::string(trimmed(VSTR_TO_CHAR(cui().rest))); }
+void om(std::string_view request) { OBJECT_MANAGER(request, rest(), static_cast<int>(request.size())); }
+
+std::string rest_text() { return std::string(trimmed(rest())); }
 
 // The navigator's status text, kept for the whole run.
 std::optional<std::string>& navigator_status()
@@ -108,7 +111,7 @@ void PRG_COMMAND_LOOP()
             else if (w == "idl")
                 PRG_IDL();
             else if (w == "calculate")
-                PRG_CALCULATE(cui().rest);
+                PRG_CALCULATE(rest());
             else if (w == "compute")
                 PRG_COMPUTE();
             else if (w == "system")
@@ -235,7 +238,7 @@ void PRG_SHOW()
             continue;
         for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
             if (s == "object")
-                OM_SHOW_FILE_ACCESS(cui().rest);
+                OM_SHOW_FILE_ACCESS(rest());
             else if (s == "all_objects")
                 OM_SHOW_FILES_USED(true, false);
             else if (s == "commands")
@@ -252,7 +255,7 @@ void PRG_NAVIGATE()
         if (w == "project")
             NAVIGATOR_INIT("project");
         else if (w == "oc_status_set") {
-            navigator_status() = cui().rest;
+            navigator_status() = std::string(rest());  // kept for the run: the line goes
             NAVIGATOR_INIT("oc_status_set", navigator_status());
         } else if (w == "oc_status_get")
             NAVIGATOR_INIT("oc_status_get");
@@ -322,10 +325,10 @@ std::string prg_real_text(double value)
     return text;
 }
 
-void PRG_CALCULATE(const std::optional<std::string>& rest)
+void PRG_CALCULATE(std::string_view text)
 {
     std::string status;
-    const double value = EXPR_CALCULATE(VSTR_TO_CHAR(rest), status);
+    const double value = EXPR_CALCULATE(text, status);
     const bool ok = trimmed(status) == "OK";
     LsiState& st = lsi();
     if (st.gui_mode) {

@@ -37,7 +37,7 @@ void PRG_SHOW();
 void PRG_NAVIGATE();
 void PRG_IDL();
 void PRG_CONFIG();
-void PRG_CALCULATE(const std::optional<std::string>& rest);
+void PRG_CALCULATE(std::string_view text);
 void PRG_DATA_MODE();
 // The text a "calculate" value is shown with.
 std::string prg_real_text(double value);
