@@ -409,6 +409,37 @@ TEST(ObjectWriter, EmptySequenceIsLeftOut)
     EXPECT_EQ(flag, 0) << *text;  // what was written reads back
 }
 
+// A struct member that holds no value (no default, no input) is not written: a 0 or a blank in its
+// place would read back as a value. A struct none of whose members holds one is left out whole.
+TEST(ObjectWriter, AMemberWithoutAValueIsLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> held;  // the members of s that hold a value
+        std::string written;
+    };
+    const Case cases[] = {
+        {"the last member only", {2}, "o  c  (  s                : struct(c: x)) "},
+        {"the first and the last", {0, 2}, "o  c  (  s                : struct(a: 3, c: x)) "},
+        {"every member", {0, 1, 2}, "o  c  (  s                : struct(a: 3, b: 1.5, c: x)) "},
+        {"none", {}, "o  c  () "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
+        tree.given[2] = true;
+        STRUCT_VALUE& s = *tree.entries[2].structure;
+        s.members[0].generic->int_field = 3;
+        s.members[1].generic->real = 1.5;
+        s.members[2].generic->text = "x";
+        for (const int k : c.held)
+            s.members[static_cast<std::size_t>(k)].generic->has_value = true;
+        std::optional<std::string> text;
+        EXPECT_EQ(OBJECT_TO_TEXT("o", "c", tree, text), 0);
+        EXPECT_EQ(text, c.written);
+    }
+}
+
 // An object holding a value that would not read back is not written at all, to a file or into
 // memory: the refusal names the object and the attribute and says why.
 TEST(ObjectWriter, AValueThatWouldNotReadBackRefusesTheObject)
@@ -420,11 +451,19 @@ TEST(ObjectWriter, AValueThatWouldNotReadBackRefusesTheObject)
     };
     const Case cases[] = {
         {"a struct member that reads back as a keyword",
-         [](ATTRIBUTE_TREE& t) { t.entries[2].structure->members[2].generic->text = "Table"; }, "s",
-         "the text >Table< reads back as the keyword table, in double quotes too"},
+         [](ATTRIBUTE_TREE& t) {
+             GENERIC_VALUE& c = *t.entries[2].structure->members[2].generic;
+             c.text = "Table";
+             c.has_value = true;
+         },
+         "s", "the text >Table< reads back as the keyword table, in double quotes too"},
         {"a number that is not finite",
-         [](ATTRIBUTE_TREE& t) { t.entries[2].structure->members[1].generic->real = NAN; }, "s",
-         "the value NaN does not read back as a number"},
+         [](ATTRIBUTE_TREE& t) {
+             GENERIC_VALUE& b = *t.entries[2].structure->members[1].generic;
+             b.real = NAN;
+             b.has_value = true;
+         },
+         "s", "the value NaN does not read back as a number"},
         {"a length without its unit", [](ATTRIBUTE_TREE& t) { t.entries[1].generic->text = " "; }, "len",
          "the unit >< does not read back as a unit"},
         {"a cell holding a double quote",

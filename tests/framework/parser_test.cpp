@@ -276,8 +276,55 @@ Items items_of(const std::string& file_text, bool as_file)
     std::optional<std::string> item;
     int status = 0;
     for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
-        items.push_back(parser_last_item_quoted() ? "\"" + *item + "\"" : *item);
+        items.push_back(parser_last_item_opening()  ? "before ( " + *item
+                        : parser_last_item_quoted() ? "\"" + *item + "\""
+                                                    : *item);
     return items;
+}
+
+// A comment inside a struct, a sequence or a table is stored where it stood: one between the word
+// and the "(" marked as such before the first element (and before a count), one after the last
+// element before the end item; one after the "(" stays the first element's, as before.
+TEST(ObjectParser, ACommentInsideAConstructStaysInside)
+{
+    const ItemCase cases[] = {
+        {"a struct",
+         "o c (s : struct /* a */ (x : 1 /* b */))\n",
+         {"object o", "c", "s", "struct_begin", "before ( /* a */ ", "x", "string", "1", "generic_end", "/* b */ ",
+          "struct_end", "end_of_object"}},
+        {"a sequence, after an empty place",
+         "o c (q : sequence // a\n (1, // b\n))\n",
+         {"object o", "c", "q", "sequence_begin", "before ( // a%&%", count24(1), "string", "1", "generic_end",
+          "// b%&%", "sequence_end", "end_of_object"}},
+        {"a table",
+         "o c (t : table /* a */ (1 2))\n",
+         {"object o", "c", "t", "table_begin", "before ( /* a */ ", count24(2), "1", "2", "table_end",
+          "end_of_object"}},
+        {"after the parenthesis",
+         "o c (s : struct( /* a */ x : 1))\n",
+         {"object o", "c", "s", "struct_begin", "/* a */ ", "x", "string", "1", "generic_end", "struct_end",
+          "end_of_object"}},
+    };
+    for (const bool as_file : {true, false}) {
+        for (const ItemCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (as_file ? ", from a file" : ", from text"));
+            EXPECT_EQ(items_of(c.text, as_file), c.items);
+        }
+    }
+}
+
+// A name that the readers of the items would take for the end of its list is no name there.
+TEST(ObjectParser, ANameReadingAsTheEndOfItsListIsRefused)
+{
+    for (const std::string text : {"o c (End_Of_Object : 1, x : 2)", "o c (s : struct(x : 1, struct_end : 2))"}) {
+        SCOPED_TRACE(text);
+        int flag = -1;
+        std::string reports;
+        parse_text(text, &flag, &reports);
+        EXPECT_EQ(flag, 1);
+        const std::string name = text.find("struct_end") != std::string::npos ? "struct_end" : "End_Of_Object";
+        EXPECT_EQ(reports, " ERROR: Illegal attribute name\n Illegal name was: " + name + "\n \n");
+    }
 }
 
 // Only an object's header begins an object: a text, a name or a cell that begins with the word

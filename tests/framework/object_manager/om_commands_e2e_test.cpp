@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "base/strings/vstr.h"
 
 using namespace zoral_test;
@@ -258,24 +260,49 @@ namespace {
 
 // The object file in.kob read, written, every object deleted, the written file read back and written
 // again, three writes in one run; commands run after the first reading, before the first write.
+// Before each write the objects are listed: their names, classes and completeness.
 struct RoundTrip {
     int exit_status = -1;
     std::vector<std::string> log;
     std::vector<std::string> writes;
+    std::vector<std::vector<std::string>> listings;
 };
+
+// The rows of each object listing in the log, without the saved mark (a copy is unsaved, an object
+// read from a file is saved).
+std::vector<std::vector<std::string>> listings_of(const std::vector<std::string>& log)
+{
+    std::vector<std::vector<std::string>> out;
+    bool in = false;
+    for (std::string l : log) {
+        if (l == "ZORAL>browse objects") {
+            out.emplace_back();
+            in = true;
+        } else if (in && l.rfind("End of list", 0) == 0) {
+            in = false;
+        } else if (in && !l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) {
+            for (const char* mark : {"(saved)", "(unsaved)"})
+                if (const std::size_t at = l.find(mark); at != std::string::npos)
+                    l = zoral::trim_right(l.substr(0, at));
+            out.back().push_back(l);
+        }
+    }
+    return out;
+}
 
 RoundTrip round_trip(const ScratchDir& dir, const std::string& kob, const std::string& commands = "")
 {
     dir.write("in.kob", kob);
     dir.write("t.kmd", "files read all in.kob\n" + commands +
-                           "files write all w1.kob\ncommand deleteall\nfiles read all w1.kob\n"
-                           "files write all w2.kob\ncommand deleteall\nfiles read all w2.kob\n"
-                           "files write all w3.kob\nquit\n");
+                           "browse objects\nfiles write all w1.kob\ncommand deleteall\nfiles read all w1.kob\n"
+                           "browse objects\nfiles write all w2.kob\ncommand deleteall\nfiles read all w2.kob\n"
+                           "browse objects\nfiles write all w3.kob\nquit\n");
     RoundTrip out;
     out.exit_status = run_program(dir, {"t.kmd", "t.out", "t.log"}).exit_status;
     out.log = session_lines(dir.read("t.log"));
     for (const char* w : {"w1.kob", "w2.kob", "w3.kob"})
         out.writes.push_back(dir.read(w));
+    out.listings = listings_of(out.log);
     return out;
 }
 
@@ -305,6 +332,15 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
         long_row += " " + std::to_string(k) + ".123456789";
         long_cells += (k == 1 ? "    " : "  ") + std::to_string(k) + ".123456789";
     }
+    const std::string cs_with_openings =
+        "cs  coor_sys  \n(\n  origin           : struct /* o */ (x: 1.0 m, y: 0.0 m, z: 0.0 m),\n"
+        "  future_rows      : table // t\n    (\n    1  2\n    ),\n  future_list      : sequence /* l */ (1,2),\n"
+        "  future_struct    : struct\n  /* s */ \n(a: 1)\n)\n \n";
+    const std::string cs_with_closings =
+        "cs  coor_sys  \n(\n  origin           : struct(x: 1.0 m, y: 0.0 m, z: 0.0 m /* after a comma */ ),\n"
+        "  future_struct    : struct(a: 1 // d\n),\n"
+        "  future_list      : sequence\n    (\n    struct(a: 1),\n    struct(b: 2) /* e */ \n    ),\n"
+        "  future_words     : sequence(a,b\n// f\n)\n)\n \n";
     const Row rows[] = {
         {"a text beginning with the word object", "pattern  spherical_cut\n(\n  file_name : \"objects_cut.cut\"\n)\n",
          "", cut + "  file_name        : objects_cut.cut\n)\n \n"},
@@ -334,9 +370,6 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
          "pattern  spherical_cut  // 5%& \n(\n  file_name        : b,\n  comment          : a/* x %& % y\n  z %& */ "
          "\n)\n \n"},
-        {"carriage returns at the end of a comment's line",
-         "pattern  spherical_cut\n(\n  comment : a /* x\r\r\n y */\n)\n", "",
-         cut + "  comment          : a/* x\n y */ \n)\n \n"},
         {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
         {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",
          "aae  bs  \n(\n  objectdeletetdele.tea : ref(b),\n  shze             : 2.5\n)\n \n"},
@@ -347,7 +380,7 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "pt  pattern_template\n(\n  template : table\n  /* the template */\n  (\n  1.0 2.0 // first\n"
          "  3.0 4.0 // last\n  )\n)\n",
          "",
-         "pt  pattern_template  \n(\n  template         : table\n    (\n  /* the template */ \n"
+         "pt  pattern_template  \n(\n  template         : table\n  /* the template */ \n    (\n"
          "      1.00000E+00    2.00000E+00  // first\n      3.00000E+00    4.00000E+00  // last\n    )\n)\n \n"},
         {"comments in empty tables",
          "ov  optimisation_variables\n(\n  explicit_variables : table ( // none yet\n  ),\n"
@@ -355,6 +388,39 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "",
          "ov  optimisation_variables  \n(\n  explicit_variables : table\n    (  // none yet\n    )\n,\n"
          "  future           : table\n    (  /* none */ \n    ),\n  later            : 1\n)\n \n"},
+        {"comments between the word of a struct, a sequence or a table and its parenthesis",
+         "cs  coor_sys\n(\n  origin : struct /* o */ (x: 1 m),\n  future_rows : table // t\n  (\n   1 2\n  ),\n"
+         "  future_list : sequence /* l */ (1, 2),\n  future_struct : struct\n  /* s */\n  (a: 1)\n)\n"
+         "w  wavelength\n(\n  wavelength_list : sequence // w\n  (1 m, 2 m)\n)\n"
+         "pt  pattern_template\n(\n  template : table /* p */ (\n  1.0 2.0\n  3.0 4.0\n  )\n)\n",
+         "copy cs cs2\n",
+         cs_with_openings +
+             "w  wavelength  \n(\n  wavelength_list  : sequence // w\n(1.0 m,2.0 m)\n)\n \n"
+             "pt  pattern_template  \n(\n  template         : table /* p */ \n    (\n"
+             "      1.00000E+00    2.00000E+00  \n      3.00000E+00    4.00000E+00  \n    )\n)\n \n" +
+             "cs2" + cs_with_openings.substr(2, cs_with_openings.size() - 2)},
+        {"comments after the last element of a struct or a sequence, an empty place's too",
+         "cs  coor_sys\n(\n  origin : struct(x: 1 m, /* after a comma */ ),\n  future_struct : struct(a: 1 // d\n  ),\n"
+         "  future_list : sequence(struct(a: 1), struct(b: 2) /* e */ ),\n"
+         "  future_words : sequence(a, b,\n  // f\n  )\n)\n"
+         "w  wavelength\n(\n  wavelength_list : sequence(1 m, 2 m // w\n  )\n)\n",
+         "copy cs cs2\n",
+         cs_with_closings + "w  wavelength  \n(\n  wavelength_list  : sequence(1.0 m,2.0 m // w\n)\n)\n \n" + "cs2" +
+             cs_with_closings.substr(2, cs_with_closings.size() - 2)},
+        {"struct members no input gave a value, from a file, a copy and a set",
+         "fr  frequency_range\n(\n  frequency_range : struct(start_frequency: 10 GHz, number_of_frequencies: 2)\n)\n"
+         "wr  wavelength_range\n(\n  wavelength_range : struct(end_wavelength: 3 cm, number_of_wavelengths: 3)\n)\n",
+         "copy fr fr2\ncommand object fs create frequency_range\n"
+         "command object fs set (frequency_range: struct(end_frequency: 12 GHz, number_of_frequencies: 3))\n",
+         "fr  frequency_range  \n(\n  frequency_range  : struct(start_frequency: 10.0 GHz, number_of_frequencies: "
+         "2.0)\n)\n \n"
+         "wr  wavelength_range  \n(\n  wavelength_range : struct(end_wavelength: 3.0 cm, number_of_wavelengths: 3.0)\n"
+         ")\n \n"
+         "fr2  frequency_range  \n(\n  frequency_range  : struct(start_frequency: 10.0 GHz, number_of_frequencies: "
+         "2.0)\n"
+         ")\n \n"
+         "fs  frequency_range  \n(\n  frequency_range  : struct(end_frequency: 12.0 GHz, number_of_frequencies: "
+         "3.0)\n)\n \n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -365,6 +431,10 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
         EXPECT_EQ(r.writes[0], row.written);
         EXPECT_EQ(r.writes[1], r.writes[0]);
         EXPECT_EQ(r.writes[2], r.writes[0]);
+        // The objects read back are the objects written, each as complete as it was.
+        ASSERT_EQ(r.listings.size(), 3u);
+        EXPECT_EQ(r.listings[1], r.listings[0]);
+        EXPECT_EQ(r.listings[2], r.listings[0]);
     }
 }
 
@@ -404,6 +474,105 @@ TEST(ObjectFiles, AValueNoObjectFileCanHoldIsRefusedWhenRead)
                 "ERROR: Message from object pattern", "Error in subroutine called from FIELD_STORAGE_MESSAGE",
                 "Command file t.kmd line 1", "ERROR: The kob-file has not been read!"}));
     }
+}
+
+// What the readers of an object file's items cannot take is refused with the whole report: a value
+// the class does not know that reads like the end of a value or of its struct, sequence or table is
+// refused naming the object, the attribute and why (as such a value of a known attribute is); a name
+// that reads like the end of its struct or object is no name there; a file whose lines end in CR
+// alone, or that holds a CR inside a line, is refused where it holds it, however the file is read.
+TEST(ObjectFiles, WhatTheReadersCannotTakeIsRefusedWithTheWholeReport)
+{
+    struct Row {
+        const char* what;
+        std::string kob, command;
+        std::vector<std::string> report;
+    };
+    const auto unwritable = [](const std::string& text) {
+        return std::vector<std::string>{"ZORAL>files read all in.kob",
+                                        "WARNING:",
+                                        "Foreign attribute >note<",
+                                        "In object : pattern",
+                                        "ERROR: Attribute note of pattern holds a value no object file can hold:",
+                                        "the text >" + text + "< reads back as the end of a value",
+                                        "ERROR: Message from object pattern",
+                                        "Error in subroutine called from FIELD_STORAGE_MESSAGE",
+                                        "Command file t.kmd line 1",
+                                        "ERROR: The kob-file has not been read!",
+                                        "INFO: 2 WARNINGS ENCOUNTERED."};
+    };
+    const auto illegal_name = [](const std::string& name) {
+        return std::vector<std::string>{
+            "ZORAL>files read all in.kob", "ERROR: Illegal attribute name in or preceding line    3",
+            "Illegal name was: " + name, "in file in.kob", "ERROR: The kob-file has not been read!"};
+    };
+    const auto carriage_return = [](const std::string& command, int line, bool not_read_line) {
+        std::vector<std::string> report{
+            "ZORAL>" + command,
+            "ERROR: Object file in.kob line " + std::to_string(line) + " holds a carriage return (CR) inside the line:",
+            "a file whose lines end in CR alone is not read; save it with LF or CR LF line", "ends"};
+        if (not_read_line)
+            report.push_back("ERROR: The kob-file has not been read!");
+        return report;
+    };
+    const std::string cut = "pattern  spherical_cut\n(\n  note : ";
+    const std::string cr_only = "cs  coor_sys\r(\r  origin : struct(x: 1 m)\r)\r";
+    const Row rows[] = {
+        {"a kept text reading as the end of a value", cut + "generic_end\n)\n", "files read all in.kob",
+         unwritable("generic_end")},
+        {"a kept cell reading as the end of its table", cut + "table( 1 table_end )\n)\n", "files read all in.kob",
+         unwritable("table_end")},
+        {"a kept field's text reading as the end of its struct", cut + "struct(a: struct_end)\n)\n",
+         "files read all in.kob", unwritable("struct_end")},
+        {"a kept element reading as the end of its sequence", cut + "sequence(sequence_end, 2)\n)\n",
+         "files read all in.kob", unwritable("sequence_end")},
+        {"a field named as the end of its struct", cut + "struct(Struct_End: 1)\n)\n", "files read all in.kob",
+         illegal_name("Struct_End")},
+        {"an attribute named as the end of its object",
+         "cs  coor_sys\n(\n  end_of_object : 1,\n  origin : struct(x: 1 m)\n)\n", "files read all in.kob",
+         illegal_name("end_of_object")},
+        {"lines ended by CR alone, read all", cr_only, "files read all in.kob",
+         carriage_return("files read all in.kob", 1, true)},
+        {"lines ended by CR alone, read with a prefix", cr_only, "files read prefixall p_ in.kob",
+         carriage_return("files read prefixall p_ in.kob", 1, true)},
+        {"lines ended by CR alone, one object read", cr_only, "files read object cs in.kob",
+         carriage_return("files read object cs in.kob", 1, false)},
+        {"lines ended by CR alone, one object imported", cr_only, "files import object cs in.kob",
+         carriage_return("files import object cs in.kob", 1, false)},
+        {"a carriage return left before a line's end",
+         "cs  coor_sys\n(\n  origin : struct(x: 1 m) /* a\r\r\n b */\n)\n", "files read all in.kob",
+         carriage_return("files read all in.kob", 3, true)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", row.kob);
+        dir.write("t.kmd", row.command + "\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")), row.report);
+    }
+
+    // A project's object file is refused alike, before its commands run.
+    ScratchDir dir;
+    dir.write("p.zoral", "[Comment]\nt\n[KOB file]\nin.kob\n[KMD file]\nrun.kmd\n");
+    dir.write("in.kob", cr_only);
+    dir.write("run.kmd", "COMMAND OBJECT cs get_coor_sys () a1\nQUIT\n");
+    const RunResult r = run_program(dir, {"p.zoral", "p.out", "p.log"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(
+        lines_after_banner(dir.read("p.log")),
+        (std::vector<std::string>{"ERROR: Object file in.kob line 1 holds a carriage return (CR) inside the line:",
+                                  "a file whose lines end in CR alone is not read; save it with LF or CR LF line",
+                                  "ends", "ERROR: The kob-file has not been read!"}));
+
+    // Lines ended by CR LF are read, and written back with LF.
+    ScratchDir crlf;
+    crlf.write("in.kob", "cs  coor_sys\r\n(\r\n  origin : struct(x: 1 m) // c\r\n)\r\n");
+    crlf.write("t.kmd", "files read all in.kob\nfiles write all w.kob\nquit\n");
+    EXPECT_EQ(run_program(crlf, {"t.kmd", "t.out", "t.log"}).exit_status, 0) << crlf.read("t.log");
+    EXPECT_EQ(crlf.read("w.kob"),
+              "cs  coor_sys  \n(\n  origin           : struct(x: 1.0 m, y: 0.0 m, z: 0.0 m)// c\n)\n \n");
 }
 
 // An object file that cannot be opened for writing is reported as such, with the file and the

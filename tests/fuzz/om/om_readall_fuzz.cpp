@@ -1,23 +1,29 @@
 // om_readall_fuzz.cpp — "files read all" on arbitrary object files: the three passes over the
 // items, ghosts and pending objects, foreign objects, then writing, listing and deleting them all.
 // What the program writes it must read back as it was: the objects read are written, read back
-// and written again, and both writes must be the same bytes, the second read without an error.
+// and written again, and both writes must be the same bytes, the second read without an error;
+// the objects read back must be the objects read, each attribute given as it was and each value
+// held as it was (a member that had no value has none again).
 //
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
-// refused", "does not settle"), so that a corpus can be counted: run the target with -runs=0.
+// refused", "reads back changed", "does not settle"), so that a corpus can be counted: run the
+// target with -runs=0.
 // With ZORAL_FUZZ_SHOW set, the program's reports stay on standard output, to see why.
 #include <unistd.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/report/kav_lsi.h"
 #include "class/foreign/foreign.h"
 #include "class/function/function.h"
+#include "framework/attributes/attribute_tree.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
 
@@ -72,6 +78,56 @@ bool read_all(const std::string& path)
     return !reports.error_seen;
 }
 
+void held(const zoral::GENERIC_VALUE& g, std::string& out) { out += g.has_value ? 'v' : '-'; }
+
+void held(const zoral::STRUCT_VALUE& s, std::string& out)
+{
+    out += '(';
+    for (const zoral::ATTRIBUTE_ENTRY& m : s.members)
+        if (m.generic)
+            held(*m.generic, out);
+    out += ')';
+}
+
+// The objects of the table, each with its class, which attributes are given and which of their
+// values hold a value (a struct member no input gave holds none): what the written text must give
+// back beyond its bytes.
+std::string held_values()
+{
+    std::vector<std::string> objects;  // in name order: a file read back may number them otherwise
+    for (int number = 1; number <= zoral::OM_COUNT(); ++number) {
+        if (!zoral::OM_IS_DEFINED(number))
+            continue;
+        std::string name, class_name;
+        int status = 0;
+        zoral::OM_GET_NAME(number, name, status);
+        zoral::OM_GET_CLASS(number, class_name, status);
+        std::string out = name + " " + class_name + ":";
+        const zoral::ATTRIBUTE_TREE* tree = zoral::foreign_tree(number);
+        for (int i = 0; tree && i < tree->count(); ++i) {
+            const zoral::ATTRIBUTE_ENTRY& e = tree->entries[static_cast<std::size_t>(i)];
+            out +=
+                " " + tree->names[static_cast<std::size_t>(i)] + (tree->given[static_cast<std::size_t>(i)] ? "=" : "~");
+            if (e.generic)
+                held(*e.generic, out);
+            if (e.structure)
+                held(*e.structure, out);
+            if (e.sequence && e.element_kind == zoral::att::sequence) {
+                for (const zoral::GENERIC_VALUE& g : e.sequence->generics)
+                    held(g, out);
+                for (const zoral::STRUCT_VALUE& element : e.sequence->structs)
+                    held(element, out);
+            }
+        }
+        objects.push_back(out + "\n");
+    }
+    std::sort(objects.begin(), objects.end());
+    std::string all;
+    for (const std::string& o : objects)
+        all += o;
+    return all;
+}
+
 void written(const char* what, const std::string& path)
 {
     std::fprintf(stderr, "---- %s:\n%s\n---- end\n", what, file_text(path).c_str());
@@ -104,25 +160,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string in = temp_path("in.kob"), first = temp_path("first.kob"), second = temp_path("second.kob");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const bool input_read = read_all(in);
+    const std::string read_in = held_values();
     om("browseobject", "");
     om("browseghost", "");
     om("writeall", first);
     om("listall", first);
     om("deleteall", "");
     const bool first_read = read_all(first);
+    const std::string read_back = held_values();
     om("writeall", second);
     om("deleteall", "");
     const bool settled = file_text(first) == file_text(second);
+    const bool same = read_in == read_back;
     if (report) {
         const char* outcome = !input_read   ? "input refused"
                               : !first_read ? "written file refused"
+                              : !same       ? "reads back changed"
                               : !settled    ? "does not settle"
                                             : "round trip holds";
         std::fprintf(stderr, "round trip: %s\n", outcome);
         return 0;
     }
-    if (!first_read || !settled) {
-        std::fprintf(stderr, "%s\n", !first_read ? "The written file is refused." : "The second write differs.");
+    if (!first_read || !same || !settled) {
+        std::fprintf(stderr, "%s\n",
+                     !first_read ? "The written file is refused."
+                     : !same     ? "The objects read back hold other values."
+                                 : "The second write differs.");
+        if (!same)
+            std::fprintf(stderr, "---- read:\n%s---- read back:\n%s---- end\n", read_in.c_str(), read_back.c_str());
         written("first write", first);
         written("second write", second);
         __builtin_trap();

@@ -35,6 +35,12 @@ ForeignRecord* record_of(int number)
 
 int foreign_slot_count() { return table().size(); }
 
+const ATTRIBUTE_TREE* foreign_tree(int number)
+{
+    const ForeignRecord* rec = record_of(number);
+    return rec ? &rec->tree : nullptr;
+}
+
 void FOREIGN_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
 {
     constexpr std::string_view routine = "FOREIGN_CREATE";

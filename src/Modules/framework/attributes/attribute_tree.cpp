@@ -248,7 +248,7 @@ void STRUCT_DELETE(STRUCT_VALUE& s, int& status)
     }
     s.members.clear();
     s.names.clear();
-    s.comment = " ";
+    s.comment = s.open_comment = s.last_comment = " ";
 }
 
 void SEQ_CLEAR_ELEMENTS(SEQUENCE_VALUE& q, int& status)
@@ -281,7 +281,7 @@ void SEQ_DELETE(SEQUENCE_VALUE& q, int& status)
     SEQ_CLEAR_ELEMENTS(q, status);
     if (status != 0)
         return structure_error("SEQ_DELETE", status);
-    q.comment = " ";
+    q.comment = q.open_comment = q.last_comment = " ";
 }
 
 void OBJECT_STRUCTURE(std::string_view definition, int tree_kind, ATTRIBUTE_TREE& tree, int& status)

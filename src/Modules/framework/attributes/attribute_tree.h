@@ -34,9 +34,14 @@ struct GENERIC_VALUE {
 
 struct ATTRIBUTE_ENTRY;
 
+// The comments of structs, sequences and tables stand where they were read: comment before the
+// word "struct", "sequence" or "table", open_comment between the word and its "(", last_comment
+// after the last member, element or cell, before the ")".
 struct STRUCT_VALUE {
     std::vector<std::string> names;
     std::string comment = " ";
+    std::string open_comment = " ";
+    std::string last_comment = " ";
     std::vector<ATTRIBUTE_ENTRY> members;
     int count() const;
 };
@@ -50,7 +55,8 @@ struct SEQUENCE_VALUE {
     STRUCT_VALUE struct_template;
     std::vector<STRUCT_VALUE> structs;
     std::string comment = " ";
-    std::string last_comment = " ";  // a table's comment after its last cell
+    std::string open_comment = " ";
+    std::string last_comment = " ";
 };
 
 struct ATTRIBUTE_ENTRY {

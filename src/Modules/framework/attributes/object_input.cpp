@@ -15,6 +15,7 @@
 #include "framework/object_manager/object_manager.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
+#include "framework/parser/value_items.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -59,6 +60,19 @@ bool read_real(const std::string& text, double& value)
             ch = 'e';
     value = std::strtod(c.c_str(), &end);
     return end && *end == '\0' && std::isfinite(value);
+}
+
+// The count item after a sequence's or a table's begin item, with the comment that stood between
+// the word and its "(" before it, which goes to open_comment.
+bool next_count(std::string& item, std::string& open_comment)
+{
+    if (!next_item(item))
+        return false;
+    if (OBJECT_ITEM_IS_COMMENT(item) && parser_last_item_opening()) {
+        open_comment = item;
+        return next_item(item);
+    }
+    return true;
 }
 
 void fail(std::string_view routine, const std::string& text, int& status)
@@ -194,12 +208,15 @@ void STRUCT_INPUT(STRUCT_VALUE& s, bool& changed, int& status)
         if (!next_item(item))
             return fail(routine, "No struct available", status);
         if (OBJECT_ITEM_IS_COMMENT(item)) {
-            pending = item;
+            (parser_last_item_opening() ? s.open_comment : pending) = item;
             continue;
         }
         const std::string name = trim_right(item);
-        if (name == "struct_end")
+        if (name == "struct_end") {
+            if (!pending.empty())  // after the last field, before the ")"
+                s.last_comment = pending;
             return;
+        }
         int index = -1;
         for (size_t i = 0; i < s.names.size(); ++i)
             if (s.names[i] == name)
@@ -244,7 +261,7 @@ void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
     if (trim_right(item) != "sequence_begin")
         return fail(routine, "No sequence available", status);
     bool ok = false;
-    long long n = next_item(item) ? read_count(item, ok) : 0;
+    long long n = next_count(item, q.open_comment) ? read_count(item, ok) : 0;
     if (!ok || n < 1 || n > parser_items_count())  // never more elements than items were read
         return fail(routine, "No elements in sequence: ", status);
     SEQ_CLEAR_ELEMENTS(q, status);
@@ -269,10 +286,17 @@ void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
             changed = true;
     }
     input().element_index = 1;
-    if (!next_item(item))
-        return fail(routine, "No sequence available", status);
+    std::string last;  // after the last element, before the ")"
+    do {
+        if (!next_item(item))
+            return fail(routine, "No sequence available", status);
+        if (OBJECT_ITEM_IS_COMMENT(item))
+            last += item;
+    } while (OBJECT_ITEM_IS_COMMENT(item));
     if (trim_right(item) != "sequence_end")
         return fail(routine, "No end of sequence", status);
+    if (!last.empty())
+        q.last_comment = last;
 }
 
 void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
@@ -287,7 +311,8 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
             break;
         q.comment = item;
     }
-    if (trim_right(item) != "table_begin" || !next_item(item))
+    q.open_comment = " ";
+    if (trim_right(item) != "table_begin" || !next_count(item, q.open_comment))
         return fail(routine, "No table available", status);
     bool ok = false;
     const long long cells = read_count(item, ok);
@@ -351,116 +376,6 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         return fail(routine, "No end of table", status);
 }
 
-// The items of one kept value, from its first item to the end item that closes it, read by the
-// value's structure (a text that reads like an end item is still the text) and appended to out:
-// the comments inside it, and a quote marker before a text or a cell that was read in double
-// quotes, so that it is written in them again. fetch(item, quoted) gives the next item, false when
-// there is none.
-template <class Fetch>
-class KeptValue {
-public:
-    KeptValue(std::vector<std::string>& out, Fetch& fetch) : out_(out), fetch_(fetch) {}
-
-    // The value whose first item is lead.
-    bool read(const std::string& lead, bool lead_quoted)
-    {
-        out_.push_back(lead);
-        const std::string kind = trim_right(lead);
-        std::string item;
-        bool quoted = false;
-        if (kind == "string") {
-            if (!fetch_(item, quoted))
-                return false;
-            if (lead_quoted || quoted)
-                out_.push_back(std::string(kQuoteMarker));
-            out_.push_back(item);
-            if (!word(item))
-                return false;
-            out_.push_back(item);
-            return trim_right(item) == "generic_end" || until("generic_end");
-        }
-        if (kind == "reference") {
-            if (!word(item))
-                return false;
-            out_.push_back(item);
-            return until("generic_end");
-        }
-        if (kind == "struct_begin") {
-            while (word(item)) {
-                out_.push_back(item);
-                if (trim_right(item) == "struct_end")
-                    return true;
-                if (!word(item, &quoted) || !read(item, quoted))
-                    return false;
-            }
-            return false;
-        }
-        if (kind == "sequence_begin") {
-            if (!fetch_(item, quoted))
-                return false;
-            out_.push_back(item);
-            const long long n = std::llround(std::strtod(item.c_str(), nullptr));
-            for (long long k = 0; k < n; ++k)
-                if (!word(item, &quoted) || !read(item, quoted))
-                    return false;
-            return until("sequence_end");
-        }
-        if (kind == "table_begin") {
-            if (!fetch_(item, quoted))
-                return false;
-            out_.push_back(item);
-            const long long n = std::llround(std::strtod(item.c_str(), nullptr));
-            for (long long cells = 0; fetch_(item, quoted);) {
-                // A cell in double quotes is a cell, whatever it reads like.
-                const bool mark = !quoted && (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
-                if (!mark && cells == n) {
-                    out_.push_back(item);
-                    return trim_right(item) == "table_end";
-                }
-                if (!mark) {
-                    ++cells;
-                    if (quoted)
-                        out_.push_back(std::string(kQuoteMarker));
-                }
-                out_.push_back(item);
-            }
-            return false;
-        }
-        return until("generic_end");
-    }
-
-    // The next item that is no comment; the comments on the way are kept.
-    bool word(std::string& item, bool* quoted_out = nullptr)
-    {
-        bool quoted = false;
-        while (fetch_(item, quoted)) {
-            if (!OBJECT_ITEM_IS_COMMENT(item)) {
-                if (quoted_out)
-                    *quoted_out = quoted;
-                return true;
-            }
-            out_.push_back(item);
-        }
-        return false;
-    }
-
-private:
-    bool until(std::string_view end)
-    {
-        std::string item;
-        bool quoted = false;
-        while (fetch_(item, quoted)) {
-            out_.push_back(item);
-            if (trim_right(item) == end)
-                return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string>& out_;
-    Fetch& fetch_;
-};
-
 // The attributes of a kept-item list, each with the comments before it, and the comments after
 // the last of them.
 struct KeptAttributes {
@@ -472,10 +387,16 @@ KeptAttributes split_kept(const std::vector<std::string>& items)
 {
     KeptAttributes out;
     std::size_t k = 0;
-    auto fetch = [&](std::string& item, bool& quoted) {
-        quoted = k < items.size() && items[k] == kQuoteMarker;
-        if (quoted)
-            ++k;
+    auto fetch = [&](std::string& item, ItemMarks& marks) {
+        marks = {};
+        for (; k < items.size(); ++k) {
+            if (items[k] == kQuoteMarker)
+                marks.quoted = true;
+            else if (items[k] == kOpeningCommentMarker)
+                marks.opening = true;
+            else
+                break;
+        }
         if (k >= items.size())
             return false;
         item = items[k++];
@@ -491,7 +412,7 @@ KeptAttributes split_kept(const std::vector<std::string>& items)
         }
         const std::string name = trim_right(items[k]);
         block.push_back(items[k++]);
-        KeptValue<decltype(fetch)> value(block, fetch);
+        ValueItems<decltype(fetch)> value(block, fetch);
         std::string lead;
         bool quoted = false;
         if (value.word(lead, &quoted))
@@ -679,12 +600,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             tree.kept_items.push_back(pending);
         pending.clear();
         tree.kept_items.push_back(item);
-        auto fetch = [](std::string& it, bool& quoted) {
-            const bool ok = next_item(it);
-            quoted = ok && parser_last_item_quoted();
-            return ok;
-        };
-        KeptValue<decltype(fetch)> value(tree.kept_items, fetch);
+        ValueItems<decltype(fetch_stored_item)> value(tree.kept_items, fetch_stored_item);
         std::string lead;
         bool quoted = false;
         if (!value.word(lead, &quoted) || !value.read(lead, quoted)) {

@@ -107,6 +107,24 @@ void append_comment(const std::string& comment, int dest, bool no_wrap = false)
     append(blank ? " " + comment : comment, dest, no_wrap);  // one piece: a wrap takes both
 }
 
+// A comment inside a construct, between its word and the "(" or before the ")": one blank comes
+// before it unless it begins a line of its own.
+void append_inner_comment(const std::string& comment, int dest)
+{
+    if (comment_counts(comment))
+        append_comment(comment.starts_with("%&%") ? comment : " " + comment, dest);
+}
+
+// A construct's word and its "(", with the comment that stood between them.
+void append_opening(std::string_view word, const std::string& open_comment, int dest)
+{
+    if (!comment_counts(open_comment))
+        return append(std::string(word) + "(", dest);
+    append(word, dest);
+    append_inner_comment(open_comment, dest);
+    append("(", dest);
+}
+
 std::string name_column(const std::string& name_in)
 {
     std::string name = name_text(trim_right(name_in));
@@ -145,21 +163,34 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
     }
 }
 
+// A member holds a value once input gave it one or the class a default. One without is left out:
+// read back, it is again without a value, where a 0 or a blank written for it would be a value
+// (and could make the object complete, or one its class refuses).
+bool holds_value(const ATTRIBUTE_ENTRY& member) { return member.generic && member.generic->has_value; }
+
+bool holds_any_value(const STRUCT_VALUE& s) { return std::any_of(s.members.begin(), s.members.end(), holds_value); }
+
 void STRUCT_OUTPUT(const STRUCT_VALUE& s, int dest)
 {
     if (comment_counts(s.comment))
         append_comment(s.comment, dest);
-    append("struct(", dest);
+    if (!holds_any_value(s))  // "struct()" is no struct to the reader
+        refuse("a struct of it holds no value, and an object file has no empty struct");
+    append_opening("struct", s.open_comment, dest);
+    bool first = true;
     for (int i = 0; i < s.count(); ++i) {
-        if (i > 0)
-            append(", ", dest);
         const ATTRIBUTE_ENTRY& m = s.members[i];
+        if (!holds_value(m))
+            continue;
+        if (!first)
+            append(", ", dest);
+        first = false;
         if (comment_counts(m.comment))
             append_comment(m.comment, dest);
         append(name_text(trim_right(s.names[i])) + ": ", dest);
-        if (m.generic)
-            GEN_OUTPUT(*m.generic, dest);
+        GEN_OUTPUT(*m.generic, dest);
     }
+    append_inner_comment(s.last_comment, dest);
     append(")", dest);
 }
 
@@ -171,6 +202,7 @@ void SEQ_OUTPUT(const SEQUENCE_VALUE& q, int dest)
         append_comment(q.comment, dest);
     if (q.element_type == att::elements_struct) {
         append("sequence", dest);
+        append_inner_comment(q.open_comment, dest);
         flush(dest);
         append("    (", dest);
         for (size_t i = 0; i < q.structs.size(); ++i) {
@@ -181,16 +213,18 @@ void SEQ_OUTPUT(const SEQUENCE_VALUE& q, int dest)
             append("    ", dest);
             STRUCT_OUTPUT(q.structs[i], dest);
         }
+        append_inner_comment(q.last_comment, dest);
         flush(dest);
         append("    )", dest);
         return;
     }
-    append("sequence(", dest);
+    append_opening("sequence", q.open_comment, dest);
     for (size_t i = 0; i < q.generics.size(); ++i) {
         if (i > 0)
             append(",", dest);
         GEN_OUTPUT(q.generics[i], dest);
     }
+    append_inner_comment(q.last_comment, dest);
     append(")", dest);
 }
 
@@ -240,6 +274,7 @@ void TABLE_OUTPUT(const SEQUENCE_VALUE& q, int dest)
     if (comment_counts(q.comment))
         append_comment(q.comment, dest);
     append("table", dest);
+    append_inner_comment(q.open_comment, dest);
     flush(dest);
     append("    (", dest);
     for (const STRUCT_VALUE& row : q.structs) {
@@ -302,6 +337,24 @@ struct KeptReader {
         }
         return item;
     }
+    // The same for the comments after a construct's last element, before its ")".
+    std::string take_closing()
+    {
+        std::string item = take();
+        while (OBJECT_ITEM_IS_COMMENT(item)) {
+            append_inner_comment(item, dest);
+            item = take();
+        }
+        return item;
+    }
+    // The comment that stood between a construct's word and its "(" (empty when none did).
+    std::string take_opening()
+    {
+        if (!more() || items[next] != kOpeningCommentMarker)
+            return {};
+        ++next;
+        return take();
+    }
     // The next item that is not a comment, left where it is.
     std::string peek_word() const
     {
@@ -342,10 +395,11 @@ void KEPT_GEN_OUTPUT(KeptReader& r, const std::string& kind)
 
 void KEPT_STRUCT_OUTPUT(KeptReader& r)
 {
-    append("struct(", r.dest);
+    append_opening("struct", r.take_opening(), r.dest);
     bool first = true;
     while (r.more()) {
-        const std::string item = r.take_output();
+        const bool last = trim_right(r.peek_word()) == "struct_end";
+        const std::string item = last ? r.take_closing() : r.take_output();
         if (trim_right(item) == "struct_end") {
             append(")", r.dest);
             return;
@@ -364,9 +418,11 @@ int count_of(const std::string& item) { return static_cast<int>(std::lround(std:
 // Each element as its own kind: a text, a number, a reference, a struct or a table.
 void KEPT_SEQ_OUTPUT(KeptReader& r)
 {
+    const std::string open = r.take_opening();
     const int n = count_of(r.take());
     if (trim_right(r.peek_word()) == "struct_begin") {
         append("sequence", r.dest);
+        append_inner_comment(open, r.dest);
         flush(r.dest);
         append("    (", r.dest);
         flush(r.dest);
@@ -379,18 +435,18 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
             append("    ", r.dest);
             KEPT_VALUE_OUTPUT(r, kind);
         }
-        r.take();  // sequence_end
+        r.take_closing();  // the comments after the last element, and sequence_end
         flush(r.dest);
         append("    )", r.dest);
         return;
     }
-    append("sequence(", r.dest);
+    append_opening("sequence", open, r.dest);
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             append(",", r.dest);
         KEPT_VALUE_OUTPUT(r, trim_right(r.take_output()));
     }
-    r.take();  // sequence_end
+    r.take_closing();  // the comments after the last element, and sequence_end
     append(")", r.dest);
 }
 
@@ -398,8 +454,10 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
 // where they stood, and text for the parser marks each row's end as a line end.
 void KEPT_TABLE_OUTPUT(KeptReader& r)
 {
+    const std::string open_comment = r.take_opening();
     const int n = count_of(r.take());
     append("table", r.dest);
+    append_inner_comment(open_comment, r.dest);
     flush(r.dest);
     append("    (", r.dest);
     auto row_end = [&] {
@@ -468,9 +526,12 @@ void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
 }
 
 // An empty sequence cannot be read back (the grammar needs one element): it is not written, and
-// its default applies when the object is read again.
+// its default applies when the object is read again. Nor can a struct none of whose members holds a
+// value: it is not written, and read back the attribute is again without a value.
 bool writable(const ATTRIBUTE_ENTRY& e)
 {
+    if (e.element_kind == att::structure && e.structure && !holds_any_value(*e.structure))
+        return false;
     return !(e.element_kind == att::sequence && e.sequence && e.sequence->count == 0 && e.sequence->generics.empty() &&
              e.sequence->structs.empty());
 }
@@ -687,10 +748,7 @@ void TEXT_QUOTE(std::string& text, int& length)
     length = static_cast<int>(text.size());
 }
 
-bool OBJECT_ITEM_IS_COMMENT(std::string_view item)
-{
-    return (item.size() >= 2 && (item.substr(0, 2) == "//" || item.substr(0, 2) == "/*")) || item.substr(0, 3) == "%&%";
-}
+bool OBJECT_ITEM_IS_COMMENT(std::string_view item) { return item_is_comment(item); }
 
 void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)
 {

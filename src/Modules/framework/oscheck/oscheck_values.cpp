@@ -7,6 +7,7 @@
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/object_manager.h"
 #include "framework/oscheck/oscheck_state.h"
+#include "framework/parser/value_items.h"
 #include "util/units.h"
 
 namespace zoral::oscheck_detail {
@@ -338,21 +339,15 @@ void OSCHECK_FOREIGN(const std::string& attribute, int& status)
     KAV_LSI_MESSAGE_PART("", "", "Foreign attribute >" + trim(attribute) + "<", "append");
     KAV_LSI_MESSAGE_PART("", "", "In object : " + chk().name, "flush");
     ls.display_threshold = threshold;
-    std::string first, word;
-    if (!read_word(first)) {
+    // The value is passed over by its structure, as the object input keeps it: a text or a cell
+    // that reads like an end item ends nothing, so that such a value comes to the object input's
+    // check, which names the object, the attribute and why a file cannot hold it.
+    std::vector<std::string> passed;
+    ValueItems<decltype(fetch_stored_item)> value(passed, fetch_stored_item);
+    std::string first;
+    bool quoted = false;
+    if (!value.word(first, &quoted) || !value.read(first, quoted))
         status = 1;
-        return;
-    }
-    const std::string end = first == "struct_begin"     ? "struct_end"
-                            : first == "sequence_begin" ? "sequence_end"
-                            : first == "table_begin"    ? "table_end"
-                                                        : "generic_end";
-    do {
-        if (!read_word(word)) {
-            status = 1;
-            return;
-        }
-    } while (word != end);
 }
 
 }  // namespace zoral::oscheck_detail

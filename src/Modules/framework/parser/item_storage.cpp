@@ -30,7 +30,8 @@ struct Storage {
     std::optional<List::iterator> mark_a, mark_b;
     int state = 0;  // 0 no usable list, 1 ready and unread, 2 reading
     bool quoted = false;
-    bool last_quoted = false;  // the latest read passed over a quote marker
+    bool last_quoted = false;   // the latest read passed over a quote marker
+    bool last_opening = false;  // the latest read passed over an opening-comment marker
     std::optional<std::string> prefix;
 };
 
@@ -38,11 +39,6 @@ Storage& store()
 {
     static Storage s;
     return s;
-}
-
-bool is_comment(const std::string& w)
-{
-    return w.rfind("//", 0) == 0 || w.rfind("/*", 0) == 0 || w.rfind("%&%", 0) == 0;
 }
 
 void remember_position()
@@ -56,10 +52,16 @@ void remember_position()
 
 }  // namespace
 
+bool item_is_comment(std::string_view item)
+{
+    return item.starts_with("//") || item.starts_with("/*") || item.starts_with("%&%");
+}
+
 void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
 {
     Storage& s = store();
     s.last_quoted = false;
+    s.last_opening = false;
     while (true) {
         status = 0;
         if (s.state == 0) {
@@ -91,6 +93,10 @@ void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
             s.last_quoted = true;
             continue;
         }
+        if (*item == kOpeningCommentMarker) {
+            s.last_opening = true;
+            continue;
+        }
         return;
     }
 }
@@ -101,7 +107,7 @@ void PARSER_NEXT_WORD(std::string& word, int& status)
     do {
         PARSER_NEXT_ITEM(item, status);
         word = item.value_or(" ");
-    } while (!store().last_quoted && is_comment(word));  // a text in double quotes is no comment
+    } while (!store().last_quoted && item_is_comment(word));  // a text in double quotes is no comment
 }
 
 void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status)
@@ -259,6 +265,8 @@ bool parser_last_item_is_header()
 }
 
 bool parser_last_item_quoted() { return store().last_quoted; }
+
+bool parser_last_item_opening() { return store().last_opening; }
 
 void parser_items_ready()
 {

@@ -13,6 +13,12 @@ inline constexpr std::string_view kQuoteMarker = "\"String_in_double_quotes\"";
 inline constexpr std::string_view kEndOfStorage = "end_of_storage";
 inline constexpr std::string_view kNoItems = "ERROR - no items";
 inline constexpr std::string_view kTableNewLine = "__%%new_line";
+// Stands before the comment item that stood between a struct's, a sequence's or a table's word and
+// its "(": read back, the comment is written there again, not after the "(".
+inline constexpr std::string_view kOpeningCommentMarker = "\"Comment_before_parenthesis\"";
+
+// True for a comment item: it begins with "//", "/*" or the line-break mark "%&%".
+bool item_is_comment(std::string_view item);
 
 // The next item; status 0, or 1 with "end_of_storage" (end of the list) or "ERROR - no items".
 void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status);
@@ -39,6 +45,9 @@ void PARSER_DUMP();
 bool parser_last_item_is_header();
 // The latest PARSER_NEXT_ITEM passed over a quote marker: its item was written in double quotes.
 bool parser_last_item_quoted();
+// The latest PARSER_NEXT_ITEM passed over an opening-comment marker: its item is the comment that
+// stood between a construct's word and its "(".
+bool parser_last_item_opening();
 
 // Used by the parser only.
 void parser_items_clear();  // frees the list; cursor state 0

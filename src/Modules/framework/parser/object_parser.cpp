@@ -27,8 +27,10 @@ void next() { PARSER_NEXT_TOKEN(); }
 void error(std::string_view m, bool illegal_name = false) { parser_error(m, illegal_name); }
 
 // Reads the token after a construct's word, which must be "(", and the token after that. false
-// when a read failed or the "(" is missing (reported).
-bool open_parenthesis()
+// when a read failed or the "(" is missing (reported). at_parenthesis runs in the storing pass
+// while the "(" is the current token: a comment pending then stood between the word and the "(".
+template <typename AtParenthesis>
+bool open_parenthesis(const AtParenthesis& at_parenthesis)
 {
     next();
     if (!ok())
@@ -37,8 +39,15 @@ bool open_parenthesis()
         error("Missing left parenthesis");
         return false;
     }
+    if (storing())
+        at_parenthesis();
     next();
     return ok();
+}
+
+bool open_parenthesis()
+{
+    return open_parenthesis([] {});
 }
 
 // The comma-separated list inside parentheses, from its first element on: element parses one
@@ -132,11 +141,13 @@ void parse_table()
 {
     Run& r = run();
     int& count = grow_counts(r.table_counts, ++r.table_counter);
-    if (storing()) {
+    if (storing())
         store_item("table_begin");
-        store_item(right_aligned(count, 24));
-    }
-    if (!open_parenthesis())
+    // A comment between the word and the "(" is stored before the count, behind its marker.
+    if (!open_parenthesis([&] {
+            store_opening_comment();
+            store_item(right_aligned(count, 24));
+        }))
         return;
     if (!storing())
         count = 0;
@@ -185,12 +196,13 @@ void parse_struct()
 {
     if (storing())
         store_item("struct_begin");
-    if (!open_parenthesis())
+    if (!open_parenthesis(store_opening_comment))
         return;
     if (!parse_list(parse_field, "Missing or illegal attrb. separator"))
         return;
+    // A comment after the last field stays inside the struct: it is stored before the end.
     if (storing())
-        store_item("struct_end", false);
+        store_item("struct_end");
     next();
 }
 
@@ -223,11 +235,12 @@ void parse_sequence()
     Run& r = run();
     const int index = ++r.sequence_counter;
     grow_counts(r.sequence_counts, index);
-    if (storing()) {
+    if (storing())
         store_item("sequence_begin");
-        store_item(right_aligned(r.sequence_counts[index - 1], 24));
-    }
-    if (!open_parenthesis())
+    if (!open_parenthesis([&] {
+            store_opening_comment();
+            store_item(right_aligned(r.sequence_counts[index - 1], 24));
+        }))
         return;
     // The checking pass counts the elements for the count item of the storing pass.
     if (!storing())
@@ -239,16 +252,19 @@ void parse_sequence()
     };
     if (!parse_list(counted_element, "Missing element separator"))
         return;
+    // A comment after the last element stays inside the sequence.
     if (storing())
-        store_item("sequence_end", false);
+        store_item("sequence_end");
     next();
 }
 
 // An attribute's or field's name and the colon that may follow it. false when the name is
-// missing (reported) or a read failed.
-bool parse_name_and_colon()
+// missing (reported) or a read failed. list_end: the item that ends the list the name stands in
+// ("end_of_object", "struct_end"); the readers of the items would take a name of that text for the
+// end, and lose what follows, so it is no name there.
+bool parse_name_and_colon(std::string_view list_end)
 {
-    if (!is_name()) {
+    if (!is_name() || to_lower(tk().token_text) == list_end) {
         error("Illegal attribute name", true);
         return false;
     }
@@ -262,7 +278,7 @@ bool parse_name_and_colon()
 
 void parse_field()
 {
-    if (!parse_name_and_colon())
+    if (!parse_name_and_colon("struct_end"))
         return;
     if (!parse_simple_value(false))
         error("Illegal struct attribute");
@@ -270,7 +286,7 @@ void parse_field()
 
 void parse_attribute()
 {
-    if (!parse_name_and_colon())
+    if (!parse_name_and_colon("end_of_object"))
         return;
     if (cls() == "sequence")
         parse_sequence();

@@ -121,6 +121,9 @@ inline std::string right_aligned(long long value, size_t width)
 // Stores an item; the pending comment goes in first, except before the end items named. header:
 // the item begins an object.
 void store_item(std::string item, bool takes_comment = true, bool header = false);
+// Stores the pending comment, if any, as the comment between a construct's word and its "(",
+// behind the opening-comment marker.
+void store_opening_comment();
 
 // Reads the next token and classifies it (the grammar's one token of lookahead).
 void PARSER_NEXT_TOKEN();

@@ -39,6 +39,17 @@ void store_item(std::string item, bool takes_comment, bool header)
     parser_items_append(std::move(item), header);
 }
 
+void store_opening_comment()
+{
+    Tokenizer& t = tk();
+    if (!t.pending)
+        return;
+    parser_items_append(std::string(kOpeningCommentMarker));
+    parser_items_append(t.pending_comment);
+    t.pending_comment = std::exchange(t.marks_after_token, std::string());
+    t.pending = false;
+}
+
 namespace {
 
 // ---- characters ----------------------------------------------------------------------------
@@ -74,6 +85,20 @@ void read_line()
     if (t.at_start)
         pass_byte_order_mark(t.line);
     t.at_start = false;
+    // A file whose lines end in CR alone reads as one line: it is refused where it starts, and the
+    // reading ends there, as after a line past the bound.
+    if (holds_carriage_return(t.line)) {
+        Run& r = run();
+        if (!r.first_error) {
+            r.first_error = true;
+            KAV_LSI_MESSAGE("PARSER", "FATAL", carriage_return_refusal("Object file", t.file_name, t.line_number));
+        }
+        r.status = 1;
+        t.file.close();
+        t.line.clear();
+        t.line_valid = false;
+        return;
+    }
     t.line_valid = true;
     t.pos = 1;
 }
