@@ -22,12 +22,14 @@ MemberValue makeValue(const MemberSpec& spec)
     case MemberKind::Unit:
         v.unit.setLimits(spec.minimum, spec.maximum);
         v.unit.setMinimumExcluded(spec.minimumExcluded);
+        v.unit.setMaximumExcluded(spec.maximumExcluded);
         v.unit.setValue(spec.value);
         v.unit.setLimitsLocked(true);
         break;
     case MemberKind::Real:
         v.real = kavro::Real(spec.value, spec.minimum, spec.maximum);
         v.real.setMinimumExcluded(spec.minimumExcluded);
+        v.real.setMaximumExcluded(spec.maximumExcluded);
         v.real.setLimitsLocked(true);
         break;
     case MemberKind::Integer: {

@@ -35,6 +35,7 @@ struct MemberSpec {
     double value = 0;     // initial value (a Unit's in metres-or-base; an Integer's as a number)
     double minimum = -kavro::kRealMax, maximum = kavro::kRealMax;
     bool minimumExcluded = false;      // a Unit's or Real's minimum is itself refused ("positive")
+    bool maximumExcluded = false;      // and its maximum (an angle short of the back axis)
     std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
     std::string current;               // an Item's current choice; a Text's initial text
     const StructSpec* structure = nullptr;

@@ -183,7 +183,13 @@ MemberSpec goal(double value, std::string tip = {}, double minimum = -kMax, doub
 {
     return real("goal", std::move(tip), value, minimum, maximum);
 }
-MemberSpec thetaMax(double value = 90, std::string tip = {}) { return real("theta_max", std::move(tip), value); }
+// A cone around the axis: above 0 and up to the back axis, in degrees.
+constexpr double kHalfTurn = 180;
+MemberSpec cone(std::string name, std::string tip, double value)
+{
+    return positive(real(std::move(name), std::move(tip), value, 0, kHalfTurn));
+}
+MemberSpec thetaMax(double value = 90, std::string tip = {}) { return cone("theta_max", std::move(tip), value); }
 MemberSpec templateReference() { return of("template", MemberKind::Reference); }
 
 StructSpec frequencyWeights(std::string title)
@@ -233,12 +239,12 @@ StructSpec thetaRangeRow(std::string attribute, std::string title, const std::st
                          std::vector<std::string> choices)
 {
     const std::string tip = "The " + extreme + " " + kThetaRangeTip;
-    return {
-        std::move(attribute),
-        std::move(title),
-        {frequencyIndex(kFrequencyIndexTip), real("theta_min", tip + "Min is the lower" + kThetaRangeEnd, 0, 0, 180),
-         real("theta_max", tip + "Max is the upper" + kThetaRangeEnd, 90, 0, 180), std::move(goalMember),
-         weight(kWeightTip), action(std::move(choices))}};
+    return {std::move(attribute),
+            std::move(title),
+            {frequencyIndex(kFrequencyIndexTip),
+             belowMaximum(real("theta_min", tip + "Min is the lower" + kThetaRangeEnd, 0, 0, kHalfTurn)),
+             cone("theta_max", tip + "Max is the upper" + kThetaRangeEnd, 90), std::move(goalMember),
+             weight(kWeightTip), action(std::move(choices))}};
 }
 
 const StructSpec kOnAxisRow = goalRow("goals_on_axis_directivity", "On-Axis Directivity",
@@ -286,7 +292,7 @@ const StructSpec kRippleRow{
     "goals_ripple",
     "Directivity Variation with Azimuthal Angle",
     {frequencyIndex(kFrequencyIndexTip),
-     real("theta",
+     cone("theta",
           "The polar angle $theta$ defining the conical cut in the far field, where the directivity variation is "
           "evaluated. The angle is specified in degrees.",
           30),
@@ -404,7 +410,7 @@ const ClassSpec kBeamPhaseCentreVar{"goals_beam_phase_centre_var",
 // ---- source return-loss goals --------------------------------------------------------------------------
 
 const StructSpec kReturnLossRow =
-    goalRow("goal_spec", "Return Loss Goal", goal(30, "The return-loss goal value for this specification."),
+    goalRow("goal_spec", "Return Loss Goal", goal(30, "The return-loss goal value for this specification.", 0),
             kMaximiseFirst, {}, kFrequencyIndexTip, kWeightTip);
 const ClassSpec kReturnLoss{"goals_source_return_loss",
                             "Return Loss Goals",

@@ -57,6 +57,13 @@ inline MemberSpec positive(MemberSpec m)
     m.minimumExcluded = true;
     return m;
 }
+// A number the analysis program takes only below its maximum: the maximum itself is refused at
+// entry.
+inline MemberSpec belowMaximum(MemberSpec m)
+{
+    m.maximumExcluded = true;
+    return m;
+}
 inline MemberSpec of(std::string name, MemberKind kind) { return base(std::move(name), kind); }
 inline MemberSpec structure(std::string name, const StructSpec& s)
 {

@@ -19,6 +19,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
@@ -205,18 +208,66 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     m_form->addRow(m_refusal);
     // zoral-analysis refuses a negative weight of a goal.
     m_weightEdit->setLimits(0, kavro::kRealMax);
-    m_weightGuard = new FieldGuard(m_weightEdit, tr("Weight"));
-    connect(m_weightGuard, &FieldGuard::refused, this, [this](const QString& text) {
-        m_refusal->setText(text);
-        m_refusal->setVisible(!text.isEmpty());
-    });
-    connect(m_weightGuard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+    // The extra fields are named after the column they show (useExtraRow).
+    for (auto [field, name] : {std::pair{m_goalEdit, tr("Goal value")}, std::pair{m_weightEdit, tr("Weight")},
+                               std::pair{m_extraEditA, QString()}, std::pair{m_extraEditB, QString()}}) {
+        auto* guard = new FieldGuard(field, name);
+        connect(guard, &FieldGuard::refused, this, [this](const QString& text) {
+            m_refusal->setText(text);
+            m_refusal->setVisible(!text.isEmpty());
+        });
+        connect(guard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+        m_guards.push_back(guard);
+    }
+    for (TRealLineEdit* extra : {m_extraEditA, m_extraEditB})
+        connect(extra, &TRealLineEdit::valueChanged, this,
+                [this, extra](const kavro::Real& value) { tieRange(extra, value.value()); });
 }
 
 bool GoalSpecificationPage::validatePage()
 {
-    const bool typedRefused = !m_weightGuard->confirm();
-    return !m_weightGuard->takePendingRefusal() && !typedRefused;
+    // Every field finishes what was typed and gives up a refusal held for the button: all of them,
+    // so that none keeps one for the next press.
+    bool refused = false;
+    for (FieldGuard* guard : m_guards) {
+        const bool typedRefused = !guard->confirm();
+        refused = guard->takePendingRefusal() || typedRefused || refused;
+    }
+    return !refused;
+}
+
+void GoalSpecificationPage::limitField(TRealLineEdit* field, const kavro::Real& value)
+{
+    const kavro::OpenEnds open = value.minimumExcluded()
+                                     ? (value.maximumExcluded() ? kavro::OpenEnds::Both : kavro::OpenEnds::Minimum)
+                                     : (value.maximumExcluded() ? kavro::OpenEnds::Maximum : kavro::OpenEnds::None);
+    field->setLimits(value.minimum(), value.maximum(), open);
+}
+
+TRealLineEdit* GoalSpecificationPage::extraField(const QString& name) const
+{
+    for (TRealLineEdit* extra : {m_extraEditA, m_extraEditB}) {
+        const auto it = m_widgetValues.find(extra);
+        if (it != m_widgetValues.end() && it->second.first == name)
+            return extra;
+    }
+    return nullptr;
+}
+
+void GoalSpecificationPage::tieRange(TRealLineEdit* moved, double value)
+{
+    TRealLineEdit* low = extraField("theta_min");
+    TRealLineEdit* high = extraField("theta_max");
+    if (!low || !high || (moved != low && moved != high))
+        return;
+    // The other end keeps its column's own limits, narrowed to its side of the moved end.
+    TRealLineEdit* other = moved == low ? high : low;
+    kavro::Real takes = m_widgetValues.at(other).second.value<kavro::Real>();
+    if (moved == low)
+        takes.setLimits(std::max(takes.minimum(), value), takes.maximum(), kavro::OpenEnds::Minimum);
+    else
+        takes.setLimits(takes.minimum(), std::min(takes.maximum(), value), kavro::OpenEnds::Maximum);
+    limitField(other, takes);
 }
 
 void GoalSpecificationPage::showRow(QWidget* field, bool shown)
@@ -238,6 +289,8 @@ void GoalSpecificationPage::useExtraRow(QWidget* field, const QString& name)
 {
     if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(field)))
         label->setText(labelText(name) + ":");
+    if (auto* number = qobject_cast<TRealLineEdit*>(field))
+        number->setFieldName(labelText(name));
     showRow(field, true);
 }
 
@@ -275,6 +328,7 @@ void GoalSpecificationPage::initializePage()
         if (name == "frequency_index")
             continue;
         if (name == "goal") {
+            limitField(m_goalEdit, value.value<kavro::Real>());
             m_goalEdit->setReal(value.value<kavro::Real>());
             if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_goalEdit)))
                 label->setText(tr("Goal value [%1]:").arg(unit));
@@ -307,6 +361,7 @@ void GoalSpecificationPage::initializePage()
             if (!edit)
                 continue;
             useExtraRow(edit, name);
+            limitField(edit, value.value<kavro::Real>());
             edit->setReal(value.value<kavro::Real>());
             m_widgetValues[edit] = {name, value};
         } else if (value.userType() == qMetaTypeId<String>()) {
@@ -321,6 +376,9 @@ void GoalSpecificationPage::initializePage()
             showUserMessage(MessageKind::Information, tr("Goal specification"), tr("Could not display: ") + name);
         }
     }
+    for (TRealLineEdit* extra : {m_extraEditA, m_extraEditB})
+        if (m_widgetValues.count(extra))
+            tieRange(extra, extra->real().value());
 }
 
 QMap<QString, QVariant> GoalSpecificationPage::values() const

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -96,13 +97,21 @@ public:
     QMap<QString, QVariant> values() const;
     // The label of an attribute name: "theta_min" -> "Theta min".
     static QString labelText(const QString& name);
-    // Finish, unless the weight's entry was refused as it was pressed (the page then says why).
+    // Finish, unless an entry of a shown field was refused as it was pressed (the page then says
+    // why).
     bool validatePage() override;
     QLabel* refusalLabel() const { return m_refusal; }
 
 private:
     void showRow(QWidget* field, bool shown);
     void useExtraRow(QWidget* field, const QString& name);
+    // The field takes what the goal's column takes (the limits its mirror holds, those of the goal
+    // class in zoral-analysis); set before the value, which a field's limits clamp.
+    static void limitField(widgets::TRealLineEdit* field, const kavro::Real& value);
+    // A polar range's ends keep theta_min below theta_max: the end that did not move takes only
+    // what leaves it on its side of the other's value (in degrees).
+    void tieRange(widgets::TRealLineEdit* moved, double value);
+    widgets::TRealLineEdit* extraField(const QString& name) const;
     GoalWizard* m_wizard;
     std::map<QWidget*, std::pair<QString, QVariant>> m_widgetValues;
     bool m_newGoal = true;
@@ -112,7 +121,7 @@ private:
     widgets::TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
     QComboBox* m_choiceCombo;
     QLabel* m_refusal;
-    widgets::FieldGuard* m_weightGuard;
+    std::vector<widgets::FieldGuard*> m_guards;  // goal, weight and the two extra fields
 };
 
 class GoalWizard : public QWizard {

@@ -91,6 +91,21 @@ void EDIIndexStatus::receiveCloseSignal()
     m_closing = false;
 }
 
+void EDIIndexStatus::setVisible(bool visible)
+{
+    // A swallowed hide event comes after the window is gone; the hide itself has to be refused,
+    // or the modal loop ends before the answer and the caller reads a status nobody set.
+    if (!visible && !m_closing && isVisible())
+        return;
+    QDialog::setVisible(visible);
+}
+
+void EDIIndexStatus::done(int result)
+{
+    if (m_closing || !isVisible())
+        QDialog::done(result);
+}
+
 bool EDIIndexStatus::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this) {

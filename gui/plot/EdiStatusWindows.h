@@ -17,12 +17,16 @@ class SummaryTextBrowser;
 namespace zoral::plot {
 
 // Window-modal while a file is read; only receiveCloseSignal takes it away (Escape and the
-// window's close button are swallowed), so the user cannot leave the wait half-way.
+// window's close button are swallowed, and a hide, accept, reject or done from anywhere else is
+// refused), so the wait for the reader's answer cannot end half-way: the status and handle its
+// caller reads afterwards are always those of the answer.
 class EDIIndexStatus : public QDialog {
     Q_OBJECT
 public:
     explicit EDIIndexStatus(QWidget* parent = nullptr);
     QProgressBar* progressBar() const { return m_bar; }
+    void setVisible(bool visible) override;
+    void done(int result) override;
 
 public slots:
     void receiveCloseSignal();

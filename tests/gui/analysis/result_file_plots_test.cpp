@@ -8,6 +8,7 @@
 #include "AppInfo.h"
 #include "DomModel.h"
 #include "EDIQuadSelector.h"
+#include "EdiStatusWindows.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "PlotCurve.h"
@@ -29,8 +30,12 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace zoral::analysis;
 using namespace zoral::plot;
@@ -240,6 +245,85 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     EXPECT_EQ(shown->fileName(), "../received/cut.edi");
     shown->reject();
+}
+
+// While the chosen file is read, its status window goes with the reader's answer alone: asked to go
+// in every other way meanwhile, it stays, and the file then opens in the data selection dialog with
+// nothing told. Once such a request ended the wait before the answer: the sound file was reported
+// as one that could not be opened, and the selection dialog never came.
+TEST(PlotFromFileMenu, TheReadingWindowStaysUntilTheFileIsRead)
+{
+    QSettings().clear();
+    QSettings().setValue(zoral::app::key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    gui_test::userMessages().clear();
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+    writeResultFiles(QDir(dir.filePath("received")));
+    zoral::app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    gui.tabWidget()->setCurrentIndex(zoral::app::kTabResults);
+    AnalysisManager* tree = gui.results().resultsTree();
+    PlotHandler* handler = tree->plotHandler();
+    ASSERT_TRUE(handler);
+    QAction* returnLoss = nullptr;
+    for (QAction* a : gui.mainWindow()->findChild<QMenu*>("menuAnalysis")->actions())
+        if (a->text() == "Plot &Return Loss From File...")
+            returnLoss = a;
+    ASSERT_TRUE(returnLoss);
+
+    // The requests come as the first event of the wait, right after the file was asked for; when
+    // the reader answers before that, the file is read again until one comes in time.
+    QStringList seen;
+    bool asked = false;
+    QObject hook;
+    QObject::connect(
+        handler, &PlotHandler::openFile, &hook,
+        [&] {
+            QMetaObject::invokeMethod(
+                &hook,
+                [&] {
+                    EDIIndexStatus* status = nullptr;
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* s = qobject_cast<EDIIndexStatus*>(w); s && s->isVisible())
+                            status = s;
+                    if (!status || asked)
+                        return;
+                    asked = true;
+                    const std::pair<const char*, std::function<void()>> requests[] = {
+                        {"Escape", [status] { QTest::keyClick(status, Qt::Key_Escape); }},
+                        {"close", [status] { status->close(); }},
+                        {"reject", [status] { status->reject(); }},
+                        {"accept", [status] { status->accept(); }},
+                        {"done", [status] { status->done(QDialog::Rejected); }},
+                        {"hide", [status] { status->hide(); }},
+                    };
+                    for (const auto& [name, request] : requests) {
+                        request();
+                        seen << QString(name) + (status->isVisible() ? " leaves it up" : " takes it away");
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    for (int attempt = 0; attempt < 20 && !asked; ++attempt) {
+        SCOPED_TRACE(attempt);
+        handler->releaseAllEdiFiles();
+        user.files.push_back(dir.filePath("received/rl.edi"));
+        returnLoss->trigger();
+        EDIQuadSelector* shown = gui_test::visibleChild<EDIQuadSelector>(*tree);
+        ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
+        EXPECT_EQ(shown->fileName(), "../received/rl.edi");
+        shown->reject();
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(seen.join("\n").toStdString(),
+              QStringList({"Escape leaves it up", "close leaves it up", "reject leaves it up", "accept leaves it up",
+                           "done leaves it up", "hide leaves it up"})
+                  .join("\n")
+                  .toStdString());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
 }
 
 // The results tree shows the set-up of the project that is open: the runs registered with the

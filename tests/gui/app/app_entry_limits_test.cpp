@@ -2,12 +2,19 @@
 // through the real main window with the real zoral-analysis: the toolbar's design frequency and
 // every field of the horn wizard at their limits and past them (a refused entry told with the
 // field's limits and not taken; a horn built at the limits saved, opened again and analysed), the
-// optimisation settings, a variable's bounds and a goal's weight the same way; an exterior node's
-// variable shown in the Variables tab; and a first horn made of a new section in one undo step
-// with the section as it was made.
+// optimisation settings, a variable's bounds, a goal's weight and the goal wizard's goal values and
+// angles of every kind of goal the same way (the goals added at the limits evaluated by an
+// optimisation run); an exterior node's variable shown in the Variables tab; and a first horn made
+// of a new section in one undo step with the section as it was made.
 #include "AnalysisManager.h"
+#include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
+#include "AnalysisTab.h"
+#include "AnalysisValues.h"
 #include "FancyTabWidget.h"
+#include "GeneratedObject.h"
+#include "GoalCommands.h"
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornExteriorLinear.h"
@@ -21,6 +28,7 @@
 #include "OptimisationPagesController.h"
 #include "PageOptimGoals.h"
 #include "Pages.h"
+#include "ProgressOptimisation.h"
 #include "ProgressReport.h"
 #include "PropertyEditor.h"
 #include "SectionDialogs.h"
@@ -36,17 +44,26 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWizard>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace zoral;
 using namespace zoral::app;
@@ -578,4 +595,277 @@ TEST_F(EntryLimits, AFirstSectionBecomesTheHornAsItWasMadeInOneStep)
     ASSERT_TRUE(gui.project()->horn());
     ASSERT_EQ(gui.project()->horn()->moduleCount(), 1);
     EXPECT_EQ(gui.project()->horn()->moduleAt(0)->outputPoint().y().value(), output);
+}
+
+namespace {
+
+// One entry typed into a field of the goal wizard's values page, named by the field's object name.
+struct GoalEntry {
+    const char* field;
+    QString typed, refusal;
+    QString kept = {};
+};
+
+// A kind of goal of the wizard (its button's number) and the entries typed into its fields: each
+// limit past and at it, the last entry of a field the value the goal is added with.
+struct GoalKind {
+    int type;
+    const char* list;
+    std::vector<GoalEntry> entries;
+    std::vector<std::pair<const char*, double>> added;  // column -> value of the goal added
+};
+
+// The texts of a field's refusal: "typed is outside the limits: <field> takes <limits>."
+QString outside(const QString& typed, const QString& field, const QString& takes)
+{
+    return typed + " is outside the limits: " + field + " takes " + takes + ".";
+}
+
+const QString kTheta = "a number above 0.0 and not above 180.0";
+
+const GoalKind kGoalKinds[] = {
+    {1,
+     "goal_spec",
+     {{"goalEdit", "-1", outside("-1", "Goal value", "a number not below 0.0"), "30.0"}, {"goalEdit", "0", ""}},
+     {{"goal", 0}}},
+    {2,
+     "goals_aperture_efficiency",
+     {{"goalEdit", "49.99", outside("49.99", "Goal value", "a number from 50.0 to 100.0"), "70.0"},
+      {"goalEdit", "100.01", outside("100.01", "Goal value", "a number from 50.0 to 100.0"), "70.0"},
+      {"goalEdit", "50", ""},
+      {"goalEdit", "100", ""}},
+     {{"goal", 100}}},
+    // Any direction: the angles have no limits but those of a number.
+    {3,
+     "goals_directivity",
+     {{"extraEditA", "1e400", "1e400 is too large a number: Theta takes any number.", "30.0"},
+      {"extraEditA", "200", ""},
+      {"extraEditB", "-30", ""}},
+     {{"theta", 200}, {"phi", -30}}},
+    // The range from the axis to the back axis, each end on its side of the other.
+    {5,
+     "goals_cross_polar",
+     {{"extraEditA", "-1", outside("-1", "Theta min", "a number not below 0.0 and below 90.0"), "0.0"},
+      {"extraEditB", "0", outside("0", "Theta max", kTheta), "90.0"},
+      {"extraEditB", "180.5", outside("180.5", "Theta max", kTheta), "90.0"},
+      {"extraEditB", "180", ""},
+      {"extraEditA", "180", outside("180", "Theta min", "a number not below 0.0 and below 180.0"), "0.0"},
+      {"extraEditA", "0", ""}},
+     {{"theta_min", 0}, {"theta_max", 180}}},
+    {6,
+     "goals_xpd",
+     {{"extraEditB", "10", ""},
+      {"extraEditA", "10", outside("10", "Theta min", "a number not below 0.0 and below 10.0"), "0.0"},
+      {"extraEditA", "9.5", ""},
+      {"extraEditB", "9.5", outside("9.5", "Theta max", "a number above 9.5 and not above 180.0"), "10.0"},
+      {"extraEditB", "5", outside("5", "Theta max", "a number above 9.5 and not above 180.0"), "10.0"},
+      {"extraEditB", "10", ""}},
+     {{"theta_min", 9.5}, {"theta_max", 10}}},
+    {7,
+     "goals_ripple",
+     {{"extraEditA", "0", outside("0", "Theta", kTheta), "30.0"},
+      {"extraEditA", "180.01", outside("180.01", "Theta", kTheta), "30.0"},
+      {"extraEditA", "180", ""}},
+     {{"theta", 180}}},
+    {8,
+     "goals_phase_centre",
+     {{"extraEditA", "0", outside("0", "Theta max", kTheta), "90.0"},
+      {"extraEditA", "181", outside("181", "Theta max", kTheta), "90.0"},
+      {"extraEditA", "180", ""}},
+     {{"theta_max", 180}}},
+    {9,
+     "lobe_direction",
+     {{"extraEditA", "-5", outside("-5", "Theta max", kTheta), "90.0"}, {"extraEditA", "180", ""}},
+     {{"theta_max", 180}}},
+    {10,
+     "goals_phase_centre",
+     {{"extraEditA", "0", outside("0", "Theta max", kTheta), "90.0"}, {"extraEditA", "180", ""}},
+     {{"theta_max", 180}}},
+};
+
+// The goal group of the class among the project's goals.
+std::shared_ptr<mirrors::GeneratedObject> goalGroup(HornProject& project, const std::string& type)
+{
+    for (const link::ClassBasePtr& g : analysis::referencesAt(project.optimisationManager(), "goals"))
+        if (g->type() == type)
+            return std::dynamic_pointer_cast<mirrors::GeneratedObject>(g);
+    return nullptr;
+}
+
+}  // namespace
+
+// The goal wizard's fields take what the goal classes of zoral-analysis take (a return loss not
+// below 0, an efficiency from 50 to 100 %, a polar range from the axis to the back axis with its
+// ends in order, a cone up to the back axis; angles in a direction without limits): each field at
+// its limits and past them, from the Goals page's Add button, every refusal told in the wizard with
+// the field's limits and the field keeping its value; the goals added at the limits save, open
+// again and are evaluated by an optimisation run.
+TEST_F(EntryLimits, TheGoalWizardsFieldsTakeOnlyWhatTheGoalClassesTake)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    settle();
+    // A tracking-mode analysis beside the example's, for the kinds of goal judged on it.
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& analyses = *gui.analysisSetup().analysisTab();
+    analyses.setAddQuestion([](QWidget*, const QStringList& proposals, QString& name, QString& excitation) {
+        name = proposals.value(2);
+        excitation = "Tracking Mode";
+        return true;
+    });
+    QTest::mouseClick(analyses.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(gui.project()->analysisCount(), 2);
+    // The flare's aperture radius as the variable of the run.
+    HornProject& project = *gui.project();
+    const std::shared_ptr<geometry::Horn> horn = project.horn();
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (horn->moduleAt(i)->object()->name() == "flare")
+            showVariablesOf(gui, horn->moduleAt(i));
+    auto* properties = gui.tabWidget()->findChild<QTableView*>("tableView_properties");
+    ASSERT_TRUE(properties);
+    const int row = propertyRow(project, "flare_profile", "output_radius");
+    ASSERT_GE(row, 0);
+    typeIntoCell(properties, properties->model()->index(row, 2), "a");
+    ASSERT_EQ(project.variableModel()->rowCount(), 1);
+
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    settle();
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    QStringList seen, expected;
+    for (const GoalKind& kind : kGoalKinds) {
+        SCOPED_TRACE(kind.type);
+        QToolButton* add = nullptr;
+        for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+            if (b->isVisible())
+                add = b;
+        ASSERT_NE(add, nullptr);
+        add->click();
+        optimisation::GoalWizard& wizard = goals->wizard();
+        ASSERT_TRUE(wizard.isVisible());
+        ASSERT_TRUE(wizard.typePage()->button(kind.type)->isEnabled());
+        wizard.typePage()->button(kind.type)->click();
+        wizard.next();
+        wizard.next();
+        ASSERT_EQ(wizard.currentId(), optimisation::GoalWizard::SpecificationPage);
+        std::vector<Entry> entries;
+        for (const GoalEntry& e : kind.entries) {
+            auto* field = wizard.findChild<widgets::TRealLineEdit*>(e.field);
+            ASSERT_TRUE(field && field->isVisible()) << e.field;
+            entries.push_back({field->lineEdit(), e.typed, e.refusal, e.kept});
+        }
+        seen << QString("goal %1:").arg(kind.type);
+        expected << QString("goal %1:").arg(kind.type);
+        typeEntries(*wizard.currentPage(), "labelRefusal", entries, seen, expected);
+        wizard.button(QWizard::FinishButton)->click();
+        settle();
+        ASSERT_FALSE(wizard.isVisible());
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+
+    // Saved, opened again with every goal as it was added.
+    const QString saved = project.fileName();
+    user.questions.clear();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    QStringList stored, added;
+    std::map<std::string, int> rows;  // goals of each list seen so far, for the list's row
+    for (const GoalKind& kind : kGoalKinds) {
+        const std::string type = kind.type == 1   ? "goals_source_return_loss"
+                                 : kind.type >= 9 ? "optimisation_goals_tracking_pattern"
+                                                  : "optimisation_goals_radiation_pattern";
+        const auto group = goalGroup(*gui.project(), type);
+        ASSERT_TRUE(group) << type;
+        const optimisation::GoalRef goal{group, kind.list, rows[type + kind.list]++};
+        for (const auto& [column, value] : kind.added) {
+            stored << QString("%1 %2 %3").arg(kind.list, column).arg(goal.value(column).value<kavro::Real>().value());
+            added << QString("%1 %2 %3").arg(kind.list, column).arg(value);
+        }
+    }
+    EXPECT_EQ(joined(stored), joined(added));
+
+    // Edit Goal... on the opened XPD goal: its range's ends hold each other as the wizard left them.
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    settle();
+    QTableView* table = goals->form().goalTableView;
+    int xpd = -1;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        if (table->model()->index(r, 0).data().toString() == "Minimum XPD-Level")
+            xpd = r;
+    ASSERT_GE(xpd, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(xpd, 0)).center());
+    settle();
+    goals->form().toolButton_EditGoal->click();
+    optimisation::GoalWizard& editor = goals->wizard();
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_EQ(editor.currentId(), optimisation::GoalWizard::SpecificationPage);
+    seen.clear();
+    expected.clear();
+    typeEntries(*editor.currentPage(), "labelRefusal",
+                {{editor.findChild<widgets::TRealLineEdit*>("extraEditB")->lineEdit(), "9.5",
+                  outside("9.5", "Theta max", "a number above 9.5 and not above 180.0"), "10.0"},
+                 {editor.findChild<widgets::TRealLineEdit*>("extraEditA")->lineEdit(), "10",
+                  outside("10", "Theta min", "a number not below 0.0 and below 10.0"), "9.5"}},
+                seen, expected);
+    EXPECT_EQ(joined(seen), joined(expected));
+    editor.button(QWizard::CancelButton)->click();
+    settle();
+    ASSERT_FALSE(editor.isVisible());
+
+    // An optimisation of one iteration at one frequency of each analysis evaluates every goal.
+    ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        analysis::AnalysisStartModel* model = launcher.analysesModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            model->setData(model->index(r, 1), 1, Qt::EditRole);
+        launcher.iterationsBox()->setValue(1);
+        emit launcher.iterationsBox()->editingFinished();
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    bool ended = false, failed = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (ended || !ok->isEnabled())
+            return;
+        ended = true;
+        log = progress.log()->toPlainText();
+        failed = log.contains("ERROR") || log.contains("FATAL");
+        ok->click();
+    });
+    user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
+    gui.form().action(ActionId::Optimise)->trigger();
+    settle();
+    ASSERT_TRUE(ended) << joined(messageTexts());
+    EXPECT_FALSE(failed) << log.toStdString();
+    EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
+    // The run's summary: a residual of every goal added (a target gives two, a phase centre one
+    // per cut of the linear source), each with the goal it was added with (the directivity's own,
+    // which the efficiency's limits before it once made 50 dB).
+    const QString summary = QString::fromUtf8(
+        bytesOf(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/Optimise_0001/optim_summary.osm")));
+    QStringList residuals;
+    const QRegularExpression numbered("^\\s+\\d+\\s");
+    for (const QString& line :
+         summary.section("Table of Residuals:", 1).section("Optimisation summary:", 0, 0).split('\n'))
+        if (numbered.match(line).hasMatch()) {
+            const QStringList fields = line.trimmed().split(QRegularExpression("\\s{2,}"));
+            residuals << fields.value(1) + " " + fields.value(3);
+        }
+    const QString centre = "Position of Phase Centre. 0.00m";
+    EXPECT_EQ(
+        joined(residuals),
+        joined({"Return Loss. 0.00dB", "Aperture Efficiency. 100.00%", "Directivity -12.00dB", "Directivity -12.00dB",
+                "Max. level of cx-pol. -30.00dB", "Min. level of XPD. 20.00dB", centre, centre, centre, centre, centre,
+                centre, "Goals to Beam Parameters 0.00dB", "Goals to Beam Parameters 0.00dB",
+                "Direction of Tracking Lobe. 30.00deg", "Direction of Tracking Lobe. 30.00deg", centre, centre}))
+        << summary.toStdString();
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
 }

@@ -170,7 +170,8 @@ std::vector<std::pair<QString, QPointF>> contextPlaces(const Horn& horn)
 
 // Rejects every modal dialog that comes up, except those whose titles are kept. The rejection runs
 // from the event loop, not from the timer's slot, so that a question the dialog asks on its way out
-// is met by the timer in its turn.
+// is met by the timer in its turn. A dialog that stays (the status window of a file being read goes
+// only with the reader's answer) is tried again at the next tick and is not counted as closed.
 class DialogCloser {
 public:
     explicit DialogCloser(QStringList keep = {}) : m_keep(std::move(keep))
@@ -180,20 +181,29 @@ public:
             if (!d || m_keep.contains(d->windowTitle()) || m_pending.contains(d))
                 return;
             m_pending.insert(d);
-            titles << d->windowTitle();
+            const int at = m_titles.size();
+            m_titles << d->windowTitle();
             if (auto* text = d->findChild<QTextEdit*>())  // a message box of the analysis program
-                titles.last() += ": " + text->toPlainText().simplified().left(200);
-            QTimer::singleShot(0, d, [this, d] {
-                m_pending.remove(d);
-                d->reject();
+                m_titles.last() += ": " + text->toPlainText().simplified().left(200);
+            QTimer::singleShot(0, d, [this, dialog = QPointer<QDialog>(d), at] {
+                m_pending.remove(dialog);
+                dialog->reject();
+                if (dialog && dialog->isVisible())
+                    m_titles[at].clear();
             });
         });
         m_timer.start(20);
     }
-    QStringList titles;
+    // The titles of the dialogs closed, in the order they came up.
+    QString closed() const
+    {
+        QStringList titles = m_titles;
+        titles.removeAll(QString());
+        return titles.join(", ");
+    }
 
 private:
-    QStringList m_keep;
+    QStringList m_keep, m_titles;
     QSet<QDialog*> m_pending;
     QTimer m_timer;
 };
@@ -363,7 +373,7 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
     }
     gui_test::runTheExitAsked();
     std::cout << "enabled on no page of the example: " << neverEnabled.join(", ").toStdString() << "\n";
-    std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
+    std::cout << "dialogs closed: " << closer.closed().toStdString() << "\n";
 }
 
 // ---- the walk ----------------------------------------------------------------------------------
@@ -718,7 +728,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
         gui.geometry().view3DDialog()->hide();
         gui.form().action(ActionId::SelectHorn)->trigger();
     }
-    std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
+    std::cout << "dialogs closed: " << closer.closed().toStdString() << "\n";
 }
 
 // ---- undo and redo -------------------------------------------------------------------------------
