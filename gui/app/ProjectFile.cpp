@@ -498,13 +498,7 @@ void discardStagedProject(const QString& staged)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
 {
-    std::string reason;
-    if (zoral::write_file_atomically(path.toLocal8Bit().toStdString(), std::string_view(bytes.data(), bytes.size()),
-                                     reason) != 0) {
-        error = QString::fromLocal8Bit(reason.c_str());
-        return false;
-    }
-    return true;
+    return zoral::values::writeWholeFile(path, bytes, error);
 }
 
 }  // namespace zoral::app
