@@ -1,14 +1,18 @@
-// special_files.h — the files of other kinds that tests put where a program writes: a FIFO with a
-// reader, a bound socket.
+// special_files.h — the files of other kinds that tests put where a program writes (a FIFO with a
+// reader, a bound socket), and a child process with a deadline for work that may wait on one.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -86,5 +90,42 @@ private:
     int fd_ = -1;
     bool bound_ = false;
 };
+
+// What `work` answers, run in a child process, which is killed when it has not answered within a
+// minute (it waits for a fifo's reader or writer); nothing for a child that waited.
+inline std::optional<std::string> answer_in_child(const std::function<std::string()>& work)
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        const std::string answer = work();
+        (void)!::write(pipe_fds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string answer;
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    bool waited = false;
+    for (char buffer[512];;) {
+        if (::poll(&p, 1, 60000) <= 0) {
+            waited = true;
+            break;
+        }
+        const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    if (waited)
+        ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (waited)
+        return std::nullopt;
+    return answer;
+}
 
 }  // namespace zoral_test
