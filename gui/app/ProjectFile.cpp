@@ -11,6 +11,8 @@
 #include "UserMessage.h"
 #include "XmlText.h"
 #include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
+#include "base/platform/text_input.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -494,6 +496,20 @@ void discardStagedProject(const QString& staged)
 {
     QDir(dataFolderOf(staged)).removeRecursively();
     QFile::remove(staged);
+}
+
+QString projectFileRefusal(const QString& path)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    const zoral::OutputLook look = zoral::look_at_output(name);
+    if (look.place == zoral::OutputPlace::absent || look.place == zoral::OutputPlace::regular)
+        return {};
+    // A FIFO or a device takes the bytes but cannot give the project back when it is opened again.
+    const zoral::FileFault fault =
+        look.place == zoral::OutputPlace::in_place
+            ? zoral::FileFault{EINVAL, zoral::file_kind_text(look.mode) + ", not a regular file"}
+            : look.fault;
+    return QString::fromLocal8Bit(zoral::output_open_refusal(name, fault).c_str());
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
