@@ -502,7 +502,9 @@ QString projectFileRefusal(const QString& path)
 {
     const std::string name = QFile::encodeName(path).toStdString();
     const zoral::OutputLook look = zoral::look_at_output(name);
-    if (look.place == zoral::OutputPlace::absent || look.place == zoral::OutputPlace::regular)
+    // Only what stands at the name is refused here; a name that cannot be looked at (a folder on
+    // its way that is a file, one that cannot be searched) is told by the save, which names it.
+    if (look.mode == 0 || look.place == zoral::OutputPlace::regular)
         return {};
     // A FIFO or a device takes the bytes but cannot give the project back when it is opened again.
     const zoral::FileFault fault =

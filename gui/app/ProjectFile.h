@@ -109,7 +109,8 @@ void discardStagedProject(const QString& staged);
 
 // Why path cannot take one of a project's files (the project file, its object file): a symbolic
 // link (never written through nor replaced), a folder, a FIFO, a device or a socket, as
-// "Cannot open file <path>: <reason>". Empty when path is missing or a regular file.
+// "Cannot open file <path>: <reason>". Empty when path is missing, a regular file or cannot be
+// looked at (the save then tells why it cannot write there).
 QString projectFileRefusal(const QString& path);
 
 // Replaces path with bytes through the program's one file writer (a temporary file in the same
