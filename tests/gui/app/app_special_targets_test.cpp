@@ -1,13 +1,16 @@
 // app_special_targets_test.cpp — saving onto names that are no plain file, through the real main
 // window and the real zoral-analysis: File > Save As onto a name that is a symbolic link is refused
 // and told, the file the link names keeps its bytes; File > Save of a project whose object file has
-// become a FIFO (nobody reads it) neither waits nor writes anything, and is told. A save that waited
-// would hold the window: each waits at most a minute for the window to come back. A settings file
-// that is a link or a FIFO is left as it is, and the session keeps its settings elsewhere.
+// become a FIFO (nobody reads it) neither waits nor writes anything, and is told; a bitmap export
+// onto a link or a FIFO likewise. A save that waited would hold the window: each waits at most a
+// minute for the window to come back. A settings file that is a link or a FIFO is left as it is,
+// and the session keeps its settings elsewhere.
 #include "AppSettings.h"
 #include "ProjectFile.h"
 #include "gui_test_support.h"
 #include "project_window_support.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,54 @@ TEST_F(SpecialTargets, SaveOverAnObjectFileThatBecameAFifoNeitherWaitsNorWrites)
     EXPECT_EQ(bytesOf(project), projectBytes);
     EXPECT_FALSE(gui.project()->isClean());
     EXPECT_TRUE(gui.mainWindow()->isWindowModified());
+}
+
+// File > Export > Bitmap onto a link to someone else's file and onto a FIFO that nobody reads: the
+// window says why, neither waits nor writes, and the file the link names keeps its bytes; an export
+// onto a plain name then writes the picture.
+TEST_F(SpecialTargets, ABitmapExportOntoALinkOrAFifoIsRefusedWithTheReason)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    const QString decoy = dir.filePath("decoy.png"), link = dir.filePath("link.png"), fifo = dir.filePath("k.png");
+    const QByteArray decoyBytes = "someone else's picture\n";
+    writeBytes(decoy, decoyBytes);
+    ASSERT_EQ(::symlink("decoy.png", encoded(link).constData()), 0);
+    ASSERT_EQ(::mkfifo(encoded(fifo).constData(), 0644), 0);
+    const struct {
+        QString target, reason;
+    } rows[] = {
+        {link, kLinkReason},
+        {fifo, "a FIFO with no reader"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target.toStdString());
+        user.questions.clear();
+        user.files = {row.target};
+        {
+            FifoWatchdog watchdog(fifo);
+            gui.form().action(ActionId::Export_Bitmap)->trigger();
+            settle();
+            EXPECT_FALSE(watchdog.fired()) << "the export waited for a reader of the FIFO";
+        }
+        EXPECT_EQ(lines(user.questions), ("ZORAL: Could not write the bitmap to " + row.target +
+                                          ".\nCannot open file " + row.target + ": " + row.reason)
+                                             .toStdString());
+        EXPECT_EQ(bytesOf(decoy), decoyBytes);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), decoy);
+        struct stat st {};
+        ASSERT_EQ(::lstat(encoded(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    user.questions.clear();
+    const QString plain = dir.filePath("horn.png");
+    user.files = {plain};
+    gui.form().action(ActionId::Export_Bitmap)->trigger();
+    settle();
+    EXPECT_EQ(lines(user.questions), "");
+    EXPECT_FALSE(QImage(plain).isNull());
 }
 
 namespace {
