@@ -5,6 +5,7 @@
 #include "AnalysisManager.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
+#include "ImageFile.h"
 #include "LoadedGeometry.h"
 #include "LogCategories.h"
 #include "MirrorAccess.h"
@@ -546,8 +547,8 @@ bool CurrentPlotWidget::saveBitmap(const QString& file, const QSize& size)
     m_needsRebuild = true;
     doneCurrent();
     update();
-    if (!image.save(file)) {
-        warn(tr("Could not write the bitmap to %1.").arg(file));
+    if (QString error; !widgets::saveImageFile(image, file, error)) {
+        warn(tr("Could not write the bitmap to %1.").arg(file) + "\n" + error);
         return false;
     }
     return true;

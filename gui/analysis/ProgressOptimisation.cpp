@@ -8,17 +8,18 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "ViewStateXml.h"
+#include "base/platform/atomic_file.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QErrorMessage>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -376,17 +377,22 @@ void ProgressOptimisation::writePlotsFile()
                          {},
                          {m_variables->toState("OptimisationVariables", "Optimisation Variables"),
                           m_residuals->toState("OptimisationResiduals", "Optimisation Residuals")}};
-    // Written whole or not at all: an interrupted write leaves the earlier file.
-    QSaveFile file(m_plotFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
-                                       "Could not open file: " + m_plotFile);
+    // Written whole or not at all: an interrupted write leaves the earlier file. Never through a link,
+    // never waiting for a FIFO's reader.
+    zoral::AtomicFile file;
+    std::string error;
+    if (file.open(QFile::encodeName(m_plotFile).toStdString(), error) != 0) {
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Information, "ZORAL",
+            "Could not open file: " + m_plotFile + "\n" + QString::fromLocal8Bit(error.c_str()));
         return;
     }
-    file.write(documentText("OptimisationPlots", root, 1).toUtf8());
-    if (!file.commit())
-        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
-                                       "An error occurred writing to file: " + m_plotFile);
+    const QByteArray bytes = documentText("OptimisationPlots", root, 1).toUtf8();
+    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (file.commit(error) != 0)
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Information, "ZORAL",
+            "An error occurred writing to file: " + m_plotFile + "\n" + QString::fromLocal8Bit(error.c_str()));
 }
 
 }  // namespace zoral::analysis

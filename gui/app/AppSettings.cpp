@@ -5,10 +5,20 @@
 #include "ProjectFile.h"
 #include "UserDialogs.h"
 
+#include "BoundedXml.h"
+#include "RegularFile.h"
+#include "base/platform/output_file.h"
+#include "base/platform/text_input.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,6 +74,41 @@ QString writeFailureReason(const QString& file)
 }
 
 }  // namespace
+
+QString guardSettingsFile()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString leaf = QCoreApplication::organizationName() + "/" + QCoreApplication::applicationName() + ".conf";
+    const QString file = config + "/" + leaf;
+    const zoral::OutputLook look = zoral::look_at_output(QFile::encodeName(file).toStdString());
+    if (look.place == zoral::OutputPlace::absent || look.place == zoral::OutputPlace::regular)
+        return {};
+    static QTemporaryDir session;  // for the rest of the run
+    if (!session.isValid())
+        return QObject::tr(
+                   "The settings file %1 is no regular file, and no folder for this session's settings "
+                   "could be made: the settings are neither read nor kept.")
+            .arg(QDir::toNativeSeparators(file));
+    QDir().mkpath(QFileInfo(session.filePath(leaf)).absolutePath());
+    // What a link names is read (reading follows it safely); a FIFO or a device is never read.
+    QByteArray bytes;
+    const bool copied = S_ISLNK(look.mode) && readBoundedFile(file, kProjectFileMaxBytes, bytes);
+    QString ignored;
+    if (copied)
+        zoral::values::writeWholeFile(session.filePath(leaf), bytes, ignored);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, session.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, session.path());
+    const QString what = S_ISLNK(look.mode) ? QObject::tr("a symbolic link, which ZORAL does not write through")
+                                            : QString::fromStdString(zoral::file_kind_text(look.mode));
+    return QObject::tr(
+               "The settings file %1 is %2. This session %3 and keeps its changes only until it ends; "
+               "the file is left as it is.\nTo keep the settings, put a regular file in its place (%4).")
+        .arg(
+            QDir::toNativeSeparators(file), what,
+            copied ? QObject::tr("starts from the settings it names") : QObject::tr("starts from the default settings"),
+            S_ISLNK(look.mode) ? QObject::tr("the file it links to, or remove the link")
+                               : QObject::tr("remove what stands there"));
+}
 
 bool syncSettings(QString& error)
 {

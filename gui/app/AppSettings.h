@@ -15,6 +15,13 @@ namespace zoral::app {
 // becomes 0.1.
 void normaliseSettings();
 
+// Before the first use of the settings store: Qt's store writes its file through a link at its
+// name and would wait for a writer of a FIFO there. When the file (the user's, under the config
+// folder) is a symbolic link or not a regular file, the store of this run is moved to a folder of
+// its own, which holds a copy of the settings a link names when they can be read, and the file is
+// left as it is; the notice to show says so. Empty when the file is missing or a regular file.
+QString guardSettingsFile();
+
 // Writes what the settings store holds to its file now. The store replaces its file through a
 // temporary beside it (Qt's QSaveFile, synced and renamed), so a write that fails keeps the earlier
 // file; false then with "Cannot write file <file>: <reason>".

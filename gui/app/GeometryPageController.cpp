@@ -13,6 +13,7 @@
 #include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "ImageFile.h"
 #include "LogCategories.h"
 #include "Picking.h"
 #include "PropertyEditor.h"
@@ -303,7 +304,16 @@ bool GeometryPageController::exportBitmap()
     return !file.isEmpty() && exportBitmap(file);
 }
 
-bool GeometryPageController::exportBitmap(const QString& file) { return m_designer->grabImage().save(file); }
+bool GeometryPageController::exportBitmap(const QString& file)
+{
+    QString error;
+    if (widgets::saveImageFile(m_designer->grabImage().toImage(), file, error))
+        return true;
+    ask(m_shell.mainWindow(),
+        {QMessageBox::Warning, "ZORAL", tr("Could not write the bitmap to %1.").arg(file) + "\n" + error,
+         QMessageBox::Ok, QMessageBox::Ok});
+    return false;
+}
 
 void GeometryPageController::groupOpen()
 {

@@ -11,6 +11,8 @@
 #include "UserMessage.h"
 #include "XmlText.h"
 #include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
+#include "base/platform/text_input.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -496,15 +498,25 @@ void discardStagedProject(const QString& staged)
     QFile::remove(staged);
 }
 
+QString projectFileRefusal(const QString& path)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    const zoral::OutputLook look = zoral::look_at_output(name);
+    // Only what stands at the name is refused here; a name that cannot be looked at (a folder on
+    // its way that is a file, one that cannot be searched) is told by the save, which names it.
+    if (look.mode == 0 || look.place == zoral::OutputPlace::regular)
+        return {};
+    // A FIFO or a device takes the bytes but cannot give the project back when it is opened again.
+    const zoral::FileFault fault =
+        look.place == zoral::OutputPlace::in_place
+            ? zoral::FileFault{EINVAL, zoral::file_kind_text(look.mode) + ", not a regular file"}
+            : look.fault;
+    return QString::fromLocal8Bit(zoral::output_open_refusal(name, fault).c_str());
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
 {
-    std::string reason;
-    if (zoral::write_file_atomically(path.toLocal8Bit().toStdString(), std::string_view(bytes.data(), bytes.size()),
-                                     reason) != 0) {
-        error = QString::fromLocal8Bit(reason.c_str());
-        return false;
-    }
-    return true;
+    return zoral::values::writeWholeFile(path, bytes, error);
 }
 
 }  // namespace zoral::app

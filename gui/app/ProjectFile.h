@@ -107,6 +107,12 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
 // Removes a staged project that did not take its target's place.
 void discardStagedProject(const QString& staged);
 
+// Why path cannot take one of a project's files (the project file, its object file): a symbolic
+// link (never written through nor replaced), a folder, a FIFO, a device or a socket, as
+// "Cannot open file <path>: <reason>". Empty when path is missing, a regular file or cannot be
+// looked at (the save then tells why it cannot write there).
+QString projectFileRefusal(const QString& path);
+
 // Replaces path with bytes through the program's one file writer (a temporary file in the same
 // folder, synced and renamed), so that a failed write leaves the earlier file intact; false with
 // the file and the system's reason in error.

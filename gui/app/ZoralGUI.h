@@ -140,6 +140,9 @@ private:
     // Takes the project's lock for this window; a lock that cannot be taken is told, with what it
     // means for the next save.
     void holdProject(const QString& file);
+    // Before a save writes anything: a file of the project that is a link, a folder, a FIFO, a
+    // device or a socket is told, and the save does not happen (true: refused).
+    bool refuseProjectFiles(const QString& project, const QStringList& files);
     // Before a save replaces the project's files: when something else changed them since this
     // window read or wrote them, the user says whether to overwrite; false keeps them.
     bool confirmOverwrite(const QString& file);

@@ -352,12 +352,28 @@ bool ZoralGUI::saveProject()
     const QString name = m_project->fileName();
     if (neverSaved(name))
         return saveProjectAs();
+    if (refuseProjectFiles(name, {name, dataFolderOf(name) + "/" + kObjectFileName}))
+        return false;
     if (!confirmOverwrite(name))
         return false;
     forgetVanishedRuns(name);
     const bool written = writeProjectFile(name);
     addRecentFile(name);
     return written;
+}
+
+bool ZoralGUI::refuseProjectFiles(const QString& project, const QStringList& files)
+{
+    QStringList refusals;
+    for (const QString& f : files)
+        if (const QString refusal = projectFileRefusal(f); !refusal.isEmpty())
+            refusals << refusal;
+    if (refusals.isEmpty())
+        return false;
+    warn(m_mainWindow, tr("The project %1 was not saved: nothing was written.").arg(QDir::toNativeSeparators(project)) +
+                           "\n" + refusals.join("\n") + "\n" +
+                           tr("Remove what stands there or name another file with File > Save As."));
+    return true;
 }
 
 void ZoralGUI::rememberProjectFiles(const QString& file, const QByteArray* projectBytes)
@@ -475,6 +491,8 @@ bool ZoralGUI::saveProjectAs()
     if (!file.endsWith(".zoral"))
         file += ".zoral";
     file = absoluteProjectPath(file);
+    if (refuseProjectFiles(file, {file}))
+        return false;
     const QString name = m_project->fileName();
     const QString oldData = dataFolderOf(name), newData = dataFolderOf(file);
     if (!neverSaved(name) && isSameOrBelow(oldData, newData)) {

@@ -1,5 +1,6 @@
 // main.cpp — zoral, the horn designer's program: the main window over zoral-analysis.
 #include "AppInfo.h"
+#include "AppSettings.h"
 #include "ProgramIcons.h"
 #include "UserMessage.h"
 #include "ZoralGUI.h"
@@ -33,6 +34,9 @@ int main(int argc, char* argv[])
                 break;
             }
         });
+    // Before the store first reads its file: a link or a FIFO there is never written through nor
+    // waited for.
+    const QString settingsNotice = zoral::app::guardSettingsFile();
     QSettings settings;  // one store for the whole run
     const QString programDirectory = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     std::unique_ptr<zoral::app::ZoralGUI> gui;
@@ -44,6 +48,8 @@ int main(int argc, char* argv[])
     if (!gui->isConnected())
         return -1;
     gui->mainWindow()->show();
+    if (!settingsNotice.isEmpty())
+        QMessageBox::warning(gui->mainWindow(), "ZORAL", settingsNotice);
     if (argc < 2) {
         if (settings.value(zoral::app::key::showOnStartup, "on").toString() == "on")
             gui->newProjectDialog();

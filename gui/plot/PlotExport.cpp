@@ -13,23 +13,12 @@
 #include <QSettings>
 #include <QSvgGenerator>
 
-#include "base/platform/atomic_file.h"
+#include "ImageFile.h"
+#include "RegularFile.h"
 
 namespace zoral::plot {
 
 namespace plotexport {
-
-namespace {
-bool writeBytes(const QString& path, const QByteArray& bytes, QString& error)
-{
-    std::string why;
-    if (zoral::write_file_atomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()), why) != 0) {
-        error = QString::fromStdString(why);
-        return false;
-    }
-    return true;
-}
-}  // namespace
 
 bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& error)
 {
@@ -44,7 +33,7 @@ bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& e
         QPainter painter(&generator);
         QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
     }
-    return writeBytes(path, buffer.data(), error);
+    return values::writeWholeFile(path, buffer.data(), error);
 }
 
 QImage renderImage(QwtPlot& plot, const QSize& size, const QColor& background)
@@ -63,14 +52,7 @@ bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const Q
 
 bool writeImage(const QImage& image, const QString& path, QString& error)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!image.save(&buffer, format.isEmpty() ? "PNG" : format.constData())) {
-        error = "Cannot write file " + path + ": the image format \"" + format + "\" is not supported";
-        return false;
-    }
-    return writeBytes(path, buffer.data(), error);
+    return widgets::saveImageFile(image, path, error);
 }
 
 SaveNameAsker fileDialogAsker()

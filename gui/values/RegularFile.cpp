@@ -1,6 +1,7 @@
 // RegularFile.cpp — see RegularFile.h.
 #include "RegularFile.h"
 
+#include "base/platform/atomic_file.h"
 #include "base/platform/text_input.h"
 
 #include <unistd.h>
@@ -28,6 +29,17 @@ QString fileFaultText(const QString& what, const QString& path, const zoral::Fil
 {
     return QString::fromLocal8Bit(
         zoral::file_fault_text(what.toStdString(), QFile::encodeName(path).toStdString(), fault).c_str());
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& error)
+{
+    std::string reason;
+    if (zoral::write_file_atomically(QFile::encodeName(path).toStdString(),
+                                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                     reason) == 0)
+        return true;
+    error = QString::fromLocal8Bit(reason.c_str());
+    return false;
 }
 
 }  // namespace zoral::values

@@ -1,6 +1,8 @@
 // View3D.cpp — the 3D horn view.
 #include "View3D.h"
 
+#include "ImageFile.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>
@@ -245,8 +247,8 @@ QString View3D::saveBitmap(const QString& file, int width, int height)
     const QImage image = renderBitmap(width, height);
     if (image.isNull())
         return tr("Failed to export to bitmap.\n\nPlease try with a smaller bitmap.");
-    if (!image.save(file))
-        return tr("Could not write the bitmap to %1.").arg(file);
+    if (QString error; !widgets::saveImageFile(image, file, error))
+        return tr("Could not write the bitmap to %1.").arg(file) + "\n" + error;
     return {};
 }
 

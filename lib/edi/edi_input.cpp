@@ -29,6 +29,13 @@ int refuseKind(mode_t mode, EDI::InputFault& fault)
     return -1;
 }
 
+EDI::InputFault linkFault()
+{
+    return {ELOOP,
+            "a symbolic link, which the program does not write through; name the file it links to, or "
+            "remove the link"};
+}
+
 int refuseErrno(EDI::InputFault& fault)
 {
     const int e = errno;
@@ -53,6 +60,45 @@ int EDI::openRegularFile(const std::string& name, InputFault& fault)
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuseKind(st.st_mode, fault);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int EDI::openWritableFile(const std::string& name, InputFault& fault)
+{
+    fault = {};
+    struct stat st {};
+    // Looked at without opening: opening a device may act on it.
+    if (::lstat(name.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            fault = linkFault();
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
+            return refuseKind(st.st_mode, fault);
+    }
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        const bool seen = ::lstat(name.c_str(), &st) == 0;
+        if (e == ELOOP && seen && S_ISLNK(st.st_mode))
+            fault = linkFault();
+        else if (e == ENXIO && seen && S_ISFIFO(st.st_mode))
+            fault = {ENXIO, "a FIFO with no reader"};
+        else
+            fault = {e, std::strerror(e)};
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        refuseErrno(fault);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
         ::close(fd);
         return refuseKind(st.st_mode, fault);
     }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "edi_escape.h"
@@ -16,14 +18,25 @@ namespace {
 
 int write_in_place(const std::string& name, const std::string& contents, std::string& error)
 {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (out)
-        out.flush();
-    if (out)
+    EDI::InputFault fault;
+    const int fd = EDI::openWritableFile(name, fault);
+    if (fd < 0) {
+        error = "cannot write " + name + ": " + fault.reason;
+        return 1;
+    }
+    int failure = 0;
+    for (std::size_t done = 0; done < contents.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            failure = n == 0 ? EIO : errno;
+    }
+    if (::close(fd) != 0 && failure == 0 && errno != EINTR)
+        failure = errno;
+    if (failure == 0)
         return 0;
-    error = "cannot write " + name;
+    error = "cannot write " + name + ": " + std::strerror(failure);
     return 1;
 }
 
@@ -83,8 +96,10 @@ int EDI::IOXML::open(File& f)
     // A file to be written: an existing one stays as it is until its whole document replaces it at
     // close; a missing one is created empty now, so that a path that cannot take a file is refused
     // at once rather than after the data have been gathered.
+    // Anything already there, a link or a FIFO too, is left to the writer, which refuses what it
+    // does not write with the reason.
     struct stat info {};
-    if (::stat(f.name.c_str(), &info) == 0)
+    if (::lstat(f.name.c_str(), &info) == 0)
         return success;
     const int fd = ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

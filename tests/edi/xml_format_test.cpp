@@ -1,4 +1,5 @@
 // xml_format_test.cpp — the XML layout as written, the reader, escaping and reader failures.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <complex>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -14,11 +17,13 @@
 #include "edi/edi_escape.h"
 #include "edi/io_xml.h"
 #include "edi_test_util.h"
+#include "special_files.h"
 
 using namespace EDI;
 using edi_test::ScratchDir;
 using edi_test::slurp;
 using edi_test::spit;
+using zoral_test::answer_in_child;
 
 namespace {
 
@@ -471,45 +476,19 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
 
 namespace {
 
-// edi_open_file in a child process, which is killed when it has not answered within a minute (it
-// waits for a fifo's writer): the result and the open error's text, or nothing for a child that
-// waited.
+// edi_open_file in a child process: the result and the open error's text, or nothing for a child
+// that waited.
 std::optional<std::pair<int, std::string>> open_in_child(const std::string& name, const std::string& status)
 {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_fds[0]);
+    const std::optional<std::string> answer = answer_in_child([&] {
         int h = -1;
         const int rc = edi_test::open(h, name, status);
-        const std::string answer = std::to_string(rc) + "\n" + edi_open_error_string();
-        (void)!::write(pipe_fds[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string answer;
-    pollfd p{pipe_fds[0], POLLIN, 0};
-    bool waited = false;
-    for (char buffer[512];;) {
-        if (::poll(&p, 1, 60000) <= 0) {
-            waited = true;
-            break;
-        }
-        const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipe_fds[0]);
-    if (waited)
-        ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    if (waited)
+        return std::to_string(rc) + "\n" + edi_open_error_string();
+    });
+    if (!answer)
         return std::nullopt;
-    const std::size_t end = answer.find('\n');
-    return std::make_pair(std::stoi(answer.substr(0, end)), answer.substr(end + 1));
+    const std::size_t end = answer->find('\n');
+    return std::make_pair(std::stoi(answer->substr(0, end)), answer->substr(end + 1));
 }
 
 }  // namespace
@@ -550,6 +529,79 @@ TEST_F(EdiXml, AFifoOrADeviceIsRefusedWithItsKindAndNothingWaits)
     }
 }
 
+// The library's own writer (for a program that installs none) never writes through a link and
+// never waits for a fifo's reader: a link or a fifo with no reader put in the file's place before it
+// is closed is refused with the file and the reason, and the file the link names stays byte for byte;
+// a fifo with a reader gets the whole document, as a plain file does. Each close runs in a child
+// that is killed when it waits.
+TEST_F(EdiXml, TheLibrarysOwnWriterNeverFollowsALinkNorWaitsForAFifo)
+{
+    const std::string file = path("w.edi");
+    const auto write = [&](const std::function<void()>& place) {
+        return answer_in_child([&] {
+            int h = -1;
+            if (edi_test::open(h, file, "new") != 0 || edi_test::create(h, "V", {1}) != 0)
+                return std::string("not opened");
+            place();
+            int rc = edi_test::close(h);
+            char text[512];
+            int len = 0;
+            std::string answer = std::to_string(rc);
+            if (rc != 0 && edi_error_text(&h, &rc, text, &len, 512) == 0)
+                answer += "\n" + std::string(text, static_cast<std::size_t>(len));
+            return answer;
+        });
+    };
+    ASSERT_EQ(write([] {}), std::optional<std::string>("0"));
+    const std::string plain = slurp(file);
+    ASSERT_FALSE(plain.empty());
+    const std::string decoy = path("decoy"), fifo_error = "XML I/O error: cannot write " + file;
+    struct Row {
+        const char* what;
+        std::function<void()> place;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"a link to another file",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_symlink("decoy", file);
+         },
+         "-1024\n" + fifo_error +
+             ": a symbolic link, which the program does not write through; name the file it links to, or remove "
+             "the link"},
+        {"a fifo with no reader",
+         [&] {
+             std::filesystem::remove(file);
+             ::mkfifo(file.c_str(), 0600);
+         },
+         "-1024\n" + fifo_error + ": a FIFO with no reader"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(file);
+        spit(decoy, "someone else's\n");
+        const std::optional<std::string> answer = write(row.place);
+        EXPECT_TRUE(answer) << "the close waited";
+        EXPECT_EQ(answer.value_or(""), row.answer);
+        EXPECT_EQ(slurp(decoy), "someone else's\n");
+    }
+    // A reader there before the close gets the whole document (smaller than the fifo's buffer, so
+    // that the writer never waits for this reader to read).
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(write([] {}), std::optional<std::string>("0")) << "the close waited or failed";
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(mask_stamp(got), mask_stamp(plain));
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+}
+
 TEST_F(EdiXml, WriteFailureIsReported)
 {
     std::filesystem::create_directories(dir / "gone");
@@ -562,7 +614,8 @@ TEST_F(EdiXml, WriteFailureIsReported)
     char text[256];
     int len = 0;
     EXPECT_EQ(edi_error_text(&h, &rc, text, &len, 256), 0);
-    EXPECT_EQ(std::string(text, len), "XML I/O error: cannot write " + path("gone/w.edi"));
+    EXPECT_EQ(std::string(text, len),
+              "XML I/O error: cannot write " + path("gone/w.edi") + ": No such file or directory");
     EXPECT_EQ(edi_test::close(h), 0);  // the second close gives up and releases the file
     EXPECT_TRUE(fileTable().empty());
 }

@@ -227,9 +227,10 @@ TEST_F(LegacyGridFileTest, RectangularGridAddAndRefusals)
     rec.x_end = 0.5 + 5e-8;
     EXPECT_EQ(run(true, 0.0), "") << "within 1e-7";
 
-    // A file without "++++" is refused and back under its name.
+    // A file without "++++" is refused and back under its name; the message is whole, past 80
+    // characters, so that the name is not cut.
     std::ofstream(rec.file_name) << "VERSION: KAVRO-EM-FIELD-V0.1\nno data\n";
-    EXPECT_EQ(run(true, 1.0), ("Unexpected end of grid file: " + rec.file_name).substr(0, 80));
+    EXPECT_EQ(run(true, 1.0), "Unexpected end of grid file: " + rec.file_name);
     EXPECT_EQ(text(), "VERSION: KAVRO-EM-FIELD-V0.1\nno data\n");
     EXPECT_EQ(leftovers(), 0);
 }

@@ -5,9 +5,13 @@
 // the feed, and the aperture radius is the target radius.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -17,12 +21,14 @@
 #include "analysis_run.h"
 #include "gui_peer.h"
 #include "optim_e2e_support.h"
+#include "special_files.h"
 
 namespace {
 
 using optim_test::has;
 using optim_test::run_commands;
 using optim_test::RunOutput;
+namespace fs = std::filesystem;
 
 int count(const std::string& text, const std::string& piece)
 {
@@ -516,13 +522,16 @@ TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
 }
 
 // A log that opens but cannot take its lines (a full device) stops the run at its header, with the
-// file and the system's reason, and fails the command file.
+// file and the system's reason, and fails the command file. The device itself is made under the
+// log's name: a link to /dev/full there is refused, as every output that is a link is.
 TEST(OptimisationRunE2E, IterationLogThatCannotBeWrittenStopsTheRun)
 {
-    if (!std::filesystem::exists("/dev/full"))
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode))
         GTEST_SKIP() << "no full device here";
     const zoral_test::ScratchDir dir("zoral_optim_full_log_");
-    std::filesystem::create_symlink("/dev/full", dir.path() / "geometry_orig_iteration.log");
+    if (::mknod((dir.path() / "geometry_orig_iteration.log").c_str(), S_IFCHR | 0666, full.st_rdev) != 0)
+        GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
     const RunOutput r =
         run_commands(dir, kHorn + kVariablesAndGoal + manager("max_iterations : 5, iteration_log : on") +
                               "files write all geometry_orig.kob\n"
@@ -536,6 +545,114 @@ TEST(OptimisationRunE2E, IterationLogThatCannotBeWrittenStopsTheRun)
     EXPECT_TRUE(has(r.screen, " INFO: Iteration stopped!\n")) << r.screen;
     EXPECT_FALSE(has(r.screen, "Iteration successful")) << r.screen;
     EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+}
+
+// The iteration log and the summary of a run, named as a link, a FIFO with no reader or a FIFO with
+// a reader: a link is refused before the run starts and the file it names stays byte for byte, a
+// FIFO with no reader is refused at once, one with a reader is written in place as a plain file is.
+// A run that waits for a reader is killed at the deadline and fails its row.
+TEST(OptimisationRunE2E, IterationLogAndSummaryAreNeverWrittenThroughALinkNorWaitedFor)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_special_files_");
+    const std::string decoy = "a file of someone else's\n";
+    const auto commands = [](const std::string& summary) {
+        return kHorn + kVariablesAndGoal +
+               manager("max_iterations : 2, iteration_log : on, summary : struct(status : on, summary_file : \"" +
+                       summary + "\")") +
+               "files write all g.kob\ncommand object om get_optimum\n";
+    };
+    const auto run = [&](const std::string& summary) {
+        dir.write("t.kmd", commands(summary) + "quit\n");
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+        options.deadline_seconds = 60;
+        return zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    };
+    // What the files hold when they are plain, but for the dates.
+    const zoral_test::RunResult plain = run("s.osm");
+    ASSERT_EQ(plain.exit_status, 0) << plain.out;
+    static const std::regex date("Date & Time  : [^\n]*");
+    const auto undated = [](const std::string& text) { return std::regex_replace(text, date, "Date & Time  :"); };
+    const std::string log = dir.read("g_iteration.log"), summary = undated(dir.read("s.osm"));
+    ASSERT_FALSE(log.empty());
+    ASSERT_FALSE(summary.empty());
+    const fs::path log_path = dir.path() / "g_iteration.log";
+    const fs::path fifo = dir.path() / "k.fifo";
+    struct Row {
+        const char* what;
+        std::string summary;              // the summary file's name
+        std::function<void()> place;      // puts the special file in place
+        std::vector<std::string> report;  // in this order
+    };
+    const std::vector<Row> rows = {
+        {"the summary as a link",
+         "link.osm",
+         [&] {
+             dir.write("decoy", decoy);
+             fs::create_symlink("decoy", dir.path() / "link.osm");
+         },
+         {" ERROR: Can't open optimisation summary file:",
+          " Cannot open file link.osm: a symbolic link, which the program does not write",
+          " through; name the file it links to, or remove the link"}},
+        // Looked at only before the run (opening a FIFO and closing it would end a reader's input):
+        // the write at its end finds no reader.
+        {"the summary as a FIFO with no reader",
+         "k.fifo",
+         [&] { ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0); },
+         {" INFO: Iteration stopped!", " ERROR: Cannot open file k.fifo: a FIFO with no reader"}},
+        {"the iteration log as a link",
+         "s.osm",
+         [&] {
+             dir.write("decoy", decoy);
+             fs::remove(log_path);
+             fs::create_symlink("decoy", log_path);
+         },
+         {" ERROR: Can't open iteration log file!",
+          " g_iteration.log: a symbolic link, which the program does not write through;",
+          " name the file it links to, or remove the link"}},
+        {"the iteration log as a FIFO with no reader",
+         "s.osm",
+         [&] {
+             fs::remove(log_path);
+             ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
+         },
+         {" ERROR: Can't open iteration log file!", " g_iteration.log: a FIFO with no reader"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.place();
+        const zoral_test::RunResult r = run(row.summary);
+        EXPECT_FALSE(r.timed_out) << "the run waited for a reader";
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.out), row.report));
+        EXPECT_FALSE(has(r.out, "Optimisation summary in file")) << r.out;
+        if (dir.exists("decoy")) {
+            EXPECT_EQ(dir.read("decoy"), decoy);
+        }
+        for (const fs::path& p : {dir.path() / "decoy", dir.path() / "link.osm", fifo, log_path})
+            fs::remove(p);
+    }
+    // With a reader each is written in place, as the plain files were.
+    for (const bool log_in_fifo : {false, true}) {
+        SCOPED_TRACE(log_in_fifo ? "the iteration log as a FIFO with a reader" : "the summary as a FIFO with a reader");
+        const fs::path path = log_in_fifo ? log_path : fifo;
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        zoral_test::FifoReader reader(path);
+        ASSERT_TRUE(reader.ready());
+        const zoral_test::RunResult r = run(log_in_fifo ? "s.osm" : "k.fifo");
+        const std::string got = reader.stop();
+        EXPECT_FALSE(r.timed_out) << "the run waited";
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        if (log_in_fifo)
+            EXPECT_EQ(got, log);
+        else
+            EXPECT_EQ(undated(got), std::regex_replace(summary, std::regex("s\\.osm"), "k.fifo"));
+        EXPECT_TRUE(fs::is_fifo(path));
+        fs::remove(path);
+    }
 }
 
 // The lines of a report message on the channel: its kind record, then each line as its length

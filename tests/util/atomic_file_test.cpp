@@ -1,8 +1,11 @@
 // The shared file writer: a failed write (full device, size limit, missing folder) is reported with
 // the file's name and leaves the earlier file byte for byte; a good write replaces it whole and keeps
-// its permissions; nothing of the temporary file is left behind.
+// its permissions; nothing of the temporary file is left behind. A target that is no regular file is
+// never written through (a link) nor waited for (a FIFO with no reader).
 #include "base/platform/atomic_file.h"
+#include "special_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -123,6 +128,72 @@ TEST_F(AtomicFileTest, SizeLimitKeepsEarlierFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(slurp(target), earlier);
     EXPECT_EQ(entries(), 1u);
+}
+
+// Each kind of target: a link (to a file or to nothing), a FIFO with no reader, a socket and a folder
+// are refused with their kind, the file a link names untouched and no temporary made; /dev/null and a
+// FIFO with a reader are written in place. Each write runs in a child that is killed when it waits.
+TEST_F(AtomicFileTest, TargetsThatAreNoRegularFileAreWrittenInPlaceOrRefusedWithTheirKind)
+{
+    const std::string decoy = (dir_ / "decoy").string();
+    const std::string link_reason =
+        ": a symbolic link, which the program does not write through; name the file it links to, or remove the link";
+    struct Row {
+        const char* what;
+        std::string target;
+        std::function<void()> place;
+        std::string answer;  // the errno value and the error text, or "0"
+    };
+    const std::string link = (dir_ / "link.kob").string(), fifo = (dir_ / "k.fifo").string(),
+                      sock = (dir_ / "s.sock").string(), folder = (dir_ / "adir").string();
+    std::optional<zoral_test::BoundSocket> socket;
+    const Row rows[] = {
+        {"a link to another file", link, [&] { fs::create_symlink("decoy", link); },
+         std::to_string(ELOOP) + " Cannot open file " + link + link_reason},
+        {"a link to nothing", link, [&] { fs::create_symlink("nothing", link); },
+         std::to_string(ELOOP) + " Cannot open file " + link + link_reason},
+        {"a FIFO with no reader", fifo, [&] { ::mkfifo(fifo.c_str(), 0600); },
+         std::to_string(ENXIO) + " Cannot open file " + fifo + ": a FIFO with no reader"},
+        {"a socket", sock, [&] { socket.emplace(sock); },
+         std::to_string(EINVAL) + " Cannot open file " + sock + ": a socket, not a regular file"},
+        {"a folder", folder, [&] { fs::create_directory(folder); },
+         std::to_string(EISDIR) + " Cannot open file " + folder + ": Is a directory"},
+        {"/dev/null", "/dev/null", [] {}, "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(decoy) << "someone else's\n";
+        row.place();
+        const std::optional<std::string> answer = zoral_test::answer_in_child([&] {
+            std::string error;
+            const int err = write_file_atomically(row.target, "new contents\n", error);
+            return err == 0 ? std::string("0") : std::to_string(err) + " " + error;
+        });
+        EXPECT_TRUE(answer) << "the write waited";
+        EXPECT_EQ(answer.value_or(""), row.answer);
+        EXPECT_EQ(slurp(decoy), "someone else's\n");
+        EXPECT_FALSE(fs::exists(dir_ / "nothing"));
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+            EXPECT_NE(e.path().filename().string().front(), '.') << "a temporary beside the target";
+        socket.reset();
+        for (const std::string& p : {link, fifo, sock, folder})
+            fs::remove(p);
+    }
+    // A FIFO with a reader gets the bytes, and stays a FIFO.
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::optional<std::string> answer = zoral_test::answer_in_child([&] {
+        std::string error;
+        return write_file_atomically(fifo, "through the pipe\n", error) == 0 ? std::string("0") : error;
+    });
+    char buffer[64] = {};
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(answer, std::optional<std::string>("0"));
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(entries(), 2u);  // the FIFO and the decoy
 }
 
 }  // namespace

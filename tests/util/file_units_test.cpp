@@ -1,13 +1,16 @@
 // Tests of file units: free units, the open codes, record I/O and scratch-file names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "special_files.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -229,6 +232,48 @@ TEST_F(FileUnits, ReplacedAndAppendedFilesTakeTheirPlaceOnlyWhenFinished)
     OPEN_FILE_WRITE(path("sub"), "FORMATTED", "UNKNOWN", unit, error);
     EXPECT_EQ(error, 5);
     EXPECT_EQ(last_open_error(), "Cannot open file " + path("sub") + ": Is a directory");
+}
+
+// The units written in place as they go (a dump kept open, a new file, a log appended to record by
+// record) never write through a link and never wait for a FIFO's reader: each is refused with error
+// 5 and the file and the reason, and the file a link names stays as it was. Each opening runs in a
+// child that is killed when it waits.
+TEST_F(FileUnits, UnitsWrittenInPlaceNeverFollowALinkNorWaitForAFifo)
+{
+    write_file(path("decoy"), "someone else's\n");
+    fs::create_symlink("decoy", dir_ / "link.out");
+    fs::create_symlink("nothing", dir_ / "dangling.out");
+    ASSERT_EQ(::mkfifo(path("k.fifo").c_str(), 0600), 0);
+    const std::string link_reason =
+        ": a symbolic link, which the program does not write through; name the file it links to, or remove the link";
+    struct Row {
+        const char* what;
+        const char* leaf;
+        const char* status;
+        bool append;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a dump onto a link", "link.out", "STREAM", false, link_reason},
+        {"a dump onto a FIFO with no reader", "k.fifo", "STREAM", false, ": a FIFO with no reader"},
+        {"a new file onto a link to nothing", "dangling.out", "NEW", false, link_reason},
+        {"a log appended to onto a link", "link.out", "OLD", true, link_reason},
+        {"a log appended to onto a FIFO with no reader", "k.fifo", "OLD", true, ": a FIFO with no reader"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::optional<std::string> answer = zoral_test::answer_in_child([&] {
+            int unit = 0, error = 0;
+            OPEN_FILE_WRITE(path(row.leaf), "FORMATTED", row.status, unit, error, row.append, row.append);
+            if (error == 0)
+                unit_write_line(unit, "written");
+            return std::to_string(error) + " " + last_open_error();
+        });
+        EXPECT_TRUE(answer) << "the opening waited";
+        EXPECT_EQ(answer.value_or(""), "5 Cannot open file " + path(row.leaf) + row.reason);
+        EXPECT_EQ(read_file(path("decoy")), "someone else's\n");
+        EXPECT_FALSE(fs::exists(dir_ / "nothing"));
+    }
 }
 
 }  // namespace zoral

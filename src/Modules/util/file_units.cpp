@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
 #include "base/platform/scratch_files.h"
 #include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
@@ -213,9 +214,16 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
         flags |= O_APPEND;
     else if (access == Access::write)
         flags |= O_TRUNC | O_CREAT;  // written again from its start
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    // Never through a link, never waiting for a FIFO's reader (output_file.h).
+    FileFault fault;
+    const int fd = open_output_file(name, flags, fault);
+    if (fd < 0) {
+        table().last_open_error = output_open_refusal(name, fault);
+        error = 5;
+        return;
+    }
     const char* mode = access == Access::write ? (append ? "ab" : "wb") : (append ? "a+b" : "r+b");
-    if (fd < 0 || !connect(free_unit, fd, mode, name, is_unformatted(form), unbuffered)) {
+    if (!connect(free_unit, fd, mode, name, is_unformatted(form), unbuffered)) {
         table().last_open_error = "Cannot open file " + name + ": " + std::strerror(errno);
         error = 5;
         return;
@@ -310,16 +318,24 @@ void TEMP_FILE_NAME(std::string& name, bool delete_files)
         char leaf[16];
         std::snprintf(leaf, sizeof leaf, "tmp_%04d", i);
         const std::string candidate = (dir / leaf).string();
-        // Created exclusively as it is handed out: no other caller or process can get it too.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Created exclusively as it is handed out: no other caller or process can get it too. Its
+        // name is in the abort routine's table before the file can exist; a name already taken is
+        // passed over unregistered, so that the routine never removes another's file.
+        struct stat taken {};
+        if (::lstat(candidate.c_str(), &taken) == 0)
+            continue;
+        const bool registered = scratch_register(candidate);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             list.push_back(candidate);
-            scratch_register(candidate);  // the abort routine removes it too
             name = candidate;
             return;
         }
-        if (errno != EEXIST)
+        const int err = errno;
+        if (registered)
+            scratch_unregister(candidate);
+        if (err != EEXIST)
             return;  // the directory cannot take files: no name
     }
 }

@@ -412,6 +412,8 @@ void TASK_TREE_DUMP(int& status)
         t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
         if (!t.dump_open) {
             t.dump_unit = -1;
+            if (!last_open_error().empty())
+                KAV_LSI_ADD_LINE(last_open_error());
             KAV_LSI_MESSAGE(routine, "WARNING", "Cannot open VDT.OUT (code " + std::to_string(error) + ")");
         }
     }

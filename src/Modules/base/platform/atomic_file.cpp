@@ -1,6 +1,7 @@
 // atomic_file.cpp — temporary file, fsync, rename; see atomic_file.h.
 #include "base/platform/atomic_file.h"
 
+#include "base/platform/output_file.h"
 #include "base/platform/run_inputs.h"
 #include "base/platform/scratch_files.h"
 #include "base/strings/control_characters.h"
@@ -8,11 +9,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -61,7 +63,7 @@ mode_t current_umask()
     return m;
 }
 
-// The six characters mkostemp puts in place of "XXXXXX".
+// The six characters that random_suffix puts in place of "XXXXXX".
 bool is_temporary_suffix(std::string_view s)
 {
     if (s.size() != 6)
@@ -70,6 +72,57 @@ bool is_temporary_suffix(std::string_view s)
         if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
             return false;
     return true;
+}
+
+// Six characters of [A-Za-z0-9], the alphabet of the temporaries' names.
+std::string random_suffix()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // No entropy yet (early at boot): the process, a count and the clock still part the names.
+        static std::atomic<unsigned long long> count{0};
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long long x = ((count.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ULL) ^
+                               (static_cast<unsigned long long>(::getpid()) << 32) ^
+                               static_cast<unsigned long long>(now.tv_nsec);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(x);
+            x = (x >> 8) | (x << 56);
+        }
+    }
+    std::string suffix(6, 'X');
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// Creates the hidden temporary ".<name>.XXXXXX" beside target, private to its owner, and returns 0
+// with its name in temp and its descriptor in fd, or an errno value. The name is in the scratch
+// table before the file can exist, so that a signal at any moment finds every temporary there is;
+// a name already taken is passed over before it is entered, so that the table holds no other's file.
+int create_temporary(const std::string& target, std::string& temp, int& fd)
+{
+    const std::string stem = folder_of(target) + "/." + target.substr(target.rfind('/') + 1) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = stem + random_suffix();
+        struct stat taken {};
+        if (::lstat(temp.c_str(), &taken) == 0)
+            continue;
+        const bool registered = scratch_register(temp);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return 0;
+        const int err = errno;
+        if (registered)
+            scratch_unregister(temp);
+        temp.clear();
+        if (err != EEXIST)
+            return err;
+    }
+    temp.clear();
+    return EEXIST;
 }
 
 // A temporary younger than this may belong to a writer that has created it and not yet locked it.
@@ -125,57 +178,60 @@ int AtomicFile::open(std::string_view target, std::string& error)
         error = control_character_file_name_refusal(target_);
         return EINVAL;
     }
-    // A symbolic link is followed so that the file it names is replaced, not the link.
-    std::string real = target_;
-    struct stat st {};
-    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(target_.c_str(), resolved) != nullptr)
-            real = resolved;
+    // A link is neither written through nor replaced, a folder, a socket or a block device is refused.
+    const OutputLook look = look_at_output(target_);
+    if (look.place == OutputPlace::refused) {
+        error = output_open_refusal(target_, look.fault);
+        return look.fault.error;
     }
-    const bool exists = ::stat(real.c_str(), &st) == 0;
-    if (exists && is_run_input(real)) {
+    if (look.place != OutputPlace::absent && is_run_input(target_)) {
         error = run_input_refusal(target_);
         return EPERM;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-        in_place_ = true;
-        file_ = std::fopen(real.c_str(), "wb");
+    if (look.place == OutputPlace::in_place) {
+        // A device or a FIFO is written where it is: a temporary could never take its place.
+        FileFault fault;
+        const int fd = open_output_file(target_, O_WRONLY, fault);
+        if (fd < 0) {
+            error = output_open_refusal(target_, fault);
+            return fault.error;
+        }
+        file_ = ::fdopen(fd, "wb");
         if (file_ == nullptr) {
             const int err = errno;
+            ::close(fd);
             error = "Cannot open file " + target_ + ": " + reason_text(err);
             return err;
         }
+        in_place_ = true;
+        // A library that opens the file by its name opens this one, whatever the name meanwhile names.
+        in_place_path_ = "/proc/self/fd/" + std::to_string(fd);
+        if (::access(in_place_path_.c_str(), F_OK) != 0)
+            in_place_path_ = target_;
         return 0;
     }
 
-    temp_ = folder_of(real) + "/." + real.substr(real.rfind('/') + 1) + ".XXXXXX";
-    std::string pattern = temp_;
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        temp_.clear();
+    int fd = -1;
+    const int err = create_temporary(target_, temp_, fd);
+    if (err != 0) {
         error = "Cannot open file " + target_ + ": " + reason_text(err);
         return err;
     }
-    temp_ = pattern;
-    scratch_register(temp_);  // removed by the abort routine should the program be ended meanwhile
     // Held while the file is written, through a second descriptor that outlives the stdio file up to
     // the rename: a later run removes only temporaries nobody holds.
     ::flock(fd, LOCK_EX | LOCK_NB);
     lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
+    ::fchmod(fd, look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask()));
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
-        const int err = errno;
+        const int fault = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
         forget_temp();
         release_lock();
-        error = "Cannot open file " + target_ + ": " + reason_text(err);
-        return err;
+        error = "Cannot open file " + target_ + ": " + reason_text(fault);
+        return fault;
     }
-    real_target_of_temp_ = real;
     return 0;
 }
 
@@ -224,7 +280,7 @@ int AtomicFile::commit(std::string& error)
     if (std::fclose(file_) != 0 && err == 0)
         err = errno;
     file_ = nullptr;
-    if (err == 0 && !in_place_ && std::rename(temp_.c_str(), real_target_of_temp_.c_str()) != 0)
+    if (err == 0 && !in_place_ && std::rename(temp_.c_str(), target_.c_str()) != 0)
         err = errno;
     if (err != 0) {
         if (!in_place_)
@@ -236,7 +292,7 @@ int AtomicFile::commit(std::string& error)
     }
     release_lock();
     if (!in_place_)
-        remove_stale_temporaries(real_target_of_temp_);
+        remove_stale_temporaries(target_);
     forget_temp();
     return 0;
 }
@@ -268,6 +324,20 @@ void AtomicFile::abandon()
     release_lock();
     stream_.reset();
     buf_.reset();
+}
+
+int check_output_target(std::string_view target, std::string& error)
+{
+    const std::string name(target);
+    if (!has_control_character(name) && look_at_output(name).place == OutputPlace::in_place) {
+        if (is_run_input(name)) {
+            error = run_input_refusal(name);
+            return EPERM;
+        }
+        return 0;
+    }
+    AtomicFile trial;
+    return trial.open(target, error);  // abandoned: the target stays as it is
 }
 
 int write_file_atomically(std::string_view target, std::string_view contents, std::string& error)

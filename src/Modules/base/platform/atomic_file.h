@@ -1,8 +1,9 @@
 // atomic_file.h — the one way the program writes a file. The text goes to a temporary file in the
 // target's folder, is flushed to disk, checked and renamed over the target, so a full disk, a size
 // limit or a crash leaves the earlier file as it was and every failure is reported with the file's
-// name and the system's reason. Targets that are not regular files (devices, pipes) are written in
-// place, still with every write checked.
+// name and the system's reason. A character device (/dev/null) and a FIFO with a reader are written
+// in place, still with every write checked; a symbolic link, a FIFO with no reader, a folder, a
+// socket and a block device are refused with their kind (output_file.h).
 #pragma once
 #include <cstdio>
 #include <memory>
@@ -20,8 +21,9 @@ public:
     ~AtomicFile();  // abandons an uncommitted file: the target is untouched
 
     // Starts writing `target`. Returns 0, or an errno value with `error` set to
-    // "Cannot open file <target>: <reason>"; a target that is one of the run's inputs
-    // (run_inputs.h) is refused with EPERM and the refusal text.
+    // "Cannot open file <target>: <reason>" (the reasons of look_at_output and open_output_file: "a
+    // symbolic link, which the program does not write through; …", "a FIFO with no reader"); a target
+    // that is one of the run's inputs (run_inputs.h) is refused with EPERM and the refusal text.
     int open(std::string_view target, std::string& error);
     bool is_open() const { return file_ != nullptr; }
     const std::string& target() const { return target_; }
@@ -29,9 +31,9 @@ public:
     // For writers built on stdio; failures are picked up again by commit.
     std::FILE* file() { return file_; }
     // For a writer that opens a file by its name itself (a library): the name to write, the
-    // temporary beside the target (or the target itself when that is a device). commit then puts
-    // what was written there in place.
-    const std::string& path_to_write() const { return in_place_ ? target_ : temp_; }
+    // temporary beside the target (or, for a device or a FIFO, a name of the file already opened,
+    // /proc/self/fd/<n>). commit then puts what was written there in place.
+    const std::string& path_to_write() const { return in_place_ ? in_place_path_ : temp_; }
     // For writers built on streams.
     std::ostream& stream();
     bool write(std::string_view bytes);
@@ -51,7 +53,7 @@ private:
     class Buf;
     void release_lock();
     void forget_temp();  // the temporary is renamed or removed: out of the scratch table
-    std::string target_, temp_, real_target_of_temp_;
+    std::string target_, temp_, in_place_path_;
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;
@@ -59,6 +61,11 @@ private:
     std::unique_ptr<Buf> buf_;
     std::unique_ptr<std::ostream> stream_;
 };
+
+// Whether `target` can be written, tried before a long run that writes it at its end: 0, or an errno
+// value with `error` set as AtomicFile::open does. A device or a FIFO is only looked at: opening a
+// FIFO and closing it again would end its reader's input before the file is written.
+int check_output_target(std::string_view target, std::string& error);
 
 // Writes `contents` as the whole of `target` through an AtomicFile. Returns 0 or an errno value with
 // `error` set as AtomicFile does.

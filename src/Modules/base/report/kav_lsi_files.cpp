@@ -1,5 +1,6 @@
 // kav_lsi_files.cpp — the log and out files, word wrapping, dated header lines and the
 // "customize" settings of the message system.
+#include "base/platform/output_file.h"
 #include "base/platform/run_inputs.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -11,14 +12,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
 namespace zoral {
 namespace {
 
+// Written in place as the run goes (a GUI reads the log while it grows), each line handed to the
+// system as it is written; never through a link, and never waiting for a FIFO's reader.
 struct Files {
-    std::ofstream log, out;
+    OutputFile log, out;
 };
 Files& files()
 {
@@ -28,21 +30,19 @@ Files& files()
 
 // A log or out file that stops taking lines (a full disk, a size limit) is reported once, with its
 // name and the system's reason, and written no further; the run then ends with a failure status.
-void check_written(std::ofstream& file, bool& open, const std::string& name)
+void check_written(const OutputFile& file, bool& open, const std::string& name)
 {
-    if (file)
+    if (file.error() == 0)
         return;
-    const int err = errno != 0 ? errno : EIO;
     open = false;  // the report below must not come back here
-    KAV_LSI_MESSAGE("KAV_LSI_WRITE", "FATAL", "Cannot write file " + name + ": " + std::strerror(err));
+    KAV_LSI_MESSAGE("KAV_LSI_WRITE", "FATAL", "Cannot write file " + name + ": " + std::strerror(file.error()));
 }
 
 void write_out_raw(std::string_view line)
 {
     if (!lsi().out_open)
         return;
-    files().out << ' ' << trimmed(line) << '\n';
-    files().out.flush();
+    files().out.write(" " + std::string(trimmed(line)) + "\n");
     check_written(files().out, lsi().out_open, VSTR_TO_CHAR(lsi().out_file_name));
 }
 
@@ -78,8 +78,7 @@ void kav_lsi_write_log_raw(std::string_view line)
 {
     if (!lsi().log_open)
         return;
-    files().log << line << '\n';
-    files().log.flush();
+    files().log.write(std::string(line) + "\n");
     check_written(files().log, lsi().log_open, VSTR_TO_CHAR(lsi().log_file_name));
 }
 
@@ -197,34 +196,26 @@ void KAV_LSI_OPEN_FILES(int& status)
     if (same_file(log_name, out_name))
         return fail(status, "KAV_CUI_CHAIN_FILE", "Cannot write file " + out_name + ": it is also the log file");
     // The fixed text, then which file and the system's reason.
-    const auto refusal = [](const char* text, const std::string& name, int reason) {
-        return std::string(text) + ": " + name + ": " + (reason != 0 ? std::strerror(reason) : "cannot be opened");
+    const auto refusal = [](const char* text, const std::string& name, const FileFault& fault) {
+        return std::string(text) + ": " + name + ": " + fault.reason;
     };
-    errno = 0;
-    files().log.open(log_name, std::ios::out | std::ios::trunc);
-    if (!files().log) {
+    if (const FileFault fault = files().log.open(log_name); fault.error != 0) {
         st.log_open = false;
         return fail(status, "KAV_CUI_CHAIN_FILE",
-                    refusal("Could not open log file! (check protection attributes)", log_name, errno));
+                    refusal("Could not open log file! (check protection attributes)", log_name, fault));
     }
     st.log_open = true;
-    errno = 0;
-    files().out.open(out_name, std::ios::out | std::ios::trunc);
-    if (!files().out)
+    if (const FileFault fault = files().out.open(out_name); fault.error != 0)
         return fail(status, "KAV_CUI_CHAIN_FILE",
-                    refusal("Could not open output file! (check protection attributes)", out_name, errno));
+                    refusal("Could not open output file! (check protection attributes)", out_name, fault));
     st.out_open = true;
 }
 
 void KAV_LSI_CLOSE_FILES()
 {
-    if (files().out.is_open())
-        files().out.close();
+    files().out.close();
     lsi().out_open = false;
-    if (lsi().log_open || files().log.is_open())
-        files().log.close();
-    files().log.clear();
-    files().out.clear();
+    files().log.close();
 }
 
 void KAV_LSI_CUSTOMIZE(std::string_view keyword, std::string_view value)

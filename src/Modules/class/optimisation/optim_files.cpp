@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
 #include "base/platform/platform.h"
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
@@ -21,9 +21,10 @@
 namespace zoral {
 namespace {
 
+// Written in place as the run goes, each line handed to the system as it is written.
 struct IterationLog {
     std::string name;  // survives the run: summaries of this and later runs show it
-    std::ofstream file;
+    OutputFile file;
 };
 
 IterationLog& iteration_log()
@@ -122,36 +123,30 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
     IterationLog& log = iteration_log();
     // The log is the run's record: a run that cannot keep it fails, with the file and the system's
     // reason on the report's second line, also while the run shows its analysis errors as warnings.
-    auto failed = [&](std::string_view text) {
-        KAV_LSI_ADD_LINE(log.name + ": " + std::strerror(errno != 0 ? errno : EIO));
+    auto failed = [&](std::string_view text, const std::string& reason) {
+        KAV_LSI_ADD_LINE(log.name + ": " + reason);
         opt_manager_file_failure(routine, text);
         if (OPTIM_RUN_STATE& run = optim_run(); run.manager)
             run.file_failed = true;
         return 1;
     };
+    auto write_line = [&](const std::string& text) {
+        return log.file.write(text + "\n") ? 0
+                                           : failed("Can't write iteration log file!", std::strerror(log.file.error()));
+    };
     if (mode == 1) {
         log.name = opt_manager_object_stem(false) + "_iteration.log";
-        if (log.file.is_open())
-            log.file.close();
-        log.file.clear();
-        errno = 0;
-        log.file.open(log.name, std::ios::out | std::ios::trunc);
-        if (!log.file)
-            return failed("Can't open iteration log file!");
-        log.file << "ZORAL_OPTIM iteration sequence\nKob-file:" << object_file() << "\n"
-                 << fmt::i_field(n, 6) << " (No of optim. params)\n"
-                 << std::flush;
-        return log.file ? 0 : failed("Can't write iteration log file!");
+        if (const FileFault fault = log.file.open(log.name); fault.error != 0)
+            return failed("Can't open iteration log file!", fault.reason);
+        return write_line("ZORAL_OPTIM iteration sequence\nKob-file:" + object_file() + "\n" + fmt::i_field(n, 6) +
+                          " (No of optim. params)");
     }
     if (mode == 2) {
-        errno = 0;
         if (!log.file.is_open())
-            return failed("Can't write iteration log file!");
-        log.file << opt_manager_log_line(iteration, n, x, value, best) << "\n" << std::flush;
-        return log.file ? 0 : failed("Can't write iteration log file!");
+            return failed("Can't write iteration log file!", std::strerror(EIO));
+        return write_line(opt_manager_log_line(iteration, n, x, value, best));
     }
-    if (log.file.is_open())
-        log.file.close();
+    log.file.close();
     return 0;
 }
 

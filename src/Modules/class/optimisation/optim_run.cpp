@@ -406,9 +406,8 @@ void OPTIMISATION_MANAGER(int number, int& status)
     OPT_MANAGER_HORN_SNAPSHOT();
     if (rec->summary_status == optim_code::summary_on) {
         // Only tried here: the summary is written whole at the end, and the earlier file stays until then.
-        AtomicFile trial;
         std::string error;
-        run.summary = trial.open(rec->summary_file, error) == 0;
+        run.summary = check_output_target(rec->summary_file, error) == 0;
         if (!run.summary) {
             // The run's result would be lost: it does not start.
             KAV_LSI_ADD_LINE(error);

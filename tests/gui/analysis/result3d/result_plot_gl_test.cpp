@@ -133,11 +133,14 @@ TEST(CurrentPlotPicture, BitmapsHaveTheAskedSize)
     EXPECT_NE(b.pixelColor(2, 16).rgb(), qRgb(255, 0, 0));
     // The view on screen is as before.
     EXPECT_EQ(picture(view).pixel(100, 100), qRgb(255, 0, 0));
-    // A file that cannot be written is reported, not taken as saved.
-    EXPECT_FALSE(view.saveBitmap(dir.filePath("no/such/folder/c.png")));
+    // A file that cannot be written is reported with the reason, not taken as saved.
+    const QString missing = dir.filePath("no/such/folder/c.png");
+    EXPECT_FALSE(view.saveBitmap(missing));
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].text,
-              "Could not write the bitmap to " + dir.filePath("no/such/folder/c.png") + ".");
+    EXPECT_EQ(
+        gui_test::userMessages()[0].text.toStdString(),
+        ("Could not write the bitmap to " + missing + ".\nCannot open file " + missing + ": No such file or directory")
+            .toStdString());
 }
 
 namespace {

@@ -44,7 +44,7 @@ LegacyGridFile::~LegacyGridFile() { close(false); }
 std::string LegacyGridFile::fail(const std::string& text)
 {
     close(false);
-    return text.substr(0, 80);
+    return text;  // whole: the file's name and the reason come last, and the report wraps long lines
 }
 
 // The next count numbers, from one line that must hold them.
