@@ -3,6 +3,7 @@
 // its permissions; nothing of the temporary file is left behind. A target that is no regular file is
 // never written through (a link) nor waited for (a FIFO with no reader).
 #include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
 #include "special_files.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using zoral::AtomicFile;
@@ -197,3 +199,45 @@ TEST_F(AtomicFileTest, TargetsThatAreNoRegularFileAreWrittenInPlaceOrRefusedWith
 }
 
 }  // namespace
+
+// A line several times a pipe's buffer reaches a slow reader whole, its line end last, through the
+// writes the system takes in parts; and a file written line by line holds the lines in order.
+TEST(OutputFileLines, ALongLineReachesItsReaderWholeWithItsEnd)
+{
+    const fs::path dir = fs::temp_directory_path() / ("output_lines_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "log.fifo").string(), plain = (dir / "run.log").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string line(300000, 'x');
+    for (std::size_t i = 0; i < line.size(); i += 997)
+        line[i] = static_cast<char>('a' + i % 26);
+    std::string got;
+    {
+        zoral::OutputFile out;
+        ASSERT_EQ(out.open(fifo).error, 0);
+        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+        std::thread drain([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+                got.append(buffer, static_cast<std::size_t>(n));
+        });
+        EXPECT_TRUE(out.write_line(line));
+        EXPECT_TRUE(out.write_line(""));
+        EXPECT_EQ(out.error(), 0);
+        out.close();
+        drain.join();
+    }
+    ::close(reader);
+    EXPECT_EQ(got.size(), line.size() + 2);
+    EXPECT_TRUE(got == line + "\n\n");
+
+    {
+        zoral::OutputFile out;
+        ASSERT_EQ(out.open(plain).error, 0);
+        EXPECT_TRUE(out.write_line("first") && out.write_line("") && out.write_line("third"));
+    }
+    EXPECT_EQ(slurp(plain), "first\n\nthird\n");
+    fs::remove_all(dir);
+}

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +119,29 @@ bool OutputFile::write(std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+bool OutputFile::write_line(std::string_view text)
+{
+    if (fd_ < 0 || error_ != 0)
+        return false;
+    static const char kLineEnd = '\n';
+    std::string_view end(&kLineEnd, 1);
+    while (!text.empty()) {
+        iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(end.data()), 1}};
+        const ssize_t n = ::writev(fd_, parts, 2);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        const auto written = static_cast<std::size_t>(n);
+        if (written > text.size())
+            return true;
+        text.remove_prefix(written);
+    }
+    return write(end);
 }
 
 void OutputFile::close()

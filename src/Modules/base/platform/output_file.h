@@ -57,6 +57,8 @@ public:
     bool is_open() const { return fd_ >= 0; }
     // All of bytes, or false with error() set; nothing more is written after a failure.
     bool write(std::string_view bytes);
+    // text and a line end, handed to the system together: a long line is not copied to gain its end.
+    bool write_line(std::string_view text);
     // The errno value of the first write that failed, 0 while every write has succeeded.
     int error() const { return error_; }
     void close();

@@ -78,7 +78,7 @@ void kav_lsi_write_log_raw(std::string_view line)
 {
     if (!lsi().log_open)
         return;
-    files().log.write(std::string(line) + "\n");
+    files().log.write_line(line);
     check_written(files().log, lsi().log_open, VSTR_TO_CHAR(lsi().log_file_name));
 }
 
