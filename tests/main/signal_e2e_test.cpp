@@ -227,7 +227,7 @@ TEST(SignalsE2E, FatalSignalsReachTheAbortRoutineWhichRemovesTheTemporaries)
 // last) masked, and the cuts of the third task counted: a request may come at any of them.
 std::string masked_screen(const std::string& screen, int& cuts)
 {
-    static const std::regex clock("Started at +[0-9]+:[0-9]{2}:[0-9]{2} on [A-Za-z]+ [0-9]+, [0-9]+");
+    static const std::regex clock("Started at [^\n]*");  // the whole field: hour and day in two columns
     static const std::regex task_time("Total task time: +[0-9.]+ [a-z]+");
     static const std::regex memory("Memory estimate( +): [0-9]+ MB");
     static const std::regex return_loss("\n(\r #1/1 [^\n]*)+\n");
