@@ -127,6 +127,14 @@ QStringList ScriptedUser::texts() const
     return t;
 }
 
+std::string ScriptedUser::asked() const
+{
+    QStringList t;
+    for (const auto& q : questions)
+        t << q.title + ": " + q.text;
+    return t.join("\n---\n").toStdString();
+}
+
 struct ModalCloser::Impl {
     QTimer timer;
     QStringList titles, keep;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
     std::vector<zoral::app::Question> questions;
     std::vector<QString> fileCaptions;
     QStringList texts() const;
+    // Every question's title and text, "title: text", the questions apart by "\n---\n".
+    std::string asked() const;
 
 private:
     zoral::app::QuestionHandler m_oldQuestion;

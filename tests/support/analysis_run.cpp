@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace zoral_test {
@@ -128,6 +129,35 @@ std::vector<std::string> lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         result.push_back(line);
     return result;
+}
+
+std::string error_reports(const std::string& screen, bool warnings)
+{
+    std::string text;
+    bool in = false;
+    for (const std::string& line : lines(screen)) {
+        if (!in && (line.rfind(" ERROR:", 0) == 0 || (warnings && line.rfind(" WARNING:", 0) == 0)))
+            in = true;
+        if (line.rfind(" Total time was ", 0) == 0)
+            break;
+        if (in)
+            text += line + "\n";
+    }
+    static const std::regex clock("Completed at .*");
+    return std::regex_replace(text, clock, "Completed at *");
+}
+
+std::string waveguide_horn(const std::string& edi, const std::string& bin)
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+           "number_of_frequencies: 3) )\n"
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+           "output_file_name : \"" +
+           edi + "\", coef_file_name : \"" + bin + "\" )\n";
 }
 
 ::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted)

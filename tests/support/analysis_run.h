@@ -44,6 +44,12 @@ long resident_high_water_kb(pid_t pid, const std::string& program);
 long own_peak_kb(long rusage_kb, long sampled_kb);
 std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
 std::vector<std::string> lines(const std::string& text);
+// The screen from its first error (or, with warnings, its first warning) to the run's total time,
+// every line, with the clock of "Completed at" masked.
+std::string error_reports(const std::string& screen, bool warnings = false);
+// A 10 mm waveguide analysed at three frequencies without the outside; its results go to edi and
+// bin. The commands that make it, each on its line.
+std::string waveguide_horn(const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin");
 // True when every wanted line occurs in got, in this order; the failure shows all of got.
 ::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted);
 bool has_line(const std::vector<std::string>& got, const std::string& line);

@@ -24,19 +24,8 @@ constexpr long long kLimit = 4'000'000'000LL;
 // the memory available (which the program's own mappings lower a little) and the clock masked.
 std::string reports(const std::string& screen)
 {
-    std::string text;
-    bool in = false;
-    for (const std::string& line : lines(screen)) {
-        if (!in && (line.rfind(" ERROR:", 0) == 0 || line.rfind(" WARNING:", 0) == 0))
-            in = true;
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (in)
-            text += line + "\n";
-    }
     static const std::regex available("the(\\s+)[0-9]+\\.[0-9](\\s+)GB(\\s+)available");
-    static const std::regex clock("Completed at .*");
-    return std::regex_replace(std::regex_replace(text, available, "the$1*$2GB$3available"), clock, "Completed at *");
+    return std::regex_replace(error_reports(screen, true), available, "the$1*$2GB$3available");
 }
 
 std::string frequency_range(const std::string& count)

@@ -26,22 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The screen from its first error to the run's total time, every line.
-std::string reports(const std::string& screen)
-{
-    std::string text;
-    bool in = false;
-    for (const std::string& line : lines(screen)) {
-        if (!in && line.rfind(" ERROR:", 0) == 0)
-            in = true;
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (in)
-            text += line + "\n";
-    }
-    static const std::regex clock("Completed at .*");
-    return std::regex_replace(text, clock, "Completed at *");
-}
+std::string reports(const std::string& screen) { return error_reports(screen); }
 
 RunResult run_args(const ScratchDir& dir, const std::vector<std::string>& args)
 {
@@ -262,14 +247,7 @@ namespace {
 // planes) in file, in format.
 std::string horn_and_cut(const std::string& file, const std::string& format)
 {
-    return "command object f1 create frequency_range\n"
-           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
-           "number_of_frequencies: 3) )\n"
-           "command object wg create circular_waveguide_section\n"
-           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
-           "command object horn1 create corrugated_horn_mode_matching\n"
-           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
-           "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+    return waveguide_horn() +
            "command object horn1 get_modes\n"
            "command object c1 create spherical_cut\n"
            "command object c1 set ( file_name : \"" +

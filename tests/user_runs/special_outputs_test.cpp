@@ -25,22 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The screen from its first error to the run's total time, every line.
-std::string reports(const std::string& screen)
-{
-    std::string text;
-    bool in = false;
-    for (const std::string& line : lines(screen)) {
-        if (!in && line.rfind(" ERROR:", 0) == 0)
-            in = true;
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (in)
-            text += line + "\n";
-    }
-    static const std::regex clock("Completed at .*");
-    return std::regex_replace(text, clock, "Completed at *");
-}
+std::string reports(const std::string& screen) { return error_reports(screen); }
 
 // What changes from one run to the next: clocks, dates, times taken, the stamps of EDI and STEP files.
 std::string masked(const std::string& text)
@@ -59,20 +44,7 @@ std::string masked(const std::string& text)
     return std::regex_replace(t, step_name, "FILE_NAME(<stamp>);");
 }
 
-// A 10 mm waveguide analysed at three frequencies without the outside; its results go to edi and
-// horn1.bin.
-std::string horn(const std::string& edi)
-{
-    return "command object f1 create frequency_range\n"
-           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
-           "number_of_frequencies: 3) )\n"
-           "command object wg create circular_waveguide_section\n"
-           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
-           "command object horn1 create corrugated_horn_mode_matching\n"
-           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
-           "output_file_name : \"" +
-           edi + "\", coef_file_name : \"horn1.bin\" )\n";
-}
+std::string horn(const std::string& edi) { return waveguide_horn(edi); }
 
 // What a refused output gives, by its kind: the lines that name the file and the reason, as the
 // screen wraps them, inside each writer's own report.

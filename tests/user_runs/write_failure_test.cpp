@@ -32,18 +32,10 @@ std::string objects()
     return text;
 }
 
-// A 10 mm waveguide analysed at three frequencies; its results go to horn1.edi and horn1.bin.
+// The waveguide horn, its modes computed when analyse is set.
 std::string horn(bool analyse, const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin")
 {
-    return "command object f1 create frequency_range\n"
-           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
-           "number_of_frequencies: 3) )\n"
-           "command object wg create circular_waveguide_section\n"
-           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
-           "command object horn1 create corrugated_horn_mode_matching\n"
-           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
-           "output_file_name : \"" +
-           edi + "\", coef_file_name : \"" + bin + "\" )\n" + (analyse ? "command object horn1 get_modes\n" : "");
+    return waveguide_horn(edi, bin) + (analyse ? "command object horn1 get_modes\n" : "");
 }
 
 std::string cut(const std::string& file)

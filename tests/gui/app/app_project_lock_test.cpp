@@ -32,14 +32,6 @@ using namespace app_test;
 
 namespace {
 
-std::string lines(const std::vector<Question>& questions)
-{
-    QStringList texts;
-    for (const Question& q : questions)
-        texts << q.title + ": " + q.text;
-    return texts.join("\n---\n").toStdString();
-}
-
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
@@ -223,7 +215,7 @@ TEST_F(ProjectLocks, ALockPathThatIsNoLockFileIsLeftAsItIsAndTold)
             ZoralGUI gui(ZORAL_BIN_DIR);
             ASSERT_TRUE(gui.isConnected());
             openByMenu(gui, project);
-            EXPECT_EQ(lines(user.questions), notALockNotice(project, row.phrase).toStdString());
+            EXPECT_EQ(user.asked(), notALockNotice(project, row.phrase).toStdString());
             ASSERT_EQ(gui.project()->fileName(), project);
             ASSERT_TRUE(gui.project()->hasValidHorn());
 
@@ -231,7 +223,7 @@ TEST_F(ProjectLocks, ALockPathThatIsNoLockFileIsLeftAsItIsAndTold)
             user.questions.clear();
             gui.form().action(ActionId::Save)->trigger();
             settle();
-            EXPECT_EQ(lines(user.questions), "");
+            EXPECT_EQ(user.asked(), "");
             EXPECT_TRUE(gui.project()->isClean());
             EXPECT_FALSE(objectNames(dataFolderOf(project) + "/geometry.kob").contains("flare"));
             EXPECT_TRUE(gui.requestQuit());
@@ -270,7 +262,7 @@ TEST_F(ProjectLocks, AReadOnlyFolderIsToldAtTheOpenAndSaveAsElsewhereKeepsTheWor
         if (readOnly.skipped())
             GTEST_SKIP() << "the folder takes files even when its mode refuses them";
         openByMenu(gui, project);
-        EXPECT_EQ(lines(user.questions), readOnlyNotice(project).toStdString());
+        EXPECT_EQ(user.asked(), readOnlyNotice(project).toStdString());
         ASSERT_EQ(gui.project()->fileName(), project);
         EXPECT_EQ(entryKind(ProjectLock::lockFileOf(project)), "missing");
 
@@ -279,7 +271,7 @@ TEST_F(ProjectLocks, AReadOnlyFolderIsToldAtTheOpenAndSaveAsElsewhereKeepsTheWor
         user.files = {copy};
         gui.form().action(ActionId::SaveAs)->trigger();
         settle();
-        EXPECT_EQ(lines(user.questions), "");
+        EXPECT_EQ(user.asked(), "");
         EXPECT_EQ(gui.project()->fileName(), copy);
         EXPECT_TRUE(gui.project()->isClean());
     }
@@ -352,26 +344,25 @@ TEST_F(ProjectLocks, EveryWindowThatOpensTheProjectHoldsIt)
 
     user.answers = {QMessageBox::Cancel};
     openByMenu(gui, project);
-    EXPECT_EQ(lines(user.questions),
-              ("ZORAL: The project " + native(project) + " is open in 2 other windows of ZORAL (" +
-               holder(first.pid()) + "; " + holder(second.pid()) + ")." + ask)
-                  .toStdString());
+    EXPECT_EQ(user.asked(), ("ZORAL: The project " + native(project) + " is open in 2 other windows of ZORAL (" +
+                             holder(first.pid()) + "; " + holder(second.pid()) + ")." + ask)
+                                .toStdString());
     EXPECT_EQ(gui.project()->fileName(), other);
 
     ASSERT_TRUE(first.quit());
     user.questions.clear();
     user.answers = {QMessageBox::Cancel};
     openByMenu(gui, project);
-    EXPECT_EQ(lines(user.questions), ("ZORAL: The project " + native(project) +
-                                      " is open in another window of ZORAL (" + holder(second.pid()) + ")." + ask)
-                                         .toStdString());
+    EXPECT_EQ(user.asked(), ("ZORAL: The project " + native(project) + " is open in another window of ZORAL (" +
+                             holder(second.pid()) + ")." + ask)
+                                .toStdString());
     EXPECT_EQ(gui.project()->fileName(), other);
 
     ASSERT_TRUE(second.quit());
     EXPECT_EQ(entryKind(lock), "missing");
     user.questions.clear();
     openByMenu(gui, project);
-    EXPECT_EQ(lines(user.questions), "");
+    EXPECT_EQ(user.asked(), "");
     EXPECT_EQ(gui.project()->fileName(), project);
     EXPECT_TRUE(bytesOf(lock).contains(QString("pid %1\n").arg(::getpid()).toUtf8()));
     gui.form().action(ActionId::Close_Project)->trigger();

@@ -19,14 +19,6 @@ using namespace app_test;
 
 namespace {
 
-std::string lines(const std::vector<Question>& questions)
-{
-    QStringList texts;
-    for (const Question& q : questions)
-        texts << q.title + ": " + q.text;
-    return texts.join("\n---\n").toStdString();
-}
-
 HornModulePtr moduleNamed(const Horn& horn, const std::string& name)
 {
     for (int i = 0; i < horn.moduleCount(); ++i)
@@ -78,7 +70,7 @@ TEST_F(SaveRefusal, ARefusedSaveNamesTheObjectAndKeepsTheUndoStack)
 
     gui.form().action(ActionId::Save)->trigger();
     settle();
-    EXPECT_EQ(lines(user.questions),
+    EXPECT_EQ(user.asked(),
               "ZORAL: Error when writing objects to analysis module\n"
               "zoral-analysis refuses the conductivity of feed (circular_waveguide_section):\n"
               "ERROR: The conductivity must be positive  ERROR: Not able to execute message.  ERROR: Not able to "
@@ -105,7 +97,7 @@ TEST_F(SaveRefusal, ARefusedSaveNamesTheObjectAndKeepsTheUndoStack)
     user.questions.clear();
     gui.form().action(ActionId::Save)->trigger();
     settle();
-    EXPECT_EQ(lines(user.questions), "");
+    EXPECT_EQ(user.asked(), "");
     EXPECT_TRUE(gui.project()->isClean());
     EXPECT_FALSE(gui.mainWindow()->isWindowModified());
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);

@@ -27,14 +27,6 @@ using namespace app_test;
 
 namespace {
 
-std::string lines(const std::vector<Question>& questions)
-{
-    QStringList texts;
-    for (const Question& q : questions)
-        texts << q.title + ": " + q.text;
-    return texts.join("\n---\n").toStdString();
-}
-
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 // A watchdog for a step that must not wait: should the window still be busy after a minute, a
@@ -104,7 +96,7 @@ TEST_F(SpecialTargets, SaveAsOntoALinkIsRefusedAndTheFileItNamesKeepsItsBytes)
     user.files = {link};
     gui.form().action(ActionId::SaveAs)->trigger();
     settle();
-    EXPECT_EQ(lines(user.questions),
+    EXPECT_EQ(user.asked(),
               ("ZORAL: The project " + link + " was not saved: nothing was written.\nCannot open file " + link + ": " +
                kLinkReason + "\nRemove what stands there or name another file with File > Save As.")
                   .toStdString());
@@ -120,7 +112,7 @@ TEST_F(SpecialTargets, SaveAsOntoALinkIsRefusedAndTheFileItNamesKeepsItsBytes)
     user.files = {copy};
     gui.form().action(ActionId::SaveAs)->trigger();
     settle();
-    EXPECT_EQ(lines(user.questions), "");
+    EXPECT_EQ(user.asked(), "");
     EXPECT_EQ(gui.project()->fileName(), copy);
     EXPECT_TRUE(gui.project()->isClean());
     EXPECT_FALSE(objectNames(dataFolderOf(copy) + "/geometry.kob").contains("flare"));
@@ -150,7 +142,7 @@ TEST_F(SpecialTargets, SaveOverAnObjectFileThatBecameAFifoNeitherWaitsNorWrites)
         settle();
         EXPECT_FALSE(watchdog.fired()) << "the save waited for a reader of the FIFO";
     }
-    EXPECT_EQ(lines(user.questions),
+    EXPECT_EQ(user.asked(),
               ("ZORAL: The project " + project + " was not saved: nothing was written.\nCannot open file " + objects +
                ": a FIFO, not a regular file\n"
                "Remove what stands there or name another file with File > Save As.")
@@ -193,9 +185,9 @@ TEST_F(SpecialTargets, ABitmapExportOntoALinkOrAFifoIsRefusedWithTheReason)
             settle();
             EXPECT_FALSE(watchdog.fired()) << "the export waited for a reader of the FIFO";
         }
-        EXPECT_EQ(lines(user.questions), ("ZORAL: Could not write the bitmap to " + row.target +
-                                          ".\nCannot open file " + row.target + ": " + row.reason)
-                                             .toStdString());
+        EXPECT_EQ(user.asked(), ("ZORAL: Could not write the bitmap to " + row.target + ".\nCannot open file " +
+                                 row.target + ": " + row.reason)
+                                    .toStdString());
         EXPECT_EQ(bytesOf(decoy), decoyBytes);
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), decoy);
         struct stat st {};
@@ -207,7 +199,7 @@ TEST_F(SpecialTargets, ABitmapExportOntoALinkOrAFifoIsRefusedWithTheReason)
     user.files = {plain};
     gui.form().action(ActionId::Export_Bitmap)->trigger();
     settle();
-    EXPECT_EQ(lines(user.questions), "");
+    EXPECT_EQ(user.asked(), "");
     EXPECT_FALSE(QImage(plain).isNull());
 }
 
