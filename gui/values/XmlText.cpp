@@ -31,62 +31,29 @@ QString xmlCharacters(const QString& text)
     return out;
 }
 
-// An attribute's value: quotes and markup escaped, and the blanks that a reader would otherwise
-// turn into spaces written as references.
-QString attributeText(const QString& value)
+// Markup escaped, and a carriage return as a reference (a reader would drop it). In an attribute's
+// value also its quote, and the line feeds and tabs that a reader would otherwise turn into spaces.
+QString escaped(const QString& value, bool inAttribute)
 {
     QString out;
     for (const QChar c : xmlCharacters(value)) {
-        switch (c.unicode()) {
-        case '&':
+        const ushort u = c.unicode();
+        if (u == '&')
             out += "&amp;";
-            break;
-        case '<':
+        else if (u == '<')
             out += "&lt;";
-            break;
-        case '>':
+        else if (u == '>')
             out += "&gt;";
-            break;
-        case '"':
+        else if (u == '\r')
+            out += "&#xd;";
+        else if (inAttribute && u == '"')
             out += "&quot;";
-            break;
-        case '\n':
+        else if (inAttribute && u == '\n')
             out += "&#xa;";
-            break;
-        case '\r':
-            out += "&#xd;";
-            break;
-        case '\t':
+        else if (inAttribute && u == '\t')
             out += "&#x9;";
-            break;
-        default:
+        else
             out += c;
-        }
-    }
-    return out;
-}
-
-// A text node: markup escaped, a carriage return as a reference (a reader would drop it).
-QString elementText(const QString& value)
-{
-    QString out;
-    for (const QChar c : xmlCharacters(value)) {
-        switch (c.unicode()) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-            out += "&#xd;";
-            break;
-        default:
-            out += c;
-        }
     }
     return out;
 }
@@ -151,7 +118,7 @@ public:
             startLine(afterText, depth);
             text += '<' + e.tagName();
             for (const QDomNode& a : byName(e.attributes()))
-                text += ' ' + a.nodeName() + "=\"" + attributeText(a.toAttr().value()) + '"';
+                text += ' ' + a.nodeName() + "=\"" + escaped(a.toAttr().value(), true) + '"';
             if (!node.hasChildNodes()) {
                 text += "/>";
                 endLine(beforeText);
@@ -163,7 +130,7 @@ public:
         } else if (node.isCDATASection()) {
             text += "<![CDATA[" + xmlCharacters(node.nodeValue()).replace("]]>", "]]]]><![CDATA[>") + "]]>";
         } else if (node.isText()) {
-            text += elementText(node.nodeValue());
+            text += escaped(node.nodeValue(), false);
         } else if (node.isComment()) {
             const QString value = xmlCharacters(node.nodeValue());
             startLine(afterText, depth);

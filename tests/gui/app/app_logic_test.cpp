@@ -103,6 +103,9 @@ TEST(ProjectFile, TheSetupIsWrittenWithAttributesInNameOrderAndReadsBackAlike)
          "<!DOCTYPE Project><Project>x &amp; y<a/>  z<b><!-- note --></b><c><![CDATA[<raw>]]></c></Project>",
          "<!DOCTYPE Project>\n<Project>x &amp; y<a/>  z<b>\n  <!-- note -->\n </b>\n"
          " <c><![CDATA[<raw>]]></c>\n</Project>\n"},
+        {"a text keeps its quotes and tabs as they are, its markup and carriage returns escaped",
+         "<!DOCTYPE Project><Project><c>say \"q\"\tthen &amp; &lt;b&gt;&#xd;</c></Project>",
+         "<!DOCTYPE Project>\n<Project>\n <c>say \"q\"\tthen &amp; &lt;b&gt;&#xd;</c>\n</Project>\n"},
         {"no set-up at all: no text, not the document type alone", "", ""},
         {"a document type that declares entities and notations",
          "<!DOCTYPE Project [<!NOTATION gif SYSTEM \"image/gif\"><!ENTITY who \"Z &#38;#38; co\">"
