@@ -26,6 +26,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -67,6 +69,14 @@ int propertyRowOf(zoral::views::DataModel* model, const QString& title, const QS
             return r;
     }
     return -1;
+}
+
+void clickPropertyCell(zoral::views::PropertyEditor* editor, int row, int column)
+{
+    QTableView* table = editor->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(editor->model()->index(row, column)).center());
+    settle();
 }
 
 UnwrittenFifo::UnwrittenFifo(const QString& path) : m_path(QFile::encodeName(path))

@@ -30,6 +30,7 @@ class ZoralGUI;
 
 namespace zoral::views {
 class DataModel;
+class PropertyEditor;
 }  // namespace zoral::views
 
 namespace app_test {
@@ -37,6 +38,10 @@ namespace app_test {
 // The property editor's row named name below the section header title (the first such row; with
 // an empty title, also a row before any header); -1 when there is none.
 int propertyRowOf(zoral::views::DataModel* model, const QString& title, const QString& name);
+
+// A mouse click on the property table's cell of row in column (0 its name, 1 its value), as a
+// person clicks it, and the events it brings (settle).
+void clickPropertyCell(zoral::views::PropertyEditor* editor, int row, int column);
 
 // Lets queued events and deferred deletions run (twenty rounds), as the event loop would between
 // two things a person does.

@@ -167,12 +167,8 @@ struct FieldLimits : ExampleOpen {
     {
         QTableView* table = editor->table();
         table->setFocus();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 0)).center());
-        settle();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 1)).center());
-        settle();
+        clickPropertyCell(editor, row, 0);
+        clickPropertyCell(editor, row, 1);
         QLineEdit* line = nullptr;
         for (QLineEdit* l : table->viewport()->findChildren<QLineEdit*>())
             if (l->isVisibleTo(table))

@@ -263,20 +263,14 @@ TEST_F(FieldLimits, ANumberTypedAndLeftByAClickOnAnotherRowIsTaken)
         ASSERT_GE(row, 0);
         const int steps = stack->count();
         table->setFocus();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 0)).center());
-        settle();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 1)).center());
-        settle();
+        clickPropertyCell(editor, row, 0);
+        clickPropertyCell(editor, row, 1);
         QWidget* typing = QApplication::focusWidget();
         ASSERT_TRUE(qobject_cast<QLineEdit*>(typing)) << "no editor took the focus";
         QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(typing, c.typed);
         // No Return: a click on the name of the row below ends the edit.
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row + 1, 0)).center());
-        settle();
+        clickPropertyCell(editor, row + 1, 0);
         EXPECT_EQ(shown(editor, rowOf(editor, c.title, c.row)), c.shown);
         EXPECT_EQ(stack->count(), steps + 1);
         EXPECT_EQ(stack->text(stack->count() - 1), QString("Changed ____ ") + c.row);

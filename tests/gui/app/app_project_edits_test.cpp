@@ -179,12 +179,8 @@ void typeASlotThroughTheWall(ProjectEdits&, ZoralGUI& gui)
     ASSERT_GE(data, 0);
     QTableView* table = editor->table();
     table->setFocus();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(editor->model()->index(data, 0)).center());
-    settle();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(editor->model()->index(data, 1)).center());
-    settle();
+    clickPropertyCell(editor, data, 0);
+    clickPropertyCell(editor, data, 1);
     QPushButton* opens = nullptr;
     for (QPushButton* b : table->viewport()->findChildren<QPushButton*>())
         if (b->isVisibleTo(table))

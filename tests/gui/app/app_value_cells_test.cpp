@@ -46,12 +46,8 @@ struct ValueCells : ExampleOpen {
     {
         QTableView* table = editor->table();
         table->setFocus();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 0)).center());
-        settle();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 1)).center());
-        settle();
+        clickPropertyCell(editor, row, 0);
+        clickPropertyCell(editor, row, 1);
         table->edit(editor->model()->index(row, 1));  // the editing key, where a click alone does not open it
         settle();
         for (TUnitLineEdit* e : table->viewport()->findChildren<TUnitLineEdit*>())
@@ -80,13 +76,7 @@ struct ValueCells : ExampleOpen {
         settle();
     }
     // A click on the row's name closes the editor, which writes what it holds.
-    static void closeEditor(PropertyEditor* editor, int row)
-    {
-        QTableView* table = editor->table();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(editor->model()->index(row, 0)).center());
-        settle();
-    }
+    static void closeEditor(PropertyEditor* editor, int row) { clickPropertyCell(editor, row, 0); }
 };
 
 }  // namespace
