@@ -131,6 +131,21 @@ std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
+std::vector<std::string> lines_after(const std::string& text, const std::string& start)
+{
+    std::vector<std::string> body;
+    bool started = false;
+    for (const std::string& line : lines(text)) {
+        if (line.rfind(" Total time was ", 0) == 0)
+            break;
+        if (started)
+            body.push_back(line);
+        if (line.rfind(start, 0) == 0)
+            started = true;
+    }
+    return body;
+}
+
 std::string error_reports(const std::string& screen, bool warnings)
 {
     std::string text;

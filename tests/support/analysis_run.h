@@ -44,6 +44,9 @@ long resident_high_water_kb(pid_t pid, const std::string& program);
 long own_peak_kb(long rusage_kb, long sampled_kb);
 std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
 std::vector<std::string> lines(const std::string& text);
+// The lines of a run's screen or log after the one that starts with start, up to the run's total
+// time ("Total time was"), without it.
+std::vector<std::string> lines_after(const std::string& text, const std::string& start);
 // The screen from its first error (or, with warnings, its first warning) to the run's total time,
 // every line, with the clock of "Completed at" masked.
 std::string error_reports(const std::string& screen, bool warnings = false);

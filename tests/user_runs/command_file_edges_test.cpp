@@ -30,35 +30,14 @@ std::vector<std::string> run_log(const std::string& text)
 {
     static const std::regex clock(" at [ 12][0-9]:[0-5][0-9]:[0-5][0-9] on [A-Z][a-z]+ [ 123][0-9], [0-9]{4}$");
     static const std::regex duration("^ Total task time: +[0-9]+[.:][0-9]{2} (sec|min|hrs) *$");
-    std::vector<std::string> all = lines(text), body;
-    bool started = false;
-    for (const std::string& line : all) {
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (started)
-            body.push_back(std::regex_replace(std::regex_replace(line, clock, " at <clock>"), duration,
-                                              " Total task time: <time>"));
-        if (line.rfind(" Program started at ", 0) == 0)
-            started = true;
-    }
+    std::vector<std::string> body = lines_after(text, " Program started at ");
+    for (std::string& line : body)
+        line = std::regex_replace(std::regex_replace(line, clock, " at <clock>"), duration, " Total task time: <time>");
     return body;
 }
 
 // The screen from the core count on, without the closing total time.
-std::vector<std::string> run_screen(const std::string& text)
-{
-    std::vector<std::string> all = lines(text), body;
-    bool started = false;
-    for (const std::string& line : all) {
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (started)
-            body.push_back(line);
-        if (line.rfind(" ZORAL found ", 0) == 0)
-            started = true;
-    }
-    return body;
-}
+std::vector<std::string> run_screen(const std::string& text) { return lines_after(text, " ZORAL found "); }
 
 RunResult run_here(const ScratchDir& dir, const std::vector<std::string>& args, long long address_space = -1)
 {

@@ -15,36 +15,10 @@ using namespace zoral_test;
 namespace {
 
 // The screen from after the core count to before the total time: every report of the run.
-std::vector<std::string> screen_body(const std::string& text)
-{
-    std::vector<std::string> body;
-    bool started = false;
-    for (const std::string& line : lines(text)) {
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (started)
-            body.push_back(line);
-        if (line.rfind(" ZORAL found ", 0) == 0)
-            started = true;
-    }
-    return body;
-}
+std::vector<std::string> screen_body(const std::string& text) { return lines_after(text, " ZORAL found "); }
 
 // The log from after the start of the program to before the total time.
-std::vector<std::string> log_body(const std::string& text)
-{
-    std::vector<std::string> body;
-    bool started = false;
-    for (const std::string& line : lines(text)) {
-        if (line.rfind(" Total time was ", 0) == 0)
-            break;
-        if (started)
-            body.push_back(line);
-        if (line.rfind(" Program started at ", 0) == 0)
-            started = true;
-    }
-    return body;
-}
+std::vector<std::string> log_body(const std::string& text) { return lines_after(text, " Program started at "); }
 
 struct Outcome {
     int exit_status = -1;
