@@ -83,7 +83,8 @@ TEST_F(ExampleRun3D, SurfaceCurrentsRequestInOrder)
 {
     CurrentPlotWidget view;
     view.setPlot({"Analysis_0001", "horn1"}, 2, &tree, SurfaceCurrents, session.proxy);
-    EXPECT_TRUE(gui_test::userMessages().empty());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages().front().text.toStdString() << " (of "
+                                                  << gui_test::userMessages().size() << " messages)";
     const QString p = "SurfaceCurrents1234__";
     QStringList commands = sentStartingWith(kWords);
     // The objects of the loaded geometry go one by one when the view lets them go; they are not
@@ -143,7 +144,8 @@ TEST_F(ExampleRun3D, EveryKindDrawsAndTheFieldNamesOnePlot)
             view.setPlot({"Analysis_0001", "horn1"}, 1, &tree, c.kind, 0.2, session.proxy);
         else
             view.setPlot({"Analysis_0001", "horn1"}, 1, &tree, c.kind, session.proxy);
-        EXPECT_TRUE(gui_test::userMessages().empty());
+        EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages().front().text.toStdString() << " (of "
+                                                      << gui_test::userMessages().size() << " messages)";
         EXPECT_FALSE(view.opaqueRecords().empty() && view.stippledRecords().empty());
         const QString p = "SurfaceCurrents1234__";
         const QString refs =
