@@ -195,6 +195,14 @@ void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cp
 {
     const SerialBlas serial;
     count(8.0 * static_cast<double>(a.rows) * a.cols);
+    // The system's OpenBLAS (0.3.21) reads past the matrix in its Haswell kernel of the untransposed
+    // complex product, now and then into an unmapped page: that product goes through the matrix
+    // product with one column, which reads only what it is given.
+    if (op == Op::none && incx == 1 && incy == 1) {
+        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, a.rows, 1, a.cols, &alpha, a.data, a.ld, x,
+                    a.cols > 0 ? a.cols : 1, &beta, y, a.rows > 0 ? a.rows : 1);
+        return;
+    }
     cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta, y, incy);
 }
 
