@@ -234,7 +234,7 @@ TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
          folder + "/missing/horn1.bin",
          -1,
          {" ERROR: Message from object horn1", " Could not open binary file", " " + folder + "/missing/horn1.bin",
-          " for writing", " No such file or directory"}},
+          " for writing: No such file or directory"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

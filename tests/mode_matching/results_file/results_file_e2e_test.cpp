@@ -1,10 +1,13 @@
 // results_file_e2e_test.cpp — zoral-analysis asked for the far field of a horn whose analysis it
-// must read from the binary results file the object names, when that file is not a results file:
-// the whole report names the object, the fault, the file and the command.
+// must read from the binary results file the object names, when that file is not a results file or
+// a damaged one: the whole report names the object, the fault, the file and the command, and the
+// field file is not written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,9 @@ TEST(ResultsFileRun, AFileThatIsNotAResultsFileIsNamedInTheReport)
           " Command file t.kmd line 9"}},
         {"a results file cut short",
          titled(2, 200),
-         {" ERROR: Message from object horn1", " Binary file horn1.bin is truncated", " Command file t.kmd line 9"}},
+         {" ERROR: Message from object horn1",
+          " Binary file horn1.bin is truncated in its header record: it holds 200 bytes,",
+          " the record ends at byte 216", " Command file t.kmd line 9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
