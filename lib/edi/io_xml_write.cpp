@@ -94,8 +94,9 @@ int EDI::IOXML::open(File& f)
         return errFileNotFound;
     }
     // A file to be written: an existing one stays as it is until its whole document replaces it at
-    // close; a missing one is created empty now, so that a path that cannot take a file is refused
-    // at once rather than after the data have been gathered.
+    // close. A missing one is tried now, so that a path that cannot take a file is refused at once
+    // rather than after the data have been gathered, and removed again at once: a file whose first
+    // write fails (a full disk, a termination request) leaves nothing behind.
     // Anything already there, a link or a FIFO too, is left to the writer, which refuses what it
     // does not write with the reason.
     struct stat info {};
@@ -107,6 +108,7 @@ int EDI::IOXML::open(File& f)
         return errFileNotFound;
     }
     ::close(fd);
+    ::unlink(f.name.c_str());
     return success;
 }
 

@@ -619,3 +619,27 @@ TEST_F(EdiXml, WriteFailureIsReported)
     EXPECT_EQ(edi_test::close(h), 0);  // the second close gives up and releases the file
     EXPECT_TRUE(fileTable().empty());
 }
+
+// A new file whose one write fails (a full disk, a termination request in the program's writer) is
+// left neither empty nor at all; a path that cannot take a file is still refused at the opening.
+TEST_F(EdiXml, ANewFileWhoseWriteFailsLeavesNothing)
+{
+    const FileWriter before = fileWriter();
+    setFileWriter([](const std::string& name, const std::string&, std::string& error) {
+        error = "cannot write " + name + ": No space left on device";
+        return 1;
+    });
+    int h = -1;
+    ASSERT_EQ(edi_test::open(h, path("full.edi"), "new"), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("full.edi"))) << "nothing is made before the file is written";
+    ASSERT_EQ(edi_test::create(h, "V", {1}), 0);
+    const int rc = edi_test::close(h);
+    setFileWriter(before);
+    EXPECT_EQ(rc, -1024);
+    EXPECT_EQ(edi_error_string(h, rc), "XML I/O error: cannot write " + path("full.edi") + ": No space left on device");
+    EXPECT_EQ(edi_discard_file(&h), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("full.edi")));
+    h = -1;
+    EXPECT_EQ(edi_test::open(h, path("no/such/dir/x.edi"), "new"), -2);
+    EXPECT_TRUE(fileTable().empty());
+}
