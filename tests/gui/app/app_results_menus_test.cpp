@@ -267,6 +267,59 @@ struct ResultsMenus : ExampleOpen {
     }
 
     analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+
+    // The entry of the row's menu chosen, as a right click and a click on the entry choose it.
+    void choose(ZoralGUI& gui, const QModelIndex& row, const QString& entry)
+    {
+        const Menu menu = rightClick(gui, row);
+        EXPECT_TRUE(menu.entries.contains(entry)) << text(menu.entries);
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == entry) {
+                a->trigger();
+                break;
+            }
+        settle();
+    }
+
+    int windows(ZoralGUI& gui) { return static_cast<int>(tree(gui).analysisViewer()->subWindowList().size()); }
+
+    // The name of the sub-analysis the row stands under.
+    static QString subAnalysisOf(const QModelIndex& row)
+    {
+        QDomNode above = analysis::DomModel::nodeFromIndex(row);
+        while (!above.isNull() && above.nodeName() != "SubAnalysis")
+            above = above.parentNode();
+        return above.toElement().attribute("name");
+    }
+};
+
+// Counts the progress dialogs of the computations on first use and ends each at its end: OK after
+// a computation, Cancel after a failure, whose text it keeps.
+struct FirstUseRuns {
+    int runs = 0, failures = 0;
+    QString failure;
+    ModalAnswers answers;
+    FirstUseRuns()
+    {
+        answers.every<analysis::ProgressReport>([this](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (!ok->isEnabled() && !progress.failed())
+                return;
+            if (progress.isVisible()) {
+                ++runs;
+                if (progress.failed()) {
+                    ++failures;
+                    failure = progress.errorText();
+                }
+                (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+            }
+        });
+    }
+    void clear()
+    {
+        runs = failures = 0;
+        failure.clear();
+    }
 };
 
 }  // namespace
@@ -744,37 +797,16 @@ TEST_F(ResultsMenus, GridAndApertureResultsAreComputedOnFirstUseAndPlotted)
     }
     ASSERT_GE(gridFrequencies.size(), 2);
     ASSERT_FALSE(apertureFrequencies.empty());
-    QDomNode above = analysis::DomModel::nodeFromIndex(gridFrequencies[0]);
-    while (!above.isNull() && above.nodeName() != "SubAnalysis")
-        above = above.parentNode();
-    const QString sub = above.toElement().attribute("name");
+    const QString sub = subAnalysisOf(gridFrequencies[0]);
     ASSERT_FALSE(sub.isEmpty());
     const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
     const QString gridFile = run.filePath(sub + "/grid.edi"), apertureFile = run.filePath(sub + "/aperture.edi");
     ASSERT_FALSE(QFile::exists(gridFile)) << "the run itself computes no grid";
 
-    int runs = 0;
-    ModalAnswers answers;
-    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (!ok->isEnabled() && !progress.failed())
-            return;
-        if (progress.isVisible()) {
-            ++runs;
-            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
-        }
-    });
-    const auto windows = [&] { return tree(gui).analysisViewer()->subWindowList().size(); };
-    const auto choose = [&](const QModelIndex& row, const QString& entry) {
-        const Menu menu = rightClick(gui, row);
-        EXPECT_TRUE(menu.entries.contains(entry)) << text(menu.entries);
-        for (QAction* a : tree(gui).contextMenu().actions())
-            if (a->text() == entry) {
-                a->trigger();
-                break;
-            }
-        settle();
-    };
+    FirstUseRuns computed;
+    const int& runs = computed.runs;
+    const auto windows = [&] { return this->windows(gui); };
+    const auto choose = [&](const QModelIndex& row, const QString& entry) { this->choose(gui, row, entry); };
 
     click(gui, gridFrequencies[0]);
     click(gui, gridFrequencies[1], Qt::ControlModifier);
@@ -1184,10 +1216,7 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
         if (!gridFrequency.isValid() && tagOf(row) == "frequency" && parentTagOf(row) == "Grid")
             gridFrequency = row;
     ASSERT_TRUE(gridFrequency.isValid());
-    QDomNode above = analysis::DomModel::nodeFromIndex(gridFrequency);
-    while (!above.isNull() && above.nodeName() != "SubAnalysis")
-        above = above.parentNode();
-    const QString sub = above.toElement().attribute("name");
+    const QString sub = subAnalysisOf(gridFrequency);
     ASSERT_FALSE(sub.isEmpty());
     const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
     const QString gridFile = run.filePath(sub + "/grid.edi"), bin = run.filePath(sub + "/reflections.dat");
@@ -1201,7 +1230,7 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
     const qint64 withoutExterior = 216 + 144 * rows * frequencies + 48 * rows + 24 * frequencies;
     QByteArray noExterior = good;
     const std::int32_t zero = 0;
-    std::memcpy(noExterior.data() + 140, &zero, sizeof zero);
+    noExterior.replace(140, sizeof zero, reinterpret_cast<const char*>(&zero), sizeof zero);
     const QString name = sub + "/reflections.dat";
     const struct {
         const char* what;
@@ -1218,33 +1247,10 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
              " bytes follow its frequency record"},
     };
 
-    int runs = 0, failures = 0;
-    QString failure;
-    ModalAnswers answers;
-    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (!ok->isEnabled() && !progress.failed())
-            return;
-        if (progress.isVisible()) {
-            ++runs;
-            if (progress.failed()) {
-                ++failures;
-                failure = progress.errorText();
-            }
-            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
-        }
-    });
-    const auto windows = [&] { return tree(gui).analysisViewer()->subWindowList().size(); };
+    FirstUseRuns computed;
     const auto choose = [&] {
         click(gui, gridFrequency);
-        const Menu menu = rightClick(gui, gridFrequency);
-        EXPECT_TRUE(menu.entries.contains("Plot selected pattern in uv-Grid")) << text(menu.entries);
-        for (QAction* a : tree(gui).contextMenu().actions())
-            if (a->text() == "Plot selected pattern in uv-Grid") {
-                a->trigger();
-                break;
-            }
-        settle();
+        this->choose(gui, gridFrequency, "Plot selected pattern in uv-Grid");
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.what);
@@ -1254,21 +1260,20 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
         out.close();
         for (int time = 1; time <= 2; ++time) {
             SCOPED_TRACE(time == 1 ? "the first choice" : "the second choice");
-            runs = failures = 0;
-            failure.clear();
+            computed.clear();
             gui_test::userMessages().clear();
             choose();
-            EXPECT_EQ(runs, 1);
-            EXPECT_EQ(failures, 1);
+            EXPECT_EQ(computed.runs, 1);
+            EXPECT_EQ(computed.failures, 1);
             // The program's report, then the field computation's, as the channel joins them.
             const QString whole =
                 "ERROR: " + damage.message + "  ERROR: Error in subroutine called from FIELD_STORAGE_MESSAGE  ";
-            EXPECT_EQ(failure.toStdString(), whole.toStdString());
+            EXPECT_EQ(computed.failure.toStdString(), whole.toStdString());
             ASSERT_EQ(gui_test::userMessages().size(), 1u) << text(messageTexts());
             EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
             EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(), whole.toStdString());
             EXPECT_FALSE(QFile::exists(gridFile));
-            EXPECT_EQ(windows(), 0);
+            EXPECT_EQ(windows(gui), 0);
         }
     }
     gui.form().action(ActionId::Save)->trigger();
@@ -1282,12 +1287,12 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(good);
     out.close();
-    runs = failures = 0;
+    computed.clear();
     gui_test::userMessages().clear();
     choose();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(computed.runs, 1);
+    EXPECT_EQ(computed.failures, 0);
     EXPECT_TRUE(QFile::exists(gridFile));
-    EXPECT_GT(windows(), 0);
+    EXPECT_GT(windows(gui), 0);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }

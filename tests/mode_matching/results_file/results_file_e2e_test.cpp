@@ -183,6 +183,18 @@ TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
          {" Binary file horn1.bin, exterior counts record: 200 type-0 basis centres (0 to",
           " its 159 exterior basis functions)"}},
     };
+    // The reload in a folder of its own with the results file given, and an earlier field file.
+    const auto reload = [&](const zoral_test::ScratchDir& dir, const std::string& bin, bool earlier) {
+        dir.write("horn.kob", example.read("horn.kob"));
+        dir.write("horn1.bin", bin);
+        if (earlier)
+            dir.write("pattern.edi", example.read("pattern.edi"));
+        dir.write("t.kmd", kReload);
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        return zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::string damaged = good;
@@ -190,15 +202,7 @@ TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
         for (const bool earlier : {false, true}) {
             SCOPED_TRACE(earlier ? "over an earlier field file" : "no field file before");
             const zoral_test::ScratchDir dir("zoral_e2e_results_damaged_");
-            dir.write("horn.kob", example.read("horn.kob"));
-            dir.write("horn1.bin", damaged);
-            if (earlier)
-                dir.write("pattern.edi", example.read("pattern.edi"));
-            dir.write("t.kmd", kReload);
-            zoral_test::RunOptions options;
-            options.err = zoral_test::Stderr::merge;
-            options.feed_stdin = true;
-            const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            const zoral_test::RunResult r = reload(dir, damaged, earlier);
             ASSERT_TRUE(r.started);
             EXPECT_EQ(r.exit_status, 1) << r.out;
             std::string wanted = " ERROR: Message from object horn1\n";
@@ -217,13 +221,7 @@ TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
     }
     // The file as written loads, and its field is written.
     const zoral_test::ScratchDir dir("zoral_e2e_results_good_");
-    dir.write("horn.kob", example.read("horn.kob"));
-    dir.write("horn1.bin", good);
-    dir.write("t.kmd", kReload);
-    zoral_test::RunOptions options;
-    options.err = zoral_test::Stderr::merge;
-    options.feed_stdin = true;
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    const zoral_test::RunResult r = reload(dir, good, false);
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_EQ(zoral_test::error_reports(r.out), "") << r.out;
     EXPECT_TRUE(dir.exists("pattern.edi"));
