@@ -155,8 +155,7 @@ TEST_F(EdiValueBlocks, ADamagedBlockRefusesTheFileWithItsPlaceAndVariable)
         {"nan for a double", " 0.25 -1.5 1e-300<", " 0.25 nan 1e-300<", "nan", c7 + "nan is no double value"},
         {"an infinity for a double", " 0.25 -1.5 1e-300<", " 0.25 -inf 1e-300<", "-inf",
          c7 + "-inf is no double value"},
-        {"a hexadecimal double", " 0.25 -1.5 1e-300<", " 0.25 0x1p3 1e-300<", "0x1p3",
-         c7 + "0x1p3 is no double value"},
+        {"a hexadecimal double", " 0.25 -1.5 1e-300<", " 0.25 0x1p3 1e-300<", "0x1p3", c7 + "0x1p3 is no double value"},
         {"NaN for a float", " 0.5 -2.5 1048576<", " 0.5 NaN 1048576<", "NaN",
          "variable All, component 7 (c6): NaN is no float value"},
         {"infinity for an imaginary part", " 1 -1 2 -2 3 -3<", " 1 -1 2 infinity 3 -3<", "infinity",
@@ -351,12 +350,14 @@ TEST_F(EdiValueBlocks, AValueNoFileHoldsIsNotWritten)
         int type;
         std::string reason;
     } rows[] = {
-        {"nan in a double", true, typeDouble, "variable X, component 2 (b): its value 3 is not a finite number (nan or an infinity)"},
+        {"nan in a double", true, typeDouble,
+         "variable X, component 2 (b): its value 3 is not a finite number (nan or an infinity)"},
         {"an infinity in a double on a data line", false, typeDouble,
          "variable X, component 2 (b): its value 38 is not a finite number (nan or an infinity)"},
         {"an infinity in the imaginary part of a dcomplex", true, typeDcomplex,
          "variable X, component 2 (b): its value 3 is not a finite number (nan or an infinity)"},
-        {"nan in a float", false, typeFloat, "variable X, component 2 (b): its value 38 is not a finite number (nan or an infinity)"},
+        {"nan in a float", false, typeFloat,
+         "variable X, component 2 (b): its value 38 is not a finite number (nan or an infinity)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

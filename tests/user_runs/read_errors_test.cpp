@@ -368,8 +368,9 @@ TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
     const int theta = line_of("        <Value> 0 45 90 135 180</Value>");
     const int frequency = line_of("        <Value> 8000000000 10000000000 12000000000</Value>");
     const int components = line_of("        <Value> \"\\theta\" \"\\phi\"</Value>");
-    const auto phi_at = std::find_if(stored.begin(), stored.end(),
-                                     [](const std::string& l) { return l.starts_with("    <Variable Name=\"SpherCut_Phi\""); });
+    const auto phi_at = std::find_if(stored.begin(), stored.end(), [](const std::string& l) {
+        return l.starts_with("    <Variable Name=\"SpherCut_Phi\"");
+    });
     const int phi = phi_at == stored.end() ? -1 : static_cast<int>(phi_at - stored.begin()) + 1;
     ASSERT_TRUE(theta > 0 && frequency > 0 && components > 0 && phi > 0);
     const std::string open = " Can't open existing EDI file (for add_field): c1.edi: XML I/O error at line ";

@@ -1085,8 +1085,9 @@ TEST_F(ResultsMenus, APatternFileWithADamagedValueBlockIsRefusedWithItsLineAndVa
          [](const QByteArray& line) { return " abc" + line.mid(line.indexOf(' ', 1)); }, 2,
          "variable " + name + ": abc is no dcomplex value"},
         // A number is written in decimal: nan, an infinity and a hexadecimal number are no values.
-        {"nan in place of a number", 300, [](const QByteArray& line) { return " nan" + line.mid(line.indexOf(' ', 1)); },
-         2, "variable " + name + ": nan is no dcomplex value"},
+        {"nan in place of a number", 300,
+         [](const QByteArray& line) { return " nan" + line.mid(line.indexOf(' ', 1)); }, 2,
+         "variable " + name + ": nan is no dcomplex value"},
         {"an infinity in place of a number", 400,
          [](const QByteArray& line) { return " inf" + line.mid(line.indexOf(' ', 1)); }, 2,
          "variable " + name + ": inf is no dcomplex value"},
@@ -1238,8 +1239,7 @@ TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
         QString message;
     } damages[] = {
         {"cut short", good.left(1000),
-         "Binary file " + name +
-             " is truncated in its aperture record: it holds 1000 bytes, the record ends at byte " +
+         "Binary file " + name + " is truncated in its aperture record: it holds 1000 bytes, the record ends at byte " +
              QString::number(216 + 144 * rows * frequencies + 48 * rows)},
         {"the exterior current rows set to 0", noExterior,
          "Binary file " + name + " holds " + QString::number(good.size()) + " bytes where its counts give " +

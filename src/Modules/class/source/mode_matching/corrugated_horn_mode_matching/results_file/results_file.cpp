@@ -254,7 +254,8 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
     if (f.nc > 0) {
         const std::string rows = " where its " + count(f.nc, "exterior current rows") + " give ";
         if (f.nc % 2 != 0)
-            return header + count(f.nc, "exterior current rows") + ", an odd number: each exterior basis function has two";
+            return header + count(f.nc, "exterior current rows") +
+                   ", an odd number: each exterior basis function has two";
         if (f.n_basis != f.nc / 2)
             return header + count(f.n_basis, "exterior basis functions") + rows + std::to_string(f.nc / 2);
         if (f.n_nodes != f.nc + 3)
