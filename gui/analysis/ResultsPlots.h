@@ -80,9 +80,11 @@ public:
     void open3DPlots(const QString& key);
 
     // Results computed afterwards from a run's stored analysis, when their file is missing: file is
-    // the run name, "/" and the file's path inside the run folder.
-    void calculateApertureFields(const QString& run, const QString& sub, const QString& file);
-    void calculateUVGrid(const QString& run, const QString& sub, const QString& file);
+    // the run name, "/" and the file's path inside the run folder. True when the file is there to
+    // plot: it was, or the computation made it. A computation that failed (a damaged results file)
+    // has said why in its progress dialog, and leaves no file.
+    bool calculateApertureFields(const QString& run, const QString& sub, const QString& file);
+    bool calculateUVGrid(const QString& run, const QString& sub, const QString& file);
     void plotApertureFields(bool amplitude, bool phase);
     void plotApertureFieldsSelected(bool amplitude, bool phase);
     void recalculatePlots();
@@ -100,7 +102,7 @@ private:
     void plotFrequencyFiles(const PlotSetupList& setup, QStringList presetNames, bool amplitude, bool phase,
                             plot::PlotWidget* window, const QMap<QString, FrequencySelection>& files);
     bool checkedEntry(const QString& key) const;
-    void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
+    bool calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
     plot::EDIDualRange* makeSpectrogramSelector();
     void openSummary(const QString& title, const QString& file);
     QString runFile(const QModelIndex& index, const QString& defaultName) const;

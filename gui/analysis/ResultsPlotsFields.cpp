@@ -74,30 +74,33 @@ void ResultsPlots::recalculateAndAnalysePlots(bool reopen)
     }
 }
 
-void ResultsPlots::calculateApertureFields(const QString& run, const QString& sub, const QString& file)
+bool ResultsPlots::calculateApertureFields(const QString& run, const QString& sub, const QString& file)
 {
-    calculateField(run, sub, file, false);
+    return calculateField(run, sub, file, false);
 }
 
-void ResultsPlots::calculateUVGrid(const QString& run, const QString& sub, const QString& file)
+bool ResultsPlots::calculateUVGrid(const QString& run, const QString& sub, const QString& file)
 {
-    calculateField(run, sub, file, true);
+    return calculateField(run, sub, file, true);
 }
 
-void ResultsPlots::calculateField(const QString& run, const QString& sub, const QString& file, bool grid)
+bool ResultsPlots::calculateField(const QString& run, const QString& sub, const QString& file, bool grid)
 {
     const std::shared_ptr<zoral::link::ZoralProxy>& proxy = m_tree->m_proxy;
-    if (!proxy)
-        return;
     const QDir projectDir = m_tree->setup()->projectDirectory();
     QDir runDir;
     // The names come from the project file: the run must be a folder inside the data folder and the
     // file one inside the run folder, or nothing is computed.
     if (!folderInside(projectDir, run, &runDir))
-        return;
+        return false;
     const QString target = fileInRun(runDir, run, file);
-    if (target.isEmpty() || QFileInfo::exists(target))
-        return;
+    if (target.isEmpty())
+        return false;
+    if (QFileInfo::exists(target))
+        return true;
+    if (!proxy)
+        return false;
+    bool computed = false;
     const std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     const QString geometry = m_tree->setup()->childPath(run, "Geometry");
     if (!fileInside(runDir, geometry)) {
@@ -105,13 +108,13 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
                                        QString("The stored objects of run \"%1\" are not in its folder: nothing was "
                                                "computed.")
                                            .arg(run));
-        return;
+        return false;
     }
     try {
         proxy->readFilesWithPrefix(geometry.toStdString(), prefix);
     } catch (const TError& e) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
-        return;
+        return false;
     }
     std::shared_ptr<ChannelCom> channel = proxy->channel();
     try {
@@ -161,7 +164,7 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
             channel->createFunction(fieldName.toStdString(), "get_field", "source: ref(" + source.toStdString() + ")");
             proxy->customizeDirectory(runDir.absolutePath().toStdString());
             ProgressReport progress;
-            progress.execute(false, channel);
+            computed = progress.execute(false, channel) && !progress.failed();
             proxy->deleteFunctions();
         }
     } catch (const TError& e) {
@@ -173,6 +176,7 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
     } catch (const TError& e) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
+    return computed && QFileInfo::exists(target);
 }
 
 void ResultsPlots::plotApertureFields(bool amplitude, bool phase)
@@ -182,8 +186,10 @@ void ResultsPlots::plotApertureFields(bool amplitude, bool phase)
         const QString run = row.runOr("Analysis");
         const QString sub = row.inheritedName;
         const QString file = run + "/" + row.inheritedPath;
-        // The field is computed from the run's stored objects the first time it is asked for.
-        calculateApertureFields(run, sub, file);
+        // The field is computed from the run's stored objects the first time it is asked for; a
+        // computation that failed has said why, and there is nothing to plot.
+        if (!calculateApertureFields(run, sub, file))
+            continue;
         if (!m_generalSelector)
             return;
         m_generalSelector->setParameters(apertureFieldPlotSetup());
@@ -198,7 +204,9 @@ void ResultsPlots::plotApertureFieldsSelected(bool amplitude, bool phase)
     for (const QModelIndex& index : m_tree->selectedRows()) {
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");
-        calculateApertureFields(run, row.inheritedName, run + "/" + row.inheritedPath);
+        // A computation that failed has said why: the selection is not plotted without it.
+        if (!calculateApertureFields(run, row.inheritedName, run + "/" + row.inheritedPath))
+            return;
     }
     plotSelectedCombinations(apertureFieldPlotSetup(), {"ProjectionComponents:Cartesian", "Phi", "Distance:Rho"},
                              amplitude, phase, nullptr);
@@ -233,8 +241,10 @@ void ResultsPlots::uvGridSpectrogram()
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");
         const QString file = run + "/" + row.path;
-        // The grid is computed from the run's stored objects the first time it is asked for.
-        calculateUVGrid(run, row.sub, file);
+        // The grid is computed from the run's stored objects the first time it is asked for; a
+        // computation that failed has said why, and there is nothing to plot.
+        if (!calculateUVGrid(run, row.sub, file))
+            continue;
         showSpectrogramSelector(*selector, uvGridSpectrogramSetup(), file, {run, row.sub});
     }
 }
@@ -251,7 +261,8 @@ void ResultsPlots::uvGridSpectrogramSelected(bool phase)
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString& file = it.key();
         const QStringList& names = it->names;
-        calculateUVGrid(names.value(0), names.value(1), file);
+        if (!calculateUVGrid(names.value(0), names.value(1), file))
+            continue;
         const QString components = selector->componentsClass(file);
         const int count = selector->itemCount(file, components);
         for (int frequency : it->indices)

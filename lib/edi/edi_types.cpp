@@ -149,7 +149,9 @@ locale_t c_locale()
     return loc;
 }
 
-// Real number text as strtod reads it, independent of the process locale (the GUI sets one).
+// A real number in decimal notation, independent of the process locale (the GUI sets one): a sign,
+// digits with or without a point, and an exponent. No nan, no inf and no hexadecimal number: a
+// file holds the numbers its writer writes, and a common tool writes no other.
 // `overflow`, when given, tells a number beyond the largest double, which reads as an infinity.
 const char* parse_real(const char* p, const char* end, double& value, bool* overflow = nullptr)
 {
@@ -162,14 +164,10 @@ const char* parse_real(const char* p, const char* end, double& value, bool* over
         negative = *q == '-';
         ++q;
     }
-    std::chars_format format = std::chars_format::general;
-    if (end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
-        format = std::chars_format::hex;
-        q += 2;
-    }
-    if (q >= end || *q == '+' || *q == '-')
+    const auto digit = [&](const char* at) { return at < end && *at >= '0' && *at <= '9'; };
+    if (!digit(q) && !(q < end && *q == '.' && digit(q + 1)))
         return p;
-    const std::from_chars_result r = std::from_chars(q, end, value, format);
+    const std::from_chars_result r = std::from_chars(q, end, value, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument)
         return p;
     if (r.ec == std::errc::result_out_of_range) {
@@ -185,19 +183,20 @@ const char* parse_real(const char* p, const char* end, double& value, bool* over
     return r.ptr;
 }
 
-// A whole token as strtoll reads integers in base 0 (sign, 0x hexadecimal, leading-0 octal).
-// False when the token is no integer; `overflow` when it is one beyond 64 bits.
+// A whole token as a decimal integer (a sign and digits: no 0x hexadecimal, and a leading 0 is no
+// octal mark). False when the token is no integer; `overflow` when it is one beyond 64 bits.
 bool whole_integer(std::string_view token, long long& value, bool& overflow)
 {
     overflow = false;
-    if (token.empty() || is_space(token.front()))
+    const std::size_t first = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    if (token.size() <= first)
         return false;
+    for (std::size_t i = first; i < token.size(); ++i)
+        if (token[i] < '0' || token[i] > '9')
+            return false;
     const std::string text(token);
-    char* end = nullptr;
     errno = 0;
-    value = std::strtoll(text.c_str(), &end, 0);
-    if (end != text.c_str() + text.size())
-        return false;
+    value = std::strtoll(text.c_str(), nullptr, 10);
     overflow = errno == ERANGE;
     return true;
 }
@@ -303,6 +302,18 @@ const char* parse_one(const char* p, const char* end, typename K::element& out)
     } else {
         return p;
     }
+}
+
+// False for a value no file holds: nan or an infinity, in either part of a complex value.
+template <class K>
+bool finite_value(const typename K::element& v)
+{
+    if constexpr (std::is_same_v<K, KindFloat> || std::is_same_v<K, KindDouble>)
+        return std::isfinite(v);
+    else if constexpr (std::is_same_v<K, KindComplex> || std::is_same_v<K, KindDcomplex>)
+        return std::isfinite(v.real()) && std::isfinite(v.imag());
+    else
+        return true;
 }
 
 template <class K>
@@ -613,6 +624,12 @@ unsigned EDI::TypeIntrinsic<K>::writeValues(std::ostream& os, const void* first,
         std::string chunk;
         unsigned written = 0, pending = 0;
         for (unsigned i = 0; i < count; ++i) {
+            // A value the reader refuses (nan, an infinity) is not written: the values before it
+            // are, and the count tells the caller where it stands.
+            if (!finite_value<K>(v[i])) {
+                os.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                return os ? written + pending : written;
+            }
             append_one<K>(chunk, v[i]);
             ++pending;
             if (chunk.size() >= 65536 || i + 1 == count) {

@@ -48,7 +48,8 @@ public:
     // number stored. count == 0: parses one value into the current element without advancing and
     // returns the characters consumed. text[length] must be readable (a terminator).
     virtual int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const = 0;
-    // Writes count consecutive elements, each after one blank; returns the number written.
+    // Writes count consecutive elements, each after one blank; returns the number written. It stops
+    // at a stream failure and before a value no file holds (nan or an infinity), which is not written.
     virtual unsigned writeValues(std::ostream& os, const void* first, unsigned count) const = 0;
 
     // How one token of a file's value text fits the type. A token is a run of characters between

@@ -47,8 +47,7 @@ int edi_open_file(int* handle, const char* name, const char* status, int name_le
     if (word != "new" && word != "old" && word != "unknown")
         return errUnknownOption;
     const std::string fileName = flat::text(name, name_len);
-    // "unknown" reads a file that exists and starts empty otherwise (opening creates it empty,
-    // which the reader would refuse as a document).
+    // "unknown" reads a file that exists and starts empty otherwise.
     struct stat info {};
     const bool exists = ::stat(fileName.c_str(), &info) == 0;
     errno = 0;

@@ -158,6 +158,8 @@ private:
     void closeLine();
     // Refuses the file for a fault in its values at `at`, described by text. Returns false.
     bool valueFault(Place at, const std::string& text);
+    // A Folder or Variable start tag refused: text names the entry and why.
+    int entryFault(const std::string& text);
     // After the whole document: false (the file refused) when a component that holds values was
     // given none.
     bool allValuesGiven();
@@ -168,7 +170,8 @@ private:
     std::string tooManyDeclared(const Component* component, const MultiArray& variable,
                                 const std::vector<unsigned>& sizes, unsigned long long count) const;
     Component* enclosingComponent() const;
-    void writeValueElement(const Component& component, bool inlineForm);
+    // success, or errFormat with the write failure set for a value no file holds.
+    int writeValueElement(const Component& component, bool inlineForm);
     static bool valuesInData(const Variable& variable);
 
     // False (and the parse stopped) when the values declared so far, added to those already
@@ -204,7 +207,8 @@ private:
         readTooDeep,
         readTokenTooLong,
         readBadSize,
-        readBadValues  // the text in m_faultText
+        readBadValues,  // the text in m_faultText
+        readBadEntry    // a folder or variable that cannot be made: the text in m_faultText
     };
     int m_errorState = readNoError;
     EventKind m_kind = startTag;

@@ -178,6 +178,15 @@ int EDI::IOXML::badSize()
     return unexpected();
 }
 
+int EDI::IOXML::entryFault(const std::string& text)
+{
+    m_errorState = readBadEntry;
+    m_faultPlace = currentPlace();  // the start tag's, before the parser moves on
+    m_faultText = text;
+    XML_StopParser(m_parser, XML_FALSE);
+    return unexpected();
+}
+
 int EDI::IOXML::unexpected()
 {
     m_state = stateUnexpected;
@@ -488,15 +497,21 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
     }
     if (m_state == stateFolder) {
         readAttributes();
+        if (folder.find(m_attName))
+            return entryFault("folder " + shown(m_attName, 80) + " takes a name already used in its folder");
         Folder* child = folder.createFolder(m_attName);
         if (!child || !numberEntry(*child))
-            return unexpected();
+            return entryFault("folder " + shown(m_attName, 80) + " has the ID " + std::to_string(m_attId) +
+                              ", which another entry has or no entry can have");
         push(stateFolder, groupFolder, child);
     } else if (m_state == stateVariable) {
         readAttributes();
+        if (folder.find(m_attName))
+            return entryFault("variable " + shown(m_attName, 80) + " takes a name already used in its folder");
         Variable* v = folder.createVariable(m_attName);
         if (!v || !numberEntry(*v))
-            return unexpected();  // a name used twice in one folder
+            return entryFault("variable " + shown(m_attName, 80) + " has the ID " + std::to_string(m_attId) +
+                              ", which another entry has or no entry can have");
         if (!m_attClass.empty())
             v->className = m_attClass;
         m_variableNames[v] = m_attName;

@@ -94,8 +94,9 @@ int EDI::IOXML::open(File& f)
         return errFileNotFound;
     }
     // A file to be written: an existing one stays as it is until its whole document replaces it at
-    // close; a missing one is created empty now, so that a path that cannot take a file is refused
-    // at once rather than after the data have been gathered.
+    // close. A missing one is tried now, so that a path that cannot take a file is refused at once
+    // rather than after the data have been gathered, and removed again at once: a file whose first
+    // write fails (a full disk, a termination request) leaves nothing behind.
     // Anything already there, a link or a FIFO too, is left to the writer, which refuses what it
     // does not write with the reason.
     struct stat info {};
@@ -107,6 +108,7 @@ int EDI::IOXML::open(File& f)
         return errFileNotFound;
     }
     ::close(fd);
+    ::unlink(f.name.c_str());
     return success;
 }
 
@@ -139,19 +141,20 @@ const std::string& EDI::IOXML::errorText(int code)
     // Built at each call: the sizes and faults named are this file's.
     const std::string kStates[] = {
         "success",
-        "unexpect start tag",
-        "unexpect text",
-        "unexpect end tag",
+        "unexpected start tag",
+        "unexpected text",
+        "unexpected end tag",
         "out of memory!",
         "",
         m_faultText,
-        "unexpect start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
+        "unexpected start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
         "a token longer than " + std::to_string(kMaxToken) + " bytes",
         "the size " + m_badSize + " is no size of a dimension (0 to " +
             std::to_string(std::numeric_limits<unsigned>::max()) + ")",
-        m_faultText};
+        m_faultText,
+        "unexpected start tag: " + m_faultText};
     m_errorText = "XML I/O error at " + where +
-                  (m_errorState >= 0 && m_errorState <= readBadValues ? kStates[m_errorState] : "unknown error");
+                  (m_errorState >= 0 && m_errorState <= readBadEntry ? kStates[m_errorState] : "unknown error");
     return m_errorText;
 }
 
@@ -169,13 +172,14 @@ bool EDI::IOXML::valuesInData(const Variable& v)
     return leaves > v.topLevelCount() || v.elementCount() > 30 || ownSizes;
 }
 
-void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
+int EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
 {
     if (c.type->index() == typeVoid || c.type->index() == typeStructure)
-        return;
+        return success;
     std::ostream& os = m_out;
     os << (inlineForm ? "        <Value>" : "        <Value>\n");
     const_MultiIterator it(*c.owner, nullptr, nullptr, nullptr, c);
+    unsigned long long done = 0;  // values written before the run
     if (it.valid()) {
         while (!it.atEnd()) {
             const std::size_t run = it.runLength();
@@ -183,14 +187,24 @@ void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
             if (!first)
                 break;
             // Runs are within one allocated block, so they never exceed the unsigned count.
-            c.type->writeValues(
-                os, first, static_cast<unsigned>(std::min<std::size_t>(run, std::numeric_limits<unsigned>::max())));
+            const auto n = static_cast<unsigned>(std::min<std::size_t>(run, std::numeric_limits<unsigned>::max()));
+            const unsigned written = c.type->writeValues(os, first, n);
+            if (written < n && os) {
+                // A value the reader would refuse: the file is not written at all.
+                m_writeFailed = true;
+                m_writeError = "cannot write " + (m_file ? m_file->name : std::string()) + ": " + blockName(c) +
+                               ": its value " + std::to_string(done + written + 1) +
+                               " is not a finite number (nan or an infinity)";
+                return errFormat;
+            }
+            done += written;
             if (!inlineForm)
                 os << '\n';
             it.nextRun();
         }
     }
     os << (inlineForm ? "</Value>\n" : "        </Value>\n");
+    return success;
 }
 
 int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
@@ -199,6 +213,7 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
     m_out.str(std::string());
     m_out.clear();
     m_writeFailed = false;
+    m_variableNames.clear();
     std::ostream& os = m_out;
     os.precision(16);
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -256,6 +271,7 @@ int EDI::IOXML::writeFolderDeclaration(const Folder& folder, const std::string& 
 int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& name)
 {
     std::ostream& os = m_out;
+    m_variableNames[&v] = name;  // for a refusal of its values
     os << "    <Variable";
     attribute(os, "Name", name);
     optional_attribute(os, "Class", v.className);
@@ -321,8 +337,11 @@ int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
         if (rc != 0)
             return rc;
     }
-    if (m_inlineValues)
-        writeValueElement(c, true);
+    if (m_inlineValues) {
+        const int rc = writeValueElement(c, true);
+        if (rc != success)
+            return rc;
+    }
     os << "      </Component>\n";
     return success;
 }
@@ -370,6 +389,7 @@ int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
     if (v.topLevelCount() == 0 || !valuesInData(v))
         return success;
     std::ostream& os = m_out;
+    m_variableNames[&v] = name;  // for a refusal of its values
     os << "  <Variable";
     attribute(os, "Name", name);
     os << " RefID=\"" << v.id << "\">\n";
@@ -390,7 +410,8 @@ int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
     optional_attribute(os, "Unit", c.unit);
     attribute(os, "Type", c.type->name());
     os << ">\n";
-    writeValueElement(c, false);
+    if (const int rc = writeValueElement(c, false); rc != success)
+        return rc;
     // A referring component is declared by its reference alone, without members, so its data
     // element has none either.
     if (!c.reference.empty()) {

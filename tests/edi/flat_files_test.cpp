@@ -34,9 +34,9 @@ TEST_F(EdiFlatFiles, OpenStatusWords)
     for (const char* word : {"OLD", "unknown ", "", "news"})
         EXPECT_EQ(edi_test::open(h, path("x.edi"), word), -34) << word;
     EXPECT_FALSE(std::filesystem::exists(path("x.edi")));
-    // "old" on a missing name leaves an empty file behind and gives no handle.
+    // "old" on a missing name gives no handle and leaves nothing behind.
     EXPECT_EQ(edi_test::open(h, path("missing.edi"), "old"), -1024);
-    EXPECT_TRUE(std::filesystem::exists(path("missing.edi")));
+    EXPECT_FALSE(std::filesystem::exists(path("missing.edi")));
     EXPECT_TRUE(fileTable().empty());
     // A path that can be neither opened nor created gives no handle, whatever the status.
     for (const char* word : {"new", "old", "unknown"}) {

@@ -151,6 +151,19 @@ TEST_F(EdiValueBlocks, ADamagedBlockRefusesTheFileWithItsPlaceAndVariable)
          c7 + "0,25 is no double value"},
         {"a double beyond the largest", " 0.25 -1.5 1e-300<", " 0.25 -1.5 1e400<", "1e400",
          c7 + "1e400 is out of the range of double (-1.797693134862316e+308 to 1.797693134862316e+308)"},
+        // A real number is written in decimal: no nan, no infinity, no hexadecimal number.
+        {"nan for a double", " 0.25 -1.5 1e-300<", " 0.25 nan 1e-300<", "nan", c7 + "nan is no double value"},
+        {"an infinity for a double", " 0.25 -1.5 1e-300<", " 0.25 -inf 1e-300<", "-inf",
+         c7 + "-inf is no double value"},
+        {"a hexadecimal double", " 0.25 -1.5 1e-300<", " 0.25 0x1p3 1e-300<", "0x1p3", c7 + "0x1p3 is no double value"},
+        {"NaN for a float", " 0.5 -2.5 1048576<", " 0.5 NaN 1048576<", "NaN",
+         "variable All, component 7 (c6): NaN is no float value"},
+        {"infinity for an imaginary part", " 1 -1 2 -2 3 -3<", " 1 -1 2 infinity 3 -3<", "infinity",
+         "variable All, component 10 (c9): infinity is no dcomplex value"},
+        {"a hexadecimal int", " -2147483648 7 2147483647<", " -2147483648 0x7 2147483647<", "0x7",
+         "variable All, component 5 (c4): 0x7 is no int value"},
+        {"a hexadecimal double on a data line", " 12.5 13.5 14.5 15.5\n", " 12.5 13.5 0xe.8p0 15.5\n", "0xe",
+         "variable Grid: 0xe.8p0 is no double value"},
         {"a double missing", " 0.25 -1.5 1e-300<", " 0.25 1e-300<", "</Value>",
          c7 + "2 values where its sizes (3) declare 3"},
         {"a double too many", " 0.25 -1.5 1e-300<", " 0.25 -1.5 1e-300 7<", "7<",
@@ -231,8 +244,8 @@ TEST_F(EdiValueBlocks, ADamagedBlockRefusesTheFileWithItsPlaceAndVariable)
 }
 
 // What common tools make of a file still reads, with the same values: CRLF line ends, values
-// wrapped at other places than the rows, integers in hexadecimal and octal, the extremes of each
-// type, infinities.
+// wrapped at other places than the rows, the other decimal forms of a number (a plus sign, leading
+// zeros, a point without digits on one side, an upper-case exponent).
 TEST_F(EdiValueBlocks, LineEndsAndLineBreaksBetweenValuesReadAlike)
 {
     const std::string good = written();
@@ -246,17 +259,17 @@ TEST_F(EdiValueBlocks, LineEndsAndLineBreaksBetweenValuesReadAlike)
     std::string numbers = good;
     const std::string ints = " -2147483648 7 2147483647<";
     ASSERT_NE(numbers.find(ints), std::string::npos);
-    numbers.replace(numbers.find(ints), ints.size(), " -0x80000000 07 +2147483647<");
+    numbers.replace(numbers.find(ints), ints.size(), " -02147483648 07 +2147483647<");
     const std::string reals = " 0.25 -1.5 1e-300<";
     ASSERT_NE(numbers.find(reals), std::string::npos);
-    numbers.replace(numbers.find(reals), reals.size(), " inf -inf 1.797693134862316e+308<");
+    numbers.replace(numbers.find(reals), reals.size(), " .25 -1. 1.797693134862316E+308<");
     const struct {
         const char* what;
         std::string text;
         double second_real, third_real;
     } cases[] = {{"CRLF line ends", crlf, -1.5, 1e-300},
                  {"rows wrapped anew", wrapped, -1.5, 1e-300},
-                 {"other integer and real forms", numbers, -HUGE_VAL, std::numeric_limits<double>::max()}};
+                 {"other decimal forms", numbers, -1.0, std::numeric_limits<double>::max()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         spit(path("b.edi"), c.text);
@@ -286,8 +299,8 @@ TEST_F(EdiValueBlocks, TheWrittenExtremesOfEachTypeReadBack)
 {
     using D = std::numeric_limits<double>;
     using F = std::numeric_limits<float>;
-    const std::vector<double> doubles = {D::max(), -D::max(), D::denorm_min(), 1e-307, -0.0, D::infinity()};
-    const std::vector<float> floats = {F::max(), -F::max(), F::denorm_min(), F::min(), -0.0f, -F::infinity()};
+    const std::vector<double> doubles = {D::max(), -D::max(), D::denorm_min(), 1e-307, -0.0, -2.5e-308};
+    const std::vector<float> floats = {F::max(), -F::max(), F::denorm_min(), F::min(), -0.0f, -F::denorm_min()};
     const std::vector<std::complex<float>> pairs = {
         {F::max(), -F::max()}, {F::denorm_min(), 1}, {0, 0}, {1, 2}, {3, 4}, {5, 6}};
     const std::vector<std::int16_t> shorts = {-32768, 32767, 0, 1, -1, 2};
@@ -322,5 +335,69 @@ TEST_F(EdiValueBlocks, TheWrittenExtremesOfEachTypeReadBack)
         EXPECT_EQ(static_cast<const float*>(v.topLevel[1]->data)[i], floats[i]);
         EXPECT_EQ(static_cast<const std::complex<float>*>(v.topLevel[2]->data)[i], pairs[i]);
         EXPECT_EQ(static_cast<const std::int16_t*>(v.topLevel[3]->data)[i], shorts[i]);
+    }
+}
+
+// A value no reader takes (nan, an infinity, in a real or in either part of a complex value) is
+// not written: closing fails naming the file, the variable, its component and which value it is,
+// and the file is neither made nor replaced.
+TEST_F(EdiValueBlocks, AValueNoFileHoldsIsNotWritten)
+{
+    using D = std::numeric_limits<double>;
+    const struct {
+        const char* what;
+        bool inline_values;  // few enough values for the declaration
+        int type;
+        std::string reason;
+    } rows[] = {
+        {"nan in a double", true, typeDouble,
+         "variable X, component 2 (b): its value 3 is not a finite number (nan or an infinity)"},
+        {"an infinity in a double on a data line", false, typeDouble,
+         "variable X, component 2 (b): its value 38 is not a finite number (nan or an infinity)"},
+        {"an infinity in the imaginary part of a dcomplex", true, typeDcomplex,
+         "variable X, component 2 (b): its value 3 is not a finite number (nan or an infinity)"},
+        {"nan in a float", false, typeFloat,
+         "variable X, component 2 (b): its value 38 is not a finite number (nan or an infinity)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
+            std::filesystem::remove(path("x.edi"));
+            if (earlier)
+                spit(path("x.edi"), "earlier");
+            auto* f = new File(path("x.edi"), modeRead | modeWrite);
+            Variable* v = f->createVariable("X");
+            v->setRank(2);
+            v->setComponentCount(2, -1);
+            v->topLevel[0]->setType(Type::byIndex(typeInt));
+            v->topLevel[0]->name = "a";
+            v->topLevel[1]->setType(Type::byIndex(row.type));
+            v->topLevel[1]->name = "b";
+            v->setSize(0, row.inline_values ? 2 : 10);
+            v->setSize(1, row.inline_values ? 2 : 4);
+            const std::size_t n = row.inline_values ? 4 : 40;
+            const std::size_t bad = row.inline_values ? 2 : 37;
+            if (row.type == typeDouble) {
+                std::vector<double> x(n, 1.5);
+                x[bad] = row.inline_values ? D::quiet_NaN() : -D::infinity();
+                fill(*v, *v->topLevel[1], x);
+            } else if (row.type == typeFloat) {
+                std::vector<float> x(n, 1.5f);
+                x[bad] = std::numeric_limits<float>::quiet_NaN();
+                fill(*v, *v->topLevel[1], x);
+            } else {
+                std::vector<std::complex<double>> x(n, {1.5, 2});
+                x[bad] = {1, D::infinity()};
+                fill(*v, *v->topLevel[1], x);
+            }
+            EXPECT_EQ(f->close(), errFormat);
+            EXPECT_EQ(f->errorText(errFormat), "XML I/O error: cannot write " + path("x.edi") + ": " + row.reason);
+            delete f;
+            if (earlier)
+                EXPECT_EQ(slurp(path("x.edi")), "earlier");
+            else
+                EXPECT_FALSE(std::filesystem::exists(path("x.edi")));
+        }
     }
 }

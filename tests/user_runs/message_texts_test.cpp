@@ -147,7 +147,8 @@ TEST_F(MessageTexts, DamagedFilesAreNamedWithTheirLineAndReason)
          deep,
          "edi",
          {"Can't open existing EDI file (for add_field): deep.edi: XML I/O error at line",
-          "4, column " + std::to_string(deep_column) + ": unexpect start tag: folders and components nest deeper than",
+          "4, column " + std::to_string(deep_column) +
+              ": unexpected start tag: folders and components nest deeper than",
           "1000 levels"}},
         {"a 10 MB token",
          "token.edi",
@@ -234,7 +235,7 @@ TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
          folder + "/missing/horn1.bin",
          -1,
          {" ERROR: Message from object horn1", " Could not open binary file", " " + folder + "/missing/horn1.bin",
-          " for writing", " No such file or directory"}},
+          " for writing: No such file or directory"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -345,9 +345,10 @@ TEST(ReadErrors, AFieldFileThatDoesNotMatchNamesTheFileAndTheFault)
     }
 }
 
-// Adding to a stored field whose file has a damaged value block (a number deleted, a word for a
-// number, a value too many, a block short or empty, a line gone): the report names the file, the
-// line of the damage, the variable and what was wrong; the run fails and the file stays as it was.
+// Adding to a stored field whose file has a damaged value block (a number deleted, a word, nan, an
+// infinity or a hexadecimal number for a number, a value too many, a block short or empty, a line
+// gone) or a variable declared twice: the report names the file, the line of the damage, the
+// variable and what was wrong; the run fails and the file stays as it was.
 TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
 {
     ScratchDir dir("zoral_read_errors_blocks_");
@@ -367,7 +368,11 @@ TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
     const int theta = line_of("        <Value> 0 45 90 135 180</Value>");
     const int frequency = line_of("        <Value> 8000000000 10000000000 12000000000</Value>");
     const int components = line_of("        <Value> \"\\theta\" \"\\phi\"</Value>");
-    ASSERT_TRUE(theta > 0 && frequency > 0 && components > 0);
+    const auto phi_at = std::find_if(stored.begin(), stored.end(), [](const std::string& l) {
+        return l.starts_with("    <Variable Name=\"SpherCut_Phi\"");
+    });
+    const int phi = phi_at == stored.end() ? -1 : static_cast<int>(phi_at - stored.begin()) + 1;
+    ASSERT_TRUE(theta > 0 && frequency > 0 && components > 0 && phi > 0);
     const std::string open = " Can't open existing EDI file (for add_field): c1.edi: XML I/O error at line ";
     // Each row damages the lines; data line k (from 1) is stored[first_data + k - 2].
     struct Row {
@@ -392,6 +397,27 @@ TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
          [&](auto& text) { data(text, 11) = " abc" + data(text, 11).substr(data(text, 11).find(' ', 1)); },
          open + std::to_string(first_data + 10) +
              ",\n column 2: variable SpherCut_RadiationPattern: abc is no dcomplex value\n"},
+        // A number is written in decimal: nan, an infinity and a hexadecimal number are refused.
+        {"nan in place of a number",
+         [&](auto& text) { data(text, 12) = " nan" + data(text, 12).substr(data(text, 12).find(' ', 1)); },
+         open + std::to_string(first_data + 11) +
+             ",\n column 2: variable SpherCut_RadiationPattern: nan is no dcomplex value\n"},
+        {"an infinity in place of a number",
+         [&](auto& text) { data(text, 13) = " -inf" + data(text, 13).substr(data(text, 13).find(' ', 1)); },
+         open + std::to_string(first_data + 12) +
+             ",\n column 2: variable SpherCut_RadiationPattern: -inf is no dcomplex value\n"},
+        {"a hexadecimal number in place of a number",
+         [&](auto& text) { data(text, 14) = " 0x1p3" + data(text, 14).substr(data(text, 14).find(' ', 1)); },
+         open + std::to_string(first_data + 13) +
+             ",\n column 2: variable SpherCut_RadiationPattern: 0x1p3 is no dcomplex value\n"},
+        {"a variable declared twice",
+         [&](auto& text) {
+             std::string& line = text[static_cast<std::size_t>(phi - 1)];
+             line.replace(line.find("SpherCut_Phi"), 12, "SpherCut_Frequency");
+         },
+         open + std::to_string(phi) +
+             ",\n column 5: unexpected start tag: variable SpherCut_Frequency takes a name\n"
+             " already used in its folder\n"},
         {"a value too many on a data line", [&](auto& text) { data(text, 3) += " 1 2"; },
          open + std::to_string(first_data + 2) +
              ",\n column 2: variable SpherCut_RadiationPattern: more values than the 90 its sizes\n"

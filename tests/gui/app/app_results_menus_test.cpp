@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,59 @@ struct ResultsMenus : ExampleOpen {
     }
 
     analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+
+    // The entry of the row's menu chosen, as a right click and a click on the entry choose it.
+    void choose(ZoralGUI& gui, const QModelIndex& row, const QString& entry)
+    {
+        const Menu menu = rightClick(gui, row);
+        EXPECT_TRUE(menu.entries.contains(entry)) << text(menu.entries);
+        for (QAction* a : tree(gui).contextMenu().actions())
+            if (a->text() == entry) {
+                a->trigger();
+                break;
+            }
+        settle();
+    }
+
+    int windows(ZoralGUI& gui) { return static_cast<int>(tree(gui).analysisViewer()->subWindowList().size()); }
+
+    // The name of the sub-analysis the row stands under.
+    static QString subAnalysisOf(const QModelIndex& row)
+    {
+        QDomNode above = analysis::DomModel::nodeFromIndex(row);
+        while (!above.isNull() && above.nodeName() != "SubAnalysis")
+            above = above.parentNode();
+        return above.toElement().attribute("name");
+    }
+};
+
+// Counts the progress dialogs of the computations on first use and ends each at its end: OK after
+// a computation, Cancel after a failure, whose text it keeps.
+struct FirstUseRuns {
+    int runs = 0, failures = 0;
+    QString failure;
+    ModalAnswers answers;
+    FirstUseRuns()
+    {
+        answers.every<analysis::ProgressReport>([this](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (!ok->isEnabled() && !progress.failed())
+                return;
+            if (progress.isVisible()) {
+                ++runs;
+                if (progress.failed()) {
+                    ++failures;
+                    failure = progress.errorText();
+                }
+                (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+            }
+        });
+    }
+    void clear()
+    {
+        runs = failures = 0;
+        failure.clear();
+    }
 };
 
 }  // namespace
@@ -742,37 +797,16 @@ TEST_F(ResultsMenus, GridAndApertureResultsAreComputedOnFirstUseAndPlotted)
     }
     ASSERT_GE(gridFrequencies.size(), 2);
     ASSERT_FALSE(apertureFrequencies.empty());
-    QDomNode above = analysis::DomModel::nodeFromIndex(gridFrequencies[0]);
-    while (!above.isNull() && above.nodeName() != "SubAnalysis")
-        above = above.parentNode();
-    const QString sub = above.toElement().attribute("name");
+    const QString sub = subAnalysisOf(gridFrequencies[0]);
     ASSERT_FALSE(sub.isEmpty());
     const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
     const QString gridFile = run.filePath(sub + "/grid.edi"), apertureFile = run.filePath(sub + "/aperture.edi");
     ASSERT_FALSE(QFile::exists(gridFile)) << "the run itself computes no grid";
 
-    int runs = 0;
-    ModalAnswers answers;
-    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (!ok->isEnabled() && !progress.failed())
-            return;
-        if (progress.isVisible()) {
-            ++runs;
-            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
-        }
-    });
-    const auto windows = [&] { return tree(gui).analysisViewer()->subWindowList().size(); };
-    const auto choose = [&](const QModelIndex& row, const QString& entry) {
-        const Menu menu = rightClick(gui, row);
-        EXPECT_TRUE(menu.entries.contains(entry)) << text(menu.entries);
-        for (QAction* a : tree(gui).contextMenu().actions())
-            if (a->text() == entry) {
-                a->trigger();
-                break;
-            }
-        settle();
-    };
+    FirstUseRuns computed;
+    const int& runs = computed.runs;
+    const auto windows = [&] { return this->windows(gui); };
+    const auto choose = [&](const QModelIndex& row, const QString& entry) { this->choose(gui, row, entry); };
 
     click(gui, gridFrequencies[0]);
     click(gui, gridFrequencies[1], Qt::ControlModifier);
@@ -986,10 +1020,10 @@ TEST_F(ResultsMenus, TwoRunsSelectedTogetherAreDeletedTogether)
 }
 
 // The run's pattern file damaged after the run, one value block at a time (a number deleted from a
-// data line, a word in place of a number, a value too many): a double click on a pattern frequency
-// opens no window, so no curve shows values the file does not hold, and one message names the
-// file, the line of the damage, the variable and what was wrong. The file as the run wrote it then
-// plots again.
+// data line, a word, nan, an infinity or a hexadecimal number in place of a number, a value too
+// many): a double click on a pattern frequency opens no window, so no curve shows values the file
+// does not hold, and one message names the file, the line of the damage, the variable and what was
+// wrong. The file as the run wrote it then plots again.
 TEST_F(ResultsMenus, APatternFileWithADamagedValueBlockIsRefusedWithItsLineAndVariable)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -1050,6 +1084,16 @@ TEST_F(ResultsMenus, APatternFileWithADamagedValueBlockIsRefusedWithItsLineAndVa
         {"a word in place of a number", 200,
          [](const QByteArray& line) { return " abc" + line.mid(line.indexOf(' ', 1)); }, 2,
          "variable " + name + ": abc is no dcomplex value"},
+        // A number is written in decimal: nan, an infinity and a hexadecimal number are no values.
+        {"nan in place of a number", 300,
+         [](const QByteArray& line) { return " nan" + line.mid(line.indexOf(' ', 1)); }, 2,
+         "variable " + name + ": nan is no dcomplex value"},
+        {"an infinity in place of a number", 400,
+         [](const QByteArray& line) { return " inf" + line.mid(line.indexOf(' ', 1)); }, 2,
+         "variable " + name + ": inf is no dcomplex value"},
+        {"a hexadecimal number in place of a number", 500,
+         [](const QByteArray& line) { return " 0x1p3" + line.mid(line.indexOf(' ', 1)); }, 2,
+         "variable " + name + ": 0x1p3 is no dcomplex value"},
         {"a value too many", 1500, [](const QByteArray& line) { return line + " 0 0"; }, 2,
          "variable " + name +
              ": more values than the 6498 its sizes (2 3 361 3) declare; this is the one line of them that does "
@@ -1153,5 +1197,102 @@ TEST_F(ResultsMenus, APatternFileThatIsAFifoIsRefusedUnreadWithItsKind)
     QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, pointOf(gui, pattern));
     settle();
     EXPECT_EQ(titles().size(), 1) << text(titles());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// The run's binary results file damaged after the run, cut short or with one count changed (the
+// exterior current rows set to 0): "Plot selected pattern in uv-Grid" on a frequency of its u-v grid
+// has zoral-analysis refuse the file, the message names the file, the record and what disagrees, no
+// grid.edi is written and no window opens, at the first choice and at the second; the project saved
+// then keeps no grid window. With the file as the run wrote it the grid is computed and plotted.
+TEST_F(ResultsMenus, ADamagedResultsFileIsRefusedOnTheUvGridAndNoGridIsWritten)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    showOnResults(gui);
+    QModelIndex gridFrequency;
+    for (const QModelIndex& row : allRows(tree(gui).model()))
+        if (!gridFrequency.isValid() && tagOf(row) == "frequency" && parentTagOf(row) == "Grid")
+            gridFrequency = row;
+    ASSERT_TRUE(gridFrequency.isValid());
+    const QString sub = subAnalysisOf(gridFrequency);
+    ASSERT_FALSE(sub.isEmpty());
+    const QDir run(tree(gui).setup()->projectSubDir("Analysis_0001"));
+    const QString gridFile = run.filePath(sub + "/grid.edi"), bin = run.filePath(sub + "/reflections.dat");
+    const QByteArray good = contentsOf(bin);
+    ASSERT_GT(good.size(), 216);
+    // The counts of the header: aperture rows, exterior current rows and frequencies.
+    std::int32_t counts[3];
+    std::memcpy(counts, good.constData() + 136, sizeof counts);
+    const qint64 rows = counts[0], frequencies = counts[2];
+    ASSERT_GT(counts[1], 0) << "the example horn is analysed with its outside";
+    const qint64 withoutExterior = 216 + 144 * rows * frequencies + 48 * rows + 24 * frequencies;
+    QByteArray noExterior = good;
+    const std::int32_t zero = 0;
+    noExterior.replace(140, sizeof zero, reinterpret_cast<const char*>(&zero), sizeof zero);
+    const QString name = sub + "/reflections.dat";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    } damages[] = {
+        {"cut short", good.left(1000),
+         "Binary file " + name + " is truncated in its aperture record: it holds 1000 bytes, the record ends at byte " +
+             QString::number(216 + 144 * rows * frequencies + 48 * rows)},
+        {"the exterior current rows set to 0", noExterior,
+         "Binary file " + name + " holds " + QString::number(good.size()) + " bytes where its counts give " +
+             QString::number(withoutExterior) + ": " + QString::number(good.size() - withoutExterior) +
+             " bytes follow its frequency record"},
+    };
+
+    FirstUseRuns computed;
+    const auto choose = [&] {
+        click(gui, gridFrequency);
+        this->choose(gui, gridFrequency, "Plot selected pattern in uv-Grid");
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        QFile out(bin);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damage.bytes);
+        out.close();
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time == 1 ? "the first choice" : "the second choice");
+            computed.clear();
+            gui_test::userMessages().clear();
+            choose();
+            EXPECT_EQ(computed.runs, 1);
+            EXPECT_EQ(computed.failures, 1);
+            // The program's report, then the field computation's, as the channel joins them.
+            const QString whole =
+                "ERROR: " + damage.message + "  ERROR: Error in subroutine called from FIELD_STORAGE_MESSAGE  ";
+            EXPECT_EQ(computed.failure.toStdString(), whole.toStdString());
+            ASSERT_EQ(gui_test::userMessages().size(), 1u) << text(messageTexts());
+            EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
+            EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(), whole.toStdString());
+            EXPECT_FALSE(QFile::exists(gridFile));
+            EXPECT_EQ(windows(gui), 0);
+        }
+    }
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    const QString saved = QString::fromUtf8(contentsOf(gui.project()->fileName()));
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_FALSE(saved.contains("SpectrogramData")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("<EDIFile name=\"Analysis_0001/" + sub + "/grid.edi\"")) << saved.toStdString();
+
+    QFile out(bin);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(good);
+    out.close();
+    computed.clear();
+    gui_test::userMessages().clear();
+    choose();
+    EXPECT_EQ(computed.runs, 1);
+    EXPECT_EQ(computed.failures, 0);
+    EXPECT_TRUE(QFile::exists(gridFile));
+    EXPECT_GT(windows(gui), 0);
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }

@@ -121,8 +121,8 @@ TEST(GetModesReports, ResultsFileThatCannotBeOpenedIsReportedWhole)
     const get_modes_test::Run r = run_commands(dir, road(", coef_file_name : \"nodir/horn1.bin\"", "12.0"));
     EXPECT_EQ(r.exit_status, 1) << r.screen;
     const std::vector<std::string> wanted = {" ERROR: Message from object horn1",
-                                             " Could not open binary file nodir/horn1.bin for writing",
-                                             " No such file or directory", " Command file t.kmd line 7"};
+                                             " Could not open binary file nodir/horn1.bin for writing: No such file or",
+                                             " directory", " Command file t.kmd line 7"};
     EXPECT_EQ(block(r.screen, wanted.front()), wanted) << r.screen;
     EXPECT_TRUE(has(r.screen, " #3/3     12.000 GHz")) << r.screen;
     EXPECT_FALSE(dir.exists("nodir"));

@@ -329,7 +329,7 @@ TEST_F(HornField, SharedRefusalsReadTheSameForFarAndNearBlocks)
          "horn2",
          1,
          1,
-         " ERROR: Message from object horn2\n Binary file bad.bin is truncated\n \n"},
+         " ERROR: Message from object horn2\n Unexpected format of file\n bad.bin\n \n"},
         {"frequency the run did not store",
          [&] {
              run.radiated_power.resize(1);

@@ -1,10 +1,13 @@
 // results_file_e2e_test.cpp — zoral-analysis asked for the far field of a horn whose analysis it
-// must read from the binary results file the object names, when that file is not a results file:
-// the whole report names the object, the fault, the file and the command.
+// must read from the binary results file the object names, when that file is not a results file or
+// a damaged one: the whole report names the object, the fault, the file and the command, and the
+// field file is not written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,9 @@ TEST(ResultsFileRun, AFileThatIsNotAResultsFileIsNamedInTheReport)
           " Command file t.kmd line 9"}},
         {"a results file cut short",
          titled(2, 200),
-         {" ERROR: Message from object horn1", " Binary file horn1.bin is truncated", " Command file t.kmd line 9"}},
+         {" ERROR: Message from object horn1",
+          " Binary file horn1.bin is truncated in its header record: it holds 200 bytes,",
+          " the record ends at byte 216", " Command file t.kmd line 9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +86,160 @@ TEST(ResultsFileRun, AFileThatIsNotAResultsFileIsNamedInTheReport)
         EXPECT_FALSE(dir.exists("cut1.cut"));
         EXPECT_EQ(dir.read("horn1.bin"), c.bytes);  // a file that is not ours is never written over
     }
+}
+
+// The example horn analysed with its outside (examples/horn_analysis.kmd), once per test process:
+// its objects, its results file horn1.bin and its pattern.edi. Empty when the run failed.
+const zoral_test::ScratchDir& example_run(bool& ran)
+{
+    static zoral_test::ScratchDir dir("zoral_e2e_results_example_");
+    static const bool ok = [] {
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_WAIT_POLICY=passive"};
+        const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+        return zoral_test::run_in(dir.path(), {kmd, "e.out", "e.log"}, options).exit_status == 0;
+    }();
+    ran = ok;
+    return dir;
+}
+
+template <class T>
+void put(std::string& bytes, std::size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// The example's objects read back, the analysis named on its results file without a run, and the
+// pattern as an EDI field file: get_field loads horn1.bin.
+const std::string kReload =
+    "files read all horn.kob\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+    "command object pattern_edi create spherical_cut\n"
+    "command object pattern_edi set ( file_name : \"pattern.edi\", polarisation : linear, near_far : far, "
+    "theta_range : struct( start : 0.0, end : 180.0, np : 181 ), phi_range : struct( start : 0.0, end : 90.0, "
+    "np : 3 ) )\n"
+    "command object pattern_edi get_field ( source : ref(horn1) )\n"
+    "quit\n";
+
+// The results file of the example horn (32 aperture rows, 3 frequencies, 318 exterior current rows,
+// 124 type-0 basis centres: 65208 bytes) damaged in one place per row: each damage is refused before
+// a value is used, the report names the file, the record and what disagrees, the run fails, and
+// get_field writes no field file: none where there was none, and an earlier one stays byte for byte.
+TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
+{
+    bool ran = false;
+    const zoral_test::ScratchDir& example = example_run(ran);
+    ASSERT_TRUE(ran);
+    const std::string good = example.read("horn1.bin");
+    ASSERT_EQ(good.size(), 65208u);
+    struct Row {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        std::vector<std::string> report;  // the object's report, up to the command's place
+    };
+    const std::string at = " Command file t.kmd line 6";
+    const std::vector<Row> rows = {
+        {"the first frequency's exterior current count set to 0",
+         [](std::string& b) { put<std::int32_t>(b, 140, 0); },
+         {" Binary file horn1.bin holds 65208 bytes where its counts give 15648: 49560",
+          " bytes follow its frequency record"}},
+        {"64 bytes appended",
+         [](std::string& b) { b += std::string(64, '\0'); },
+         {" Binary file horn1.bin holds 65272 bytes where its counts give 65208: 64 bytes",
+          " follow its frequency record"}},
+        {"cut short in the exterior currents",
+         [](std::string& b) { b.resize(40000); },
+         {" Binary file horn1.bin is truncated in its exterior current record: it holds",
+          " 40000 bytes, the record ends at byte 51240"}},
+        {"cut short by its last byte",
+         [](std::string& b) { b.pop_back(); },
+         {" Binary file horn1.bin is truncated in its frequency record: it holds 65207",
+          " bytes, the record ends at byte 65208"}},
+        {"a title byte changed", [](std::string& b) { b[100] = 'x'; }, {" Unexpected format of file", " horn1.bin"}},
+        {"version 3",
+         [](std::string& b) { put<std::int32_t>(b, 132, 3); },
+         {" Unexpected format of file", " horn1.bin"}},
+        {"2147483647 aperture rows",
+         [](std::string& b) { put<std::int32_t>(b, 136, 0x7fffffff); },
+         {" Binary file horn1.bin is truncated in its aperture record: it holds 65208",
+          " bytes, the record ends at byte 1030792150776"}},
+        {"-5 aperture rows",
+         [](std::string& b) { put<std::int32_t>(b, 136, -5); },
+         {" Binary file horn1.bin, header record: -5 aperture rows (at least 1)"}},
+        {"no frequency",
+         [](std::string& b) { put<std::int32_t>(b, 144, 0); },
+         {" Binary file horn1.bin, header record: 0 frequencies (at least 1)"}},
+        {"5 frequencies",
+         [](std::string& b) { put<std::int32_t>(b, 144, 5); },
+         {" Binary file horn1.bin is truncated in its exterior current record: it holds",
+          " 65208 bytes, the record ends at byte 80808"}},
+        {"more aperture modes than rows",
+         [](std::string& b) { put<std::int32_t>(b, 148, 33); },
+         {" Binary file horn1.bin, header record: 33 aperture modes (1 to its 32 aperture", " rows)"}},
+        {"one exterior current row more",
+         [](std::string& b) { put<std::int32_t>(b, 140, 319); },
+         {" Binary file horn1.bin, header record: 319 exterior current rows, an odd number:",
+          " each exterior basis function has two"}},
+        {"two exterior current rows more",
+         [](std::string& b) { put<std::int32_t>(b, 140, 320); },
+         {" Binary file horn1.bin, header record: 159 exterior basis functions where its",
+          " 320 exterior current rows give 160"}},
+        {"an exterior node more",
+         [](std::string& b) { put<std::int32_t>(b, 184, 322); },
+         {" Binary file horn1.bin, header record: 322 exterior nodes where its 318 exterior",
+          " current rows give 321"}},
+        {"more type-0 basis centres than basis functions",
+         [](std::string& b) { put<std::int32_t>(b, 51240, 200); },
+         {" Binary file horn1.bin, exterior counts record: 200 type-0 basis centres (0 to",
+          " its 159 exterior basis functions)"}},
+    };
+    // The reload in a folder of its own with the results file given, and an earlier field file.
+    const auto reload = [&](const zoral_test::ScratchDir& dir, const std::string& bin, bool earlier) {
+        dir.write("horn.kob", example.read("horn.kob"));
+        dir.write("horn1.bin", bin);
+        if (earlier)
+            dir.write("pattern.edi", example.read("pattern.edi"));
+        dir.write("t.kmd", kReload);
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        return zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string damaged = good;
+        row.damage(damaged);
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier ? "over an earlier field file" : "no field file before");
+            const zoral_test::ScratchDir dir("zoral_e2e_results_damaged_");
+            const zoral_test::RunResult r = reload(dir, damaged, earlier);
+            ASSERT_TRUE(r.started);
+            EXPECT_EQ(r.exit_status, 1) << r.out;
+            std::string wanted = " ERROR: Message from object horn1\n";
+            for (const std::string& line : row.report)
+                wanted += line + "\n";
+            wanted += at +
+                      "\n \n ERROR: Message from object pattern_edi\n"
+                      " Error in subroutine called from FIELD_STORAGE_MESSAGE\n" +
+                      at + "\n \n \n ----- END OF TASKS -----     Completed at *\n \n";
+            EXPECT_EQ(zoral_test::error_reports(r.out), wanted) << r.out;
+            if (earlier)
+                EXPECT_EQ(dir.read("pattern.edi"), example.read("pattern.edi"));
+            else
+                EXPECT_FALSE(dir.exists("pattern.edi"));
+            EXPECT_EQ(dir.read("horn1.bin"), damaged);
+        }
+    }
+    // The file as written loads, and its field is written.
+    const zoral_test::ScratchDir dir("zoral_e2e_results_good_");
+    const zoral_test::RunResult r = reload(dir, good, false);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(zoral_test::error_reports(r.out), "") << r.out;
+    EXPECT_TRUE(dir.exists("pattern.edi"));
 }
 
 }  // namespace

@@ -545,8 +545,9 @@ void edi_close(FIELD_STORAGE_RECORD& rec, bool complete, int& status)
     if (!w.open)
         return;
     w.open = false;
-    // An abandoned add run leaves the file as it was, as the legacy files do.
-    if (w.add && !complete) {
+    // An abandoned run writes nothing, as the legacy files do: a new file is not made (its zeros
+    // would read as a field), and an existing one, added to or not, stays as it was.
+    if (!complete) {
         edi_discard_file(&w.handle);
         return;
     }

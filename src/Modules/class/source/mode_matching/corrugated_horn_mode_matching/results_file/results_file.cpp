@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/platform/atomic_file.h"
@@ -126,14 +126,17 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
     w.put(r.radiated_power.data(), r.radiated_power.size());
     w.put(r.refl_coef.data(), r.refl_coef.size());
 
-    // A file that cannot be opened is reported in the analysis's own words, with the system's
-    // reason below; a failed write (a full disk) in the writer's, which names file and reason.
+    // A file that cannot be opened is reported in the analysis's own words with the system's reason
+    // (or the kind of what stands there) in the same text; a failed write (a full disk) in the
+    // writer's, which names file and reason.
     AtomicFile file;
     std::string error;
     if (file.open(name, error) != 0) {
-        const std::string prefix = "Cannot open file " + name + ": ";
-        OM_MESSAGE_LINE(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
-        return report(object, status, "Could not open binary file " + name + " for writing");
+        std::string reason = error;
+        for (const std::string& prefix : {"Cannot open file " + name + ": ", "Cannot write file " + name + ": "})
+            if (reason.starts_with(prefix))
+                reason.erase(0, prefix.size());
+        return report(object, status, "Could not open binary file " + name + " for writing: " + reason);
     }
     file.write(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
     if (file.commit(error) != 0)
@@ -141,35 +144,6 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
 }
 
 // ---- reading ---------------------------------------------------------------------------------
-
-// A bounded view of the file's bytes: every take checks what is left, so no count read from
-// the file can make the reader run past its end.
-struct Cursor {
-    const unsigned char* p;
-    std::size_t left;
-
-    template <class T>
-    bool take(T& v)
-    {
-        if (left < sizeof(T))
-            return false;
-        std::memcpy(&v, p, sizeof(T));
-        p += sizeof(T);
-        left -= sizeof(T);
-        return true;
-    }
-    // Marks the next count * size bytes and returns where they start; nullptr when the file is
-    // shorter (the product is checked before it is formed).
-    const unsigned char* span(std::uint64_t count, std::uint64_t size)
-    {
-        if (size != 0 && count > left / size)
-            return nullptr;
-        const unsigned char* at = p;
-        p += count * size;
-        left -= static_cast<std::size_t>(count * size);
-        return at;
-    }
-};
 
 // Where each array of the file starts, found before anything in the record is touched.
 struct Parsed {
@@ -183,60 +157,162 @@ struct Parsed {
     const unsigned char* frequency = nullptr;
 };
 
-std::optional<Parsed> parse(const std::vector<unsigned char>& bytes, bool& format_error)
+// Byte counts of records whose counts come from the file: two counts below 2^31 and a record of a
+// few hundred bytes per cell can pass 2^64, so they are summed in 128 bits.
+using Length = unsigned __int128;
+
+std::string length_text(Length n)
 {
-    Parsed f;
-    Cursor c{bytes.data(), bytes.size()};
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return digits;
+}
+
+template <class T>
+T take_at(const std::vector<unsigned char>& bytes, std::size_t offset)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+// Checks the whole file against what its counts say, before a single value is used: the title and
+// version, every count against its bound, each record within the file and the file ending with its
+// frequency record. Empty on success, with f filled; else what disagrees, naming the file and the
+// record. format_error: the file is no results file at all (another title, another version).
+std::string parse(const std::vector<unsigned char>& bytes, const std::string& name, Parsed& f, bool& format_error)
+{
     format_error = false;
-    const unsigned char* title = c.span(kTitleLength, 1);
-    std::int32_t version = 0;
-    if (title == nullptr || !c.take(version))
-        return std::nullopt;
-    if (std::memcmp(title, title_text().data(), kTitleLength) != 0 || (version != 1 && version != 2)) {
+    const std::size_t size = bytes.size();
+    const std::string title = title_text();
+    const std::string file = "Binary file " + name;
+    const auto truncated = [&](const char* record, Length end) {
+        return file + " is truncated in its " + record + ": it holds " + std::to_string(size) +
+               " bytes, the record ends at byte " + length_text(end);
+    };
+    // A title cut short is still recognised as ours; anything else is another kind of file.
+    if (std::memcmp(bytes.data(), title.data(), std::min<std::size_t>(size, kTitleLength)) != 0) {
         format_error = true;
-        return std::nullopt;
+        return {};
+    }
+    if (size < kTitleLength + 4)
+        return truncated("title record", kTitleLength + 4);
+    const std::int32_t version = take_at<std::int32_t>(bytes, kTitleLength);
+    if (version != 1 && version != 2) {
+        format_error = true;
+        return {};
     }
     f.version = version;
-    if (!c.take(f.nr) || !c.take(f.nc) || !c.take(f.nf) || !c.take(f.n_modes) || !c.take(f.order) || !c.take(f.kind) ||
-        !c.take(f.polarisation))
-        return std::nullopt;
-    if (version == 2 && !c.take(f.ratio))
-        return std::nullopt;
-    if (!c.take(f.n_basis) || !c.take(f.n_nodes) || !c.take(f.n_pieces) || !c.take(f.radius))
-        return std::nullopt;
-    if (version == 2 && !c.take(f.wall))
-        return std::nullopt;
-    if (!c.take(f.rotation))
-        return std::nullopt;
-    if (version == 1) {
-        f.wall = 3.3e7;  // the copper-like default of files without a wall value
-        f.ratio = cplx{};
+    const std::size_t header_end = version == 2 ? 216 : 192;
+    if (size < header_end)
+        return truncated("header record", header_end);
+    std::size_t at = 136;
+    const auto next_int = [&] {
+        const auto v = take_at<std::int32_t>(bytes, at);
+        at += 4;
+        return v;
+    };
+    const auto next_double = [&] {
+        const auto v = take_at<double>(bytes, at);
+        at += 8;
+        return v;
+    };
+    f.nr = next_int();
+    f.nc = next_int();
+    f.nf = next_int();
+    f.n_modes = next_int();
+    f.order = next_int();
+    f.kind = next_int();
+    f.polarisation = next_int();
+    if (version == 2) {
+        const double re = next_double(), im = next_double();
+        f.ratio = cplx{re, im};
     }
-    // A negative count sizes nothing.
-    f.nr = f.nr < 0 ? 0 : f.nr;
-    f.nf = f.nf < 0 ? 0 : f.nf;
-    const std::uint64_t nr = static_cast<std::uint64_t>(f.nr), nf = static_cast<std::uint64_t>(f.nf);
-    const std::uint64_t cells = nr * nf;  // both below 2^31: no overflow
-    if ((f.aperture_c = c.span(cells, 8 * sizeof(cplx))) == nullptr ||
-        (f.aperture_r = c.span(nr, 6 * sizeof(double))) == nullptr ||
-        (f.aperture_kc = c.span(cells, 2 * sizeof(double))) == nullptr)
-        return std::nullopt;
+    f.n_basis = next_int();
+    f.n_nodes = next_int();
+    f.n_pieces = next_int();
+    f.radius = next_double();
+    f.wall = version == 2 ? next_double() : 3.3e7;  // the copper-like default of files without a wall value
+    f.rotation = next_double();
+
+    // The counts against their bounds. A run has at least one aperture row, one mode and one
+    // frequency; its exterior solution, when it has one, has two current rows per basis function,
+    // three nodes more than current rows and two pieces per row.
+    const std::string header = file + ", header record: ";
+    const auto count = [](std::int32_t n, const char* what) { return std::to_string(n) + " " + what; };
+    if (f.nr < 1)
+        return header + count(f.nr, "aperture rows") + " (at least 1)";
+    if (f.nf < 1)
+        return header + count(f.nf, "frequencies") + " (at least 1)";
+    if (f.n_modes < 1 || f.n_modes > f.nr)
+        return header + count(f.n_modes, "aperture modes") + " (1 to its " + count(f.nr, "aperture rows") + ")";
+    if (f.nc < 0)
+        return header + count(f.nc, "exterior current rows") + " (0 or more)";
     if (f.nc > 0) {
-        const std::uint64_t nc = static_cast<std::uint64_t>(f.nc);
-        const std::uint64_t nn = static_cast<std::uint64_t>(f.n_nodes < 0 ? 0 : f.n_nodes);
-        if ((f.currents = c.span(nc * nf, 2 * sizeof(cplx))) == nullptr ||
-            (f.nodes = c.span(nn, 2 * sizeof(double))) == nullptr || !c.take(f.np) || !c.take(f.nq))
-            return std::nullopt;
-        f.np = f.np < 0 ? 0 : f.np;
-        f.nq = f.nq < 0 ? 0 : f.nq;
-        const std::uint64_t np = static_cast<std::uint64_t>(f.np), nq = static_cast<std::uint64_t>(f.nq);
-        if ((f.type0 = c.span(np, 2 * sizeof(double))) == nullptr || c.span(np * nf, 2 * sizeof(cplx)) == nullptr ||
-            (f.type2 = c.span(nq, 2 * sizeof(double))) == nullptr || c.span(nq * nf, 2 * sizeof(cplx)) == nullptr)
-            return std::nullopt;
+        const std::string rows = " where its " + count(f.nc, "exterior current rows") + " give ";
+        if (f.nc % 2 != 0)
+            return header + count(f.nc, "exterior current rows") +
+                   ", an odd number: each exterior basis function has two";
+        if (f.n_basis != f.nc / 2)
+            return header + count(f.n_basis, "exterior basis functions") + rows + std::to_string(f.nc / 2);
+        if (f.n_nodes != f.nc + 3)
+            return header + count(f.n_nodes, "exterior nodes") + rows + std::to_string(f.nc + 3);
+        if (static_cast<std::int64_t>(f.n_pieces) != 2 * static_cast<std::int64_t>(f.nc))
+            return header + count(f.n_pieces, "exterior pieces") + rows +
+                   std::to_string(2 * static_cast<std::int64_t>(f.nc));
     }
-    if ((f.frequency = c.span(nf, sizeof(double) + sizeof(cplx))) == nullptr)
-        return std::nullopt;
-    return f;
+
+    // Each record where the counts put it, within the file.
+    const Length nr = static_cast<Length>(f.nr), nf = static_cast<Length>(f.nf), nc = static_cast<Length>(f.nc);
+    Length end = header_end;
+    const auto record = [&](const char* what, Length length) -> std::string {
+        end += length;
+        return end > size ? truncated(what, end) : std::string();
+    };
+    const std::size_t aperture = static_cast<std::size_t>(end);
+    if (std::string fault = record("aperture record", 144 * nr * nf + 48 * nr); !fault.empty())
+        return fault;
+    f.aperture_c = bytes.data() + aperture;
+    f.aperture_r = f.aperture_c + 128 * static_cast<std::size_t>(nr * nf);
+    f.aperture_kc = f.aperture_r + 48 * static_cast<std::size_t>(nr);
+    if (f.nc > 0) {
+        const std::size_t currents = static_cast<std::size_t>(end);
+        const Length nn = static_cast<Length>(f.n_nodes);
+        if (std::string fault = record("exterior current record", 32 * nc * nf + 16 * nn); !fault.empty())
+            return fault;
+        f.currents = bytes.data() + currents;
+        f.nodes = f.currents + 32 * static_cast<std::size_t>(nc * nf);
+        const std::size_t counts = static_cast<std::size_t>(end);
+        if (std::string fault = record("exterior counts record", 8); !fault.empty())
+            return fault;
+        f.np = take_at<std::int32_t>(bytes, counts);
+        f.nq = take_at<std::int32_t>(bytes, counts + 4);
+        // Every basis centre is one of the basis functions' (a junction's may be both kinds).
+        const std::string counted = file + ", exterior counts record: ";
+        for (const auto& [n, what] : {std::pair{f.np, "type-0 basis centres"}, std::pair{f.nq, "type-2 basis centres"}})
+            if (n < 0 || n > f.n_basis)
+                return counted + count(n, what) + " (0 to its " + count(f.n_basis, "exterior basis functions") + ")";
+        const std::size_t type0 = static_cast<std::size_t>(end);
+        const Length np = static_cast<Length>(f.np), nq = static_cast<Length>(f.nq);
+        if (std::string fault = record("type-0 record", 16 * np + 32 * np * nf); !fault.empty())
+            return fault;
+        const std::size_t type2 = static_cast<std::size_t>(end);
+        if (std::string fault = record("type-2 record", 16 * nq + 32 * nq * nf); !fault.empty())
+            return fault;
+        f.type0 = bytes.data() + type0;
+        f.type2 = bytes.data() + type2;
+    }
+    const std::size_t frequency = static_cast<std::size_t>(end);
+    if (std::string fault = record("frequency record", 24 * nf); !fault.empty())
+        return fault;
+    f.frequency = bytes.data() + frequency;
+    if (end != size)
+        return file + " holds " + std::to_string(size) + " bytes where its counts give " + length_text(end) + ": " +
+               length_text(size - end) + " bytes follow its frequency record";
+    return {};
 }
 
 template <class T>
@@ -378,19 +454,16 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
     if (!read_ok)
         return report(object, status, "Could not read binary file " + name);
     bool format_error = false;
-    const std::optional<Parsed> parsed = parse(bytes, format_error);
+    Parsed parsed;
+    const std::string fault = parse(bytes, name, parsed, format_error);
     if (format_error) {
         OM_MESSAGE_LINE(name);  // the line below names the file the text ends with
         return report(object, status, "Unexpected format of file");
     }
-    if (!parsed)
-        return report(object, status, "Binary file " + name + " is truncated");
-    // Counts the file's own lengths do not bound: a negative one is refused before it reaches the
-    // record, where it would stand beside arrays of another length.
-    if (parsed->nc > 0 && (parsed->n_nodes < 0 || parsed->n_basis < 0 || parsed->n_pieces < 0))
-        return report(object, status, "Inconsistent results in binary file " + name);
+    if (!fault.empty())
+        return report(object, status, fault);
     try {
-        apply(*parsed, r);
+        apply(parsed, r);
     } catch (const std::bad_alloc&) {
         // Counts were zeroed before each reallocation, so the next set-up starts afresh.
         return report(object, status, "Could not allocate memory");
