@@ -8,6 +8,7 @@
 #include "HornWidgetGL.h"
 #include "ProjectFile.h"
 #include "app_example_fixture.h"
+#include "results_tree_support.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,21 +51,8 @@ struct ShellRevert : ExampleOpen {
 QAction* treeEntry(zoral::analysis::AnalysisManager& tree, const QString& tag, const QString& entry)
 {
     tree.expandAll();
-    const QAbstractItemModel* model = tree.model();
-    QModelIndex row;
-    for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
-        if (zoral::analysis::DomModel::nodeFromIndex(model->index(r, 0)).toElement().tagName() == tag)
-            row = model->index(r, 0);
-    if (!row.isValid())
-        return nullptr;
-    tree.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
-    tree.selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
-    tree.buildContextMenu();
-    for (QAction* a : tree.contextMenu().actions())
-        if (a->text() == entry && a->isEnabled())
-            return a;
-    return nullptr;
+    const QModelIndex row = findRow(tree.model(), {}, tag);
+    return row.isValid() ? rowMenuEntry(tree, row, entry) : nullptr;
 }
 
 }  // namespace
