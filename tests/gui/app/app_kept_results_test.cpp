@@ -1,21 +1,39 @@
-// app_kept_results_test.cpp — what a Save keeps of the user's results, through the main window
-// with the real zoral-analysis: plot windows whose result file cannot be read when the project is
-// opened again keep every saved curve (and say so), and the curves come back once the file is
-// mended.
+// app_kept_results_test.cpp — what a Save keeps of the user's work, through the main window with
+// the real zoral-analysis: plot windows whose result file cannot be read when the project is opened
+// again keep every saved curve (and say so), and the curves come back once the file is mended; the
+// results tree's reverts to a run's design and a tolerance study leave the project's own output
+// files as they were, so that the saved project runs in zoral-analysis as before.
+#include "AnalysisSetupController.h"
+#include "AnalysisTab.h"
 #include "AnalysisViewer.h"
 #include "FancyTabWidget.h"
+#include "GoalWizard.h"
+#include "OptimStart.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
 #include "PlotCurve.h"
 #include "PlotWidget.h"
+#include "ProgressOptimisation.h"
 #include "ProjectFile.h"
 #include "TabStates.h"
+#include "ToleranceDialog.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
+#include "ZoralProxy.h"
+#include "analysis_run.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "gui_test_support.h"
 #include "results_tree_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -26,16 +44,6 @@ using namespace zoral::app;
 using namespace app_test;
 
 namespace {
-
-std::string joined(const QStringList& lines) { return lines.join("\n---\n").toStdString(); }
-
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
 
 // Every "PlotCurve" element of a saved project file, as its bytes stand there.
 QStringList curveElements(const QByteArray& project)
@@ -219,5 +227,194 @@ TEST_F(KeptResults, PlotWindowsOfAnUnreadableResultFileKeepTheirCurvesThroughASa
             picture(gui, "kept_curves_mended");
         ASSERT_NO_FATAL_FAILURE(save(gui));
         EXPECT_EQ(curveElements(bytesOf(file)).join("\n").toStdString(), savedCurves.join("\n").toStdString());
+    }
+}
+
+namespace {
+
+// The block of an object file that defines the object ("name  class" to its closing parenthesis);
+// empty when the file defines none of that name.
+QString objectBlock(const QString& objectFile, const QString& name)
+{
+    const QString text = QString::fromUtf8(bytesOf(objectFile));
+    const QRegularExpression block("(^|\\n)(" + QRegularExpression::escape(name) + " +[a-z_]+ *\\n\\(.*?\\n\\))",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    return block.match(text).captured(2);
+}
+
+// The example's result files, as its command file writes them.
+const QStringList kResults = {"horn1.edi", "horn1.bin", "pattern.cut", "pattern.edi"};
+
+// The project run by zoral-analysis from the console in its folder, as its command file runs it:
+// the exit status, which of the example's result files the run wrote (the old ones removed first)
+// and the beam figures of its out file.
+struct ConsoleRun {
+    int status = -1;
+    QStringList written;
+    std::vector<std::string> figures;
+    std::string screen;
+};
+ConsoleRun runInConsole(const QString& project)
+{
+    const QDir folder = QFileInfo(project).absoluteDir();
+    for (const QString& f : kResults)
+        QFile::remove(folder.filePath(f));
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.deadline_seconds = 300;
+    const zoral_test::RunResult run =
+        zoral_test::run_in(folder.absolutePath().toStdString(),
+                           {QFileInfo(project).fileName().toStdString(), "horn.out", "horn.log"}, options);
+    ConsoleRun console;
+    console.status = run.exit_status;
+    console.screen = run.out;
+    for (const QString& f : kResults)
+        if (QFileInfo(folder.filePath(f)).size() > 0)
+            console.written << f;
+    console.figures = gui_test::beamFigures(zoral_test::read_text(folder.filePath("horn.out").toStdString()));
+    return console;
+}
+
+// The saved project as the user has it after a step: its analysis keeps the result files the user
+// named and the project no object of a run, and zoral-analysis runs it from the console as before:
+// exit 0, every result file written, the beam figures of the design it holds.
+void expectItRunsAsBefore(const QString& project, const std::vector<std::string>& figures)
+{
+    const QString objects = dataFolderOf(project) + "/geometry.kob";
+    const QString analysis = objectBlock(objects, "horn1");
+    EXPECT_TRUE(analysis.contains("  output_file_name : horn1.edi,\n  coef_file_name   : horn1.bin"))
+        << analysis.toStdString();
+    const QString text = QString::fromUtf8(bytesOf(objects));
+    for (const char* runObject : {"horn1_cut", "legacyCut"})
+        EXPECT_FALSE(text.contains(runObject)) << runObject << "\n" << text.toStdString();
+    const ConsoleRun console = runInConsole(project);
+    EXPECT_EQ(console.status, 0) << console.screen;
+    EXPECT_EQ(console.written.join(" ").toStdString(), kResults.join(" ").toStdString()) << console.screen;
+    EXPECT_EQ(console.figures, figures);
+}
+
+}  // namespace
+
+// "Revert to this design..." from an analysis run's menu, as the user picks it, and then a
+// tolerance study of one sample (which saves the project with its run): after each, the saved
+// project's analysis keeps its own result files (horn1.edi, horn1.bin), the run's cut object is
+// not taken, and zoral-analysis runs the project from the console as before.
+TEST_F(KeptResults, RevertToAnAnalysisRunAndAToleranceStudyLeaveTheProjectRunningAsBefore)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    const ConsoleRun before = runInConsole(file);
+    ASSERT_EQ(before.status, 0) << before.screen;
+    ASSERT_EQ(before.written, kResults);
+    ASSERT_FALSE(before.figures.empty());
+
+    bool failed = false;
+    analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Analysis", {}, "Revert to this design..."));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_TRUE(gui.project()->hasValidHorn());
+    ASSERT_NO_FATAL_FAILURE(save(gui));
+    {
+        SCOPED_TRACE("Revert to this design...");
+        expectItRunsAsBefore(file, before.figures);
+    }
+
+    ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([](analysis::ToleranceDialog& dialog) {
+        typeInto(dialog.samplesEdit()->lineEdit(), "1", Qt::Key_Tab);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    int runs = 0;
+    finishRuns(answers, &runs, &failed);
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+    settle();
+    ASSERT_EQ(runs, 1) << joined(messageTexts());
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(gui.project()->isClean());
+    SCOPED_TRACE("a tolerance study");
+    expectItRunsAsBefore(file, before.figures);
+}
+
+// A short optimisation of the flare's aperture radius for the return loss (the project then holds
+// the optimised horn), then "Revert to design before optimisation" and "Revert to optimised
+// design" from its run's menu: after each, the saved project's analysis keeps its own result files
+// and zoral-analysis runs the project from the console with the figures of the design taken back.
+TEST_F(KeptResults, RevertsToAnOptimisationsDesignsLeaveTheProjectRunningAsBefore)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    const ConsoleRun before = runInConsole(file);
+    ASSERT_EQ(before.status, 0) << before.screen;
+    ASSERT_FALSE(before.figures.empty());
+
+    HornProject& project = *gui.project();
+    project.ensureOptimiser();
+    const link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    optimisation::VariableModel* variables = project.variableModel();
+    variables->createVariable("a", "output_radius", flare);
+    ASSERT_EQ(variables->rowCount(), 1);
+    using V = optimisation::VariableModel;
+    variables->setData(variables->index(0, V::kLowerBound), QVariant::fromValue(kavro::Real(20.0)));
+    variables->setData(variables->index(0, V::kUpperBound), QVariant::fromValue(kavro::Real(26.0)));
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    goals->actionAddGoal();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    wizard.typePage()->button(1)->click();
+    wizard.next();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), optimisation::GoalWizard::SpecificationPage);
+    wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->setReal(kavro::Real(40.0));
+    wizard.findChild<QRadioButton*>("maximiseButton")->click();
+    wizard.accept();
+    ASSERT_EQ(project.stage(), 400);
+    {
+        ModalAnswers answers;
+        answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+            launcher.algorithmBox()->setCurrentText("least_squares");
+            launcher.iterationsBox()->setValue(2);
+            emit launcher.iterationsBox()->editingFinished();
+            launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        user.answers.push_back(QMessageBox::Ok);  // the launch saves the changed project first
+        bool ended = false;
+        answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+            if (QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok); ok->isEnabled() && !ended) {
+                ended = true;
+                ok->click();
+            }
+        });
+        gui.form().action(ActionId::Optimise)->trigger();
+        settle();
+        ASSERT_TRUE(ended);
+    }
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_TRUE(gui.project()->isClean());
+    const ConsoleRun optimised = runInConsole(file);
+    ASSERT_EQ(optimised.status, 0) << optimised.screen;
+    ASSERT_EQ(optimised.written, kResults);
+    // The optimiser moved the aperture: the two designs tell apart by their figures.
+    ASSERT_NE(optimised.figures, before.figures);
+
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    struct Revert {
+        const char* entry;
+        const std::vector<std::string>& figures;  // of the design taken back
+    };
+    const Revert reverts[] = {{"Revert to design before optimisation", before.figures},
+                              {"Revert to optimised design", optimised.figures}};
+    for (const Revert& revert : reverts) {
+        SCOPED_TRACE(revert.entry);
+        gui_test::userMessages().clear();
+        ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Optimisation", {}, revert.entry));
+        EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+        ASSERT_TRUE(gui.project()->hasValidHorn());
+        ASSERT_NO_FATAL_FAILURE(save(gui));
+        expectItRunsAsBefore(file, revert.figures);
     }
 }
