@@ -6,6 +6,7 @@
 #include "AnalysisSetupController.h"
 #include "AnalysisTab.h"
 #include "AnalysisViewer.h"
+#include "CurrentPlotDialog.h"
 #include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "OptimStart.h"
@@ -417,4 +418,76 @@ TEST_F(KeptResults, RevertsToAnOptimisationsDesignsLeaveTheProjectRunningAsBefor
         ASSERT_NO_FATAL_FAILURE(save(gui));
         expectItRunsAsBefore(file, revert.figures);
     }
+}
+
+// A 3D result window of a run's surface currents is saved; the run's binary results file is then
+// cut short. A new window of the same plot, which zoral-analysis now refuses, is not made (the
+// refusal is told), and Save leaves the project file byte for byte as it was. Opened again, the
+// saved window stays, says that its plot could not be made and is saved unchanged; the file
+// mended, its next request draws it, and the project opens with the plot drawn again.
+TEST_F(KeptResults, AThreeDViewThatCannotBeMadeIsNotSavedAndASavedOneIsKept)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    auto* detailed = gui.analysisSetup().analysisTab()->findChild<QCheckBox*>("checkBoxDetailedAnalysis");
+    ASSERT_TRUE(detailed);
+    if (!detailed->isChecked())
+        detailed->click();
+    bool failed = false;
+    analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    const auto threeDWindows = [&] {
+        QList<analysis::CurrentPlotDialog*> windows;
+        for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+            if (auto* view = qobject_cast<analysis::CurrentPlotDialog*>(sub->widget()))
+                windows << view;
+        return windows;
+    };
+    ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Surface_Currents", "frequency", "Plot surface currents"));
+    ASSERT_EQ(threeDWindows().size(), 1);
+    ASSERT_FALSE(threeDWindows()[0]->plotWidget()->opaqueRecords().empty());
+    const QString title = "Surface Currents - Analysis_0001 : 14.0 GHz";
+    ASSERT_EQ(threeDWindows()[0]->parentWidget()->windowTitle(), title);
+    ASSERT_NO_FATAL_FAILURE(save(gui));
+    ASSERT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    const QByteArray saved = bytesOf(file);
+    ASSERT_EQ(QString::fromUtf8(saved).count("<Plot3d "), 1);
+
+    const QString results = dataFolderOf(file) + "/Analysis_0001/horn1/reflections.dat";
+    const QByteArray intact = bytesOf(results);
+    writeBytes(results, intact.left(intact.size() / 2));
+    const QString refusal = "ZORAL: ERROR: Binary file horn1/reflections.dat is truncated  ERROR: invalid message  ";
+    ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Surface_Currents", "frequency", "Plot surface currents"));
+    EXPECT_EQ(joined(messageTexts()), refusal.toStdString());
+    EXPECT_EQ(threeDWindows().size(), 1);
+    EXPECT_TRUE(gui.project()->isClean());
+    ASSERT_NO_FATAL_FAILURE(save(gui));
+    EXPECT_EQ(QString::fromUtf8(bytesOf(file)).toStdString(), QString::fromUtf8(saved).toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    EXPECT_EQ(joined(messageTexts()), refusal.toStdString());
+    ASSERT_EQ(threeDWindows().size(), 1);
+    EXPECT_TRUE(threeDWindows()[0]->plotWidget()->opaqueRecords().empty());
+    EXPECT_EQ(threeDWindows()[0]->parentWidget()->windowTitle(), title + " [plot could not be made]");
+    picture(gui, "kept_3d_view_not_made");
+    ASSERT_NO_FATAL_FAILURE(save(gui));
+    EXPECT_EQ(QString::fromUtf8(bytesOf(file)).toStdString(), QString::fromUtf8(saved).toStdString());
+
+    // Mended: the window's next request (its lines switched off) makes the plot, and the title
+    // no longer says otherwise.
+    writeBytes(results, intact);
+    auto* lines = threeDWindows()[0]->findChild<QCheckBox*>("checkBox_lines");
+    ASSERT_TRUE(lines);
+    lines->click();
+    settle();
+    EXPECT_FALSE(threeDWindows()[0]->plotWidget()->opaqueRecords().empty());
+    EXPECT_EQ(threeDWindows()[0]->parentWidget()->windowTitle(), title);
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_EQ(threeDWindows().size(), 1);
+    EXPECT_FALSE(threeDWindows()[0]->plotWidget()->opaqueRecords().empty());
+    EXPECT_EQ(threeDWindows()[0]->parentWidget()->windowTitle(), title);
 }
