@@ -294,6 +294,16 @@ void expectItRunsAsBefore(const QString& project, const std::vector<std::string>
     EXPECT_EQ(console.figures, figures);
 }
 
+// The example project run from the console as it is shipped: every result file written.
+ConsoleRun runsAsShipped(const QString& project)
+{
+    const ConsoleRun run = runInConsole(project);
+    EXPECT_EQ(run.status, 0) << run.screen;
+    EXPECT_EQ(run.written, kResults);
+    EXPECT_FALSE(run.figures.empty());
+    return run;
+}
+
 }  // namespace
 
 // "Revert to this design..." from an analysis run's menu, as the user picks it, and then a
@@ -305,10 +315,8 @@ TEST_F(KeptResults, RevertToAnAnalysisRunAndAToleranceStudyLeaveTheProjectRunnin
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     const QString file = gui.project()->fileName();
-    const ConsoleRun before = runInConsole(file);
-    ASSERT_EQ(before.status, 0) << before.screen;
-    ASSERT_EQ(before.written, kResults);
-    ASSERT_FALSE(before.figures.empty());
+    const ConsoleRun before = runsAsShipped(file);
+    ASSERT_FALSE(HasFailure()) << "the example does not run from the console as shipped";
 
     bool failed = false;
     analyseHorn(gui, failed);
@@ -348,9 +356,8 @@ TEST_F(KeptResults, RevertsToAnOptimisationsDesignsLeaveTheProjectRunningAsBefor
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     const QString file = gui.project()->fileName();
-    const ConsoleRun before = runInConsole(file);
-    ASSERT_EQ(before.status, 0) << before.screen;
-    ASSERT_FALSE(before.figures.empty());
+    const ConsoleRun before = runsAsShipped(file);
+    ASSERT_FALSE(HasFailure()) << "the example does not run from the console as shipped";
 
     HornProject& project = *gui.project();
     project.ensureOptimiser();
