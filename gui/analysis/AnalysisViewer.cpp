@@ -46,7 +46,17 @@ void AnalysisViewer::compareSvgFiles(const QString& first, const QString& second
     addPlotWindow(window, SvgViewer);
 }
 
-void AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title)
+bool AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title)
+{
+    if (dialog->plotRefused()) {
+        delete dialog;
+        return false;
+    }
+    place3DWindow(dialog, title);
+    return true;
+}
+
+void AnalysisViewer::place3DWindow(CurrentPlotDialog* dialog, const QString& title)
 {
     QMdiSubWindow* sub = addSubWindow(dialog);
     sub->setWindowTitle(title);
@@ -71,7 +81,7 @@ void AnalysisViewer::reopenWindows(const QList<ViewState>& windows, PlotHandler&
             auto* dialog = new CurrentPlotDialog(tree);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             if (dialog->loadSaved(window, tree, proxy))
-                add3DWindow(dialog, dialog->title());
+                place3DWindow(dialog, dialog->windowTitle());
             else
                 delete dialog;
         }

@@ -36,14 +36,17 @@ public:
     // The first drawing red, the second black over it; nothing unless both are given.
     void compareSvgFiles(const QString& first, const QString& second);
 
-    // A 3D result window joins the area under its own title, which is also its Window-menu entry.
-    void add3DWindow(CurrentPlotDialog* dialog, const QString& title);
+    // A new 3D result window joins the area under its own title, which is also its Window-menu
+    // entry. One whose plot could not be made is not kept (the user has been told why): it is
+    // deleted, so that no empty window is shown or saved with the project, and false is answered.
+    bool add3DWindow(CurrentPlotDialog* dialog, const QString& title);
 
     // Reopens the saved windows (the children of the project's "AnalysisWindows" list, see
     // savedWindows) in their order: each "PlotWidget" through the plot handler, each "Plot3d"
-    // that names its run as a 3D result window asking the analysis program again; other children
-    // are passed over. progress(done, total) is told before the first child (done 0) and after
-    // each one. Windows opened here are not announced as a change of the project.
+    // that names its run as a 3D result window asking the analysis program again (one whose plot
+    // cannot be made now stays, empty, and keeps its saved state); other children are passed over. progress(done,
+    // total) is told before the first child (done 0) and after each one. Windows opened here are not announced as a
+    // change of the project.
     void reopenWindows(const QList<ViewState>& windows, plot::PlotHandler& handler, AnalysisManager* tree,
                        std::shared_ptr<zoral::link::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
     // The name of the project's list of these windows.
@@ -51,6 +54,9 @@ public:
 
 protected:
     QString windowListName() const override { return listName(); }
+
+private:
+    void place3DWindow(CurrentPlotDialog* dialog, const QString& title);
 };
 
 }  // namespace zoral::analysis

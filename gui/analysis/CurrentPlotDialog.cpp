@@ -183,6 +183,14 @@ void CurrentPlotDialog::buildForm(int kind)
     connect(m_height, qOverload<int>(&QSpinBox::valueChanged), this, &CurrentPlotDialog::calculateExportWidth);
     connect(exportButton, &QPushButton::clicked, this, &CurrentPlotDialog::exportBitmap);
     connect(m_widget, &CurrentPlotWidget::resized, this, &CurrentPlotDialog::viewerResized);
+    // A window read back whose plot could not be made shows its state again once a request of its
+    // settings makes it.
+    connect(m_widget, &CurrentPlotWidget::plotAnswered, this, [this] {
+        if (m_saved && !plotRefused()) {
+            m_saved.reset();
+            setTitle(m_title);
+        }
+    });
 
     if (kind == SurfaceCurrents)
         buildSurfaceCurrentsSettings();
@@ -327,8 +335,13 @@ void CurrentPlotDialog::keyPressEvent(QKeyEvent* event)
         m_widget->handleKeyPress(event);
 }
 
+bool CurrentPlotDialog::plotRefused() const { return m_widget && m_widget->plotRefused(); }
+
 ViewState CurrentPlotDialog::viewState() const
 {
+    // The project keeps the window as it was saved until its plot can be made again.
+    if (m_saved && plotRefused())
+        return *m_saved;
     ViewState plot{"Plot3d", {}, {}};
     plot.set("title", m_title);
     if (m_widget)
@@ -356,7 +369,13 @@ bool CurrentPlotDialog::loadSaved(const ViewState& state, AnalysisManager* tree,
     else
         loadPlot(type == "fieldinsidehorn" ? FieldInsideHorn : SurfaceCurrents, names, frequency, tree,
                  std::move(proxy));
-    setTitle(state.value("title"));
+    m_title = state.value("title");
+    if (plotRefused()) {
+        m_saved = state;
+        setWindowTitle(m_title + " " + tr("[plot could not be made]"));
+    } else {
+        setTitle(m_title);
+    }
     return true;
 }
 

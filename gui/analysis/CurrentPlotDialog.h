@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,11 +40,15 @@ public:
     QSpinBox* exportHeightBox() const { return m_height; }
 
     // A "Plot3d" state with the title, the plot kind, the frequency and the run and analysis the
-    // plot is of ("analysis", "subanalysis").
+    // plot is of ("analysis", "subanalysis"); a window read back whose plot could not be made gives
+    // the state it was read from, unchanged.
     ViewState viewState() const override;
     // Builds and loads the window from such a state, titled as saved; false (nothing asked)
-    // when the state names no run, as elements written before the run was kept do not.
+    // when the state names no run, as elements written before the run was kept do not. A plot
+    // that could not be made leaves the window empty: it keeps the state, and its title says so.
     bool loadSaved(const ViewState& state, AnalysisManager* tree, std::shared_ptr<zoral::link::ZoralProxy> proxy);
+    // Whether the window's plot could not be made (CurrentPlotWidget::plotRefused).
+    bool plotRefused() const;
     // Passes the state to the view, which asks for the plot again; always false (the title is
     // not read back).
     bool restoreViewState(const ViewState& state) override;
@@ -80,7 +85,8 @@ private:
     QCheckBox *m_lines = nullptr, *m_transparency = nullptr;
     QRadioButton *m_log = nullptr, *m_lin = nullptr;
     QString m_title;
-    QStringList m_names;  // the run and the analysis the plot is of
+    QStringList m_names;               // the run and the analysis the plot is of
+    std::optional<ViewState> m_saved;  // the state read back, while its plot could not be made
 };
 
 }  // namespace zoral::analysis

@@ -219,6 +219,7 @@ void CurrentPlotWidget::reloadPlot()
     if (!m_proxy || !m_tree)
         return;
     QString prefix = kPrefix;
+    m_plotRefused = true;  // until the records have come
     try {
         prefix = freePrefix(*m_proxy);
         fetchPlotRecords(prefix);
@@ -235,6 +236,7 @@ void CurrentPlotWidget::reloadPlot()
     } catch (const TError& e) {
         warn(e.message);
     }
+    emit plotAnswered();
 }
 
 void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
@@ -321,6 +323,7 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         return;
     const std::vector<char> reply = progress.reply();
     setRecords(reply);
+    m_plotRefused = false;
 }
 
 void CurrentPlotWidget::setRecords(const std::vector<char>& reply)

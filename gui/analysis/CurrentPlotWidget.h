@@ -71,6 +71,10 @@ public:
     void setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind, double maxRadius,
                  std::shared_ptr<zoral::link::ZoralProxy> proxy);
 
+    // Whether the last request for the plot failed: zoral-analysis refused it, or it could not be
+    // asked (the user has been told why). A view without the analysis program asks nothing.
+    bool plotRefused() const { return m_plotRefused; }
+
     // The reply of a plot request: the records split into the opaque and the see-through list,
     // bounds taken, the view reset and drawn again.
     void setRecords(const std::vector<char>& reply);
@@ -108,6 +112,8 @@ public:
 
 signals:
     void resized();
+    // A request for the plot has been answered (plotRefused tells how).
+    void plotAnswered();
 
 public slots:
     void zoomAll();
@@ -152,6 +158,7 @@ private:
     bool m_linesEnabled = true, m_transparencyEnabled = true, m_logarithmicScale = true;
     QString m_component;
     bool m_needsRebuild = true;
+    bool m_plotRefused = false;
     int m_kind = SurfaceCurrents;
     double m_maxRadius = 2.0;
     unsigned m_displayList = 0;

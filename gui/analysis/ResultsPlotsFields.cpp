@@ -316,12 +316,10 @@ void ResultsPlots::open3DPlots(const QString& key)
             dialog->loadPlot(chosen->kind, names, row.i + 1, m_tree, m_tree->m_proxy);
         const QString title = chosen->titleStart + run + " : " + row.f;
         dialog->setTitle(title);
-        if (AnalysisViewer* viewer = m_tree->m_viewer) {
-            QMdiSubWindow* sub = viewer->addSubWindow(dialog);
-            sub->setWindowTitle(title);
-            viewer->addWindowToList(dialog, title);
-        }
-        dialog->show();
+        if (AnalysisViewer* viewer = m_tree->m_viewer)
+            viewer->add3DWindow(dialog, title);  // a plot that could not be made leaves no window
+        else
+            dialog->show();
     }
 }
 

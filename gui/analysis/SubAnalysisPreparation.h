@@ -52,6 +52,8 @@ public:
     // Gives every analysis of the list whose name was recorded its names back; returns those
     // whose names the run had changed.
     std::vector<link::ClassBasePtr> restore(const std::vector<link::ClassBasePtr>& analyses) const;
+    // Whether the names of the analysis of that name were recorded.
+    bool holds(const std::string& analysis) const { return m_names.count(analysis) > 0; }
 
 private:
     std::map<std::string, std::pair<values::String, values::String>> m_names;  // analysis -> output, coefficients

@@ -185,7 +185,8 @@ void ToleranceDialog::toleranceNameEditingFinished()
                       m_nameQuestion);
 }
 
-void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior)
+void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior,
+                          const RunOutputNames& userNames)
 {
     // A name the folder cannot have, or a folder that cannot be made, registers nothing.
     m_tree->setup()->addTolerance(name);
@@ -224,8 +225,10 @@ void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, con
     ProgressReport progress;
     const bool done = m_compute ? m_compute(progress) : progress.execute(false, m_proxy->channel());
     if (done) {
-        // The project is saved with the run and with the analysis as it was.
+        // The project is saved with the run and with the analysis as it was: its exterior analysis
+        // and the result files the user named.
         analysis->setValueByPath("exterior_analysis", exterior);
+        userNames.restore({analysis});
         if (m_save)
             m_save();
     } else {
@@ -283,12 +286,13 @@ void ToleranceDialog::accept()
             }
         }
         // The perturbed horns are analysed without the exterior; the study writes its own file.
+        const RunOutputNames userNames({analysis});
         setItemAt(analysis, "exterior_analysis", offValueText());
         for (const char* file : {"output_file_name", "coef_file_name"})
             setTextAt(analysis, file, " ");
         const QString name = m_name->text();
         try {
-            run(name, analysis, exterior);
+            run(name, analysis, exterior, userNames);
         } catch (const TError& e) {
             showUserMessage(MessageKind::Warning, tr("Tolerance analysis failed"),
                             tr("An error occurred during the tolerance analysis!\n") + e.message);

@@ -5,6 +5,7 @@
 #pragma once
 #include "AnalysisStart.h"
 #include "MirrorBase.h"
+#include "SubAnalysisPreparation.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -79,7 +80,10 @@ private:
     // Registers the run, computes it, and keeps it (saving the project) or removes it again. The
     // objects go to zoral-analysis before the computation; one it refuses ends the run with its
     // reason (TError), and the run is removed again without a save.
-    void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior);
+    // userNames: the analysis's result files before the study blanked them, given back before the
+    // project is saved with the run.
+    void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior,
+             const RunOutputNames& userNames);
     void showRefusal(const QString& text);
 
     AnalysisManager* m_tree;

@@ -1,5 +1,6 @@
 // ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save and save
 // as, and the project handed to the undo menu and the page controllers.
+#include "AnalysisListModel.h"
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
@@ -10,6 +11,7 @@
 #include "ProjectFile.h"
 #include "ProjectSetup.h"
 #include "ResultsPageController.h"
+#include "RevertedDesign.h"
 #include "TError.h"
 #include "TabStates.h"
 #include "UndoMenu.h"
@@ -243,13 +245,23 @@ void ZoralGUI::revertToDesign(QString objectFile)
                            QMessageBox::Save | QMessageBox::Discard, QMessageBox::NoButton}) == QMessageBox::Save)
         saveProject();
     try {
+        // The run's copy names the run's own files and holds the objects it made for itself: the
+        // design comes back, the project's output files and objects stay its own.
+        const analysis::RevertedDesign design(m_project->analysisList()->analyses(), *m_proxy);
         m_project->clear();
         m_proxy->deleteAllObjects();
         m_proxy->readAllFiles(objectFile.toLocal8Bit().toStdString());
+        design.dropRunObjects(*m_proxy);
         m_project->loadFromAnalysisModule(*m_proxy);
+        const QStringList without = design.restoreOutputFiles(m_project->analysisList()->analyses(), *m_proxy);
         m_geometry->selectionChanged(geometry::TObjectPtr());
         // What the views show is no longer what the project file holds: quitting asks again.
         m_project->undoStack()->resetClean();
+        if (!without.isEmpty())
+            warn(m_mainWindow,
+                 tr("The design taken back holds analyses the project did not have: %1. They write no result "
+                    "files, as the run's own copies named files of the run's folder.")
+                     .arg(without.join(", ")));
     } catch (const TError& e) {
         // The objects are gone from both sides: the views must not keep drawing the old horn.
         m_project->setHornObject(nullptr);

@@ -117,7 +117,8 @@ void CommandCurvePaste::redo()
         for (const QDomElement& e : m_elements)
             root.appendChild(doc.importNode(e, true));
         const QList<PlotCurve*> before = m_window->curves();
-        m_window->fromXml(root);
+        // Pasted curves that cannot be read are told, not kept: the paste adds only what it shows.
+        m_window->readCurves(root, false);
         for (PlotCurve* c : m_window->curves())
             if (!before.contains(c))
                 m_added.append(c);

@@ -235,7 +235,8 @@ PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
         if (m_viewer)
             m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
         window->fromXml(element);
-        return isPlotWindowOpen(window) || !m_viewer ? window : nullptr;  // closed when its data failed
+        // A window read back stays when its data cannot be read (it keeps its saved items).
+        return isPlotWindowOpen(window) || !m_viewer ? window : nullptr;
     }
     if (!curvePlotTypes().contains(type)) {
         inform(m_applicationName + " - Load plots.",
@@ -254,14 +255,27 @@ PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
 PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window,
                                     bool recolour)
 {
+    return placeCurves(setup, curves, window, recolour, nullptr);
+}
+
+QList<int> PlotHandler::restoreCurves(const QList<QDomElement>& curves, PlotWidget* window)
+{
+    QList<int> unread;
+    if (window)
+        placeCurves(nullptr, curves, window, false, &unread);
+    return unread;
+}
+
+PlotWidget* PlotHandler::placeCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window,
+                                     bool recolour, QList<int>* unread)
+{
     const bool created = window == nullptr;
-    QStringList failures;
-    bool missing = false;
-    const QList<PlotCurveParametric*> passed = checkCurveFiles(curves, failures, missing);
+    CurveFailures failures;
+    const QList<PlotCurveParametric*> passed = checkCurveFiles(curves, failures, unread);
     if (created && passed.isEmpty()) {
         // Nothing to show: no empty window is left behind, and the project's windows stay as they were.
-        if (!failures.isEmpty())
-            reportFailedCurves(setup ? setup->title : QString(), failures, missing);
+        if (!failures.lines.isEmpty())
+            reportFailedCurves(setup ? setup->title : QString(), failures);
         return nullptr;
     }
     if (created) {
@@ -271,7 +285,7 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
         if (m_viewer)
             m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
     }
-    PlotWidget* result = attachCurves(passed, failures, missing, window, recolour);
+    PlotWidget* result = attachCurves(passed, failures, window, recolour);
     if (created && result) {
         window->updateAxes();
         window->fitAxis(QwtPlot::xBottom, 0, 0);
@@ -314,19 +328,31 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
     return result;
 }
 
-QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement>& elements, QStringList& failures,
-                                                         bool& missing)
+QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement>& elements, CurveFailures& failures,
+                                                         QList<int>* unread)
 {
     QList<PlotCurveParametric*> passed;
     QSet<QString> unreadable;  // files there that the reader refused, each told once by loadEdiFile
-    for (const QDomElement& e : elements) {
+    failures.kept = unread != nullptr;
+    for (int i = 0; i < elements.size(); ++i) {
+        const QDomElement& e = elements[i];
         auto* curve = new PlotCurveParametric;
         curve->fromXml(e, nullptr);
         if (m_dataFolder)
             curve->setFileName(m_dataFolder->relativeFilePath(curve->fileName()));
         const QString name = curve->fileName();
-        if (unreadable.contains(name)) {
+        const QString line = "\"" + curve->title().text() + "\"\t In file:   " + curve->fileName() + "    ";
+        // A window read back from the project keeps what it could not show, and says which and why.
+        const auto refuseUnreadable = [&] {
+            if (unread) {
+                unread->append(i);
+                failures.lines.append(line);
+                failures.unreadable = true;
+            }
             delete curve;
+        };
+        if (unreadable.contains(name)) {
+            refuseUnreadable();
             continue;
         }
         QDateTime fileTime;
@@ -336,7 +362,7 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
             variables = fileVariables(name, &fileTime);
             if (there && !m_cache.contains(name)) {
                 unreadable.insert(name);
-                delete curve;
+                refuseUnreadable();
                 continue;
             }
         }
@@ -347,8 +373,10 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
             passed.append(curve);
             continue;
         }
-        failures.append("\"" + curve->title().text() + "\"\t In file:   " + curve->fileName() + "    ");
-        missing = missing || gone;
+        failures.lines.append(line);
+        (gone ? failures.missing : failures.changed) = true;
+        if (unread)
+            unread->append(i);
         delete curve;
     }
     return passed;
@@ -372,27 +400,35 @@ void PlotHandler::reportCurvesOfOtherTypes(const QString& plotTitle, const QStri
     inform(m_applicationName + " Analysis", text);
 }
 
-void PlotHandler::reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing)
+void PlotHandler::reportFailedCurves(const QString& plotTitle, const CurveFailures& failures)
 {
     QString text = tr("On analysis plot") + ": " + plotTitle + "\n\n" +
                    tr("Failed to load data for the following curves") + ": \n\n";
-    for (const QString& line : failures)
+    for (const QString& line : failures.lines)
         text += line + "\n";
-    text += "\n" + tr("Due to") + ": " +
-            (missing ? tr("Missing (or renamed) data file(s).") : tr("Differences in data file time stamps."));
+    QStringList reasons;
+    if (failures.missing)
+        reasons << tr("Missing (or renamed) data file(s).");
+    if (failures.unreadable)
+        reasons << tr("Data file(s) that could not be read.");
+    if (failures.changed && (failures.kept || reasons.isEmpty()))
+        reasons << tr("Differences in data file time stamps.");
+    text += "\n" + tr("Due to") + ": " + reasons.join(" ");
+    if (failures.kept)
+        text += "\n\n" + tr("The window keeps these curves as they were saved: the project is saved with them, and "
+                            "they are shown when it is opened again with their data readable.");
     inform(m_applicationName + " Analysis", text);
 }
 
 PlotWidget* PlotHandler::addCurves(const QList<QDomElement>& elements, PlotWidget* window, bool recolour)
 {
-    QStringList failures;
-    bool missing = false;
-    const QList<PlotCurveParametric*> passed = checkCurveFiles(elements, failures, missing);
-    return attachCurves(passed, failures, missing, window, recolour);
+    CurveFailures failures;
+    const QList<PlotCurveParametric*> passed = checkCurveFiles(elements, failures);
+    return attachCurves(passed, failures, window, recolour);
 }
 
-PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed, const QStringList& failures,
-                                      bool missing, PlotWidget* window, bool recolour)
+PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed, const CurveFailures& failures,
+                                      PlotWidget* window, bool recolour)
 {
     if (!passed.isEmpty()) {
         loadCurveData(passed);
@@ -406,8 +442,8 @@ PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed,
         window->replot();
         window->updateAxes();
     }
-    if (!failures.isEmpty())
-        reportFailedCurves(window->title().text(), failures, missing);
+    if (!failures.lines.isEmpty())
+        reportFailedCurves(window->title().text(), failures);
     return window;
 }
 
@@ -502,6 +538,17 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
 
 SpectrogramWidget* PlotHandler::plotSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window)
 {
+    return placeSpectrograms(elements, window, false);
+}
+
+bool PlotHandler::restoreSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window)
+{
+    return window && placeSpectrograms(elements, window, true);
+}
+
+SpectrogramWidget* PlotHandler::placeSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window,
+                                                  bool keep)
+{
     const bool created = window == nullptr;
     if (created) {
         window = new SpectrogramWidget(this);
@@ -515,6 +562,22 @@ SpectrogramWidget* PlotHandler::plotSpectrograms(const QList<QDomElement>& eleme
         items.append(item);
     }
     if (loadSpectrogramData(items)) {
+        if (keep) {
+            // A window read back from the project stays, keeping what it was saved with.
+            CurveFailures failures;
+            failures.kept = true;
+            for (PlotSpectrogram* item : items) {
+                if (m_cache.contains(item->fileName()))
+                    continue;
+                // A window's item is saved without its title: it is the window's.
+                const QString title = item->title().text().isEmpty() ? window->title().text() : item->title().text();
+                failures.lines.append("\"" + title + "\"\t In file:   " + item->fileName() + "    ");
+                (QFileInfo::exists(resolvePath(item->fileName())) ? failures.unreadable : failures.missing) = true;
+            }
+            qDeleteAll(items);
+            reportFailedCurves(window->title().text(), failures);
+            return nullptr;
+        }
         qDeleteAll(items);
         if (QWidget* frame = window->parentWidget(); frame && isPlotWindowOpen(window))
             frame->close();

@@ -72,11 +72,18 @@ public:
     // A new window (none given) is set up from setup when there is one, and fitted; when none of
     // the curves can be shown no window is made (the user is told why) and none is returned.
     PlotWidget* plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
+    // The saved curves of a window read back into it, their saved colours kept. A curve whose data
+    // cannot be read now (its file missing, unreadable or changed since) is not shown: its
+    // position in curves is returned, and the report tells that the window keeps it as saved.
+    QList<int> restoreCurves(const QList<QDomElement>& curves, PlotWidget* window);
     PlotWidget* addCurves(const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
     void loadCurveData(const QList<PlotCurveParametric*>& curves);
     // A spectrogram window with one item per "SpectrogramData" element (a new one when none is
     // given); none when a data file could not be loaded, and the window is then closed.
     SpectrogramWidget* plotSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window);
+    // A saved spectrogram window's items read back into it: false when their data could not be
+    // loaded, the window then staying empty (the report tells that it keeps them as saved).
+    bool restoreSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window);
     // True when at least one item's data file could not be loaded.
     bool loadSpectrogramData(const QList<PlotSpectrogram*>& items);
     bool isPlotWindowOpen(const PlotWidget* window) const;
@@ -114,12 +121,23 @@ private:
         QDateTime modified;
         int handle = 0;
     };
-    QList<PlotCurveParametric*> checkCurveFiles(const QList<QDomElement>& elements, QStringList& failures,
-                                                bool& missing);
+    // Why curves failed the time-stamp check, and whether their window keeps them as saved.
+    struct CurveFailures {
+        QStringList lines;  // one per curve: its title and file
+        bool missing = false, unreadable = false, changed = false;
+        bool kept = false;
+    };
+    // The curves that pass; with unread, also the curves of files the reader refused are listed
+    // as failures, and the positions of every failed element are appended to it.
+    QList<PlotCurveParametric*> checkCurveFiles(const QList<QDomElement>& elements, CurveFailures& failures,
+                                                QList<int>* unread = nullptr);
+    SpectrogramWidget* placeSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window, bool keep);
+    PlotWidget* placeCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window, bool recolour,
+                            QList<int>* unread);
     // The checked curves attached to the window with their values; failures reported.
-    PlotWidget* attachCurves(const QList<PlotCurveParametric*>& passed, const QStringList& failures, bool missing,
+    PlotWidget* attachCurves(const QList<PlotCurveParametric*>& passed, const CurveFailures& failures,
                              PlotWidget* window, bool recolour);
-    void reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing);
+    void reportFailedCurves(const QString& plotTitle, const CurveFailures& failures);
 
     QWidget* m_parentWidget;
     QPointer<PlotViewer> m_viewer;

@@ -9,6 +9,7 @@
 #include <qwt_plot_grid.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_renderer.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_scale_widget.h>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -119,7 +120,7 @@ void PlotWidget::configure(const PlotSetup& setup)
 void PlotWidget::setPlotTitle(const QwtText& newTitle, bool announce)
 {
     if (announce)
-        emit plotTitleChanging(this, title().text(), newTitle.text());
+        emit plotTitleChanging(this, shownTitle(title().text()), shownTitle(newTitle.text()));
     titleLabel()->setText(newTitle);
     setTitle(newTitle);
     titleLabel()->setFont(newTitle.font());
@@ -128,8 +129,63 @@ void PlotWidget::setPlotTitle(const QwtText& newTitle, bool announce)
 void PlotWidget::showTitleInWindow()
 {
     const QString old = windowTitle();
-    setWindowTitle(title().text());
-    emit plotTitleChanging(this, old, title().text());  // the area puts the window's number back
+    const QString shown = shownTitle(title().text());
+    setWindowTitle(shown);
+    emit plotTitleChanging(this, old, shown);  // the area puts the window's number back
+}
+
+QString PlotWidget::shownTitle(const QString& plotTitle) const
+{
+    if (m_unread.isEmpty())
+        return plotTitle;
+    const int n = unreadCurveCount();
+    return plotTitle + " " +
+           (n == 0   ? tr("[data not read]")
+            : n == 1 ? tr("[data of 1 curve not read]")
+                     : tr("[data of %1 curves not read]").arg(n));
+}
+
+QList<QDomElement> PlotWidget::unreadElements(const QString& tag) const
+{
+    QList<QDomElement> elements;
+    for (const UnreadElement& u : m_unread)
+        if (u.element.tagName() == tag)
+            elements.append(u.element);
+    return elements;
+}
+
+void PlotWidget::keepUnread(const QList<QDomElement>& saved, const QList<int>& positions)
+{
+    if (positions.isEmpty())
+        return;
+    if (m_unreadDocument.isNull())
+        m_unreadDocument = QDomDocument("unread");
+    for (int position : positions)
+        if (position >= 0 && position < saved.size())
+            m_unread.append({position, m_unreadDocument.importNode(saved[position], true).toElement()});
+    if (!m_unreadNote) {
+        m_unreadNote = new QwtPlotTextLabel;
+        m_unreadNote->setZ(100);  // over the grid and the curves
+        m_unreadNote->attach(this);
+    }
+    const int n = unreadCurveCount();
+    // Short lines: the note stays whole in a small window.
+    const QString what = n == 0   ? tr("The data of this saved colour plot could not be read.\n"
+                                         "The window keeps it as it was saved;\nit is shown when the project is "
+                                         "opened\nagain with its data readable.")
+                         : n == 1 ? tr("The data of 1 saved curve could not be read.\n"
+                                       "The window keeps it as it was saved;\nit is shown when the project is "
+                                       "opened\nagain with its data readable.")
+                                  : tr("The data of %1 saved curves could not be read.\n"
+                                       "The window keeps them as they were saved;\nthey are shown when the "
+                                       "project is opened\nagain with their data readable.")
+                                        .arg(n);
+    QwtText note(what);
+    note.setRenderFlags(Qt::AlignCenter);
+    note.setColor(QColor(Qt::darkRed));
+    note.setBackgroundBrush(QBrush(QColor(255, 255, 255, 220)));
+    m_unreadNote->setText(note);
+    showTitleInWindow();
 }
 
 void PlotWidget::setTitleText(const QString& text, bool announce)
@@ -187,6 +243,17 @@ QStringList PlotWidget::dataFileNames() const
             name = c->fileName();
         else if (const auto* s = dynamic_cast<const PlotSpectrogram*>(item))
             name = s->fileName();
+        if (!name.isEmpty() && !seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            names.append(name);
+        }
+    }
+    // The files of the curves kept unread are the window's too: deleting their run closes it.
+    const QDir* folder = m_handler ? m_handler->dataFolder() : nullptr;
+    for (const UnreadElement& u : m_unread) {
+        QString name = u.element.firstChildElement("EDIFile").attribute("name");
+        if (folder && !name.isEmpty())
+            name = folder->relativeFilePath(name);
         if (!name.isEmpty() && !seen.contains(name.toLower())) {
             seen.insert(name.toLower());
             names.append(name);

@@ -17,6 +17,7 @@ class QMenu;
 class QPrinter;
 class QwtLegend;
 class QwtPlotGrid;
+class QwtPlotTextLabel;
 class QwtScaleWidget;
 
 namespace zoral::plot {
@@ -57,6 +58,12 @@ public:
 
     static bool acceptsCurveType(const QString& plotType, const QString& curveType);
     QList<PlotCurve*> curves() const;
+    // Saved curves (a spectrogram window's raster) whose data could not be read as the window was
+    // opened again: kept as they were saved (their elements' own copies) and written back in their
+    // places, so that a damaged, missing or half-written result file costs the project nothing of
+    // its windows. The window says so in its title and on its canvas.
+    int unreadCurveCount() const { return static_cast<int>(unreadElements("PlotCurve").size()); }
+    QList<QDomElement> unreadElements(const QString& tag) const;
     QwtPlotGrid* grid() const;
     QStringList dataFileNames() const;
     PlotHandler* handler() const { return m_handler; }
@@ -97,8 +104,13 @@ public:
     void printPlot();  // the print dialog on the handler's printer
 
     QDomElement toXml() override;
+    // A saved window's element: its set-up, then its curves, those not read kept (readCurves).
     bool fromXml(const QDomElement& element) override;
     void readElements(const QDomElement& element);
+    // The element's "PlotCurve" children added to the window's curves (their saved colours kept);
+    // with keepUnreadCurves, those whose data cannot be read are kept as saved (unreadElements), else
+    // only told.
+    void readCurves(const QDomElement& element, bool keepUnreadCurves);
     static void resetScratchDocument();
 
     QSize minimumSizeHint() const override { return QSize(100, 162); }
@@ -133,6 +145,8 @@ public slots:
     void action_export_SVG();
 
 protected:
+    // Keeps the elements at the positions of saved that could not be read, and says so.
+    void keepUnread(const QList<QDomElement>& saved, const QList<int>& positions);
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -160,6 +174,8 @@ private:
     void openAxisPage(QwtScaleWidget* axisWidget);
     int axisIdOf(const QWidget* axisWidget) const;
     void prepareTitle();
+    // The plot title as the window shows it: with the note of curves not read.
+    QString shownTitle(const QString& plotTitle) const;
 
     PlotHandler* m_handler;
     QwtLegend* m_legend;
@@ -174,6 +190,14 @@ private:
     QList<QAction*> m_curveGroup, m_canvasGroup, m_axisGroup, m_titleGroup, m_legendGroup;
     QMap<QString, QAction*> m_actions;
     QAction* m_legendCurveAction = nullptr;
+
+    struct UnreadElement {
+        int position;         // among the window's saved elements of its tag
+        QDomElement element;  // in m_unreadDocument
+    };
+    QDomDocument m_unreadDocument;
+    QList<UnreadElement> m_unread;
+    QwtPlotTextLabel* m_unreadNote = nullptr;  // owned by the plot
 };
 
 }  // namespace zoral::plot

@@ -5,6 +5,8 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_widget.h>
 
+#include <limits>
+
 #include "FixedScaleEngine.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
@@ -91,12 +93,26 @@ QDomElement PlotWidget::toXml()
     QDomElement canvasElement = doc.createElement("Canvas");
     writeColorAttributes(canvasElement, canvasBackground().color());
     root.appendChild(canvasElement);
+    // The curves kept unread go back to their places among the saved curves, as they were read.
+    QList<UnreadElement> unread;
+    for (const UnreadElement& u : m_unread)
+        if (u.element.tagName() == "PlotCurve")
+            unread.append(u);
+    int curveCount = 0, kept = 0;
+    const auto writeKeptUpTo = [&](int position) {
+        for (; kept < unread.size() && unread[kept].position <= position; ++kept, ++curveCount)
+            root.appendChild(doc.importNode(unread[kept].element, true));
+    };
     for (QwtPlotItem* item : itemList()) {
-        if (item->rtti() == QwtPlotItem::Rtti_PlotGrid)
+        if (item->rtti() == QwtPlotItem::Rtti_PlotGrid) {
             root.appendChild(writeGrid(doc, *static_cast<QwtPlotGrid*>(item)));
-        else if (auto* c = dynamic_cast<PlotCurve*>(item))
+        } else if (auto* c = dynamic_cast<PlotCurve*>(item)) {
+            writeKeptUpTo(curveCount);
             root.appendChild(doc.importNode(c->toXml(false, nullptr), true));
+            ++curveCount;
+        }
     }
+    writeKeptUpTo(std::numeric_limits<int>::max());
     QDomElement legendElement = doc.createElement("Legend");
     legendElement.setAttribute("position", QString::number(static_cast<int>(plotLayout()->legendPosition())));
     legendElement.setAttribute("ratio", realText(plotLayout()->legendRatio()));
@@ -107,6 +123,12 @@ QDomElement PlotWidget::toXml()
 bool PlotWidget::fromXml(const QDomElement& element)
 {
     readElements(element);
+    readCurves(element, true);
+    return true;
+}
+
+void PlotWidget::readCurves(const QDomElement& element, bool keepUnreadCurves)
+{
     QList<QDomElement> accepted, refused;
     for (QDomElement e = element.firstChildElement("PlotCurve"); !e.isNull(); e = e.nextSiblingElement("PlotCurve"))
         (acceptsCurveType(m_plotType, e.attribute("type", "")) ? accepted : refused).append(e);
@@ -114,12 +136,14 @@ bool PlotWidget::fromXml(const QDomElement& element)
     if (m_handler)
         for (const QDomElement& e : refused)
             m_handler->reportCurvesOfOtherTypes(title().text(), m_plotType, {e});
-    if (!accepted.isEmpty() && m_handler) {
+    if (accepted.isEmpty() || !m_handler)
+        return;
+    if (keepUnreadCurves)
+        keepUnread(accepted, m_handler->restoreCurves(accepted, this));
+    else
         m_handler->plotCurves(nullptr, accepted, this, false);
-        setAutoReplot(true);
-        showTitleInWindow();
-    }
-    return true;
+    setAutoReplot(true);
+    showTitleInWindow();
 }
 
 void PlotWidget::readElements(const QDomElement& element)

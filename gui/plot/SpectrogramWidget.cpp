@@ -148,6 +148,9 @@ QDomElement SpectrogramWidget::toXml()
     QDomDocument doc = root.ownerDocument();
     if (PlotSpectrogram* item = spectrogram())
         root.appendChild(doc.importNode(item->toXml(false), true));
+    else
+        for (const QDomElement& kept : unreadElements("SpectrogramData"))
+            root.appendChild(doc.importNode(kept, true));
     QDomElement map = doc.createElement("ColorMap");
     for (auto it = m_stops.cbegin(); it != m_stops.cend(); ++it) {
         QDomElement stop = doc.createElement("ColorStop");
@@ -169,8 +172,12 @@ bool SpectrogramWidget::fromXml(const QDomElement& element)
         else if (e.tagName() == "ColorMap")
             readColorMap(e);
     }
-    if (!items.isEmpty() && handler())
-        handler()->plotSpectrograms(items, this);
+    if (!items.isEmpty() && handler() && !handler()->restoreSpectrograms(items, this)) {
+        QList<int> all;
+        for (int i = 0; i < items.size(); ++i)
+            all.append(i);
+        keepUnread(items, all);
+    }
     return result;
 }
 

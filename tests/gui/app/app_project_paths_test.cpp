@@ -25,6 +25,7 @@
 #include "ZoralGUI.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "results_tree_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,49 +59,6 @@ using namespace app_test;
 namespace {
 
 std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
-
-// The first row below parent (at any depth) whose element has the tag; with childTag, that row's
-// first child of childTag.
-QModelIndex findRow(const QAbstractItemModel* model, const QModelIndex& parent, const QString& tag,
-                    const QString& childTag = {})
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex row = model->index(r, 0, parent);
-        if (analysis::DomModel::nodeFromIndex(row).toElement().tagName() == tag) {
-            if (childTag.isEmpty())
-                return row;
-            const QModelIndex child = findRow(model, row, childTag);
-            if (child.isValid() && child.parent() == row)
-                return child;
-        }
-        const QModelIndex below = findRow(model, row, tag, childTag);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
-// A right click on the results tree's row and the context menu's entry, as the user picks them.
-void plotFromTree(analysis::AnalysisManager& tree, const QString& tag, const QString& childTag, const QString& entry)
-{
-    tree.expandAll();
-    const QModelIndex row = findRow(tree.model(), {}, tag, childTag);
-    ASSERT_TRUE(row.isValid()) << "no row " << tag.toStdString() << "/" << childTag.toStdString();
-    tree.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
-    tree.selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
-    tree.buildContextMenu();
-    QStringList offered;
-    for (QAction* a : tree.contextMenu().actions()) {
-        offered << a->text();
-        if (a->text() == entry && a->isEnabled()) {
-            a->trigger();
-            settle();
-            return;
-        }
-    }
-    FAIL() << "the menu of " << tag.toStdString() << " offers no " << entry.toStdString() << ":\n" << text(offered);
-}
 
 // What each plot window of the results area shows: its title, then per curve its title and every
 // point, per colour raster its values on a grid over its area. Equal pictures of the
@@ -231,7 +189,7 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
             ASSERT_TRUE(gui.project()->hasValidHorn());
 
             ASSERT_NO_FATAL_FAILURE(analyse(gui));
-            ASSERT_NO_FATAL_FAILURE(plotFromTree(tree(gui), "Return_Loss", {}, "Plot selected return loss"));
+            ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Return_Loss", {}, "Plot selected return loss"));
             ASSERT_EQ(area(gui).subWindowList().size(), 1);
             gui.form().action(ActionId::Save)->trigger();
             settle();
@@ -304,10 +262,10 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
         ASSERT_NO_FATAL_FAILURE(analyse(gui));
         gui.tabWidget()->setCurrentIndex(kTabResults);
         analysis::AnalysisManager& results = tree(gui);
-        ASSERT_NO_FATAL_FAILURE(plotFromTree(results, "Return_Loss", {}, "Plot selected return loss"));
-        ASSERT_NO_FATAL_FAILURE(plotFromTree(results, "On_Axis_Directivity", {}, "Plot selected on axis directivity"));
-        ASSERT_NO_FATAL_FAILURE(plotFromTree(results, "Cuts", "frequency", "Plot all selected patterns"));
-        ASSERT_NO_FATAL_FAILURE(plotFromTree(results, "Reflection_Coefficient_Throat", "frequency",
+        ASSERT_NO_FATAL_FAILURE(pickFromTree(results, "Return_Loss", {}, "Plot selected return loss"));
+        ASSERT_NO_FATAL_FAILURE(pickFromTree(results, "On_Axis_Directivity", {}, "Plot selected on axis directivity"));
+        ASSERT_NO_FATAL_FAILURE(pickFromTree(results, "Cuts", "frequency", "Plot all selected patterns"));
+        ASSERT_NO_FATAL_FAILURE(pickFromTree(results, "Reflection_Coefficient_Throat", "frequency",
                                              "Plot selected reflection coefficients at throat"));
         {
             // The uv-grid is calculated first, in a progress dialog closed by its OK at the end.
@@ -317,7 +275,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
                 if (ok->isEnabled())
                     ok->click();
             });
-            ASSERT_NO_FATAL_FAILURE(plotFromTree(results, "Grid", "frequency", "Plot selected pattern in uv-Grid"));
+            ASSERT_NO_FATAL_FAILURE(pickFromTree(results, "Grid", "frequency", "Plot selected pattern in uv-Grid"));
         }
         before = windowContents(area(gui));
         // The uv-grid's two components each get a window.

@@ -8,6 +8,7 @@
 #include "HornWidgetGL.h"
 #include "ProjectFile.h"
 #include "app_example_fixture.h"
+#include "results_tree_support.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -50,21 +52,8 @@ struct ShellRevert : ExampleOpen {
 QAction* treeEntry(zoral::analysis::AnalysisManager& tree, const QString& tag, const QString& entry)
 {
     tree.expandAll();
-    const QAbstractItemModel* model = tree.model();
-    QModelIndex row;
-    for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
-        if (zoral::analysis::DomModel::nodeFromIndex(model->index(r, 0)).toElement().tagName() == tag)
-            row = model->index(r, 0);
-    if (!row.isValid())
-        return nullptr;
-    tree.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
-    tree.selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
-    tree.buildContextMenu();
-    for (QAction* a : tree.contextMenu().actions())
-        if (a->text() == entry && a->isEnabled())
-            return a;
-    return nullptr;
+    const QModelIndex row = findRow(tree.model(), {}, tag);
+    return row.isValid() ? rowMenuEntry(tree, row, entry) : nullptr;
 }
 
 }  // namespace
@@ -138,6 +127,60 @@ TEST_F(ShellRevert, RevertToThisDesignBringsBackTheRunsHorn)
     EXPECT_TRUE(gui.mainWindow()->isWindowModified());
     EXPECT_TRUE(snapshot(dir.path()) == before) << "the revert wrote into the project";
     EXPECT_EQ(gui.project()->fileName(), file);
+}
+
+// A run's object file with its own copy of the analysis (the run's file names), an analysis the
+// project does not have and the cuts the run made for itself: the design comes back, the project's
+// analysis keeps its own result files, the run's cuts are not taken, the other analysis comes
+// without result files and the message names it; saved, the object file holds exactly that.
+TEST_F(ShellRevert, RevertKeepsTheProjectsResultFilesAndLeavesTheRunsOwnObjects)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    QTemporaryDir copy;
+    const QString example = QString::fromUtf8(bytesOf(dataFolderOf(copyExampleProject(copy.path())) + "/geometry.kob"));
+    QString run = example;
+    run.replace("output_file_name : horn1.edi,\n  coef_file_name   : horn1.bin",
+                "output_file_name : horn1/reflections.edi,\n  coef_file_name   : horn1/reflections.dat");
+    ASSERT_NE(run, example);
+    run +=
+        "horn2  corrugated_horn_mode_matching\n(\n  frequency        : ref(f15),\n  horn             : ref(horn),\n"
+        "  output_file_name : horn2/reflections.edi,\n  coef_file_name   : horn2/reflections.dat\n)\n \n";
+    for (const char* cut : {"horn1_cut", "horn2_cut"})
+        run += QString(cut) +
+               "  spherical_cut\n(\n  frequency        : ref(f15),\n  file_name        : " + QString(cut).left(5) +
+               "/cut.edi\n)\n \n";
+    const QString file = openWithRun(gui, run.toUtf8());
+    QAction* revert = treeEntry(*gui.results().resultsTree(), "Analysis", "Revert to this design...");
+    ASSERT_TRUE(revert);
+    revert->trigger();
+    settle();
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].title, "ZORAL");
+    EXPECT_EQ(user.questions[0].text,
+              "The design taken back holds analyses the project did not have: horn2. They write no result files, "
+              "as the run's own copies named files of the run's folder.");
+    ASSERT_TRUE(gui.project()->horn());
+    ASSERT_EQ(gui.project()->analysisCount(), 2);
+
+    user.questions.clear();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    const QString saved = QString::fromUtf8(bytesOf(dataFolderOf(file) + "/geometry.kob"));
+    EXPECT_TRUE(
+        saved.contains("horn1  corrugated_horn_mode_matching  \n(\n  frequency        : ref(f15),\n"
+                       "  horn             : ref(horn),\n  output_file_name : horn1.edi,\n"
+                       "  coef_file_name   : horn1.bin\n)"))
+        << saved.toStdString();
+    EXPECT_TRUE(
+        saved.contains("horn2  corrugated_horn_mode_matching  \n(\n  frequency        : ref(f15),\n"
+                       "  horn             : ref(horn),\n  output_file_name : \" \",\n"
+                       "  coef_file_name   : \" \"\n)"))
+        << saved.toStdString();
+    for (const char* cut : {"horn1_cut", "horn2_cut"})
+        EXPECT_FALSE(saved.contains(cut)) << cut << "\n" << saved.toStdString();
+    EXPECT_TRUE(saved.contains("pattern_edi  spherical_cut")) << saved.toStdString();
 }
 
 // A run's object file the analysis program cannot read: its error is shown, nothing is asked of a

@@ -24,6 +24,7 @@
 #include "PropertyPageCurve.h"
 #include "SpectrogramWidget.h"
 #include "ValueLineEdits.h"
+#include "XmlText.h"
 #include "plot_test_support.h"
 
 using namespace zoral::widgets;
@@ -343,6 +344,43 @@ TEST_F(SpectrogramPlot, MissingFileClosesTheWindow)
     EXPECT_EQ(handler->plotSpectrograms({e}, nullptr), nullptr);
     QApplication::processEvents();
     EXPECT_EQ(viewer.subWindowList().size(), before);
+}
+
+// A saved window whose file has gone since: it opens empty, says so in its title, on its canvas and in
+// the report, and writes back the element it was read from, byte for byte; a new window of such an
+// item is not made at all.
+TEST_F(SpectrogramPlot, ASavedWindowWhoseFileIsGoneKeepsItsItemAsSaved)
+{
+    SpectrogramWidget* w = plot();
+    ASSERT_NE(w, nullptr);
+    w->setColorRange(QwtInterval(-30, 20));
+    QDomDocument written;
+    written.appendChild(written.importNode(w->toXml(), true));
+    QString text = zoral::values::xmlText(written);
+    ASSERT_EQ(text.count("name=\"pattern.edi\""), 1) << text.toStdString();
+    text.replace("name=\"pattern.edi\"", "name=\"gone.edi\"");
+    QDomDocument saved;
+    ASSERT_TRUE(saved.setContent(text));
+    plot_test::messages().clear();
+    PlotWidget* reopened = handler->loadPlot(saved.documentElement());
+    auto* s = qobject_cast<SpectrogramWidget*>(reopened);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->spectrogram(), nullptr);
+    EXPECT_TRUE(handler->isPlotWindowOpen(s));
+    EXPECT_TRUE(s->windowTitle().endsWith("Co-polar directivity at 15 GHz [data not read]"))
+        << s->windowTitle().toStdString();
+    ASSERT_EQ(plot_test::messages().size(), 1u);
+    EXPECT_EQ((plot_test::messages()[0].title + ": " + plot_test::messages()[0].text).toStdString(),
+              "ZORAL Analysis: On analysis plot: Co-polar directivity at 15 GHz\n\n"
+              "Failed to load data for the following curves: \n\n"
+              "\"Co-polar directivity at 15 GHz\"\t In file:   gone.edi    \n\n"
+              "Due to: Missing (or renamed) data file(s).\n\n"
+              "The window keeps these curves as they were saved: the project is saved with them, and they are "
+              "shown when it is opened again with their data readable.");
+    QDomDocument again;
+    again.appendChild(again.importNode(s->toXml(), true));
+    EXPECT_EQ(zoral::values::xmlText(again).toStdString(), text.toStdString());
+    EXPECT_EQ(s->dataFileNames(), QStringList({"gone.edi"}));
 }
 
 QString shotName(const QString& name) { return QString("%1_%2").arg(name, QGuiApplication::platformName()); }
