@@ -547,6 +547,38 @@ TEST(OptimisationRunE2E, IterationLogThatCannotBeWrittenStopsTheRun)
     EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
 }
 
+// The iteration log is named after the object file; a command file of that name is the run's own
+// input and is never written over: the run is refused at the log's opening, with the file and the
+// reason, and the command file keeps every byte.
+TEST(OptimisationRunE2E, IterationLogNamedAsTheCommandFileIsRefused)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_log_input_");
+    const std::string commands = kHorn + kVariablesAndGoal + manager("max_iterations : 5, iteration_log : on") +
+                                 "files write all geometry_orig.kob\n"
+                                 "command object om get_optimum\n"
+                                 "files write all after.kob\nquit\n";
+    dir.write("geometry_orig_iteration.log", commands);
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    const zoral_test::RunResult r =
+        zoral_test::run_in(dir.path(), {"geometry_orig_iteration.log", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(dir.read("geometry_orig_iteration.log"), commands);
+    EXPECT_EQ(zoral_test::error_reports(r.out),
+              " ERROR: Can't open iteration log file!\n"
+              " Cannot write file geometry_orig_iteration.log: it is an input of this run\n"
+              " \n"
+              " INFO: Iteration stopped!\n"
+              " \n"
+              " ERROR: Message from object om\n"
+              " Not able to execute message.\n"
+              " Command file geometry_orig_iteration.log line 20\n"
+              " \n");
+    EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+}
+
 // The iteration log and the summary of a run, named as a link, a FIFO with no reader or a FIFO with
 // a reader: a link is refused before the run starts and the file it names stays byte for byte, a
 // FIFO with no reader is refused at once, one with a reader is written in place as a plain file is.
