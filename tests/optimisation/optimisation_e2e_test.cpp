@@ -521,6 +521,54 @@ TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
         }
 }
 
+// An analysis that fails after the run has started (the feed radius follows the variable, the
+// flare it joins does not, so the first step of the optimiser leaves a radius mismatch) stops the
+// run as the first failing analysis does: the reason as a warning, the stopped end, the message's
+// failure as an error, and the command file abandoned with exit status 1. The best point seen stays.
+TEST(OptimisationRunE2E, AnAnalysisThatFailsLaterInTheRunFailsIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_later_failure_");
+    const std::string commands =
+        kHorn +
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( independent_variables : table(\"t\" 9.5 0 0), "
+        "dependent_parameters : table(\"feed\" \"radius\" \"t\" \"flare_profile\" \"output_radius\" \"2*t\") )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), "
+        "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n" +
+        manager("max_iterations : 5") + "command object om get_optimum\nfiles write all after.kob\n";
+    const RunOutput r = run_commands(dir, commands);
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_TRUE(has(r.screen, "===> Iteration no.     0")) << "the first evaluation was complete:\n" << r.screen;
+    const std::string line = std::to_string(count(commands, "\n") - 1);  // the get_optimum line
+    const std::string reports = zoral_test::error_reports(r.screen, true);
+    const std::size_t own = reports.find(" WARNING: Message from object om\n");
+    ASSERT_NE(own, std::string::npos) << reports;
+    EXPECT_EQ(reports.substr(own),
+              " WARNING: Message from object om\n"
+              " Error during analysis - optimisation stopped!\n"
+              " Command file t.kmd line " +
+                  line +
+                  "\n"
+                  " \n"
+                  " INFO: Iteration stopped!\n"
+                  " \n"
+                  " ERROR: Message from object om\n"
+                  " Not able to execute message.\n"
+                  " Command file t.kmd line " +
+                  line +
+                  "\n"
+                  " \n"
+                  " \n"
+                  " ----- END OF TASKS -----     Completed at *\n"
+                  " \n"
+                  " INFO: 7 WARNINGS ENCOUNTERED.\n"
+                  " Inspect the log-file for further details.\n"
+                  " \n"
+                  " \n");
+    EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+}
+
 // A log that opens but cannot take its lines (a full device) stops the run at its header, with the
 // file and the system's reason, and fails the command file. The device itself is made under the
 // log's name: a link to /dev/full there is refused, as every output that is a link is.
