@@ -84,7 +84,7 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
     };
     const Case cases[] = {
         {"accuracy : -1", "Illegal negative required accuracy!"},
-        {"accuracy : 0", "The required accuracy (accuracy 0) must be larger than zero"},
+        {"accuracy : 0", "Illegal negative required accuracy!\n accuracy 0 is not larger than 0"},
         {"deriv_approx_delta : -1", "Illegal step for forward difference derivative approximations!"},
         {"max_iterations : 0.3", "The number of iterations must be larger than zero"},
         {"objective_measure : least_squares, optimisation_algorithm : minmax",
@@ -112,6 +112,93 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                       "command object om frobnicate\n");
     EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
     EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+}
+
+// A set that refuses one of its values keeps the values stored before it: typed at the console,
+// where a refusal does not end the session, a population given before a refused number of
+// generations is the population of the next run (4 individuals over 2 generations and the start:
+// 12 evaluations, where the default population of 50 would give 102). Zero accuracy is refused as
+// a negative one is.
+TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheValuesStoredBeforeIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_set_kept_");
+    dir.write("t.kmd", "prompt\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    options.stdin_text = kHorn + kVariablesAndGoal +
+                         manager("optimisation_algorithm : genetic_algorithm, ga_seed : 3") +
+                         "command object om set ( ga_population_size : 4, ga_generations : 0 )\n"
+                         "command object om set ( accuracy : 0 )\n"
+                         "command object om set ( ga_generations : 2 )\n"
+                         "command object om get_optimum\nquit\n";
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;  // the refusals were errors
+    const std::vector<std::string> after =
+        zoral_test::lines_after(dir.read("t.log"), "ZORAL>command object om set ( ga_population_size");
+    const std::vector<std::string> refusals = {"ERROR: Message from object om",
+                                               "Number of GA generations must be positive",
+                                               "ga_generations 0 is less than 1",
+                                               "",
+                                               "ERROR: Message from object om",
+                                               "Not able to execute message.",
+                                               "",
+                                               "ZORAL>command object om set ( accuracy : 0 )",
+                                               "ERROR: Message from object om",
+                                               "Illegal negative required accuracy!",
+                                               "accuracy 0 is not larger than 0",
+                                               "",
+                                               "ERROR: Message from object om",
+                                               "Not able to execute message.",
+                                               "",
+                                               "ZORAL>command object om set ( ga_generations : 2 )"};
+    ASSERT_GE(after.size(), refusals.size()) << dir.read("t.log");
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(refusals.size())), refusals);
+    const std::string summary = dir.read("optim_summary.osm");
+    EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
+    EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
+}
+
+// The bits given before a refused value are kept as well, and the run judges its memory with them:
+// 1e7 chromosomes of 64 bits fit for the one parameter known when they are set, not for the two the
+// run has, so the run is refused naming 64 bits (with the 24 bits of before it would start a
+// population of ten million). Under an address-space limit, so that the memory available is about
+// the same on every machine.
+TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheBitsStoredBeforeIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_set_bits_");
+    dir.write("t.kmd", "prompt\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    options.address_space_limit = 4'000'000'000LL;
+    options.deadline_seconds = 120;  // a run that started its population fails here instead of hanging
+    options.stdin_text = kHorn + kVariablesAndGoal +
+                         "command object om create optimisation_manager\n"
+                         "command object om set ( optimisation_algorithm : genetic_algorithm, "
+                         "ga_population_size : 1e7, ga_generations : 1 )\n"
+                         "command object om set ( ga_number_bits : 64, "
+                         "summary : struct(status : off, summary_file : \" \") )\n"
+                         "command object om set ( variables : ref(vars), goals : sequence(ref(g)) )\n"
+                         "command object om get_optimum\nquit\n";
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    ASSERT_FALSE(r.timed_out) << "the run started its population";
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    const std::string log = std::regex_replace(dir.read("t.log"), std::regex("than the [0-9.]+ GB"), "than the * GB");
+    EXPECT_TRUE(has(log,
+                    "ZORAL>command object om set ( ga_number_bits : 64, summary : struct(status : off, "
+                    "summary_file : \" \") )\n"
+                    "ERROR: Message from object om\n"
+                    "Illegal summary file name!\n"))
+        << log;
+    EXPECT_TRUE(has(log,
+                    "ZORAL>command object om get_optimum\n"
+                    "ERROR: Message from object om\n"
+                    "The genetic algorithm needs about 5.2 GB of memory for a population of 10000000\n"
+                    "(ga_population_size) of 2 parameters of 64 bits (ga_number_bits), more than the\n"))
+        << log;
 }
 
 TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
