@@ -1,6 +1,6 @@
 // refused_runs_test.cpp — runs that zoral-analysis refuses, as a user meets them: a project whose
-// data folder holds its file as something other than a file. The whole report is compared, and
-// what the refused run leaves behind.
+// data folder holds its file as something other than a file, a uv grid that leaves the unit
+// sphere. The whole report is compared, and what the refused run leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,9 @@ using namespace zoral_test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The end of a run of waveguide_horn, whose lowest frequency lies below the guide's cut-off.
+const std::string kCutOffWarned = " INFO: 1 WARNING ENCOUNTERED.\n Inspect the log-file for further details.\n \n \n";
 
 RunResult run_quietly(const ScratchDir& dir, const std::vector<std::string>& args)
 {
@@ -81,4 +84,74 @@ TEST(ProjectFiles, AFileOfAnotherKindInTheDataFolderIsRefusedByItsPlaceAndKind)
         EXPECT_EQ(error_reports(r.out), row.report) << r.out;
         EXPECT_FALSE(has(r.out, "decoy")) << r.out;
     }
+}
+
+// A uv grid is a grid of direction cosines: a point with U*U+V*V > 1 has no direction. It is refused
+// before any field is computed and before the grid's file is opened, wherever in the grid the point
+// lies (a corner of the first row, or only the corners of the last row of a grid of three
+// partitions): no progress of the field computation, no file made, an earlier file left byte for
+// byte. An elliptical grid over the whole circle lies on the sphere and is computed.
+TEST(UvGrids, APointOffTheSphereIsRefusedBeforeAnyWork)
+{
+    struct Row {
+        const char* what;
+        const char* ranges;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"from -1 to 1, rectangular",
+         "x_range : struct(start: -1, end: 1, np: 41), y_range : struct(start: -1, end: 1, np: 41)", true},
+        {"only the last row's corners outside, three partitions",
+         "x_range : struct(start: -0.5, end: 0.5, np: 301), y_range : struct(start: -0.5, end: 0.9, np: 301)", true},
+        {"from -1 to 1, elliptical",
+         "x_range : struct(start: -1, end: 1, np: 41), y_range : struct(start: -1, end: 1, np: 41), "
+         "truncation : elliptical",
+         false},
+    };
+    const std::string earlier = "an earlier grid file\n";
+    for (const Row& row : rows)
+        for (const bool with_earlier : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (with_earlier ? ", over an earlier file" : ""));
+            const ScratchDir dir("zoral_uv_grid_");
+            if (with_earlier)
+                dir.write("grid.edi", earlier);
+            const std::string commands = waveguide_horn() +
+                                         "command object horn1 get_modes\n"
+                                         "command object g1 create spherical_grid\n"
+                                         "command object g1 set ( file_name : \"grid.edi\", grid_type : uv, " +
+                                         std::string(row.ranges) +
+                                         " )\n"
+                                         "command object g1 get_field ( source : ref(horn1) )\n";
+            dir.write("t.kmd", commands + "quit\n");
+            const RunResult r = run_quietly(dir, {"t.kmd", "t.out", "t.log"});
+            if (!row.refused) {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_NE(dir.read("grid.edi"), earlier);
+                continue;
+            }
+            EXPECT_EQ(r.exit_status, 1) << r.out;
+            EXPECT_EQ(error_reports(r.out),
+                      " ERROR: Message from object g1\n"
+                      " UV grid point where U*U+V*V > 1\n"
+                      " Command file t.kmd line 10\n"
+                      " \n"
+                      " ERROR: Message from object g1\n"
+                      " Error in subroutine called from FIELD_STORAGE_MESSAGE\n"
+                      " Command file t.kmd line 10\n"
+                      " \n"
+                      " \n"
+                      " ----- END OF TASKS -----     Completed at *\n"
+                      " \n" +
+                          kCutOffWarned);
+            const std::string grid_task = r.out.substr(r.out.find(" g1 get_field"));
+            EXPECT_FALSE(has(grid_task, "Estimated task time")) << "the field was computed:\n" << r.out;
+            EXPECT_EQ(dir.exists("grid.edi"), with_earlier);
+            if (with_earlier) {
+                EXPECT_TRUE(dir.read("grid.edi") == earlier) << "the earlier grid file was replaced";
+            }
+            for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
+                EXPECT_TRUE(e.path().filename() == "grid.edi" ||
+                            e.path().filename().string().find("grid.edi") == std::string::npos)
+                    << e.path() << ": a temporary was left";
+        }
 }
