@@ -1,6 +1,7 @@
 // refused_runs_test.cpp — runs that zoral-analysis refuses, as a user meets them: a project whose
 // data folder holds its file as something other than a file, a uv grid that leaves the unit
-// sphere. The whole report is compared, and what the refused run leaves behind.
+// sphere, an EDI result file in a folder that is not there. The whole report is compared, and what
+// the refused run leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,4 +155,46 @@ TEST(UvGrids, APointOffTheSphereIsRefusedBeforeAnyWork)
                             e.path().filename().string().find("grid.edi") == std::string::npos)
                     << e.path() << ": a temporary was left";
         }
+}
+
+// A run made for another folder names its result files below the project's folders: started from
+// elsewhere, the folder is not there. The report names the result file and the folder that is
+// missing; a folder name that is a plain file gets the system's reason with the file.
+TEST(ResultFiles, AnEdiResultFileInAMissingFolderNamesTheFolder)
+{
+    struct Row {
+        const char* what;
+        const char* edi;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a missing folder", "horn1/reflections.edi", " the folder horn1/ does not exist\n"},
+        {"a missing folder inside a missing folder", "runs/horn1/reflections.edi",
+         " the folder runs/horn1/ does not exist\n"},
+        {"a plain file for the folder", "t.kmd/reflections.edi",
+         " cannot open t.kmd/reflections.edi: Not a directory\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ScratchDir dir("zoral_edi_folder_");
+        const std::string commands = waveguide_horn(row.edi) + "command object horn1 get_modes\n";
+        dir.write("t.kmd", commands + "quit\n");
+        const RunResult r = run_quietly(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(error_reports(r.out),
+                  " ERROR: Message from object horn1\n"
+                  " The EDI result file " +
+                      std::string(row.edi) + " could not be created:\n" + row.reason +
+                      " Command file t.kmd line 7\n"
+                      " \n"
+                      " ERROR: Message from object horn1\n"
+                      " Not able to execute message.\n"
+                      " Command file t.kmd line 7\n"
+                      " \n"
+                      " \n"
+                      " ----- END OF TASKS -----     Completed at *\n"
+                      " \n" +
+                      kCutOffWarned);
+        EXPECT_FALSE(dir.exists("horn1")) << "no folder is made for the run";
+    }
 }
