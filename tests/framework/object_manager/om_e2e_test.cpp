@@ -342,8 +342,12 @@ TEST(CommandFile, ReadListWriteRoundTrip)
                                   "files read kmd w.kmd\nbrowse functions all\ncommand function far_1 get_comment\n"
                                   "files write kmd_all back.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
+    // The first line, which reads the object file of a file written for submission, is not held,
+    // and the reading says so with the line itself.
     EXPECT_TRUE(has_in_order(
-        r.log, {"MESSAGE: The functions are:", "1    far_1                      get_coor_sys             compl./act.",
+        r.log, {"MESSAGE: Line 1 of KMD-file w.kmd is not held: it reads the object file the",
+                "commands were written for", "FILES READ ALL geo.kob", "",
+                "MESSAGE: The functions are:", "1    far_1                      get_coor_sys             compl./act.",
                 "2    modes_1                    get_coor_sys             compl./inact.", "End of list",
                 "INFO: Object/function far_1 comment -", "Placement of the feed", "--- end of comment --"}));
     EXPECT_EQ(trimmed_lines(dir.read("back.kmd")), w.substr(w.find('\n') + 1));
