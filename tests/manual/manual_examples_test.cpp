@@ -1,5 +1,5 @@
 // manual_examples_test.cpp — every command-file example printed in the manual, as the manual build
-// extracted it, run through zoral-analysis: each must run to its end without an error.
+// extracted it, run through zoral-analysis: each must run to its end without an error or a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,8 +53,9 @@ TEST_P(ManualExample, RunsWithoutAnError)
         zoral_test::run_in(dir.path(), {name + ".kmd", name + ".out", name + ".log"}, options);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exit_status, 0) << r.out;
-    // Without an error, and without leaving an object incomplete for want of a required value.
-    for (const char* problem : {"FATAL", "ERROR", "STOP", "Command error", "Value required for attribute"})
+    // Without an error or a warning (a browse without its class, a refused word), and without
+    // leaving an object incomplete for want of a required value.
+    for (const char* problem : {"FATAL", "ERROR", "STOP", "WARNING", "Command error", "Value required for attribute"})
         EXPECT_FALSE(has(r.out, problem)) << problem << " in\n" << r.out;
     EXPECT_TRUE(has(r.out, "Total time was")) << "the run did not reach its end:\n" << r.out;
 }

@@ -1,5 +1,6 @@
-// manual_text_e2e_test.cpp — what the manual says of held commands, of the end of a command file
-// and of coordinate axes, checked on zoral-analysis itself (earlier text got each of them wrong).
+// manual_text_e2e_test.cpp — what the manual says of held commands and their files, of the end of a
+// command file, of whole command lines, of calculate, system and the out file, and of coordinate
+// axes, checked on zoral-analysis itself (earlier text got each of them wrong).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,5 +113,114 @@ TEST(ManualText, CoordinateAxesThatAreNotOrthogonalAreRefused)
         EXPECT_EQ(has(r.out, "x and y-axes are not orthogonal - object not updated"), c.refused) << r.out;
         if (!c.refused)
             EXPECT_TRUE(has(dir.read("run.out"), c.out_line)) << dir.read("run.out");
+    }
+}
+
+// The manual saves held commands in the forms the program takes: all of them, the named ones after
+// the object file they work on, and the named ones for a run; reading the file written for a run
+// says that its first line is not held, in the words the manual quotes.
+TEST(ManualText, HeldCommandsAreSavedAndReadBackInTheFormsTheManualGives)
+{
+    const std::string kmd = example("held_commands");
+    for (const char* form : {"files write kmd_all all.kmd", "files write kmd export.kmd feed.kob c_00001",
+                             "files write submit_kmd submit.kmd feed.kob c_00001", "files read kmd submit.kmd"})
+        ASSERT_TRUE(has(kmd, form)) << form << " is not in the example:\n" << kmd;
+    const zoral_test::ScratchDir dir("zoral_manual_saved_");
+    const zoral_test::RunResult r = run(dir, kmd, "");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "Missing or illegal file-name and function names!")) << r.out;
+    const std::string all = dir.read("all.kmd");
+    EXPECT_TRUE(has(all, "COMMAND OBJECT feed export_step (")) << all;
+    EXPECT_TRUE(all.size() >= 5 && all.substr(all.size() - 5) == "QUIT\n") << all;
+    EXPECT_EQ(dir.read("export.kmd"), all);
+    EXPECT_EQ(dir.read("submit.kmd"), "FILES READ ALL feed.kob\n" + all);
+    EXPECT_TRUE(has(r.out,
+                    " MESSAGE: Line 1 of KMD-file submit.kmd is not held: it reads the object file\n"
+                    " the commands were written for\n"
+                    " FILES READ ALL feed.kob\n"
+                    " \n"
+                    " MESSAGE: The functions are:\n"))
+        << r.out;
+}
+
+// A keyword with words below it, alone on its line, enters its level and takes the next line as
+// its words, as the manual warns; written whole, as in its example, every line runs.
+TEST(ManualText, ACommandWrittenWholeOnItsLineIsNotMisread)
+{
+    const std::string kmd = example("whole_lines");
+    ASSERT_TRUE(has(kmd, "show file_access files_all\n")) << kmd;
+    struct Case {
+        const char* what;
+        std::string kmd;
+        bool misread;
+    };
+    const Case cases[] = {
+        {"the manual's example", kmd, false},
+        {"the keyword alone", "show file_access\nbrowse objects\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_manual_whole_");
+        const zoral_test::RunResult r = run(dir, c.kmd, "");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, c.misread ? 1 : 0) << r.out;
+        EXPECT_EQ(has(r.out, " ERROR: Command error >BROWSE<\n"), c.misread) << r.out;
+        const std::string log = dir.read("run.log");
+        EXPECT_EQ(has(log, "INFO: Files accessed in current session -\nControl files:\n"), !c.misread) << log;
+        EXPECT_EQ(has(log, "INFO: No objects found."), !c.misread) << log;
+    }
+}
+
+// calculate prints the value of an expression alone as well as of one with variables; a name
+// without its value is refused, as the manual says.
+TEST(ManualText, CalculateTakesAnExpressionAloneAndRefusesANameWithoutItsValue)
+{
+    const std::string kmd = example("calculate");
+    ASSERT_TRUE(has(kmd, "calculate 2*3\n")) << kmd;
+    const zoral_test::ScratchDir dir("zoral_manual_calculate_");
+    const zoral_test::RunResult r = run(dir, kmd + "calculate 2*x x\n", "");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, " MESSAGE: 6\n \n MESSAGE: 98\n")) << r.out;
+    EXPECT_TRUE(has(r.out, " ERROR: Missing variables and/or values!\n")) << r.out;
+}
+
+// The exit status of an operating-system command is not used: the manual's example runs on after
+// system false and the run ends with 0.
+TEST(ManualText, TheExitStatusOfASystemCommandIsNotUsed)
+{
+    const std::string kmd = example("system_status");
+    ASSERT_TRUE(has(kmd, "system false\n")) << kmd;
+    for (const std::string& command : {std::string("system false\n"), std::string("system exit 3\n")}) {
+        SCOPED_TRACE(command);
+        const zoral_test::ScratchDir dir("zoral_manual_system_");
+        const zoral_test::RunResult r =
+            run(dir, command == "system false\n" ? kmd : command + "prg_config show program_name\n", "");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_TRUE(has(r.out, " INFO: ZORAL\n")) << r.out;
+        EXPECT_FALSE(has(r.out, "Could not execute system command")) << r.out;
+    }
+}
+
+// The out file takes the objects' reports; the answers of calculate, prg_config and browse go to the
+// screen and the log, as the manual now says.
+TEST(ManualText, AnswersGoToTheScreenAndTheLogAndReportsToTheOutFile)
+{
+    const zoral_test::ScratchDir dir("zoral_manual_out_");
+    const zoral_test::RunResult r = run(dir,
+                                        "prg_config show program_name\ncalculate 2*3\n"
+                                        "command object a create coor_sys\nbrowse objects\n",
+                                        "");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    const std::string out = dir.read("run.out"), log = dir.read("run.log");
+    EXPECT_TRUE(has(out, "*** Object name:  a")) << out;
+    for (const char* answer : {"INFO: ZORAL", "MESSAGE: 6", "MESSAGE: The objects are:"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_TRUE(has(r.out, answer)) << r.out;
+        EXPECT_TRUE(has(log, answer)) << log;
+        EXPECT_FALSE(has(out, answer)) << out;
     }
 }

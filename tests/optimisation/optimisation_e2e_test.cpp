@@ -84,7 +84,7 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
     };
     const Case cases[] = {
         {"accuracy : -1", "Illegal negative required accuracy!"},
-        {"accuracy : 0", "The required accuracy (accuracy 0) must be larger than zero"},
+        {"accuracy : 0", "Illegal negative required accuracy!\n accuracy 0 is not larger than 0"},
         {"deriv_approx_delta : -1", "Illegal step for forward difference derivative approximations!"},
         {"max_iterations : 0.3", "The number of iterations must be larger than zero"},
         {"objective_measure : least_squares, optimisation_algorithm : minmax",
@@ -112,6 +112,93 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                       "command object om frobnicate\n");
     EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
     EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+}
+
+// A set that refuses one of its values keeps the values stored before it: typed at the console,
+// where a refusal does not end the session, a population given before a refused number of
+// generations is the population of the next run (4 individuals over 2 generations and the start:
+// 12 evaluations, where the default population of 50 would give 102). Zero accuracy is refused as
+// a negative one is.
+TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheValuesStoredBeforeIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_set_kept_");
+    dir.write("t.kmd", "prompt\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    options.stdin_text = kHorn + kVariablesAndGoal +
+                         manager("optimisation_algorithm : genetic_algorithm, ga_seed : 3") +
+                         "command object om set ( ga_population_size : 4, ga_generations : 0 )\n"
+                         "command object om set ( accuracy : 0 )\n"
+                         "command object om set ( ga_generations : 2 )\n"
+                         "command object om get_optimum\nquit\n";
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;  // the refusals were errors
+    const std::vector<std::string> after =
+        zoral_test::lines_after(dir.read("t.log"), "ZORAL>command object om set ( ga_population_size");
+    const std::vector<std::string> refusals = {"ERROR: Message from object om",
+                                               "Number of GA generations must be positive",
+                                               "ga_generations 0 is less than 1",
+                                               "",
+                                               "ERROR: Message from object om",
+                                               "Not able to execute message.",
+                                               "",
+                                               "ZORAL>command object om set ( accuracy : 0 )",
+                                               "ERROR: Message from object om",
+                                               "Illegal negative required accuracy!",
+                                               "accuracy 0 is not larger than 0",
+                                               "",
+                                               "ERROR: Message from object om",
+                                               "Not able to execute message.",
+                                               "",
+                                               "ZORAL>command object om set ( ga_generations : 2 )"};
+    ASSERT_GE(after.size(), refusals.size()) << dir.read("t.log");
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(refusals.size())), refusals);
+    const std::string summary = dir.read("optim_summary.osm");
+    EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
+    EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
+}
+
+// The bits given before a refused value are kept as well, and the run judges its memory with them:
+// 1e7 chromosomes of 64 bits fit for the one parameter known when they are set, not for the two the
+// run has, so the run is refused naming 64 bits (with the 24 bits of before it would start a
+// population of ten million). Under an address-space limit, so that the memory available is about
+// the same on every machine.
+TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheBitsStoredBeforeIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_set_bits_");
+    dir.write("t.kmd", "prompt\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    options.address_space_limit = 4'000'000'000LL;
+    options.deadline_seconds = 120;  // a run that started its population fails here instead of hanging
+    options.stdin_text = kHorn + kVariablesAndGoal +
+                         "command object om create optimisation_manager\n"
+                         "command object om set ( optimisation_algorithm : genetic_algorithm, "
+                         "ga_population_size : 1e7, ga_generations : 1 )\n"
+                         "command object om set ( ga_number_bits : 64, "
+                         "summary : struct(status : off, summary_file : \" \") )\n"
+                         "command object om set ( variables : ref(vars), goals : sequence(ref(g)) )\n"
+                         "command object om get_optimum\nquit\n";
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    ASSERT_FALSE(r.timed_out) << "the run started its population";
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    const std::string log = std::regex_replace(dir.read("t.log"), std::regex("than the [0-9.]+ GB"), "than the * GB");
+    EXPECT_TRUE(has(log,
+                    "ZORAL>command object om set ( ga_number_bits : 64, summary : struct(status : off, "
+                    "summary_file : \" \") )\n"
+                    "ERROR: Message from object om\n"
+                    "Illegal summary file name!\n"))
+        << log;
+    EXPECT_TRUE(has(log,
+                    "ZORAL>command object om get_optimum\n"
+                    "ERROR: Message from object om\n"
+                    "The genetic algorithm needs about 5.2 GB of memory for a population of 10000000\n"
+                    "(ga_population_size) of 2 parameters of 64 bits (ga_number_bits), more than the\n"))
+        << log;
 }
 
 TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
@@ -521,6 +608,54 @@ TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
         }
 }
 
+// An analysis that fails after the run has started (the feed radius follows the variable, the
+// flare it joins does not, so the first step of the optimiser leaves a radius mismatch) stops the
+// run as the first failing analysis does: the reason as a warning, the stopped end, the message's
+// failure as an error, and the command file abandoned with exit status 1. The best point seen stays.
+TEST(OptimisationRunE2E, AnAnalysisThatFailsLaterInTheRunFailsIt)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_later_failure_");
+    const std::string commands =
+        kHorn +
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( independent_variables : table(\"t\" 9.5 0 0), "
+        "dependent_parameters : table(\"feed\" \"radius\" \"t\" \"flare_profile\" \"output_radius\" \"2*t\") )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), "
+        "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n" +
+        manager("max_iterations : 5") + "command object om get_optimum\nfiles write all after.kob\n";
+    const RunOutput r = run_commands(dir, commands);
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_TRUE(has(r.screen, "===> Iteration no.     0")) << "the first evaluation was complete:\n" << r.screen;
+    const std::string line = std::to_string(count(commands, "\n") - 1);  // the get_optimum line
+    const std::string reports = zoral_test::error_reports(r.screen, true);
+    const std::size_t own = reports.find(" WARNING: Message from object om\n");
+    ASSERT_NE(own, std::string::npos) << reports;
+    EXPECT_EQ(reports.substr(own),
+              " WARNING: Message from object om\n"
+              " Error during analysis - optimisation stopped!\n"
+              " Command file t.kmd line " +
+                  line +
+                  "\n"
+                  " \n"
+                  " INFO: Iteration stopped!\n"
+                  " \n"
+                  " ERROR: Message from object om\n"
+                  " Not able to execute message.\n"
+                  " Command file t.kmd line " +
+                  line +
+                  "\n"
+                  " \n"
+                  " \n"
+                  " ----- END OF TASKS -----     Completed at *\n"
+                  " \n"
+                  " INFO: 7 WARNINGS ENCOUNTERED.\n"
+                  " Inspect the log-file for further details.\n"
+                  " \n"
+                  " \n");
+    EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+}
+
 // A log that opens but cannot take its lines (a full device) stops the run at its header, with the
 // file and the system's reason, and fails the command file. The device itself is made under the
 // log's name: a link to /dev/full there is refused, as every output that is a link is.
@@ -544,6 +679,38 @@ TEST(OptimisationRunE2E, IterationLogThatCannotBeWrittenStopsTheRun)
         << r.screen;
     EXPECT_TRUE(has(r.screen, " INFO: Iteration stopped!\n")) << r.screen;
     EXPECT_FALSE(has(r.screen, "Iteration successful")) << r.screen;
+    EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+}
+
+// The iteration log is named after the object file; a command file of that name is the run's own
+// input and is never written over: the run is refused at the log's opening, with the file and the
+// reason, and the command file keeps every byte.
+TEST(OptimisationRunE2E, IterationLogNamedAsTheCommandFileIsRefused)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_log_input_");
+    const std::string commands = kHorn + kVariablesAndGoal + manager("max_iterations : 5, iteration_log : on") +
+                                 "files write all geometry_orig.kob\n"
+                                 "command object om get_optimum\n"
+                                 "files write all after.kob\nquit\n";
+    dir.write("geometry_orig_iteration.log", commands);
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    const zoral_test::RunResult r =
+        zoral_test::run_in(dir.path(), {"geometry_orig_iteration.log", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(dir.read("geometry_orig_iteration.log"), commands);
+    EXPECT_EQ(zoral_test::error_reports(r.out),
+              " ERROR: Can't open iteration log file!\n"
+              " Cannot write file geometry_orig_iteration.log: it is an input of this run\n"
+              " \n"
+              " INFO: Iteration stopped!\n"
+              " \n"
+              " ERROR: Message from object om\n"
+              " Not able to execute message.\n"
+              " Command file geometry_orig_iteration.log line 20\n"
+              " \n");
     EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
 }
 

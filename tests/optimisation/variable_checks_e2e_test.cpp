@@ -111,35 +111,43 @@ TEST(OptimisationVariableChecksE2E, EachRefusalIsReportedWholeBeforeAnyAnalysis)
 }
 
 // A transform that evaluates at the start but not at a later point of the run: the evaluation stops
-// the run with the transform and the evaluator's reason, the run ends stopped, and the model keeps
-// the best point, whose total length gives the objective last reported.
+// the run with the transform and the evaluator's reason, the run ends stopped and fails, and the
+// model keeps the best point, whose total length gives the objective last reported. Typed at the
+// console, where the failure does not end the session, the model is written after the run.
 TEST(OptimisationVariableChecksE2E, ATransformThatFailsDuringTheRunStopsItKeepingTheBestPoint)
 {
     const zoral_test::ScratchDir dir("zoral_optim_var_run_");
     // 300 mm in all asks for t = 14, where the root has no value (t > 11).
     std::string project = kProject;
     project.replace(project.find("goal : 100 mm"), 13, "goal : 300 mm");
-    const RunOutput r =
-        run_commands(dir, project +
-                              "command object vars create optimisation_variables\n"
-                              "command object vars set ( independent_variables : table(\"t\" 10 0 100), "
-                              "dependent_parameters : table(\"flare_profile\" \"length\" "
-                              "\"20*t + 0*sqrt(11-t)\") )\n"
-                              "command object om create optimisation_manager\n"
-                              "command object om set ( variables : ref(vars), "
-                              "goals : sequence(ref(g)), max_iterations : 20 )\n"
-                              "command object om get_optimum\n"
-                              "files write all after.kob\n");
+    dir.write("t.kmd", "prompt\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    options.stdin_text = project +
+                         "command object vars create optimisation_variables\n"
+                         "command object vars set ( independent_variables : table(\"t\" 10 0 100), "
+                         "dependent_parameters : table(\"flare_profile\" \"length\" "
+                         "\"20*t + 0*sqrt(11-t)\") )\n"
+                         "command object om create optimisation_manager\n"
+                         "command object om set ( variables : ref(vars), "
+                         "goals : sequence(ref(g)), max_iterations : 20 )\n"
+                         "command object om get_optimum\n"
+                         "files write all after.kob\nquit\n";
+    const zoral_test::RunResult run = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    const RunOutput r{run.exit_status, run.out, dir.read("t.out")};
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
     EXPECT_TRUE(has(r.screen,
                     " WARNING: Illegal expression - dependent attrib. spec. no.1\n"
                     " >20*t + 0*sqrt(11-t)<: sqrt(x), x<0\n"
                     " \n"
                     " WARNING: Message from object om\n"
                     " Updating of optim. params. failed - optimisation stopped!\n"
-                    " Command file t.kmd line 21\n"
                     " \n"
                     " INFO: Iteration stopped!\n"))
         << r.screen;
+    EXPECT_TRUE(has(r.screen, " ERROR: Message from object om\n Not able to execute message.\n")) << r.screen;
     ASSERT_TRUE(dir.exists("after.kob")) << r.screen;
     const std::size_t at = r.screen.rfind("Best Obj.Func. value:");
     ASSERT_NE(at, std::string::npos) << r.screen;

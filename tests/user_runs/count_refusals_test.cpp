@@ -137,7 +137,7 @@ TEST(CountRefusals, CountsBeyondTheBoundsNameTheAttributeTheValueAndTheBound)
                  " * GB available\n",
                  line_of_next(ga_set_first), "Not able to execute message.")},
         {"accuracy 0", horn, "command object om set ( accuracy : 0 )\n",
-         refused("om", " The required accuracy (accuracy 0) must be larger than zero\n", line_of_next(horn),
+         refused("om", " Illegal negative required accuracy!\n accuracy 0 is not larger than 0\n", line_of_next(horn),
                  "Not able to execute message.")},
         {"reshape to 3e9 points", "", reshape("3e9"),
          refused("sp",

@@ -360,7 +360,9 @@ TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
 }
 
 // The out and log files are written as the run goes: one that stops taking lines is named with the
-// reason, on the screen and in the other file, and the run ends with a failure status.
+// reason, on the screen and in the other file, and the run ends with a failure status. A file that
+// fails at the banner fails before the command file's first line: no line is blamed, and the
+// report says that none of its commands ran.
 TEST(WriteFailure, OutAndLogFiles)
 {
     ScratchDir dir("zoral_write_streams_");
@@ -368,13 +370,21 @@ TEST(WriteFailure, OutAndLogFiles)
     RunOptions options;
     options.err = Stderr::merge;
     options.feed_stdin = true;
+    options.env = {"OMP_NUM_THREADS=1"};
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"t.kmd", "/dev/full", "t.log"}, {"t.kmd", "t.out", "/dev/full"}}) {
         SCOPED_TRACE(args[1] + " " + args[2]);
         const RunResult r = run_in(dir.path(), args, options);
         EXPECT_EQ(r.exit_status, 1);
-        EXPECT_TRUE(has(r.out, "Cannot write file /dev/full: No space left on device")) << r.out;
+        EXPECT_EQ(error_reports(r.out),
+                  " ERROR: Cannot write file /dev/full: No space left on device\n"
+                  " \n"
+                  " ZORAL found 1 CPU core\n"
+                  " ERROR:\n"
+                  " Commands in file t.kmd not processed!\n"
+                  " \n");
     }
+    options.env.clear();
     options.file_size_limit = kLimit;
     const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_EQ(r.exit_status, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/run_inputs.h"
 #include "special_files.h"
 #include "util/file_units.h"
 
@@ -273,6 +274,42 @@ TEST_F(FileUnits, UnitsWrittenInPlaceNeverFollowALinkNorWaitForAFifo)
         EXPECT_EQ(answer.value_or(""), "5 Cannot open file " + path(row.leaf) + row.reason);
         EXPECT_EQ(read_file(path("decoy")), "someone else's\n");
         EXPECT_FALSE(fs::exists(dir_ / "nothing"));
+    }
+}
+
+// A unit written in place (a dump kept open, a log appended to record by record, a file read and
+// written) onto one of the run's inputs is refused before the file is opened: error 5, the file and
+// the reason, and the input keeps every byte. Written whole, the same name is refused as well.
+TEST_F(FileUnits, UnitsWrittenInPlaceNeverWriteOverARunInput)
+{
+    const std::string commands = "command object a create coor_sys\nquit\n";
+    write_file(path("run.kmd"), commands);
+    register_run_input(path("run.kmd"));
+    const std::string refusal = "5 Cannot write file " + path("run.kmd") + ": it is an input of this run";
+    struct Row {
+        const char* what;
+        const char* status;
+        bool append, unbuffered, read_write;
+    };
+    const Row rows[] = {
+        {"a dump", "STREAM", false, false, false},
+        {"a log appended to record by record", "OLD", true, true, false},
+        {"a file read and written", "OLD", false, false, true},
+        {"a file written whole", "UNKNOWN", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int unit = 0, error = 0;
+        if (row.read_write)
+            OPEN_FILE_READWRITE(path("run.kmd"), "FORMATTED", row.status, unit, error, row.append);
+        else
+            OPEN_FILE_WRITE(path("run.kmd"), "FORMATTED", row.status, unit, error, row.append, row.unbuffered);
+        if (error == 0) {
+            unit_write_line(unit, "written");
+            close_unit(unit);
+        }
+        EXPECT_EQ(std::to_string(error) + " " + last_open_error(), refusal);
+        EXPECT_EQ(read_file(path("run.kmd")), commands);
     }
 }
 

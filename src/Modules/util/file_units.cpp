@@ -17,6 +17,7 @@
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/output_file.h"
+#include "base/platform/run_inputs.h"
 #include "base/platform/scratch_files.h"
 #include "base/platform/text_input.h"
 #include "base/strings/vstr.h"
@@ -203,6 +204,13 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
         Connection& c = table().units[static_cast<std::size_t>(free_unit)];
         c = Connection{replacement->file(), name, 0, 0, is_unformatted(form), unbuffered, std::move(replacement)};
         unit = free_unit;
+        return;
+    }
+    // Written where it is, an input of the run of that name (its command file) would be emptied or
+    // overwritten; AtomicFile refuses it for the files written whole.
+    if (q.exists && is_run_input(name)) {
+        table().last_open_error = run_input_refusal(name);
+        error = 5;
         return;
     }
     int flags = access == Access::write ? O_WRONLY : O_RDWR;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/strings/vstr.h"
 
@@ -211,6 +212,51 @@ TEST(ObjectFiles, PrefixesAreAddedOnReadingAndTakenOffOnWriting)
     EXPECT_TRUE(has_line(r.log, "INFO: No objects found."));
 }
 
+// A prefix that is a whole object name leaves that object no name to be written under: the write is
+// refused with the object named, no file is made and an earlier file stays byte for byte, also when
+// other objects of the prefix could be written.
+TEST(ObjectFiles, ARefusedPrefixWriteLeavesNoFile)
+{
+    struct Case {
+        const char* what;
+        const char* objects;
+        bool earlier;  // an earlier w.kob lies there before the write
+    };
+    const Case cases[] = {
+        {"the prefix object alone, no earlier file", "command object p_ create coor_sys\n", false},
+        {"with another object of the prefix, an earlier file",
+         "command object p_a create coor_sys\ncommand object p_ create coor_sys\n", true},
+    };
+    const std::string earlier = "earlier  coor_sys\n(\n)\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.earlier)
+            dir.write("w.kob", earlier);
+        const std::string commands = std::string(c.objects) + "files write prefixall p_ w.kob\nquit\n";
+        dir.write("p.kmd", commands);
+        const RunResult r = run_program(dir, {"p.kmd", "p.out", "p.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        const std::string line = std::to_string(std::count(commands.begin(), commands.end(), '\n') - 1);
+        EXPECT_EQ(error_reports(r.out),
+                  " ERROR: Object p_ cannot be written to an object file:\n"
+                  " the name >< does not read back as a name\n"
+                  " \n"
+                  " ERROR: Message from object p_\n"
+                  " Error in subroutine called from COOR_SYS_MESSAGE\n"
+                  " Command file p.kmd line " +
+                      line + "\n \n");
+        EXPECT_EQ(dir.exists("w.kob"), c.earlier);
+        if (c.earlier) {
+            EXPECT_EQ(dir.read("w.kob"), earlier);
+        }
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_TRUE(e.path().filename() == "w.kob" ||
+                        e.path().filename().string().find("w.kob") == std::string::npos)
+                << e.path() << ": a temporary was left";
+    }
+}
+
 TEST(ObjectCommands, RenameRewritesReferencesAndHeldCommands)
 {
     ScratchDir dir;
@@ -342,8 +388,12 @@ TEST(CommandFile, ReadListWriteRoundTrip)
                                   "files read kmd w.kmd\nbrowse functions all\ncommand function far_1 get_comment\n"
                                   "files write kmd_all back.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
+    // The first line, which reads the object file of a file written for submission, is not held,
+    // and the reading says so with the line itself.
     EXPECT_TRUE(has_in_order(
-        r.log, {"MESSAGE: The functions are:", "1    far_1                      get_coor_sys             compl./act.",
+        r.log, {"MESSAGE: Line 1 of KMD-file w.kmd is not held: it reads the object file the",
+                "commands were written for", "FILES READ ALL geo.kob", "",
+                "MESSAGE: The functions are:", "1    far_1                      get_coor_sys             compl./act.",
                 "2    modes_1                    get_coor_sys             compl./inact.", "End of list",
                 "INFO: Object/function far_1 comment -", "Placement of the feed", "--- end of comment --"}));
     EXPECT_EQ(trimmed_lines(dir.read("back.kmd")), w.substr(w.find('\n') + 1));

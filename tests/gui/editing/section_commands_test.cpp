@@ -296,6 +296,18 @@ TEST_F(Sections, InsertedRadiiFollowTheNeighbours)
     EXPECT_NEAR(inMm("st"), 9, 1e-9);
     EXPECT_NEAR(outMm("st"), 10, 1e-9);
 
+    // A step made with radii of its own (Section Step's 3 lambda / (2 pi) and 2 lambda tan 10 degrees
+    // more), put into a joint of one radius, takes that radius at both ends.
+    hornOf({smooth(10, 20, 50, "a"), smooth(20, 30, 50, "b")});
+    const ClassBasePtr joined = make("section_step", "sj");
+    setMm(joined, "input_radius", 14.31);
+    setMm(joined, "output_radius", 24.89);
+    push(CommandInsertRemoveSection::createInsert(1, true, project, combined({joined})));
+    EXPECT_EQ(layout(), (Layout{"a", "sj", "b"}));
+    EXPECT_NEAR(inMm("sj"), 20, 1e-9);
+    EXPECT_NEAR(outMm("sj"), 20, 1e-9);
+    project->stack.clear();
+
     // A lone axial section takes its input radius from the module before; its outer end stays.
     hornOf({smooth(10, 15, 50, "a")});
     const ClassBasePtr axial = axialCorrugations(2, "ax");

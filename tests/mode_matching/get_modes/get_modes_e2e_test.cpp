@@ -297,7 +297,7 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
          "Analysis of the horn exterior is only allowed for the fundamental mode."},
         // The run stops at the EDI library's refusal, before the binary results file.
         {"result file in a missing directory", in_missing_directory,
-         "The EDI result file nodir/horn1.edi could not be created.", true},
+         "The EDI result file nodir/horn1.edi could not be created:\nthe folder nodir/ does not exist\n", true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

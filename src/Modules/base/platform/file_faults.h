@@ -23,4 +23,10 @@ FileFault text_file_fault(const std::string& path);
 // comes before the path: a message holds a few hundred characters, and a long path would push it out.
 std::string file_fault_text(std::string_view what, const std::string& path, const FileFault& fault);
 
+// For a file to be made whose folder is not there: "the folder <folder>/ does not exist", the folder
+// as the path names it (control bytes shown as \xNN); empty when the folder exists, when the path
+// names no folder, or when the folder cannot be looked at for another reason (the writer's own
+// failure then says why).
+std::string missing_folder_text(const std::string& path);
+
 }  // namespace zoral

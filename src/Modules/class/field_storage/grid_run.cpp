@@ -83,6 +83,10 @@ void GRID_PARTITION(FIELD_STORAGE_RECORD& rec, int partition, int limit, int& fr
         return failed("Near-field sphere has zero or negative radius");
     GridFrame& f = grid_frame();
     if (partition == 0) {
+        // A point off the sphere is refused before any field is computed and before the grid's file
+        // is opened, so that the refusal costs nothing and leaves no partial file.
+        if (const std::string refusal = uv_grid_refusal(g, state); !refusal.empty())
+            return failed(refusal);
         f = GridFrame{};
         int st = 0;
         if (rec.coor_sys != 0)

@@ -9,6 +9,7 @@
 #include "base/platform/atomic_file.h"
 #include "base/platform/output_file.h"
 #include "base/platform/platform.h"
+#include "base/platform/run_inputs.h"
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
@@ -123,12 +124,15 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
     IterationLog& log = iteration_log();
     // The log is the run's record: a run that cannot keep it fails, with the file and the system's
     // reason on the report's second line, also while the run shows its analysis errors as warnings.
-    auto failed = [&](std::string_view text, const std::string& reason) {
-        KAV_LSI_ADD_LINE(log.name + ": " + reason);
+    auto failed_because = [&](std::string_view text, const std::string& why) {
+        KAV_LSI_ADD_LINE(why);
         opt_manager_file_failure(routine, text);
         if (OPTIM_RUN_STATE& run = optim_run(); run.manager)
             run.file_failed = true;
         return 1;
+    };
+    auto failed = [&](std::string_view text, const std::string& reason) {
+        return failed_because(text, log.name + ": " + reason);
     };
     auto write_line = [&](const std::string& text) {
         return log.file.write(text + "\n") ? 0
@@ -136,6 +140,9 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
     };
     if (mode == 1) {
         log.name = opt_manager_object_stem(false) + "_iteration.log";
+        // Written from its start, the log would empty a command or object file of that name.
+        if (is_run_input(log.name))
+            return failed_because("Can't open iteration log file!", run_input_refusal(log.name));
         if (const FileFault fault = log.file.open(log.name); fault.error != 0)
             return failed("Can't open iteration log file!", fault.reason);
         return write_line("ZORAL_OPTIM iteration sequence\nKob-file:" + object_file() + "\n" + fmt::i_field(n, 6) +

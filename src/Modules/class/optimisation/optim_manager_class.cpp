@@ -229,10 +229,11 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     };
 
     if (given("accuracy")) {
-        if (value == 0.0)  // zero is not negative, but no optimiser ever reaches it: said as it is
-            return failed("The required accuracy (accuracy 0) must be larger than zero");
+        // Zero is refused as a negative value is: no optimiser ever reaches it. The line below the
+        // text says which bound the value missed.
         if (!(value > 0.0))
-            return refused_value("Illegal negative required accuracy!", "accuracy", "is less than 0");
+            return refused_value("Illegal negative required accuracy!", "accuracy",
+                                 value == 0.0 ? "is not larger than 0" : "is less than 0");
         rec->accuracy = value;
     }
     if (given("deriv_approx_delta")) {
@@ -281,9 +282,24 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
             return failed("Illegal autoscaling selection >" + text + "<");
         rec->autoscaling = text == "on";
     }
-    // The population and its bits are taken together once both are read, so that the memory they
-    // need is judged with the values this set leaves.
-    std::optional<int> population, bits;
+    // ga_number_bits is read ahead of its turn (its check stays in its place below): the memory a
+    // population needs is judged with the bits this set leaves, so that a larger population given
+    // with fewer bits is not refused for the bits it replaces. Reading an attribute's given mark
+    // clears it, so the mark is taken once, here.
+    double bits_value = 0.0;
+    const bool bits_given = ATT_INDEX(rec->tree, "ga_number_bits");
+    if (bits_given) {
+        std::string ignored;
+        GET_GEN_ATT(rec->tree, "ga_number_bits", bits_value, ignored, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+    }
+    const long long bits_rounded = std::isfinite(bits_value) ? std::llround(std::clamp(bits_value, -1e9, 1e9)) : 0;
+    const long long bits_this_set_leaves =
+        bits_given && bits_rounded >= 8 && bits_rounded <= 64 ? bits_rounded : rec->ga_number_bits;
+    // Each setting is stored as soon as it is checked: a refusal later in the same input leaves it.
+    // A population the memory cannot hold is refused here, before any run, for the variables known
+    // now (at least one); the run checks it again with its own number of parameters.
     if (given("ga_population_size")) {
         const double p = std::isfinite(value) ? std::round(value) : value;  // halves away from zero
         if (!(p >= 1))
@@ -292,7 +308,10 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         if (p > static_cast<double>(kMaxGaPopulation))
             return refused("The ga_population_size " + count_text(p) + " is more than the largest population, " +
                            std::to_string(kMaxGaPopulation));
-        population = static_cast<int>(p);
+        if (const std::optional<std::string> refusal =
+                ga_memory_refusal(static_cast<long long>(p), known_parameters(rec->variables), bits_this_set_leaves))
+            return refused(*refusal);
+        rec->ga_population_size = static_cast<int>(p);
     }
     if (given("ga_generations")) {
         if (rounded() < 1)
@@ -307,21 +326,15 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
                                  value < 0.0 ? "is less than 0" : "is not less than 1");
         rec->ga_mutation_probability = value;
     }
-    if (given("ga_number_bits")) {
+    if (bits_given) {
+        value = bits_value;
         if (rounded() < 8 || rounded() > 64)
             return refused_value("Unrealistic no. of bits for GA - best between 8 and 64", "ga_number_bits",
                                  rounded() < 8 ? "is less than 8" : "is more than 64", true);
-        bits = static_cast<int>(rounded());
-    }
-    // A population the memory cannot hold is refused here, before any run, for the variables known
-    // now (at least one); the run checks it again with its own number of parameters.
-    if (population || bits) {
         if (const std::optional<std::string> refusal =
-                ga_memory_refusal(population.value_or(rec->ga_population_size), known_parameters(rec->variables),
-                                  bits.value_or(rec->ga_number_bits)))
+                ga_memory_refusal(rec->ga_population_size, known_parameters(rec->variables), rounded()))
             return refused(*refusal);
-        rec->ga_population_size = population.value_or(rec->ga_population_size);
-        rec->ga_number_bits = bits.value_or(rec->ga_number_bits);
+        rec->ga_number_bits = static_cast<int>(rounded());
     }
     if (given("ga_seed"))
         rec->ga_seed = static_cast<int>(std::clamp(rounded(), -kMaxCount, kMaxCount));

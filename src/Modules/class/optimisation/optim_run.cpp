@@ -450,10 +450,13 @@ void OPTIMISATION_MANAGER(int number, int& status)
 
     // 7. How it ended. Whatever its optimiser answered, a run that stopped before its first complete
     // analysis, or could not keep its iteration log, has stopped and fails: the same for every driver.
-    const bool failed_run = run.evaluations == 0 || run.file_failed;
+    // So does a run that an evaluation stopped later on (an analysis refused the horn): its best point
+    // is kept, but the run did not end as asked and the command file must not go on as if it had.
+    bool failed_run = run.evaluations == 0 || run.file_failed;
     int stop = opt_manager_stop_code(run.algorithm, code);
     if (failed_run && !run.user_stop && !run.user_break)
         stop = kEvaluationFailed;
+    failed_run = failed_run || stop == kEvaluationFailed;
     OPT_MANAGER_TERMINATION(run.algorithm, stop, st);
 
     // 8. The model keeps the best point seen (every optimiser's, whatever point it returned).

@@ -391,8 +391,11 @@ bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
         const std::string name = r->name, cls = r->class_name;
         int st = 0;
         OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);  // reports its own failure
-        if (st == 0)
-            ++written;
+        // A file without one of its objects would be read back as the whole set: the write is
+        // refused, no file is made and an earlier one stays as it was.
+        if (st != 0)
+            return false;
+        ++written;
     }
     if (written == 0)
         output.note_no_objects();

@@ -346,7 +346,13 @@ void OM_READKMD(std::string_view file, std::istream& in)
         std::string line = t;
         const LineClass c = classify(body(line));
         if (c.kind == "files_read_all" && kind == "static_g8" && !taken) {
+            // A file written for submission starts by reading the object file its commands work
+            // on: that line is no command to hold, and it is said so, not passed over silently.
             comment.reset();
+            KAV_LSI_ADD_LINE(t);
+            KAV_LSI_MESSAGE(routine, "MESSAGE",
+                            "Line " + std::to_string(l.last_record) + " of KMD-file " + std::string(file) +
+                                " is not held: it reads the object file the commands were written for");
             return true;
         }
         if (c.kind == "quit_command") {

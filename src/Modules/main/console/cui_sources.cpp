@@ -315,11 +315,19 @@ void KAV_CUI_GET_COMLINE(VString& line)
             }
             if (!have && st.error_seen) {
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
-                KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
-                                     "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.",
-                                     "append");
-                KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
-                                     "flush");
+                if (c.line_counter > 0) {
+                    KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
+                                         "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.",
+                                         "append");
+                    KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
+                                         "flush");
+                } else {
+                    // The failure came before the file's first line (the out or log file could not
+                    // take the banner): no line of the file caused it, and none of them has run.
+                    KAV_LSI_MESSAGE_PART(
+                        "KAV_CUI_GET_COMLINE ", "FATAL",
+                        "Commands in file " + shown_with_escapes(c.command_file_name) + " not processed!", "flush");
+                }
                 std::string skipped;
                 while (read_command_line(skipped)) {
                     ++c.line_counter;

@@ -56,7 +56,9 @@ namespace {
 
 // A project made by the graphical program keeps its files in the data folder beside it (the
 // project file's name followed by "_data"): a relative name found there is taken from there,
-// otherwise it stays as written (relative to the working directory).
+// otherwise it stays as written (relative to the working directory). Whatever stands there under
+// the name is taken, a FIFO, a device, a folder or a link to nowhere as well, so that its reader
+// refuses that file by its name and kind instead of a file of the same name elsewhere.
 std::string in_data_folder(const std::string& project_file, const std::string& name)
 {
     namespace fs = std::filesystem;
@@ -65,7 +67,7 @@ std::string in_data_folder(const std::string& project_file, const std::string& n
         return name;
     std::error_code ec;
     const fs::path candidate = fs::path(project_file + "_data") / relative;
-    return fs::is_regular_file(candidate, ec) ? candidate.string() : name;
+    return fs::exists(fs::symlink_status(candidate, ec)) ? candidate.string() : name;
 }
 
 }  // namespace

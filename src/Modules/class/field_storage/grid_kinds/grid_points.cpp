@@ -1,5 +1,6 @@
 // grid_points.cpp — the geometry of spherical grids: working limits, partition tables over the
 // rectangular or elliptical truncation, beam steps and the directions of each grid type.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,40 @@ void grid_beam_steps(const GRID_RECORD& g, const std::vector<double>& x, const s
     }
 }
 
+namespace {
+
+constexpr const char* kUvOutsideTheSphere = "UV grid point where U*U+V*V > 1";
+
+// The direction cosines (u, v) leave no real third one: the point lies off the unit sphere.
+bool uv_outside_the_sphere(double u, double v) { return 1 - v * v - u * u < -1e-15; }
+
+}  // namespace
+
+std::string uv_grid_refusal(const GRID_RECORD& g, const FIELD_PARTITION_STATE& s)
+{
+    if (g.grid_type != grid_uv)
+        return {};
+    const auto& w = g.working;
+    const double dx = range_step(w[0], w[1], g.nx), dy = range_step(w[2], w[3], g.ny);
+    // The run shifts the grid to each beam's centre (no shift without a beam grid file).
+    const std::size_t beams = std::max<std::size_t>(std::min(g.beam_x_steps.size(), g.beam_y_steps.size()), 1);
+    // u*u grows away from 0 on both sides, so the farthest point of a row is one of its two ends.
+    for (int j = 1; j <= s.row_count; ++j) {
+        const auto uj = static_cast<std::size_t>(j);
+        if (uj >= s.row_last_column.size() || s.row_last_column[uj] < s.row_first_column[uj])
+            continue;
+        for (std::size_t b = 0; b < beams; ++b) {
+            const double offx = b < g.beam_x_steps.size() ? g.beam_x_steps[b] * dx : 0.0;
+            const double offy = b < g.beam_y_steps.size() ? g.beam_y_steps[b] * dy : 0.0;
+            const double y = w[2] + (j - 1) * dy + offy;
+            for (int i : {s.row_first_column[uj], s.row_last_column[uj]})
+                if (uv_outside_the_sphere(w[0] + (i - 1) * dx + offx, y))
+                    return kUvOutsideTheSphere;
+        }
+    }
+    return {};
+}
+
 std::string spherical_grid_points(const GRID_RECORD& g, const FIELD_PARTITION_STATE& s, int k, int beam,
                                   int file_format, int polarisation_code, bool near, FIELD_BLOCK& block)
 {
@@ -140,10 +175,9 @@ std::string spherical_grid_points(const GRID_RECORD& g, const FIELD_PARTITION_ST
             double c1 = 0, c2 = 0, c3 = 0;
             switch (g.grid_type) {
             case grid_uv: {
-                double r = 1 - y * y - x * x;
-                if (r < -1e-15)
-                    return "UV grid point where U*U+V*V > 1";
-                r = std::max(r, 0.0);
+                if (uv_outside_the_sphere(x, y))
+                    return kUvOutsideTheSphere;
+                const double r = std::max(1 - y * y - x * x, 0.0);
                 c1 = x, c2 = y, c3 = std::sqrt(r);
                 break;
             }

@@ -53,6 +53,11 @@ void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STAT
 void grid_beam_steps(const GRID_RECORD& g, const std::vector<double>& x, const std::vector<double>& y, int n,
                      std::vector<int>& x_steps, std::vector<int>& y_steps);
 
+// For a uv grid, the refusal of a grid with a point outside the unit circle (U*U+V*V > 1), for any
+// beam's shift, looked for over the partition tables before any field is computed or file opened;
+// "" for a grid whose points all lie on the sphere, and for the other grid types.
+std::string uv_grid_refusal(const GRID_RECORD& g, const FIELD_PARTITION_STATE& s);
+
 // The unit directions (times near_dist when near) of partition k for beam b (0: no beam shift),
 // in the grid's own system, into block.points; n_points and near_far set. file_format 1 edi, 2 kavro
 // picks the direction convention of the azimuth/elevation types. Returns "" or the failure text.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
@@ -64,10 +65,16 @@ public:
         int st = 0;
         EDX_CREATE_FILE(m_handle, name, comment, st, true);
         if (st < 0) {
-            // The exchange has already closed a half-created file. Without a file the library's
-            // text says little, so the report names the file too.
-            OM_MESSAGE_LINE("The EDI result file " + name + " could not be created.");
-            return report(st);
+            // The exchange has already closed a half-created file, so the library has no file to
+            // word its error by: the report names the file and why it could not be made, the
+            // missing folder first (a run started from another folder than its project's).
+            std::string why = missing_folder_text(name);
+            if (why.empty() && st == kOpenFailed)
+                why = edi_open_error_string();
+            if (why.empty())
+                why = "EDI error " + std::to_string(st);
+            OM_MESSAGE_LINE(why);
+            return report_text("The EDI result file " + name + " could not be created:");
         }
         m_open = true;
     }
@@ -102,14 +109,20 @@ private:
     }
     void report(int code)
     {
-        if (m_status != 0)
-            return;
-        m_status = 1;
         std::string message(trimmed(edi_error_string(m_handle, code)));
         if (message.empty())
             message = "EDI error " + std::to_string(code);
+        report_text(message);
+    }
+    void report_text(const std::string& message)
+    {
+        if (m_status != 0)
+            return;
+        m_status = 1;
         OM_OBJECT_MESSAGE(m_object, kRoutine, "FATAL", message);
     }
+    // What edi_open_file returns when the file can be neither opened nor made.
+    static constexpr int kOpenFailed = -2;
     int m_object;
     int m_handle = 0;
     bool m_open = false;
