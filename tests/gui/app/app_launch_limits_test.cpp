@@ -112,15 +112,17 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
         QString refusal;    // empty: taken
         QString kept = {};  // the field's text after a refused entry
     };
-    const QString tolerance = " takes a number above 0.0 mm.";
+    // Below the example horn's smallest radius (9.5 mm) and the length of its inside (140 mm).
+    const QString longitudinalTakes = " takes a number above 0.0 mm and below 140.0 mm.";
+    const QString radialTakes = " takes a number above 0.0 mm and below 9.5 mm.";
     const QString sampleLimits = ": Number of samples takes a whole number not below 1.";
     const Entry entries[] = {
-        {"longitudinal", "-1", "-1 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "0", "0 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "abc", "\"abc\" is not a number: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "", "An empty entry is not a number: Longitudinal tolerance" + tolerance, "0.1"},
+        {"longitudinal", "-1", "-1 mm is outside the limits: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "0", "0 mm is outside the limits: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "abc", "\"abc\" is not a number: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "", "An empty entry is not a number: Longitudinal tolerance" + longitudinalTakes, "0.1"},
         {"longitudinal", "1e-300", ""},
-        {"radial", "-0.5", "-0.5 mm is outside the limits: Radial tolerance" + tolerance, "0.1"},
+        {"radial", "-0.5", "-0.5 mm is outside the limits: Radial tolerance" + radialTakes, "0.1"},
         {"radial", "0.002", ""},
         {"samples", "0", "0 is outside the limits" + sampleLimits, "10"},
         {"samples", "2.5", "\"2.5\" is not a whole number" + sampleLimits, "10"},
@@ -187,7 +189,8 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
     });
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(shown, "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm.");
+    EXPECT_EQ(shown,
+              "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 140.0 mm.");
     EXPECT_EQ(after, "0.1");
     EXPECT_EQ(runs, 1) << joined(messageTexts());
 }
