@@ -1,7 +1,8 @@
 // app_cad_export_test.cpp — File > Export > Export CAD of the example horn with the real
 // zoral-analysis, into folders and under names with blanks and letters beyond ASCII: each file is
 // written whole under the name chosen and nothing else is left beside it; a failed export names its
-// file as the user wrote it.
+// file as the user wrote it; a file name typed with such letters (Import Subreflector) reaches the
+// project's object file as typed.
 #include "ActionTable.h"
 #include "CadExport.h"
 #include "ChannelCom.h"

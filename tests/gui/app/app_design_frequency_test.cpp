@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,18 @@ TEST_F(DesignFrequency, AToolbarChangeIsAnEditOfTheProject)
     QWidget* window = gui.mainWindow();
     QLineEdit* line = gui.designFrequencyField()->lineEdit();
     ASSERT_EQ(line->text(), "15.0");
-    ASSERT_FALSE(window->isWindowModified());
-    ASSERT_TRUE(window->windowTitle().endsWith("horn.zoral[*] - KAVRO ZORAL")) << window->windowTitle().toStdString();
+    // The title as the window system shows it.
+    const QString file = gui.project()->fileName();
+    const auto title = [&] { return window->windowHandle()->title().toStdString(); };
+    const std::string saved = (file + " - KAVRO ZORAL").toStdString(),
+                      marked = (file + "* - KAVRO ZORAL").toStdString();
+    ASSERT_EQ(title(), saved);
 
     typeInto(line, "16", Qt::Key_Return);
     settle();
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().value(), 16e9);
-    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(title(), marked);
     QAction* undo = menuEntry(gui, "Edit", "Undo");
     QAction* redo = menuEntry(gui, "Edit", "Redo");
     ASSERT_TRUE(undo && redo);
@@ -93,29 +98,28 @@ TEST_F(DesignFrequency, AToolbarChangeIsAnEditOfTheProject)
         EXPECT_EQ(pick(gui, entry, QMessageBox::Cancel), kUnsaved.toStdString());
         ASSERT_TRUE(gui.project());
         EXPECT_DOUBLE_EQ(gui.project()->designFrequency().value(), 16e9);
-        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_EQ(title(), marked);
     }
 
     undo->trigger();
     settle();
     EXPECT_EQ(line->text(), "15.0");
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().value(), 15e9);
-    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(title(), saved);
     redo->trigger();
     settle();
     EXPECT_EQ(line->text(), "16.0");
-    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(title(), marked);
 
-    const QString file = gui.project()->fileName();
     EXPECT_EQ(pick(gui, "Save Project", QMessageBox::Cancel), "");
-    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(title(), saved);
     EXPECT_TRUE(bytesOf(file).contains("<DesignFrequency unit=\"GHz\" value=\"16\"/>")) << bytesOf(file).data();
     gui.openProject(file);
     settle();
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().value(), 16e9);
     EXPECT_EQ(line->text(), "16.0");
-    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(title(), saved);
 }
 
 // The toolbar and the horn wizard take the design frequency up to 1.0E+09 GHz and refuse what lies
