@@ -21,8 +21,6 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 
@@ -35,20 +33,8 @@ using namespace app_test;
 
 namespace {
 
-QString plain(QString text) { return text.remove('&'); }
-
-// File > Export > Export CAD, found by the texts a person reads.
-QAction* exportCadEntry(ZoralGUI& gui)
-{
-    for (QAction* m : gui.mainWindow()->menuBar()->actions())
-        if (m->menu() && plain(m->text()) == "File")
-            for (QAction* sub : m->menu()->actions())
-                if (sub->menu() && plain(sub->text()) == "Export")
-                    for (QAction* a : sub->menu()->actions())
-                        if (plain(a->text()) == "Export CAD")
-                            return a;
-    return nullptr;
-}
+// File > Export > Export CAD, as a person picks it.
+QAction* exportCadEntry(ZoralGUI& gui) { return menuBarEntry(gui, {"File", "Export", "Export CAD"}); }
 
 // The files of a folder, hidden ones too, with their sizes.
 std::map<QString, qint64> filesIn(const QString& folder)

@@ -29,17 +29,6 @@ namespace {
 
 QString plain(QString text) { return text.remove('&'); }
 
-// The entry of a menu of the menu bar, both found by the texts a person reads.
-QAction* menuEntry(ZoralGUI& gui, const QString& menu, const QString& entry)
-{
-    for (QAction* m : gui.mainWindow()->menuBar()->actions())
-        if (m->menu() && plain(m->text()) == menu)
-            for (QAction* a : m->menu()->actions())
-                if (plain(a->text()).startsWith(entry))
-                    return a;
-    return nullptr;
-}
-
 const QString kUnsaved = "ZORAL designer: There are unsaved changes in your project";
 
 struct DesignFrequency : ExampleOpen {
@@ -50,7 +39,7 @@ struct DesignFrequency : ExampleOpen {
     {
         user.questions.clear();
         user.answers = {answer};
-        QAction* action = menuEntry(gui, "File", entry);
+        QAction* action = menuBarEntry(gui, {"File", entry});
         EXPECT_TRUE(action) << entry.toStdString();
         if (action)
             action->trigger();
@@ -87,8 +76,8 @@ TEST_F(DesignFrequency, AToolbarChangeIsAnEditOfTheProject)
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().value(), 16e9);
     EXPECT_EQ(title(), marked);
-    QAction* undo = menuEntry(gui, "Edit", "Undo");
-    QAction* redo = menuEntry(gui, "Edit", "Redo");
+    QAction* undo = menuBarEntry(gui, {"Edit", "Undo change design frequency"});
+    QAction* redo = menuBarEntry(gui, {"Edit", "Redo"});
     ASSERT_TRUE(undo && redo);
     EXPECT_EQ(plain(undo->text()), "Undo change design frequency");
     EXPECT_EQ(gui.project()->undoStack()->count(), 1);
@@ -184,7 +173,7 @@ TEST_F(DesignFrequency, TheToolbarAndTheWizardTakeItWithinOneLimit)
         }
         w.reject();
     });
-    QAction* wizardEntry = menuEntry(gui, "Tools", "Horn Wizard...");
+    QAction* wizardEntry = menuBarEntry(gui, {"Tools", "Horn Wizard..."});
     ASSERT_TRUE(wizardEntry);
     ASSERT_TRUE(wizardEntry->isEnabled());
     wizardEntry->trigger();

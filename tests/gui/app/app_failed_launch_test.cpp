@@ -4,18 +4,14 @@
 // run folder nor a run in the results, and the project as it was.
 #include "AnalysisManager.h"
 #include "ChannelCom.h"
-#include "GoalWizard.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "OptimStart.h"
-#include "OptimisationPagesController.h"
-#include "PageOptimGoals.h"
 #include "ProgressOptimisation.h"
 #include "ProgressReport.h"
 #include "ProjectSetup.h"
 #include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
-#include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_example_fixture.h"
@@ -27,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -42,21 +37,6 @@ using namespace app_test;
 namespace {
 
 void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-// The files and folders that differ between two snapshots of a folder, by relative path.
-std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [path, bytes] : after)
-        if (!before.count(path))
-            changed << "added " + path;
-        else if (before.at(path) != bytes)
-            changed << "changed " + path;
-    for (const auto& [path, bytes] : before)
-        if (!after.count(path))
-            changed << "removed " + path;
-    return changed.join("\n").toStdString();
-}
 
 struct FailedLaunch : ExampleOpen {
     FailedLaunch() { gui_test::userMessages().clear(); }
@@ -177,17 +157,7 @@ TEST_F(FailedLaunch, ARefusedOptimisationLaunchLeavesNoRunBehind)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     HornProject& horn = *gui.project();
-    horn.ensureOptimiser();
-    const link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
-    ASSERT_TRUE(flare);
-    horn.variableModel()->createVariable("a", "output_radius", flare);
-    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
-    goals->actionAddGoal();
-    optimisation::GoalWizard& wizard = goals->wizard();
-    wizard.typePage()->button(1)->click();
-    wizard.next();
-    wizard.next();
-    wizard.accept();
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
     gui.form().action(ActionId::Save)->trigger();
     settle();
     ASSERT_TRUE(horn.isClean()) << user.asked();

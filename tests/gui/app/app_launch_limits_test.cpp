@@ -45,21 +45,6 @@ void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton);
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The files and folders that differ between two snapshots of a folder, by relative path.
-std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [path, bytes] : after)
-        if (!before.count(path))
-            changed << "added " + path;
-        else if (before.at(path) != bytes)
-            changed << "changed " + path;
-    for (const auto& [path, bytes] : before)
-        if (!after.count(path))
-            changed << "removed " + path;
-    return changed.join("\n").toStdString();
-}
-
 struct LaunchLimits : ExampleOpen {
     LaunchLimits() { gui_test::userMessages().clear(); }
 
