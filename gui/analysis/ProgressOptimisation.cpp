@@ -347,11 +347,13 @@ void ProgressOptimisation::saveCurrentDesign()
     const QString name = m_chooseFile ? m_chooseFile() : QString();
     if (name.isEmpty())
         return;
-    // The request is one record: a longer name would be cut short and save somewhere else.
-    if (name.size() > kMaxSaveName) {
+    // The request is one record of 132 bytes, the name in UTF-8: a longer name would be cut short and
+    // save somewhere else.
+    if (ChannelCom::commandBytes(name).size() > kMaxSaveName) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
                                        QString("The file name is too long to be sent to the analysis module "
-                                               "(at most %1 characters):\n%2")
+                                               "(at most %1 bytes in UTF-8, where a letter beyond ASCII takes "
+                                               "two or more):\n%2")
                                            .arg(kMaxSaveName)
                                            .arg(name));
         return;

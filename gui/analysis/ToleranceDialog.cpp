@@ -9,6 +9,7 @@
 #include "EditingTexts.h"
 #include "FieldGuard.h"
 #include "GeneratedObject.h"
+#include "Horn.h"
 #include "MirrorFactory.h"
 #include "ProgressReport.h"
 #include "ProjectSetup.h"
@@ -29,6 +30,11 @@
 #include <QSpacerItem>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
@@ -46,6 +52,30 @@ bool askOkOrCancel(QWidget* parent, const QString& title, const QString& text)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
            QMessageBox::Ok;
+}
+
+// The horn's smallest wall radius and its length along the axis, in metres; 0 when there is no horn.
+std::pair<double, double> radiusAndLength(const std::shared_ptr<geometry::Horn>& horn)
+{
+    const geometry::Outline wall = horn ? horn->outlinePoints() : geometry::Outline();
+    if (wall.empty())
+        return {0, 0};
+    double radius = std::numeric_limits<double>::max(), front = wall.front().x(), back = front;
+    for (const QPointF& p : wall) {
+        radius = std::min(radius, std::fabs(p.y()));
+        front = std::min(front, p.x());
+        back = std::max(back, p.x());
+    }
+    return {radius, back - front};
+}
+
+// A field's tolerance above 0 and, when the horn gives one, below its bound.
+void setToleranceLimits(TUnitLineEdit* field, double bound)
+{
+    if (bound > 0)
+        field->setLimits(0, bound, kavro::OpenEnds::Both);
+    else
+        field->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
 }
 
 QLabel* label(const char* name, const QString& text, QWidget* buddy, QWidget* parent)
@@ -126,9 +156,13 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
         }
         m_selector->setProject(m_project);
     }
-    // zoral-analysis takes tolerances above 0 and at least one sample: nothing else is taken here.
-    m_longitudinal->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
-    m_radial->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    // zoral-analysis takes tolerances above 0 and at least one sample, and the horn takes what keeps
+    // it a horn: a perturbed radius moves by up to the radial tolerance either way, so from the
+    // smallest wall radius on a perturbed horn could have no wall; a module's length moves by up to
+    // the longitudinal tolerance, and the horn's length or more is no tolerance of it.
+    const auto [radius, length] = radiusAndLength(m_project ? m_project->horn() : nullptr);
+    setToleranceLimits(m_longitudinal, length);
+    setToleranceLimits(m_radial, radius);
     m_samples->setLimits(1, kavro::kIntegerMax);
     if (m_tolerance) {
         m_longitudinal->setUnit(m_tolerance->valueByPath("longitudinal_tolerance").value<kavro::Unit>());
@@ -195,9 +229,10 @@ void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, con
     const QString kmdFile = runDir.filePath("geometry.kmd");
     const auto discard = [&] {
         // The run leaves nothing behind, and the analysis program back in the data folder; the
-        // project file never held the run, so nothing is saved.
-        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        // project file never held the run, so nothing is saved. The folder goes first: a request
+        // that fails on the way must not keep it.
         m_tree->setup()->discardRun(name);
+        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
     };
     try {
         m_proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
@@ -232,7 +267,11 @@ void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, con
         if (m_save)
             m_save();
     } else {
-        discard();
+        try {
+            discard();
+        } catch (const TError&) {
+            // the run's own failure has been told; the folder is gone
+        }
     }
     m_proxy->deleteFunctions();
 }

@@ -28,6 +28,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace zoral::values;
@@ -292,19 +293,25 @@ void GeometryEditController::startWizard()
     if (!m_project)
         return;
     Wizard wizard(m_shell.mainWindow(), Qt::WindowFlags());
-    const std::shared_ptr<HornProject> project = m_project;
-    wizard.setDesignFrequencyTarget([project](const kavro::Unit& f) { project->setDesignFrequency(f); });
-    if (wizard.exec() != QDialog::Accepted || !wizard.hornSections())
-        return;
+    // The design frequency the horn is built for becomes the project's at Finish, as an edit.
+    std::optional<kavro::Unit> designFrequency;
+    wizard.setDesignFrequencyTarget([&designFrequency](const kavro::Unit& f) { designFrequency = f; });
+    const bool finished = wizard.exec() == QDialog::Accepted && wizard.hornSections();
     const std::shared_ptr<Horn> horn = m_project->horn();
-    if (horn && horn->moduleCount() > 0) {
-        insertGeometry(wizard.hornSections(), false);
+    if (!finished || (horn && horn->moduleCount() > 0)) {
+        // A step of its own: sections added to a horn are placed later, by a click.
+        if (designFrequency)
+            m_project->editDesignFrequency(*designFrequency);
+        if (finished)
+            insertGeometry(wizard.hornSections(), false);
         return;
     }
-    // A first horn comes with a first analysis over the wizard's band, undone together with it, and
-    // checked with it: a horn zoral-analysis refuses goes with its analysis.
+    // A first horn comes with a first analysis over the wizard's band and the design frequency,
+    // undone together with it, and checked with it: a horn zoral-analysis refuses goes with both.
     GeometryStep step(*m_project, OutlineFault::Told);
     step.open(tr("create horn"));
+    if (designFrequency)
+        m_project->editDesignFrequency(*designFrequency);
     insertGeometry(wizard.hornSections(), false);
     if (m_project->analysisCount() == 0 && m_project->hasValidHorn())
         m_project->pushCommand(new analysis::CommandAddRemoveAnalysis(tr("Tx"), analysis::trFundamentalMode(), nullptr,

@@ -372,7 +372,7 @@ void GeometryPageController::exportCad()
         const ClassBasePtr horn = m_project->hornObject();
         if (!horn || horn->type() != "combined_horn_section")
             return;
-        requireCommandPath(file.toLocal8Bit().toStdString());
+        requireCommandPath(file.toUtf8().toStdString());
         proxy->channel()->clearBuffer();
         proxy->channel()->appendText(
             cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));

@@ -16,6 +16,7 @@
 #include "ZoralProxy.h"
 
 #include <QFileInfo>
+#include <QUndoCommand>
 #include <QWidget>
 
 using namespace zoral::values;
@@ -79,6 +80,37 @@ void HornProject::setDesignFrequency(const kavro::Unit& frequency)
     m_designFrequency = frequency;
     if (differs)
         emit designFrequencyChanged(m_designFrequency);
+}
+
+namespace {
+
+// One change of the design frequency; undo and redo both put back what was there.
+class CommandSetDesignFrequency : public QUndoCommand {
+public:
+    CommandSetDesignFrequency(HornProject& project, const kavro::Unit& frequency)
+        : QUndoCommand(QObject::tr("change design frequency")), m_project(project), m_frequency(frequency)
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        const kavro::Unit was = m_project.designFrequency();
+        m_project.setDesignFrequency(m_frequency);
+        m_frequency = was;
+    }
+    HornProject& m_project;  // owns the stack that holds this command
+    kavro::Unit m_frequency;
+};
+
+}  // namespace
+
+void HornProject::editDesignFrequency(const kavro::Unit& frequency)
+{
+    if (frequency.value() != m_designFrequency.value())
+        pushCommand(new CommandSetDesignFrequency(*this, frequency));
 }
 
 void HornProject::pushCommand(QUndoCommand* command)

@@ -56,6 +56,9 @@ public:
     kavro::Unit designFrequency() const override { return m_designFrequency; }
     // Emits designFrequencyChanged only when the number changed (a unit text alone is no change).
     void setDesignFrequency(const kavro::Unit& frequency);
+    // The user's change of the design frequency: one undo step, which marks the project modified
+    // (it is saved with the project). Nothing when the number is the same.
+    void editDesignFrequency(const kavro::Unit& frequency);
 
     QUndoStack* undoStack() override { return &m_undoStack; }
     bool isClean() const { return m_undoStack.isClean(); }

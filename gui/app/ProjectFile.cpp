@@ -1,6 +1,8 @@
 // ProjectFile.cpp — reading and writing the project file, the version gate, the data folder.
 #include "ProjectFile.h"
 
+#include "ValueLimits.h"
+
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
@@ -192,12 +194,14 @@ QString designFrequencyRefusal(const QDomDocument& document)
             .arg(quotedValue(text));
     const kavro::Unit frequency = frequencyUnit(unit, value);
     // The field clamps what it cannot hold to its largest value: such a number would be taken for
-    // another one without a word.
-    if (!(frequency.value() < frequency.maximum()))
+    // another one without a word. Its largest is the design frequency's one limit.
+    kavro::Unit largest = frequency;
+    largest.setValue(zoral::values::kDesignFrequencyMaximumHz);
+    if (!(frequency.value() <= largest.value()))
         return QObject::tr(
                    "element DesignFrequency has the value %1, which lies beyond the largest frequency "
                    "the design frequency takes (%2 %3)")
-            .arg(quotedValue(text), QString::number(frequency.maximumInUnit(), 'g', 6), frequency.unit());
+            .arg(quotedValue(text), QString::number(largest.valueInUnit(), 'g', 6), frequency.unit());
     return {};
 }
 

@@ -25,6 +25,7 @@
 #include "UndoMenu.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
+#include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "VersionCheck.h"
 #include "ZoralConnector.h"
@@ -168,14 +169,14 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
     m_designFrequency = new TUnitLineEdit(m_mainWindow);
     m_designFrequency->setToolTip(tr("Design Frequency"));
-    // The project file's reader takes a design frequency above 0 that the field holds: nothing
-    // else is taken, and the user is told why (after the entry, from the event loop).
-    m_designFrequency->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Both);
+    // The design frequency's one limit (the wizard's and the project file reader's): nothing else
+    // is taken, and the user is told why (after the entry, from the event loop).
+    m_designFrequency->setLimits(0, kDesignFrequencyMaximumHz, kavro::OpenEnds::Minimum);
     m_designFrequency->setUnit(storedDesignFrequency());
     m_form.toolBar_Tools->addWidget(m_designFrequency);
     connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, [this] {
         if (m_project)
-            m_project->setDesignFrequency(m_designFrequency->unit());
+            m_project->editDesignFrequency(m_designFrequency->unit());
     });
     auto* frequencyGuard = new FieldGuard(m_designFrequency, tr("Design frequency"));
     connect(frequencyGuard, &FieldGuard::refused, this, [this](const QString& text) {

@@ -428,7 +428,7 @@ std::vector<char> ChannelCom::requestBytes(const std::vector<char>& data)
 
 QByteArray ChannelCom::requestText(const QString& command)
 {
-    const std::vector<char> reply = request(command.toUtf8().toStdString());
+    const std::vector<char> reply = request(commandBytes(command).toStdString());
     return QByteArray(reply.data(), static_cast<int>(reply.size()));
 }
 
@@ -439,16 +439,49 @@ void ChannelCom::sendAsync(const std::string& command)
         send(command.data(), static_cast<int>(command.size()));
 }
 
+QByteArray ChannelCom::commandBytes(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;  // a letter beyond the basic plane: a whole pair
+            continue;
+        }
+        QString why;
+        if (c.unicode() == 0)
+            why = "which the channel cannot carry: a command ends at its first zero byte";
+        else if (c.isSurrogate())
+            why = "half of a surrogate pair, which is no character and has no UTF-8 form";
+        if (why.isEmpty())
+            continue;
+        const QString code = QString("U+%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
+        QString shown = text;
+        shown.replace(i, 1, "<" + code + ">");
+        throw TError(QString("The text \"%1\" cannot be sent to zoral-analysis: its character %2 is %3, %4.")
+                         .arg(shown)
+                         .arg(i + 1)
+                         .arg(code, why));
+    }
+    return text.toUtf8();
+}
+
 void ChannelCom::appendRecord(const QString& text)
 {
-    QByteArray bytes = text.toLatin1().left(kRecord);
+    QByteArray bytes = commandBytes(text);
+    if (bytes.size() > static_cast<int>(kRecord)) {
+        // A record holds 132 bytes: the cut falls before a character that would not fit whole.
+        int cut = static_cast<int>(kRecord);
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
     bytes.append(QByteArray(static_cast<int>(kRecord) - bytes.size(), ' '));
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
 void ChannelCom::appendText(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = commandBytes(text);
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
@@ -478,8 +511,7 @@ QString ChannelCom::field(const std::vector<char>& reply, std::size_t start)
     const std::size_t stop = std::min(reply.size(), start + kRecord);  // never past the reply
     const auto zero =
         std::find(reply.begin() + static_cast<long>(start), reply.begin() + static_cast<long>(stop), '\0');
-    return QString::fromLatin1(reply.data() + start,
-                               static_cast<int>(zero - (reply.begin() + static_cast<long>(start))))
+    return QString::fromUtf8(reply.data() + start, static_cast<int>(zero - (reply.begin() + static_cast<long>(start))))
         .simplified();
 }
 

@@ -62,7 +62,14 @@ public:
     QByteArray requestText(const QString& command);
     void sendAsync(const std::string& command);
 
+    // Texts travel as UTF-8, the bytes the analysis program takes as they come (paths, comments,
+    // titles in any script). commandBytes gives them, or throws TError naming the character that
+    // cannot travel: the zero character (a command ends at its first zero byte) and half of a
+    // surrogate pair (no character at all). Nothing is ever changed or dropped on the way.
+    static QByteArray commandBytes(const QString& text);
     void clearBuffer() { m_buffer.clear(); }
+    // text in a 132-byte record, blank-padded; a longer text is cut before the first character
+    // that does not fit whole.
     void appendRecord(const QString& text);
     void appendText(const QString& text);
     std::vector<char> buffer() const { return m_buffer; }
@@ -75,7 +82,7 @@ public:
     std::string createFunction(const std::string& target, const std::string& function, const std::string& arguments);
     double calculate(const QString& expression, const QStringList& names, const QList<double>& values);
 
-    // Reply readers; each reply carries the appended zero byte.
+    // Reply readers; each reply carries the appended zero byte. Texts in replies are UTF-8.
     static QString kind(const std::vector<char>& reply);
     static QString errorText(const std::vector<char>& reply);
     static QList<double> parseValueList(const std::vector<char>& reply, int offset);

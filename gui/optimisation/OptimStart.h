@@ -95,6 +95,9 @@ private:
     // The name check: true when the field's name can be used, after the user's answers.
     bool checkName();
     void launch(const std::shared_ptr<analysis::AnalysisProject>& project, const QString& name);
+    // A launch that did not run leaves nothing: the run's element and folder go, and the analysis
+    // program works in the data folder again. A failure on the way is not told over the first.
+    void discardRun(const QString& name);
     QMessageBox::StandardButton ask(const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
 

@@ -186,11 +186,28 @@ void OptimStart::accept()
     try {
         launch(project, name);
     } catch (const TError& e) {
+        discardRun(name);
         showUserMessage(MessageKind::Warning, tr("Optimising"),
                         tr("Error occured during the optimisation!\n") + e.message);
         QDialog::accept();
     } catch (...) {
+        discardRun(name);
         QDialog::accept();
+    }
+}
+
+void OptimStart::discardRun(const QString& name)
+{
+    try {
+        m_tree->setup()->discardRun(name);
+    } catch (const TError&) {
+        // already gone
+    }
+    try {
+        if (ZoralProxy::exists())
+            ZoralProxy::instance()->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
+    } catch (const TError&) {
+        // the failure that ended the launch is the one the user is told
     }
 }
 
@@ -261,8 +278,7 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     if (!accepted) {
         // The run leaves nothing: its folder and element go, the analysis program gets the
         // project's objects back as the GUI has them.
-        proxy->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
-        m_tree->setup()->discardRun(name);
+        discardRun(name);
         userNames.restore(project->analysisList()->analyses());
         project->updateAnalysisModule(*proxy);
         return;

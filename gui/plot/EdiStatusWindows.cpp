@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kPreviewGeometryKey = "Plotting/DataPreviewGeometry";
 constexpr int kSmallestPreviewFont = 5;
 
-QPushButton* closeRow(QDialog* dialog, QLayout* into)
+QPushButton* closeRow(QWidget* dialog, QLayout* into)
 {
     auto* row = new QHBoxLayout;
     row->setObjectName("hboxLayout");
@@ -153,6 +154,7 @@ void PlotExportProgress::barValueChanged(int value)
 
 DataExportPreview::DataExportPreview() : QWidget(nullptr)
 {
+    setObjectName("DataExportPreview");
     setAttribute(Qt::WA_DeleteOnClose);
     m_layout = new QVBoxLayout(this);
     m_text = new SummaryTextBrowser(this);
@@ -166,6 +168,13 @@ DataExportPreview::DataExportPreview() : QWidget(nullptr)
     m_text->setLineWrapMode(QTextEdit::NoWrap);
     m_layout->addWidget(m_text);
     m_text->installEventFilter(this);
+    // The window is modal to the whole program: its button and Escape close it, whatever the
+    // window system offers.
+    QPushButton* close = closeRow(this, m_layout);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void DataExportPreview::setText(const QString& text)

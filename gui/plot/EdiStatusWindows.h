@@ -55,8 +55,8 @@ private:
     QProgressBar* m_bar;
 };
 
-// A free-standing text window with keyboard zoom; deletes itself when closed and remembers its
-// geometry ("Plotting/DataPreviewGeometry") for the next one.
+// A free-standing text window with keyboard zoom and a Close button (Escape closes it too); deletes
+// itself when closed and remembers its geometry ("Plotting/DataPreviewGeometry") for the next one.
 class DataExportPreview : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,11 @@ QString limitsText(const kavro::Unit& value);
 QString limitsText(const kavro::Real& value);
 QString limitsText(const kavro::Integer& value);
 
+// The frequencies a horn is designed for, as the toolbar's design frequency, the horn wizard and the
+// project file take them: above 0 Hz and not above this (1.0E+09 GHz, a free-space wavelength of
+// 0.3 nm), in hertz. One limit, so that each place names the same bound.
+inline constexpr double kDesignFrequencyMaximumHz = 1e18;
+
 enum class EntryFault {
     Empty,          // nothing typed
     NotANumber,     // text that is no number in the program's locale

@@ -1,6 +1,7 @@
 // PageFrequency.cpp — the frequency band page, the horn type page and the summary page.
 #include "FieldGuard.h"
 #include "Pages.h"
+#include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "WizardMath.h"
 
@@ -120,7 +121,9 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
                                                         {frequency_output, tr("Output frequency")}};
     for (const auto& [field, name] : named) {
         field->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
-        guardField(field, name, kavro::OpenEnds::Minimum);
+        // The design frequency's one limit, as the toolbar and the project file take it.
+        field->setLimits(0, kDesignFrequencyMaximumHz, kavro::OpenEnds::Minimum);
+        new FieldGuard(field, name);
     }
     new FieldGuard(doubleSpinBox_c_naught, tr("Multiplier"));
     frequency_Band_Changed(5);

@@ -8,8 +8,13 @@
 #include "ProgressReport.h"
 
 #include "ChannelCom.h"
+#include "GoalWizard.h"
+#include "HornProject.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
+#include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 
@@ -25,7 +30,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -408,6 +415,54 @@ std::map<QString, QByteArray> snapshot(const QString& folder)
         files[QDir(folder).relativeFilePath(path)] = it.fileInfo().isDir() ? QByteArray("<folder>") : bytesOf(path);
     }
     return files;
+}
+
+std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
+{
+    QStringList changed;
+    for (const auto& [path, bytes] : after)
+        if (!before.count(path))
+            changed << "added " + path;
+        else if (before.at(path) != bytes)
+            changed << "changed " + path;
+    for (const auto& [path, bytes] : before)
+        if (!after.count(path))
+            changed << "removed " + path;
+    return changed.join("\n").toStdString();
+}
+
+QAction* menuBarEntry(zoral::app::ZoralGUI& gui, const QStringList& path)
+{
+    QList<QAction*> level = gui.mainWindow()->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& text : path) {
+        found = nullptr;
+        for (QAction* a : level)
+            if (QString(a->text()).remove('&') == text) {
+                found = a;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        level = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+void prepareOptimisation(zoral::app::ZoralGUI& gui)
+{
+    zoral::app::HornProject& project = *gui.project();
+    project.ensureOptimiser();
+    const zoral::link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    project.variableModel()->createVariable("a", "output_radius", flare);
+    zoral::optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    goals->actionAddGoal();
+    zoral::optimisation::GoalWizard& wizard = goals->wizard();
+    wizard.typePage()->button(1)->click();
+    wizard.next();
+    wizard.next();
+    wizard.accept();
 }
 
 }  // namespace app_test

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class QAction;
+
 #include <sys/types.h>
 
 #include <atomic>
@@ -55,6 +57,17 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // Every file and folder below folder (hidden ones too) with its bytes, by relative path: a folder
 // left as it was compares equal.
 std::map<QString, QByteArray> snapshot(const QString& folder);
+// The files and folders that differ between two snapshots, "added", "changed" or "removed" and the
+// relative path, one a line; empty when none does.
+std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after);
+
+// The entry of the main window's menu bar that path names by the texts a person reads, menu and
+// submenus first ({"File", "Export", "Export CAD"}); null when there is none.
+QAction* menuBarEntry(zoral::app::ZoralGUI& gui, const QStringList& path);
+
+// The example's optimisation as a person sets it up: a variable on the flare's output radius (the
+// property table's binding) and a return-loss goal made with the Goals page's goal wizard.
+void prepareOptimisation(zoral::app::ZoralGUI& gui);
 
 // The example project (examples/horn.zoral with its data folder) copied into folder, so that its
 // own folder stays as shipped; returns the copy's project file.

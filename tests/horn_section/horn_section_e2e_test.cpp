@@ -1,6 +1,7 @@
 // zoral-analysis run on command files: horn sections read, meshed and exported as a user does it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,40 @@ TEST(HornSectionRun, LongFileNamesAreWrittenWhole)
         a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"" + name + "\", tolerance: 0.01 mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(fs::exists(a.dir() / name)) << r.screen;
+}
+
+// Names are bytes: UTF-8 letters, Latin-1 bytes that are no UTF-8 at all (a command file written in
+// another encoding) and blanks. The CAD library re-encodes a name that is not UTF-8 when it opens a
+// file by its name, so each file must still be the one named, written whole, with no temporary left.
+TEST(HornSectionRun, ExportsWriteTheNamedFileWholeWhateverItsBytes)
+{
+    struct NameCase {
+        const char* what;
+        std::string name;
+    };
+    const NameCase cases[] = {
+        {"ascii", "plain"}, {"blank", "with blank"}, {"utf8", "h\xc3\xb6rn \xc3\xa9"}, {"latin1", "h\xf6rn \xe9"}};
+    for (const NameCase& c : cases)
+        for (const char* format : {"export_iges", "export_step", "export_step_2d"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + format);
+            AnalysisRun a(std::string("bytes_") + c.what);
+            const std::string name = c.name + (std::string(format) == "export_iges" ? ".igs" : ".stp");
+            const RunOutput r = a.run(kWaveguide, std::string("command object cw1 ") + format +
+                                                      " (output_file_name: \"" + name + "\", tolerance: 0.01 mm )\n");
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_EQ(r.screen.find("ERROR"), std::string::npos) << r.screen;
+            const std::string written = slurp(a.dir() / name);
+            EXPECT_GT(written.size(), 1000u);
+            EXPECT_NE(written.find(std::string(format) == "export_iges" ? "2HMM" : "END-ISO-10303-21;"),
+                      std::string::npos);
+            std::vector<std::string> files;
+            for (const fs::directory_entry& e : fs::directory_iterator(a.dir()))
+                files.push_back(e.path().filename().string());
+            std::vector<std::string> expected = {"horn.tor", name, "t.kmd", "t.log", "t.out"};
+            std::sort(files.begin(), files.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(files, expected);
+        }
 }
 
 TEST(HornSectionRun, UnknownWordOnlyWritesTheIllegalMessageBlock)

@@ -168,13 +168,26 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
-    {
-        // A name longer than the request record holds is refused, not cut short.
+    // A name longer than the request record holds, in UTF-8 bytes, is refused, not cut short; one
+    // that fits goes on (here to the end of the run, which has none).
+    const QString tooLong =
+        "The file name is too long to be sent to the analysis module (at most 113 bytes in UTF-8, "
+        "where a letter beyond ASCII takes two or more):\n";
+    struct SaveName {
+        QString name, told;
+    };
+    const SaveName names[] = {
+        {QString(120, 'a') + ".kob", tooLong + QString(120, 'a') + ".kob"},
+        {QString(60, QChar(0xF6)) + ".kob", tooLong + QString(60, QChar(0xF6)) + ".kob"},  // 64 letters, 124 bytes
+        {QString(54, QChar(0xF6)) + ".kob", "Optimisation finished before saving..."},     // 112 bytes
+    };
+    for (const SaveName& n : names) {
+        SCOPED_TRACE(n.name.toStdString());
         gui_test::userMessages().clear();
         ProgressOptimisation dialog("");
-        dialog.setFileChooser([] { return QString(120, 'a') + ".kob"; });
+        dialog.setFileChooser([&n] { return n.name; });
         dialog.saveCurrentDesign();
         ASSERT_EQ(gui_test::userMessages().size(), 1u);
-        EXPECT_TRUE(gui_test::userMessages()[0].text.startsWith("The file name is too long"));
+        EXPECT_EQ(gui_test::userMessages()[0].text, n.told);
     }
 }

@@ -111,7 +111,7 @@ TEST_F(EntryLimits, TheToolbarsDesignFrequencyTakesOnlyWhatTheProjectFileReaderT
     gui.mainWindow()->show();
     settle();
     QLineEdit* line = gui.designFrequencyField()->lineEdit();
-    const QString limits = ": Design frequency takes a number above 0.0 GHz.";
+    const QString limits = ": Design frequency takes a number above 0.0 GHz and not above 1.0E+09 GHz.";
     struct Row {
         QString typed, told;
     };
@@ -135,7 +135,6 @@ TEST_F(EntryLimits, TheToolbarsDesignFrequencyTakesOnlyWhatTheProjectFileReaderT
     settle();
     EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 1e-300);
-    gui.project()->undoStack()->resetClean();
     gui.form().action(ActionId::Save)->trigger();
     settle();
     const QString file = gui.project()->fileName();

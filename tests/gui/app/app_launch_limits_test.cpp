@@ -45,21 +45,6 @@ void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton);
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The files and folders that differ between two snapshots of a folder, by relative path.
-std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [path, bytes] : after)
-        if (!before.count(path))
-            changed << "added " + path;
-        else if (before.at(path) != bytes)
-            changed << "changed " + path;
-    for (const auto& [path, bytes] : before)
-        if (!after.count(path))
-            changed << "removed " + path;
-    return changed.join("\n").toStdString();
-}
-
 struct LaunchLimits : ExampleOpen {
     LaunchLimits() { gui_test::userMessages().clear(); }
 
@@ -112,15 +97,17 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
         QString refusal;    // empty: taken
         QString kept = {};  // the field's text after a refused entry
     };
-    const QString tolerance = " takes a number above 0.0 mm.";
+    // Below the example horn's smallest radius (9.5 mm) and the length of its inside (140 mm).
+    const QString longitudinalTakes = " takes a number above 0.0 mm and below 140.0 mm.";
+    const QString radialTakes = " takes a number above 0.0 mm and below 9.5 mm.";
     const QString sampleLimits = ": Number of samples takes a whole number not below 1.";
     const Entry entries[] = {
-        {"longitudinal", "-1", "-1 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "0", "0 mm is outside the limits: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "abc", "\"abc\" is not a number: Longitudinal tolerance" + tolerance, "0.1"},
-        {"longitudinal", "", "An empty entry is not a number: Longitudinal tolerance" + tolerance, "0.1"},
+        {"longitudinal", "-1", "-1 mm is outside the limits: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "0", "0 mm is outside the limits: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "abc", "\"abc\" is not a number: Longitudinal tolerance" + longitudinalTakes, "0.1"},
+        {"longitudinal", "", "An empty entry is not a number: Longitudinal tolerance" + longitudinalTakes, "0.1"},
         {"longitudinal", "1e-300", ""},
-        {"radial", "-0.5", "-0.5 mm is outside the limits: Radial tolerance" + tolerance, "0.1"},
+        {"radial", "-0.5", "-0.5 mm is outside the limits: Radial tolerance" + radialTakes, "0.1"},
         {"radial", "0.002", ""},
         {"samples", "0", "0 is outside the limits" + sampleLimits, "10"},
         {"samples", "2.5", "\"2.5\" is not a whole number" + sampleLimits, "10"},
@@ -187,7 +174,8 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
     });
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(shown, "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm.");
+    EXPECT_EQ(shown,
+              "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 140.0 mm.");
     EXPECT_EQ(after, "0.1");
     EXPECT_EQ(runs, 1) << joined(messageTexts());
 }

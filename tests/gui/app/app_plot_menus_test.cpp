@@ -21,6 +21,7 @@
 #include "PropertyPageLegend.h"
 #include "ResultsPageController.h"
 #include "SaveBitmap.h"
+#include "SummaryTextBrowser.h"
 #include "TabStates.h"
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
@@ -42,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1004,4 +1006,56 @@ TEST_F(PlotWindowRules, TheTitlesMarkFollowsTheCleanStateAfterAPlotWindowIsClose
     gui.mainWindow()->findChild<QAction*>("editUndo")->trigger();
     settle();
     EXPECT_EQ(shown(), clean);
+}
+
+// The canvas menu's "Quick view data for curve(s)..." shows the curves' data in a window modal to
+// the whole program: its Close button closes it, and so does Escape, and nothing modal is left to
+// block the main window.
+TEST_F(PlotWindowRules, TheQuickViewOfCurveDataClosesByItsButtonAndByEscape)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    const auto quickView = [&]() -> plot::DataExportPreview* {
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, {canvas->width() / 2, 5});
+        QAction* a = popupEntry("Quick view data for curve(s)...");
+        EXPECT_TRUE(a) << "the canvas menu offers no quick view";
+        if (a)
+            a->trigger();
+        settle();
+        return qobject_cast<plot::DataExportPreview*>(QApplication::activeModalWidget());
+    };
+    const auto open = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<plot::DataExportPreview*>(w) && w->isVisible();
+        return n;
+    };
+
+    QPointer<plot::DataExportPreview> preview = quickView();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->windowTitle().toStdString(), "Data export preview");
+    EXPECT_EQ(preview->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(preview->textView()->toPlainText().contains(window->curves().first()->title().text()));
+    auto* close = preview->findChild<QPushButton*>("pushButtonClose");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text().toStdString(), "Close");
+    EXPECT_TRUE(close->isVisible());
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(preview->grab().save(QString(SCREENSHOT_DIR) + "/data_export_preview.png"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(preview.isNull());  // closed, and gone with it
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    preview = quickView();
+    ASSERT_TRUE(preview);
+    QTest::keyClick(preview->textView(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

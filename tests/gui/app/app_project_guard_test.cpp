@@ -520,7 +520,10 @@ TEST_F(ProjectGuard, DesignFrequencyTheFieldCannotHoldIsRefused)
         {"0", "GHz", "element DesignFrequency has the value \"0\", which is not a frequency above 0"},
         {"1e300", "GHz",
          "element DesignFrequency has the value \"1e300\", which lies beyond the largest frequency the design "
-         "frequency takes (1.79769e+299 GHz)"},
+         "frequency takes (1e+09 GHz)"},
+        {"1.0000001e18", "Hz",
+         "element DesignFrequency has the value \"1.0000001e18\", which lies beyond the largest frequency the "
+         "design frequency takes (1e+18 Hz)"},
         {"15", "mm", "element DesignFrequency has the unit \"mm\", which is no frequency unit"},
         {"15", "parsec", "element DesignFrequency has the unit \"parsec\", which is no frequency unit"},
     };

@@ -163,6 +163,62 @@ TEST(Channel, FramesTextAndRecordCommands)
     EXPECT_EQ(m[2], record("abc") + std::string(132, 'x'));
 }
 
+// Paths and texts of any script reach the analysis program as their UTF-8 bytes, in records too,
+// and come back the same in the program's replies; a character the channel cannot carry is refused
+// with its place and code, and nothing of that command is sent.
+TEST(Channel, TextsTravelAsUtf8AndWhatCannotTravelIsRefused)
+{
+    FakeAnalysis fake;
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    const QString path = QString::fromUtf8("/data/H\xc3\xb6rner 30 GHz/h\xc3\xb6rn \xc3\xa9.igs");
+    channel->clearBuffer();
+    channel->appendText("files write all " + path);
+    channel->sendBuffer();
+    channel->clearBuffer();
+    channel->appendRecord(QString::fromUtf8("save_best_solution \xc3\xa9t\xc3\xa9"));
+    // 131 bytes and a letter of two: the letter does not fit whole and is left out, not cut in two.
+    channel->appendRecord(QString(131, 'x') + QString::fromUtf8("\xc3\xa9"));
+    channel->sendBuffer();
+    struct Refused {
+        const char* what;
+        QString text;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"zero", QString("files write all a") + QChar(0) + "b",
+         "The text \"files write all a<U+0000>b\" cannot be sent to zoral-analysis: its character 18 is U+0000, "
+         "which the channel cannot carry: a command ends at its first zero byte."},
+        {"half pair", QString("title ") + QChar(0xD83D) + "x",
+         "The text \"title <U+D83D>x\" cannot be sent to zoral-analysis: its character 7 is U+D83D, half of a "
+         "surrogate pair, which is no character and has no UTF-8 form."}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        channel->clearBuffer();
+        try {
+            channel->appendText(r.text);
+            ADD_FAILURE() << "taken";
+        } catch (const TError& e) {
+            EXPECT_EQ(e.message, QString(r.message));
+        }
+        EXPECT_THROW(channel->appendRecord(r.text), TError);
+        EXPECT_TRUE(channel->buffer().empty());
+    }
+    // A letter beyond the basic plane is a whole pair: taken.
+    EXPECT_EQ(ChannelCom::commandBytes(QString::fromUtf8("\xf0\x9d\x84\x9e")), QByteArray("\xf0\x9d\x84\x9e"));
+    fake.endSession();
+    const std::vector<std::string> m = fake.messages();
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m[1], "files write all /data/H\xc3\xb6rner 30 GHz/h\xc3\xb6rn \xc3\xa9.igs");
+    EXPECT_EQ(m[2], record("save_best_solution \xc3\xa9t\xc3\xa9") + std::string(131, 'x') + " ");
+    for (std::size_t i = 3; i < m.size(); ++i)  // nothing of the refused texts
+        EXPECT_EQ(m[i], "quit");
+
+    // Names in a listing come back as the program wrote them.
+    const std::string listed = record("incomplete") + dbl(1) + record("h\xc3\xb6rn_\xc3\xa9");
+    EXPECT_EQ(ChannelCom::parseCountedRecordList(reply(listed), 1),
+              QStringList({"incomplete", QString::fromUtf8("h\xc3\xb6rn_\xc3\xa9")}));
+}
+
 TEST(Channel, ReplyKindsBecomeErrorsWarningsAndResults)
 {
     FakeAnalysis fake;

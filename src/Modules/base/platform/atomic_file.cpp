@@ -162,6 +162,14 @@ void remove_stale_temporaries(const std::string& real)
     ::closedir(dir);
 }
 
+// The name under which a library that opens files by name reaches the open file fd itself;
+// fallback where the system has no /proc.
+std::string descriptor_path(int fd, const std::string& fallback)
+{
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::access(path.c_str(), F_OK) == 0 ? path : fallback;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile() = default;
@@ -205,9 +213,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
         }
         in_place_ = true;
         // A library that opens the file by its name opens this one, whatever the name meanwhile names.
-        in_place_path_ = "/proc/self/fd/" + std::to_string(fd);
-        if (::access(in_place_path_.c_str(), F_OK) != 0)
-            in_place_path_ = target_;
+        write_path_ = descriptor_path(fd, target_);
         return 0;
     }
 
@@ -232,6 +238,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
         error = "Cannot open file " + target_ + ": " + reason_text(fault);
         return fault;
     }
+    write_path_ = descriptor_path(fd, temp_);
     return 0;
 }
 
@@ -322,6 +329,7 @@ void AtomicFile::abandon()
         forget_temp();
     }
     release_lock();
+    write_path_.clear();
     stream_.reset();
     buf_.reset();
 }

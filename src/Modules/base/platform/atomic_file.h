@@ -30,10 +30,12 @@ public:
 
     // For writers built on stdio; failures are picked up again by commit.
     std::FILE* file() { return file_; }
-    // For a writer that opens a file by its name itself (a library): the name to write, the
-    // temporary beside the target (or, for a device or a FIFO, a name of the file already opened,
-    // /proc/self/fd/<n>). commit then puts what was written there in place.
-    const std::string& path_to_write() const { return in_place_ ? in_place_path_ : temp_; }
+    // For a writer that opens a file by its name itself (a library): a name of the file already
+    // opened, /proc/self/fd/<n> (the temporary beside the target, or a device or a FIFO), so that
+    // the library reaches that very file whatever it makes of the bytes of a name (OpenCASCADE
+    // re-encodes one that is not UTF-8 and would write another file); the temporary's own name
+    // where /proc is not there. commit then puts what was written there in place.
+    const std::string& path_to_write() const { return write_path_; }
     // For writers built on streams.
     std::ostream& stream();
     bool write(std::string_view bytes);
@@ -53,7 +55,7 @@ private:
     class Buf;
     void release_lock();
     void forget_temp();  // the temporary is renamed or removed: out of the scratch table
-    std::string target_, temp_, in_place_path_;
+    std::string target_, temp_, write_path_;
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;

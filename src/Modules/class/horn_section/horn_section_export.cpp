@@ -1,5 +1,8 @@
 // horn_section_export.cpp — "export_step", "export_iges" and "export_step_2d": the section's wall
 // handed to the CAD layer in millimetres, revolved about the axis or as a planar outline.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,10 +233,16 @@ void write_export(int number, std::string_view routine, const std::string& file,
         return fail_object(status, number, routine, error);
     int cad = 0;
     cad_write_file(out.path_to_write().c_str(), static_cast<int>(out.path_to_write().size()), cad);
-    if (cad != 0) {
-        const std::string reason = cad == cad_nothing_to_write ? "the object holds no curve or surface to export"
-                                   : cad > 0                   ? std::strerror(cad)
-                                                               : "the CAD library could not write it";
+    // A library that reports success yet left the file empty has written somewhere else: an empty
+    // file is never put in the target's place.
+    struct stat written {};
+    const bool empty =
+        cad == 0 && ::fstat(::fileno(out.file()), &written) == 0 && S_ISREG(written.st_mode) && written.st_size == 0;
+    if (cad != 0 || empty) {
+        const std::string reason = empty                         ? "the CAD library wrote nothing into it"
+                                   : cad == cad_nothing_to_write ? "the object holds no curve or surface to export"
+                                   : cad > 0                     ? std::strerror(cad)
+                                                                 : "the CAD library could not write it";
         return fail_object(
             status, number, routine,
             std::string(three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export") +
