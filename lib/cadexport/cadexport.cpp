@@ -13,6 +13,7 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <GeomConvert.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Line.hxx>
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <new>
@@ -54,14 +56,86 @@
 
 namespace {
 
+// The 3D chain. Pieces join as GeomConvert_CompCurveToBSplineCurve joins them: each meets an end
+// of the chain within tolerance (reversed where needed; where it meets both, it goes in front), and
+// the knot they share is removed as far as the curve allows. But they join blocks of a few hundred
+// poles, not the whole chain: a join copies the whole curve it joins, so that one curve of every
+// piece so far would cost the square of the pieces. The blocks are joined pairwise, in order, when
+// the whole curve is asked for.
+class ProfileChain {
+public:
+    explicit ProfileChain(const Handle(Geom_BoundedCurve) & first) { blocks_.push_back({Block(first), 0.0}); }
+
+    // False when the curve meets neither end of the chain within tolerance; it is then left out.
+    bool add(const Handle(Geom_BoundedCurve) & curve, double tolerance)
+    {
+        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(curve);
+        piece = piece.IsNull() ? GeomConvert::CurveToBSplineCurve(curve, Convert_TgtThetaOver2)
+                               : Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
+        const Handle(Geom_BSplineCurve) front = front_curve(), back = back_curve();
+        const gp_Pnt start = front->Pole(1), end = back->Pole(back->NbPoles());
+        const gp_Pnt p1 = piece->Pole(1), pn = piece->Pole(piece->NbPoles());
+        const bool before = start.Distance(p1) < tolerance || start.Distance(pn) < tolerance;
+        const bool after = !before && (end.Distance(p1) < tolerance || end.Distance(pn) < tolerance);
+        if (after) {
+            if (back->NbPoles() < kBlockPoles)
+                return blocks_.back().block.Add(piece, tolerance, true, true, 0);
+            if (end.Distance(pn) < tolerance)
+                piece->Reverse();
+            blocks_.push_back({Block(piece), 0.0});
+            blocks_[blocks_.size() - 2].tolerance_after = tolerance;
+            return true;
+        }
+        if (!before)
+            return false;
+        if (front->NbPoles() < kBlockPoles)
+            return blocks_.front().block.Add(piece, tolerance, false, true, 0);
+        if (start.Distance(p1) < tolerance)
+            piece->Reverse();
+        blocks_.push_front({Block(piece), tolerance});
+        return true;
+    }
+
+    // The whole chain as one curve: the blocks joined pairwise, each join at the tolerance of the
+    // piece that met there.
+    Handle(Geom_BSplineCurve) curve()
+    {
+        while (blocks_.size() > 1) {
+            std::deque<Joined> joined;
+            for (std::size_t i = 0; i < blocks_.size(); i += 2) {
+                if (i + 1 < blocks_.size()) {
+                    blocks_[i].block.Add(blocks_[i + 1].block.BSplineCurve(), blocks_[i].tolerance_after, true, true,
+                                         0);
+                    blocks_[i].tolerance_after = blocks_[i + 1].tolerance_after;
+                }
+                joined.push_back(std::move(blocks_[i]));
+            }
+            blocks_ = std::move(joined);
+        }
+        return blocks_.front().block.BSplineCurve();
+    }
+
+private:
+    static constexpr int kBlockPoles = 256;
+    using Block = GeomConvert_CompCurveToBSplineCurve;
+    struct Joined {
+        Block block;
+        double tolerance_after;  // of the join with the next block
+    };
+    Handle(Geom_BSplineCurve) front_curve() const { return blocks_.front().block.BSplineCurve(); }
+    Handle(Geom_BSplineCurve) back_curve() const { return blocks_.back().block.BSplineCurve(); }
+
+    std::deque<Joined> blocks_;
+};
+
 struct CadState {
     int mode = 0;  // 1 = STEP, otherwise IGES
     std::unique_ptr<STEPControl_Writer> step;
     std::unique_ptr<IGESControl_Writer> iges;
     int chain_count = 0;
-    int transferred = 0;                                         // shapes handed to the writer since the export began
-    std::optional<GeomConvert_CompCurveToBSplineCurve> profile;  // the 3D chain
-    Handle(BRepBuilderAPI_Sewing) sewing;                        // the 2D chain
+    int transferred = 0;                   // shapes handed to the writer since the export began
+    std::optional<ProfileChain> profile;   // the 3D chain
+    Handle(BRepBuilderAPI_Sewing) sewing;  // the 2D chain
 };
 
 CadState& state()
@@ -109,8 +183,8 @@ void guarded(int& status, Body body)
 void join_3d(CadState& s, const Handle(Geom_BoundedCurve) & curve, double tolerance, int& status)
 {
     if (s.chain_count == 0 || !s.profile) {
-        s.profile.emplace(curve, Convert_TgtThetaOver2);
-    } else if (!s.profile->Add(curve, tolerance, false, true, 0)) {
+        s.profile.emplace(curve);
+    } else if (!s.profile->add(curve, tolerance)) {
         status = zoral::cad_piece_apart;
         return;
     }
@@ -348,7 +422,7 @@ void zoral::cad_revolve_and_transfer(const double axis[6], int& status)
         const gp_Pnt a(axis[0], axis[1], axis[2]);
         const gp_Pnt b(axis[3], axis[4], axis[5]);
         const gp_Ax1 ax(a, gp_Dir(gp_Vec(a, b)));
-        Handle(Geom_BSplineCurve) curve = s.profile->BSplineCurve();
+        Handle(Geom_BSplineCurve) curve = s.profile->curve();
         drop_chains(s);
         if (!transfer(s, revolved_shell(curve, ax), STEPControl_ShellBasedSurfaceModel))
             status = -1;
