@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,90 @@ TEST(CadExport, RevolvedProfileReadsBackWithItsArea)
         EXPECT_NEAR(b.zmin, c.zmin, 0.05);
         EXPECT_NEAR(b.zmax, 0, 0.05);
     }
+}
+
+// A corrugated wall of n slots (out by the depth, along the slot, in again, along the ridge), then a
+// cone given as a curve through points on its line, which makes the chain cubic. Backwards: the
+// same pieces from the cone to the first slot, each given from its far end, so that every piece
+// goes in front of the chain. Returns the area of the revolved wall: annuli pi (r2^2 - r1^2) and
+// cylinders 2 pi r L, the cone pi (r1 + r2) s.
+double add_corrugated_wall(int slots, bool backwards = false)
+{
+    constexpr double r = 10, depth = 5, width = 2, ridge = 1, cone_length = 40, cone_rise = 15;
+    double z = -slots * (width + ridge) - cone_length, area = 0;
+    std::vector<std::vector<double>> pieces;  // lines as 6 values, the cone's points as 15
+    const auto line = [&](double r1, double z1, double r2, double z2) {
+        pieces.push_back({0, r1, z1, 0, r2, z2});
+        area += r1 == r2 ? 2 * pi * r1 * std::abs(z2 - z1) : pi * std::abs(r2 * r2 - r1 * r1);
+    };
+    for (int i = 0; i < slots; ++i) {
+        line(r, z, r + depth, z);
+        line(r + depth, z, r + depth, z + width);
+        line(r + depth, z + width, r, z + width);
+        line(r, z + width, r, z + width + ridge);
+        z += width + ridge;
+    }
+    pieces.emplace_back();
+    for (int i = 0; i <= 4; ++i)
+        pieces.back().insert(pieces.back().end(), {0.0, r + cone_rise * i / 4.0, z + cone_length * i / 4.0});
+    area += pi * (2 * r + cone_rise) * std::hypot(cone_length, cone_rise);
+    if (backwards) {
+        std::reverse(pieces.begin(), pieces.end());
+        for (std::vector<double>& p : pieces)
+            for (std::size_t a = 0, b = p.size() - 3; a < b; a += 3, b -= 3)
+                std::swap_ranges(p.begin() + a, p.begin() + a + 3, p.begin() + b);
+    }
+    for (const std::vector<double>& p : pieces) {
+        int status = 7;
+        if (p.size() == 6)
+            cad_add_line_3d(p.data(), 0.01, status);
+        else
+            cad_add_interpolated_curve_3d(static_cast<int>(p.size() / 3), p.data(), 0.01, status);
+        EXPECT_EQ(status, 0);
+    }
+    return area;
+}
+
+// A profile of many pieces is revolved into a face per piece, each written with its own piece of
+// the profile: the file grows with the pieces, not with their square, and reads back as the wall.
+TEST(CadExport, RevolvedWallOfManyPiecesGrowsWithItsPieces)
+{
+    for (const int mode : {1, 2})
+        for (const bool backwards : {false, true}) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(backwards ? "pieces given backwards" : "pieces in order");
+            std::vector<double> sizes;
+            for (const int slots : {25, 100}) {
+                SCOPED_TRACE(slots);
+                int status = 7;
+                cad_export_begin(0.01, mode, status);
+                const double area = add_corrugated_wall(slots, backwards);
+                cad_revolve_and_transfer(kAxis, status);
+                ASSERT_EQ(status, 0);
+                const std::string path = temp_file("wall" + std::to_string(slots) + (mode == 1 ? ".stp" : ".igs"));
+                write(path);
+                sizes.push_back(static_cast<double>(fs::file_size(path)));
+                const TopoDS_Shape shape = read_back(path, mode);
+                ASSERT_FALSE(shape.IsNull());
+                int faces = 0;
+                for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+                    ++faces;
+                EXPECT_EQ(faces, 4 * slots + 1);
+                EXPECT_NEAR(area_of(shape), area, 1e-6 * area);
+                // The box of the faces' own geometry (the optimal box of bounds_of searches every face).
+                Bnd_Box box;
+                BRepBndLib::Add(shape, box, false);
+                Bounds b{};
+                box.Get(b.xmin, b.ymin, b.zmin, b.xmax, b.ymax, b.zmax);
+                EXPECT_NEAR(b.xmax, 25, 1e-3);
+                EXPECT_NEAR(b.ymin, -25, 1e-3);
+                EXPECT_NEAR(b.zmin, -3.0 * slots - 40, 1e-3);
+                EXPECT_NEAR(b.zmax, 0, 1e-3);
+            }
+            // Four times the pieces: about four times the file (sixteen when every face held the
+            // whole profile).
+            EXPECT_LT(sizes[1] / sizes[0], 4.5);
+        }
 }
 
 TEST(CadExport, StepFileHoldsOneShellInMillimetresWithTheExportTolerance)

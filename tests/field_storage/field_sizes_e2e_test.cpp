@@ -156,7 +156,9 @@ TEST(FieldRunSizes, RefusedBeforeAnyWorkWithTheEarlierFileKept)
         EXPECT_EQ(report_text(r.out, c.object, text.substr(0, 20)),
                   "Error in subroutine called from FIELD_STORAGE_MESSAGE")
             << r.out;
-        EXPECT_LT(r.seconds, 2.0);
+        // Refused before any work: the program's own processor time (the wall clock also counts
+        // the other work of a busy machine).
+        EXPECT_LT(r.cpu_seconds, 2.0);
         EXPECT_LT(r.peak_rss_kb, 200 * 1024);
         RecordProperty(std::string(c.name) + " seconds", std::to_string(r.seconds));
         RecordProperty(std::string(c.name) + " peak kB", std::to_string(r.peak_rss_kb));
@@ -203,7 +205,9 @@ TEST(FieldRunSizes, SphereSamplesBeyondTheMemory)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::string text = report_text(r.out, "s1");
         EXPECT_TRUE(std::regex_match(text, std::regex(c.text))) << text << "\n" << r.out;
-        EXPECT_LT(r.seconds, 2.0);
+        // Refused before any work: the program's own processor time (the wall clock also counts
+        // the other work of a busy machine).
+        EXPECT_LT(r.cpu_seconds, 2.0);
         EXPECT_LT(r.peak_rss_kb, 200 * 1024);
         RecordProperty(std::string(c.name) + " seconds", std::to_string(r.seconds));
         RecordProperty(std::string(c.name) + " peak kB", std::to_string(r.peak_rss_kb));

@@ -104,13 +104,13 @@ TEST(AnalysisProgram, XmlExportToFiles)
     EXPECT_FALSE(fs::exists(inst.work / "nosuch.XML"));
 }
 
-// The GUI's end of the channel against the installed program; replies come within five seconds.
+// The GUI's end of the channel against the installed program, with the peer's wait for a reply
+// (a program under the sanitizers on a busy machine may take seconds over one).
 zoral_test::GuiPeerOptions gui_options(const Installation& inst)
 {
     zoral_test::GuiPeerOptions options;
     options.program = inst.program();
     options.quiet_stdout = true;
-    options.reply_timeout_ms = 5000;
     return options;
 }
 
@@ -162,7 +162,7 @@ TEST(AnalysisProgram, GuiRepliesOfExportAndNavigator)
     gui.send("quit");
     while (gui.receive(2000)) {
     }
-    EXPECT_EQ(gui.wait_exit(5000), 0);
+    EXPECT_EQ(gui.wait_exit(), 0);
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 
-#include <chrono>
-
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "base/report/kav_lsi.h"
@@ -259,9 +258,10 @@ TEST_F(HornSectionModule, SmoothWallCutFinerThanMemoryIsRefusedBeforeItsWalk)
     read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
     ASSERT_TRUE(complete("sw"));
     int status = 0;
-    const auto start = std::chrono::steady_clock::now();
+    // Refused before its walk: in the processor time the test spends, whatever else the machine runs.
+    const std::clock_t start = std::clock();
     const InteriorMesh refused = mesh_of("sw", status, 0.03, 1e12);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(refused.modules(), 0);
     // T = min(0.03 m, 2 x 10 mm) / 1e12, trial step T/4, at least a twentieth of it per point over

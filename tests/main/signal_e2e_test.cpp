@@ -224,7 +224,8 @@ TEST(SignalsE2E, FatalSignalsReachTheAbortRoutineWhichRemovesTheTemporaries)
 
 // The screen with its clocks, task times, memory estimate (which grows with the threads) and the
 // return-loss line (physics, checked elsewhere; on a terminal each module's figure overwrites the
-// last) masked, and the cuts of the third task counted: a request may come at any of them.
+// last) masked, and the cuts of the third task counted: a request may come at any of them, or
+// before the first (the cut's temporary exists before its first line is shown).
 std::string masked_screen(const std::string& screen, int& cuts)
 {
     static const std::regex clock("Started at [^\n]*");  // the whole field: hour and day in two columns
@@ -281,7 +282,6 @@ TEST(SignalsE2E, ARequestToEndTheProgramRemovesTheTemporariesFromItsStart)
         EXPECT_EQ(WEXITSTATUS(ws), 1);
         int cuts = 0;
         const std::string screen = masked_screen(run.screen(), cuts);
-        ASSERT_GE(cuts, 1) << screen;
         ASSERT_LE(cuts, 3) << screen;
         std::string third;
         for (int k = 1; k <= cuts; ++k)

@@ -39,7 +39,8 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryRefusedWhenSet)
     EXPECT_TRUE(optim_test::has(r.out, "Not able to execute message.")) << r.out;
     RecordProperty("seconds", std::to_string(r.seconds));
     RecordProperty("peak kB", std::to_string(r.peak_rss_kb));
-    EXPECT_LT(r.seconds, 2.0);
+    // Refused before any work: the program's own processor time, whatever else the machine runs.
+    EXPECT_LT(r.cpu_seconds, 2.0);
     EXPECT_LT(r.peak_rss_kb, 200 * 1024);
 }
 
@@ -83,7 +84,8 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryForTheRunsParametersRefusedBefor
     EXPECT_FALSE(optim_test::has(r.out, "WARNING: The genetic")) << r.out;
     RecordProperty("seconds", std::to_string(r.seconds));
     RecordProperty("peak kB", std::to_string(r.peak_rss_kb));
-    EXPECT_LT(r.seconds, 2.0);
+    // Refused before any work: the program's own processor time, whatever else the machine runs.
+    EXPECT_LT(r.cpu_seconds, 2.0);
     EXPECT_LT(r.peak_rss_kb, 200 * 1024);
 }
 

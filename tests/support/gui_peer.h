@@ -27,8 +27,10 @@ std::string unhex(const std::string& digits);
 
 struct GuiPeerOptions {
     std::string program = zoral_test::program();
-    bool quiet_stdout = false;     // the program's screen output goes to /dev/null
-    int reply_timeout_ms = 10000;  // how long receive() waits by default
+    bool quiet_stdout = false;  // the program's screen output goes to /dev/null
+    // How long receive() waits by default. A wait only ends a test that would otherwise hang: a
+    // program under the sanitizers on a busy machine may take many seconds over a reply.
+    int reply_timeout_ms = 60000;
     // Handed to the program in ZORAL_CHANNEL_TOKEN; accept() then wants it as the first message.
     // Empty: no token is handed over and none is expected.
     std::string token = "peer-token-0123456789abcdef";
@@ -49,7 +51,7 @@ public:
     // Runs "zoral-analysis background 127.0.0.1:<port> dummy.kmd g.out g.log" in dir.
     void start(const std::filesystem::path& dir);
     // Waits for the program's connection and, with a token, for the token as its first message.
-    bool accept(int timeout_ms = 10000);
+    bool accept(int timeout_ms = 60000);
     bool connected() const { return conn_ >= 0; }
     int port() const { return port_; }  // where the program connects to
     pid_t pid() const { return pid_; }  // the running program; -1 before start() or after its end
@@ -61,7 +63,7 @@ public:
     std::optional<std::string> ask(const std::string& command);  // send, then receive
     void close_connection();
     // The program's exit status; -1 when it did not end normally, -2 when it has not ended in time.
-    int wait_exit(int timeout_ms = 10000);
+    int wait_exit(int timeout_ms = 60000);
     // The ended program's peak resident memory in KiB, as wait_exit found it; -1 before.
     long peak_rss_kb() const { return peak_rss_kb_; }
 

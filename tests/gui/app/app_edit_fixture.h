@@ -37,11 +37,12 @@ namespace app_test {
 // smooth section before the feed (Geometry menu, then a click on the throat).
 enum class Start { Example, SplineFlare, Subreflector, SmoothBeforeTheFeed };
 
-// Everything the user was told since the last call, once the event loop has run; waits up to five
-// seconds for the first text when one is expected.
+// Everything the user was told since the last call, once the event loop has run; waits up to a
+// minute for the first text when one is expected (a text the analysis program sends may take
+// seconds under the sanitizers on a busy machine; the wait ends as soon as it is there).
 inline QStringList told(bool expectOne)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000);
     do
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (expectOne && gui_test::userMessages().empty() && !deadline.hasExpired());

@@ -1206,7 +1206,7 @@ TEST_P(MatchedImportScreenshot, OfTheNote)
     });
     // The file chooser stays scripted.
     importAndPlace(gui, file);
-    for (int i = 0; i < 50 && texts.empty(); ++i)
+    for (int i = 0; i < 600 && texts.empty(); ++i)  // a minute at most: the note comes when the loop runs
         QTest::qWait(100);
     zoral::app::setQuestionHandler(scripted);
     ASSERT_EQ(texts.size(), 1u);

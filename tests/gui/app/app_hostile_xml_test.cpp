@@ -236,9 +236,10 @@ TEST_F(HostileXml, TheProgramStartedWithTheDeepProjectStaysUp)
             ::waitpid(pid, nullptr, 0);
         }
     }
-    // Its analysis program ends with the channel; one that did not is ended here.
+    // Its analysis program ends with the channel (within a minute: under the sanitizers on a busy
+    // machine its end takes seconds); one that did not is ended here.
     std::set<pid_t> left;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
         left.clear();
         for (pid_t p : analysisProgramsWith(temporary))
             if (!earlier.count(p))

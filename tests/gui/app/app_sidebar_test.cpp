@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -65,21 +66,34 @@ TEST(SideBar, EveryTabIs68PixelsWideWhateverItsLabel)
         EXPECT_EQ(strip.bar().tabRect(i).width(), 68) << i;
 }
 
+namespace {
+
+// The fade's last frame, once the event loop has run it: the 130 ms fade ends at the first tick of
+// its time line after that, whenever a busy machine lets the loop run (ten seconds at most).
+int finishedFade(const FancyTabBar& bar)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (bar.hoverFrame() != 20 && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return bar.hoverFrame();
+}
+
+}  // namespace
+
 TEST(SideBar, TheFadeRestartsOnlyWhenThePointerReachesAnotherTab)
 {
     Strip strip({"Geometry", "Analysis"});
     FancyTabBar& bar = strip.bar();
     QTest::mouseMove(&bar, bar.tabRect(0).center());
     EXPECT_EQ(bar.hoverRect(), bar.tabRect(0));
-    QTest::qWait(300);  // the 130 ms fade has ended
-    EXPECT_EQ(bar.hoverFrame(), 20);
+    EXPECT_EQ(finishedFade(bar), 20);
     QTest::mouseMove(&bar, bar.tabRect(0).center() + QPoint(3, 2));
     EXPECT_EQ(bar.hoverFrame(), 20) << "moving within the tab leaves the fade as it was";
     QTest::mouseMove(&bar, bar.tabRect(1).center());
     EXPECT_EQ(bar.hoverRect(), bar.tabRect(1));
     EXPECT_LT(bar.hoverFrame(), 20) << "another tab starts the fade again from frame 0";
-    QTest::qWait(300);
-    EXPECT_EQ(bar.hoverFrame(), 20);
+    EXPECT_EQ(finishedFade(bar), 20);
 }
 
 TEST(SideBar, SelectingATabAnnouncesItBeforeThePageChangesAndReportsItAfter)

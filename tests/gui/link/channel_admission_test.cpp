@@ -178,8 +178,11 @@ TEST(SessionEnd, AProgramThatDoesNotAnswerQuitIsEndedAfterTheWait)
     struct Case {
         const char* mode;
         bool waits;  // the whole quit wait passes before the channel lets go
+        int wait_ms;
     };
-    for (const Case& c : {Case{"", false}, Case{"deaf_to_quit", true}}) {
+    // The program that answers is given a long wait, which it must not use up: how soon it answers
+    // is the machine's, not the channel's.
+    for (const Case& c : {Case{"", false, 30000}, Case{"deaf_to_quit", true, 1500}}) {
         SCOPED_TRACE(c.mode);
         FakeAnalysis fake;
         fake.setMode(c.mode);
@@ -188,7 +191,7 @@ TEST(SessionEnd, AProgramThatDoesNotAnswerQuitIsEndedAfterTheWait)
         QElapsedTimer clock;
         {
             ChannelCom channel;
-            channel.setQuitTimeout(1500);
+            channel.setQuitTimeout(c.wait_ms);
             ASSERT_EQ(channel.start(std::string(FAKE_ANALYSIS_DIR) + "/zoral-analysis", files.out, files.log), 0);
             ASSERT_TRUE(channel.isConnected());
             pid = channel.processId();
@@ -198,9 +201,9 @@ TEST(SessionEnd, AProgramThatDoesNotAnswerQuitIsEndedAfterTheWait)
         const qint64 closed = clock.elapsed();
         std::cout << "the channel closed " << closed << " ms after the end of the session began\n";
         if (c.waits)
-            EXPECT_GE(closed, 1500);
+            EXPECT_GE(closed, c.wait_ms);
         else
-            EXPECT_LT(closed, 1500);
+            EXPECT_LT(closed, c.wait_ms);
         QDeadlineTimer grace(10000);
         while (!processEnded(pid) && !grace.hasExpired())
             QThread::msleep(20);

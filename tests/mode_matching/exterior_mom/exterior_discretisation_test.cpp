@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <climits>
 #include <cmath>
 
 #include "exterior_test_support.h"
@@ -103,6 +104,26 @@ void fill(int threads, std::vector<cplx>& k, std::vector<cplx>& z)
     const std::size_t n = static_cast<std::size_t>(4) * exterior_state().EXT_N_BASIS * exterior_state().EXT_N_BASIS;
     k.assign(exterior_state().EXT_MATRIX_K.begin(), exterior_state().EXT_MATRIX_K.begin() + n);
     z.assign(exterior_state().EXT_MATRIX_Z.begin(), exterior_state().EXT_MATRIX_Z.begin() + n);
+}
+
+// The aperture's c1 - 1 equal elements carry up to three radial zeros each of the highest aperture
+// mode (TM_1g has g of them): the modes an aperture resolves and the elements that g modes need
+// are the two sides of that one bound.
+TEST(ExteriorSetUp, ApertureModesResolvedByTheApertureElements)
+{
+    struct Case {
+        int elements, resolved;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 3}, Case{4, 9}, Case{20, 57}, Case{80, 237}})
+        EXPECT_EQ(exterior_aperture_modes_resolved(c.elements), c.resolved) << c.elements;
+    for (int modes = 1; modes <= 2000; ++modes) {
+        const int needed = exterior_aperture_elements_needed(modes);
+        ASSERT_GE(exterior_aperture_modes_resolved(needed), modes) << modes;
+        ASSERT_LT(exterior_aperture_modes_resolved(needed - 1), modes) << modes;
+    }
+    // No count overflows on its way.
+    EXPECT_EQ(exterior_aperture_modes_resolved(INT_MAX), INT_MAX);
+    EXPECT_EQ(exterior_aperture_elements_needed(INT_MAX), 1 + (INT_MAX - 1) / 3 + 1);
 }
 
 TEST(ExteriorMatrix, SymmetricPotentialMirroredGradientAndSameForAnyTeam)

@@ -10,8 +10,6 @@ namespace zoral {
 
 namespace {
 
-int nint(double x) { return static_cast<int>(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5)); }
-
 std::string g3(double v)
 {
     std::string s = fmt::g_field(v, 11, 3);
@@ -76,7 +74,7 @@ std::optional<ReflectorOutline> exterior_wall_outline(const std::vector<WallPoin
     const int segments = static_cast<int>(nodes.size()) - 1;
     for (int j = 0; j < segments; ++j) {
         const double length = std::hypot(nodes[j + 1].z - nodes[j].z, nodes[j + 1].rho - nodes[j].rho);
-        out.counts.push_back(std::max(4, nint(length / min_wavelength * accuracy)));
+        out.counts.push_back(exterior_segment_count(length, min_wavelength, accuracy));
         out.types.push_back(j == 0 || (closed && j == segments - 1) ? 1 : 0);
     }
     return out;

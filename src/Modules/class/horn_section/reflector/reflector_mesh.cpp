@@ -13,6 +13,11 @@ int nint(double x) { return static_cast<int>(x < 0 ? std::ceil(x - 0.5) : std::f
 constexpr std::size_t kMaxWalkPoints = 10'000'000;
 }  // namespace
 
+int exterior_segment_count(double length, double min_wavelength, double accuracy)
+{
+    return std::max(4, nint(length / min_wavelength * accuracy));
+}
+
 std::optional<std::vector<ArcPoint>> reflector_arc_walk(const SurfaceCurve& curve, double rim_rho, double z_offset,
                                                         double max_chord, std::string& error)
 {
@@ -104,7 +109,7 @@ std::optional<ReflectorOutline> polyline_reflector_outline(std::vector<ArcPoint>
         out.z.push_back(p.z), out.rho.push_back(p.rho);
     for (std::size_t j = 0; j + 1 < nodes.size(); ++j) {
         const double length = std::hypot(nodes[j + 1].z - nodes[j].z, nodes[j + 1].rho - nodes[j].rho);
-        out.counts.push_back(geometry_only ? 1 : std::max(4, nint(length / min_wavelength * accuracy)));
+        out.counts.push_back(geometry_only ? 1 : exterior_segment_count(length, min_wavelength, accuracy));
         out.types.push_back(2);
     }
     return out;

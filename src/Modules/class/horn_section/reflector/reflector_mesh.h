@@ -18,6 +18,11 @@ struct ReflectorOutline {
     int n_segments() const { return static_cast<int>(counts.size()); }
 };
 
+// The sub-segments of an exterior segment of this length (metres) at the segmentation accuracy:
+// max(4, nint(length / minimum wavelength * accuracy)), halves rounded away from zero; no
+// segment is then much longer than the minimum wavelength divided by the accuracy.
+int exterior_segment_count(double length, double min_wavelength, double accuracy);
+
 // What a walk step needs of an arc: z and dz/drho at rho (metres).
 using SurfaceCurve = std::function<double(double rho, double& slope)>;
 

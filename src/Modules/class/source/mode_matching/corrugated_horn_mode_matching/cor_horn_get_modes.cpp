@@ -16,6 +16,7 @@
 #include "base/strings/vstr.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section.h"
+#include "class/horn_section/reflector/reflector_mesh.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes_stages.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -175,6 +176,36 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     return true;
 }
 
+// A warning when the aperture carries more modes than the exterior's segmentation of the aperture
+// resolves: the return loss with the exterior then moves as modes are added. It names the
+// accuracy whose aperture segment resolves them all.
+void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HORN_MM_RUN& run, const GetModesJob& job)
+{
+    const HORN_EXTERIOR_MESH& mesh = job.exterior_mesh;
+    if (job.n_ext <= 0 || mesh.counts.empty() || mesh.types.empty() || mesh.types[0] != 1 || mesh.z.size() < 2 ||
+        mesh.rho.size() < 2)
+        return;
+    const int modes = mode_count(job.a, job.a, run.n_modes);
+    const int elements = mesh.counts[0];
+    const int resolved = exterior_aperture_modes_resolved(elements);
+    if (modes <= resolved)
+        return;
+    const int needed = exterior_aperture_elements_needed(modes);
+    const double length = std::hypot(mesh.z[1] - mesh.z[0], mesh.rho[1] - mesh.rho[0]);
+    double accuracy = std::ceil((needed - 0.5) * job.lambda_min / length);
+    for (int step = 0;
+         step < 3 && std::isfinite(accuracy) && exterior_segment_count(length, job.lambda_min, accuracy) < needed;
+         ++step)
+        accuracy += 1.0;
+    OM_MESSAGE_LINE("Its " + std::to_string(elements) + " elements across the aperture resolve at most " +
+                    std::to_string(resolved) + " modes");
+    OM_MESSAGE_LINE("(three radial zeros per element): the results with the exterior may be wrong.");
+    OM_MESSAGE_LINE("Set exterior_segmentation_accuracy to " + fmt::plain(accuracy) + " or more (it is " +
+                    fmt::plain(run.exterior_segmentation_accuracy) + ").");
+    OM_OBJECT_MESSAGE(request.object, kRoutine, "WARNING",
+                      "The exterior segmentation is too coarse for the " + std::to_string(modes) + " aperture modes");
+}
+
 // The outside of the horn: its wall (and the subreflector unless excluded) in segments, and the
 // interior outline, which must stay clear of the outer wall and the subreflector.
 bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
@@ -200,6 +231,7 @@ bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
             n_ext = 0;
         }
         KAV_LSI_PROGRESS_LINE("Number of exterior segments : " + std::to_string(shown));
+        warn_unresolved_aperture_modes(request, run, job);
     }
     if (n_ext == 0 && run.exterior_size > 0)
         drop_exterior(run);

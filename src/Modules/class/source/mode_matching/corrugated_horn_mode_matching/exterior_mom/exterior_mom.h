@@ -100,6 +100,19 @@ private:
 // report under "EXTERIOR_MOM_INIT".
 void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh, int& error);
 
+// How many aperture modes (of each family) an aperture segment of `aperture_elements` elements
+// resolves, and how many elements `modes` aperture modes need. The aperture field is carried by
+// the rooftops of its c1 - 1 equal elements (the last, tiny one only keeps the rim rooftop off the
+// wall), and the aperture coupling samples every mode once per half-element. The highest mode,
+// TM_1g, has g radial zeros over the aperture. Up to three zeros per element (a phase step of 1.5 pi
+// between samples) its coupling to the rooftops holds; beyond, the samples fold it onto slower
+// modes, its coupling no longer falls with its order, and every mode added moves the return loss
+// with the exterior (the example horn's, at 14 and 16 GHz: within its spread of 0.1 dB up to three
+// zeros per element, 0.2 to 0.4 dB off at 3.5 and whole decibels at 4 and beyond).
+constexpr int kExteriorApertureZerosPerElement = 3;
+int exterior_aperture_modes_resolved(int aperture_elements);
+int exterior_aperture_elements_needed(int modes);
+
 // Makes every work group at least as long as the counts need (grow-only, contents not kept).
 // status 0, or non-zero when an allocation failed (that group is then empty, later ones untouched).
 void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces, int& status);

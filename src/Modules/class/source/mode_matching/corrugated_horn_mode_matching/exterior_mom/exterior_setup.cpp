@@ -2,6 +2,8 @@
 // into nodes, rooftops and basis-centre lists, with the arrays every later exterior routine uses.
 // Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
 // "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <string>
@@ -82,6 +84,18 @@ void centre_lists(const HORN_EXTERIOR_MESH& mesh, int i, int j, bool& type0, boo
 }
 
 }  // namespace
+
+int exterior_aperture_modes_resolved(int aperture_elements)
+{
+    const long long resolved = kExteriorApertureZerosPerElement * (static_cast<long long>(aperture_elements) - 1);
+    return static_cast<int>(std::clamp<long long>(resolved, 0, INT_MAX));
+}
+
+int exterior_aperture_elements_needed(int modes)
+{
+    const long long z = kExteriorApertureZerosPerElement;
+    return static_cast<int>(1 + (std::max(modes, 1) + z - 1) / z);
+}
 
 void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces, int& status)
 {

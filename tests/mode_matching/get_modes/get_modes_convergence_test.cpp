@@ -1,0 +1,136 @@
+// get_modes_convergence_test.cpp — the example horn's return loss with the exterior as modes are
+// added: the exterior's default segmentation resolves the example's own 27 aperture modes but not
+// 216; the run then says so with the accuracy that resolves them, and at that accuracy the return
+// loss of 216 modes agrees with that of 27.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "get_modes_support.h"
+
+#include "util/constants.h"
+
+namespace {
+
+using get_modes_test::has;
+
+// The example's horn (sections and outer wall), without its export, object file and analysis.
+std::string example_horn()
+{
+    std::ifstream in(std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string objects;
+    for (const std::string& line : zoral_test::lines(text.str())) {
+        if (has(line, "browse objects"))
+            break;
+        if (line.rfind("command object", 0) == 0 || line.rfind(" ", 0) == 0)
+            objects += line + "\n";
+    }
+    return objects;
+}
+
+// An analysis of the horn at 16 GHz alone (the example's shortest wavelength, so the same meshes
+// and the same 16 GHz figures as the example's sweep) with the exterior on.
+std::string analysis(const std::string& name, int additional_modes, const std::string& accuracy)
+{
+    return "command object " + name + " create corrugated_horn_mode_matching\n" + "command object " + name +
+           " set ( frequency : ref(f16), horn : ref(horn), exterior_analysis : on, additional_modes : " +
+           std::to_string(additional_modes) +
+           (accuracy.empty() ? std::string() : ", exterior_segmentation_accuracy : " + accuracy) + " )\n" +
+           "command object " + name + " get_modes\n";
+}
+
+// The return losses with the exterior, in the order the analyses ran, from the out file's lines.
+std::vector<double> return_losses(const std::string& out)
+{
+    std::vector<double> losses;
+    static const std::regex line(R"(\+ext +([0-9.]+) dB)");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        losses.push_back(std::stod((*it)[1].str()));
+    return losses;
+}
+
+// The accuracy that gives the aperture segment (from the axis to the 25 mm rim) the elements
+// 216 modes need: the segment is cut into nint(a / lambda * accuracy) elements, of which all but
+// the last, tiny one are equal, and each of those carries at most three radial zeros of the
+// highest mode (TM_1,216 has 216 zeros over the aperture): 1 + 216 / 3 = 73 elements.
+int accuracy_for_216_modes()
+{
+    const double lambda = zoral::c0 / 16e9, a = 0.025;
+    int accuracy = 1;
+    while (std::floor(a / lambda * accuracy + 0.5) < 73)
+        ++accuracy;
+    return accuracy;
+}
+
+TEST(GetModesConvergence, TheExteriorSegmentationThatDoesNotResolveTheApertureModesIsNamedWithItsRemedy)
+{
+    const zoral_test::ScratchDir dir("zoral_mode_convergence_");
+    const std::string accuracy = std::to_string(accuracy_for_216_modes());
+    ASSERT_EQ(accuracy, "55");
+    const std::string commands = example_horn() +
+                                 "command object f16 create frequency\n"
+                                 "command object f16 set ( frequency_list : sequence(16 GHz) )\n" +
+                                 analysis("modes_27", 0, "") + analysis("modes_216", 189, "") +
+                                 analysis("modes_216_fine", 189, accuracy) + analysis("modes_27_fine", 0, accuracy);
+    dir.write("t.kmd", commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    // Two threads: the results do not depend on the count, and beside a busy suite more only wait.
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=2"};
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+
+    // The one warning of the run, as the analysis starts and again in the summary, on the screen
+    // and in the log, naming the command of the 216-mode analysis.
+    int command_line = 0;
+    {
+        const std::vector<std::string> kmd = zoral_test::lines(commands);
+        for (std::size_t i = 0; i < kmd.size() && command_line == 0; ++i)
+            if (kmd[i] == "command object modes_216 get_modes")
+                command_line = static_cast<int>(i) + 1;
+    }
+    const std::vector<std::string> text = {
+        "The exterior segmentation is too coarse for the 216 aperture modes",
+        "Its 20 elements across the aperture resolve at most 57 modes",
+        "(three radial zeros per element): the results with the exterior may be wrong.",
+        "Set exterior_segmentation_accuracy to 55 or more (it is 15).",
+        "Command file t.kmd line " + std::to_string(command_line),
+    };
+    std::vector<std::string> wanted = {"WARNING: Message from object modes_216"};
+    wanted.insert(wanted.end(), text.begin(), text.end());
+    wanted.insert(wanted.end(),
+                  {"Issued by routine: COR_HORN_MODE_MATCHING_GET_MODES", "Message from object modes_216"});
+    wanted.insert(wanted.end(), text.begin(), text.end());
+    for (const std::string& shown : {r.out, dir.read("t.log")}) {
+        std::vector<std::string> got;
+        for (const std::string& l : zoral_test::lines(shown))
+            got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+        EXPECT_TRUE(zoral_test::has_in_order(got, wanted));
+        std::size_t count = 0;
+        for (std::size_t at = shown.find("too coarse"); at != std::string::npos; at = shown.find("too coarse", at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << shown;
+    }
+
+    const std::vector<double> rl = return_losses(dir.read("t.out"));
+    ASSERT_EQ(rl.size(), 4u) << dir.read("t.out");
+    // The default segmentation resolves the example's 27 modes but not 216: their figures part by
+    // far more than the spread of converged figures (about 0.1 dB) ...
+    EXPECT_GT(std::abs(rl[1] - rl[0]), 0.5) << rl[0] << " " << rl[1];
+    // ... and at the accuracy the warning names, 216 modes give the figure of 27, which is itself
+    // the same at both accuracies.
+    EXPECT_NEAR(rl[2], rl[0], 0.1);
+    EXPECT_NEAR(rl[3], rl[0], 0.1);
+    EXPECT_NEAR(rl[2], rl[3], 0.1);
+}
+
+}  // namespace
