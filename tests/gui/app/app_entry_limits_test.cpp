@@ -303,7 +303,7 @@ TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
               "1.0E-06"},
              {settings.accuracyField()->lineEdit(), "1e-300", ""},
              {settings.derivativeAccuracyField()->lineEdit(), "0",
-              "0 is outside the limits: Derivative accuracy takes a number above 0.0.", "1.0E-07"},
+              "0 is outside the limits: Derivative accuracy takes a number above 0.0 and below 1.0.", "1.0E-07"},
              {settings.mutationField()->lineEdit(), "1",
               "1 is outside the limits: Mutation probability takes a number not below 0.0 and below 1.0.", "0.05"},
              {settings.mutationField()->lineEdit(), "0", ""},
