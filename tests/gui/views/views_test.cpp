@@ -294,8 +294,9 @@ TEST(SvgExport, MirroredPartAndItsHeader)
     EXPECT_EQ(rows[2], "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">");
     // A page of the model's size (100 mm by twice 50 mm) whose view box holds the drawing's tenths
     // of a millimetre; the stroke a thousandth of the larger side, in those units.
-    EXPECT_EQ(rows[3], "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100mm\" height=\"100mm\" "
-                       "viewBox=\"0 0 1000 1000\">");
+    EXPECT_EQ(rows[3],
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100mm\" height=\"100mm\" "
+              "viewBox=\"0 0 1000 1000\">");
     EXPECT_EQ(rows[4], "<path fill=\"none\" stroke=\"black\" stroke-width=\"1\" ");
     EXPECT_EQ(rows[5], "d=\"M 0,600 L 1000,1000 \"");
     EXPECT_EQ(rows[6], "/>");
