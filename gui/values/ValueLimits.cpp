@@ -68,6 +68,9 @@ QString limitsText(const kavro::Integer& value)
 QString entryRefusal(EntryFault fault, const QString& typed, const QString& field, const QString& takes)
 {
     const QString who = field.isEmpty() ? QString("This field") : field;
+    // Nothing typed is told as nothing, whichever check found no number in it.
+    if (fault == EntryFault::NotANumber && typed.trimmed().isEmpty())
+        fault = EntryFault::Empty;
     switch (fault) {
     case EntryFault::Empty:
         return QString("An empty entry is not a number: %1 takes %2.").arg(who, takes);

@@ -442,6 +442,11 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
         {V::kUpperBound, "20",
          "ZORAL: 20.0 is outside the limits: Upper Bound of the variable a takes a number above the Lower Bound 20.0.",
          "30.0"},
+        // Nothing typed is told as nothing typed.
+        {V::kUpperBound, "",
+         "ZORAL: An empty entry is not a number: Upper Bound of the variable a takes a number above the Lower Bound "
+         "20.0.",
+         "30.0"},
     };
     QStringList seen, expected;
     for (const Row& r : rows) {
