@@ -48,7 +48,6 @@ void showTextWhole(QLineEdit* field)
     const QScreen* screen = field->screen() ? field->screen() : QGuiApplication::primaryScreen();
     const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
     field->setMinimumWidth(std::min(wanted, most));
-    field->setCursorPosition(0);
 }
 
 }  // namespace plotchooser

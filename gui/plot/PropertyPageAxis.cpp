@@ -113,6 +113,7 @@ PropertyPageAxis::PropertyPageAxis(PlotWidget* window, QwtScaleWidget* axisWidge
     }
 
     plotchooser::showTextWhole(m_label);
+    m_label->setCursorPosition(0);  // read from its start
 
     auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
     connect(buttons, &QDialogButtonBox::accepted, this, &PropertyPageAxis::ButtonClicked_Ok);

@@ -135,6 +135,7 @@ PropertyPageTitle::PropertyPageTitle(PlotWidget* window) : QDialog(window), m_wi
     m_title->setFont(m_font);
     m_title->setText(m_text);
     plotchooser::showTextWhole(m_title);
+    m_title->setCursorPosition(0);  // read from its start
     fitWidth();
     connect(buttons, &QDialogButtonBox::accepted, this, &PropertyPageTitle::ButtonClicked_Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &PropertyPageTitle::ButtonClicked_Cancel);
