@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -450,45 +451,48 @@ int lockedIfUnheld(const QByteArray& path, const struct stat& st, int flags)
     return -1;
 }
 
-// Whether everything below the folder (not followed through links) belongs to this process's user:
-// what a staged data folder holds was copied there by the Save As that made it.
-bool allOurs(const QByteArray& folder)
+// Calls visit with the path of each entry of the folder (not "." and "..") and what lstat says of
+// it (false: it could not be looked at), until visit returns false; false when the folder cannot be
+// read or visit stopped.
+bool eachEntry(const QByteArray& folder, const std::function<bool(const QByteArray&, const struct stat*)>& visit)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return false;
-    bool ours = true;
+    bool all = true;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         const QByteArray path = folder + "/" + name;
         struct stat st {};
-        ours = ::lstat(path.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
-               (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && allOurs(path)));
-        if (!ours)
+        if (!visit(path, ::lstat(path.constData(), &st) == 0 ? &st : nullptr)) {
+            all = false;
             break;
+        }
     }
     ::closedir(dir);
-    return ours;
+    return all;
+}
+
+// Whether everything below the folder (not followed through links) belongs to this process's user:
+// what a staged data folder holds was copied there by the Save As that made it.
+bool allOurs(const QByteArray& folder)
+{
+    return eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
+        return st && st->st_uid == ::geteuid() && (S_ISREG(st->st_mode) || (S_ISDIR(st->st_mode) && allOurs(path)));
+    });
 }
 
 void removeTree(const QByteArray& folder)
 {
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QByteArray path = folder + "/" + name;
-            struct stat st {};
-            if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-                removeTree(path);
-            else
-                ::unlink(path.constData());
-        }
-        ::closedir(dir);
-    }
+    eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
+        if (st && S_ISDIR(st->st_mode))
+            removeTree(path);
+        else
+            ::unlink(path.constData());
+        return true;
+    });
     ::rmdir(folder.constData());
 }
 

@@ -4,12 +4,17 @@
 #include "ActionTable.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
+#include "GoalWizard.h"
+#include "HornProject.h"
 #include "MainWindowForm.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
 #include "ProgressReport.h"
 
 #include "ChannelCom.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
+#include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 
@@ -26,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -166,6 +172,22 @@ ModalCloser::ModalCloser(QStringList keep) : m_impl(new Impl)
 ModalCloser::~ModalCloser() { delete m_impl; }
 
 QStringList ModalCloser::closedTitles() const { return m_impl->titles; }
+
+void prepareOptimisation(zoral::app::ZoralGUI& gui)
+{
+    zoral::app::HornProject& project = *gui.project();
+    project.ensureOptimiser();
+    const zoral::link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    project.variableModel()->createVariable("a", "output_radius", flare);
+    zoral::optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    goals->actionAddGoal();
+    zoral::optimisation::GoalWizard& wizard = goals->wizard();
+    wizard.typePage()->button(1)->click();
+    wizard.next();
+    wizard.next();
+    wizard.accept();
+}
 
 QString copyExampleProject(const QString& folder)
 {

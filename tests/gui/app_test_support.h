@@ -62,6 +62,9 @@ QString copyExampleProject(const QString& folder);
 // The example copied with a spline subreflector "dish" of three nodes in mm, stored as order
 // ("rho_z" or "z_rho"): (rho, z) = (0, 60), (20, 62), (40, 68), 3 mm thick, 5 mm in front.
 QString exampleWithSplineReflector(const QString& folder, const QString& order);
+// The example project in the window made ready for an optimisation: an optimisation manager, a
+// variable "a" on the flare's aperture radius and a return-loss goal added through the goal wizard.
+void prepareOptimisation(zoral::app::ZoralGUI& gui);
 // Replaces the text before by after in the object file of a copied project (a test failure when it
 // is not there).
 void replaceInObjectFile(const QString& project, const QString& before, const QString& after);

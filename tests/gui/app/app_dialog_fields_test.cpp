@@ -160,27 +160,6 @@ TEST_F(DialogFields, TheCadExportsToleranceTakesWhatTheExportTakes)
     EXPECT_GT(QFileInfo(tiny).size(), 1000) << tiny.toStdString();
 }
 
-namespace {
-
-// The example project with a variable (the flare's aperture radius) and a return-loss goal.
-void prepareOptimisation(ZoralGUI& gui)
-{
-    HornProject& project = *gui.project();
-    project.ensureOptimiser();
-    const link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
-    ASSERT_TRUE(flare);
-    project.variableModel()->createVariable("a", "output_radius", flare);
-    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
-    goals->actionAddGoal();
-    optimisation::GoalWizard& wizard = goals->wizard();
-    wizard.typePage()->button(1)->click();
-    wizard.next();
-    wizard.next();
-    wizard.accept();
-}
-
-}  // namespace
-
 // The launcher's More... takes a derivative accuracy above 0 and below 1, the relative forward step
 // zoral-analysis takes the parameters by (1e308 was saved and stopped the run at once; a step of
 // the whole parameter moves the aperture radius to 0, which the profile refuses): every other entry

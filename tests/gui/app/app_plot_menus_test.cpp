@@ -1045,6 +1045,18 @@ std::vector<TickLabel> tickLabels(plot::PlotWidget& window, int axis)
     return labels;
 }
 
+// A point of the canvas that no curve passes (-1, -1 when there is none), where a right press
+// opens the canvas menu.
+QPoint besideTheCurves(plot::PlotWidget& window)
+{
+    QWidget* canvas = window.canvas();
+    for (int y = 5; y < canvas->height(); y += 10)
+        for (int x = 5; x < canvas->width(); x += 10)
+            if (!window.curveAt({x, y}))
+                return {x, y};
+    return {-1, -1};
+}
+
 }  // namespace
 
 // What a person reads in a plot window's property pages and in a new plot window: the title page's
@@ -1155,11 +1167,7 @@ TEST_F(PlotWindowRules, PropertyPagesAndNewWindowsAreReadableAndExportsStartBesi
     const QString projectFolder = QFileInfo(gui.project()->fileName()).absolutePath();
     ASSERT_TRUE(QSettings("KAVRO", "ZORAL").value("currentExportPath").toString().isEmpty());
     QWidget* canvas = window->canvas();
-    QPoint beside(-1, -1);
-    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
-        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
-            if (!window->curveAt({x, y}))
-                beside = {x, y};
+    const QPoint beside = besideTheCurves(*window);
     ASSERT_GE(beside.x(), 0);
     QString bitmapFolder;
     {

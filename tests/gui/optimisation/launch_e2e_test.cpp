@@ -283,23 +283,6 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
 
 namespace {
 
-// The example project with a variable and a return-loss goal, ready for a launch.
-void prepareOptimisation(ZoralGUI& gui)
-{
-    HornProject& project = *gui.project();
-    project.ensureOptimiser();
-    const ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
-    ASSERT_TRUE(flare);
-    project.variableModel()->createVariable("a", "output_radius", flare);
-    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
-    goals->actionAddGoal();
-    optimisation::GoalWizard& wizard = goals->wizard();
-    wizard.typePage()->button(1)->click();
-    wizard.next();
-    wizard.next();
-    wizard.accept();
-}
-
 // The refusal of the manager's mutation probability of 1, naming the manager.
 std::string mutationRefused(const HornProject& project)
 {
@@ -323,7 +306,7 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
     ASSERT_TRUE(gui.isConnected());
     const QString projectFile = app_test::copyExampleProject(dir.path());
     gui.openProject(projectFile);
-    prepareOptimisation(gui);
+    app_test::prepareOptimisation(gui);
     HornProject& project = *gui.project();
     const QByteArray savedBefore = [&] {
         QFile f(dir.filePath("horn.zoral_data/geometry.kob"));
@@ -374,7 +357,7 @@ TEST_F(OptimiseEndToEnd, ALaunchWhoseManagerIsRefusedStopsWithTheReason)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     gui.openProject(app_test::copyExampleProject(dir.path()));
-    prepareOptimisation(gui);
+    app_test::prepareOptimisation(gui);
     HornProject& project = *gui.project();
     gui.form().action(ActionId::Save)->trigger();
     ASSERT_TRUE(project.undoStack()->isClean()) << user.texts().join("\n").toStdString();
