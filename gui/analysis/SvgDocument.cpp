@@ -48,6 +48,17 @@ QSizeF svgDocumentSize(const QByteArray& svg)
     const QDomNodeList roots = doc.elementsByTagName("svg");
     for (int i = 0; i < roots.size(); ++i) {
         const QDomElement e = roots.at(i).toElement();
+        // A view box gives the extent in the drawing's own units, which the viewer draws in; a
+        // drawing without one is in units of its declared width and height.
+        const QStringList box = e.attribute("viewBox").simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
+        bool wide = false, high = false;
+        const double boxWidth = box.size() == 4 ? box[2].toDouble(&wide) : 0;
+        const double boxHeight = box.size() == 4 ? box[3].toDouble(&high) : 0;
+        if (wide && high && boxWidth >= 0 && boxHeight >= 0) {
+            width = std::max(width, boxWidth);
+            height = std::max(height, boxHeight);
+            continue;
+        }
         width = std::max(width, svgLength(e.attribute("width", QString::number(width))));
         height = std::max(height, svgLength(e.attribute("height", QString::number(height))));
     }

@@ -21,8 +21,9 @@ values::BoundedRead readSvgFile(const QString& path, QByteArray& text);
 // The text with the stroke and stroke opacity of every path directly under an "svg" element
 // replaced; the text of an empty document when it is no XML or beyond the bounds above.
 QByteArray svgWithPathsRecoloured(const QByteArray& svg, const QColor& colour, double opacity);
-// The largest width and height over the text's "svg" elements; (0, 0) when it is no XML or beyond
-// the bounds above.
+// The largest width and height over the text's "svg" elements, in the drawing's own units: an
+// element's view box where it has one, else its width and height; (0, 0) when it is no XML or
+// beyond the bounds above.
 QSizeF svgDocumentSize(const QByteArray& svg);
 // The number of a length ("210mm" 210, "1e3" 1000); relative ("%") and unreadable lengths 0.
 double svgLength(const QString& text);

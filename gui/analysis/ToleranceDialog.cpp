@@ -174,9 +174,10 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
         m_name->setText(m_tree->setup()->makeUniqueName(kFirstToleranceName, &m_used));
     m_guards = {new FieldGuard(m_longitudinal, tr("Longitudinal tolerance")),
                 new FieldGuard(m_radial, tr("Radial tolerance")), new FieldGuard(m_samples, tr("Number of samples"))};
+    m_refusals.resize(m_guards.size());
     for (FieldGuard* guard : m_guards) {
-        connect(guard, &FieldGuard::refused, this, &ToleranceDialog::showRefusal);
-        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
+        connect(guard, &FieldGuard::refused, this, [this, guard](const QString& text) { showRefusal(guard, text); });
+        connect(guard, &FieldGuard::taken, this, [this, guard] { showRefusal(guard, {}); });
     }
     connect(m_longitudinal, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceLongChanged);
     connect(m_radial, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceRadChanged);
@@ -186,29 +187,34 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
 
 ToleranceDialog::~ToleranceDialog() = default;
 
-void ToleranceDialog::showRefusal(const QString& text)
+void ToleranceDialog::showRefusal(const FieldGuard* guard, const QString& text)
 {
-    m_refusal->setText(text);
-    m_refusal->setVisible(!text.isEmpty());
+    // A refusal belongs to the field it names: another field's entry neither replaces nor clears it.
+    for (std::size_t i = 0; i < m_guards.size(); ++i)
+        if (m_guards[i] == guard)
+            m_refusals[i] = text;
+    QStringList shown;
+    for (const QString& refusal : m_refusals)
+        if (!refusal.isEmpty())
+            shown << refusal;
+    m_refusal->setText(shown.join("\n"));
+    m_refusal->setVisible(!shown.isEmpty());
 }
 
 void ToleranceDialog::toleranceLongChanged()
 {
-    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("longitudinal_tolerance", QVariant::fromValue(m_longitudinal->unit()));
 }
 
 void ToleranceDialog::toleranceRadChanged()
 {
-    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("radial_tolerance", QVariant::fromValue(m_radial->unit()));
 }
 
 void ToleranceDialog::noSamplesChanged()
 {
-    showRefusal({});
     if (m_tolerance)
         m_tolerance->setValueByPath("no_of_samples", QVariant::fromValue(m_samples->integer()));
 }

@@ -64,8 +64,9 @@ public:
     widgets::TIntegerLineEdit* samplesEdit() const { return m_samples; }
     AnalysisSelector* selector() const { return m_selector; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
-    // Says why the last entry of a tolerance or of the number of samples was not taken; hidden
-    // while the last entry was taken.
+    // Says why an entry of a tolerance or of the number of samples was not taken, a line for each
+    // field whose last entry was refused, in the fields' order; a field's line goes once an entry
+    // of that field is taken. Hidden while no field's last entry was refused.
     QLabel* refusalLabel() const { return m_refusal; }
     const QStringList& namesInUse() const { return m_used; }
 
@@ -84,7 +85,8 @@ private:
     // project is saved with the run.
     void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior,
              const RunOutputNames& userNames);
-    void showRefusal(const QString& text);
+    // The refusal of the field the guard watches ("" once it took an entry), shown with the others'.
+    void showRefusal(const widgets::FieldGuard* guard, const QString& text);
 
     AnalysisManager* m_tree;
     QWidget* m_mainWindow;
@@ -100,6 +102,7 @@ private:
     QDialogButtonBox* m_buttons;
     QLabel* m_refusal;
     std::vector<widgets::FieldGuard*> m_guards;
+    std::vector<QString> m_refusals;  // one a guard, in m_guards' order
     Question m_nameQuestion;
     Question m_saveQuestion;
     std::function<bool()> m_save;

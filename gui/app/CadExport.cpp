@@ -1,6 +1,7 @@
 // CadExport.cpp — the dialog and the export command text.
 #include "CadExport.h"
 
+#include "FieldGuard.h"
 #include "ValueLineEdits.h"
 
 #include <QComboBox>
@@ -29,14 +30,39 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
     tUnitLineEdit->setUnit(tolerance);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName("buttonBox");
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
     grid->addWidget(new QLabel(tr("CAD format"), this), 0, 0);
     grid->addWidget(comboBox, 0, 1);
     grid->addWidget(new QLabel(tr("Tolerance"), this), 1, 0);
     grid->addWidget(tUnitLineEdit, 1, 1);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
-    grid->addWidget(buttons, 3, 0, 1, 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    grid->addWidget(m_refusal, 3, 0, 1, 2);
+    grid->addWidget(buttons, 4, 0, 1, 2);
+    m_guard = new FieldGuard(tUnitLineEdit, tr("Tolerance"));
+    connect(m_guard, &FieldGuard::refused, this, &CadExport::showRefusal);
+    connect(m_guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &CadExport::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CadExport::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+}
+
+void CadExport::accept()
+{
+    // An entry typed but not finished is checked as a finished one; one refused as OK was pressed
+    // is read before the export goes on.
+    const bool refused = !m_guard->confirm();
+    if (m_guard->takePendingRefusal() || refused)
+        return;
+    QDialog::accept();
 }
 
 kavro::Unit CadExport::tolerance() { return tUnitLineEdit->unit(); }

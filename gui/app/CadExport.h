@@ -1,11 +1,15 @@
-// CadExport.h — the CAD export dialog: format (IGES, STEP, STEP 2D) and tolerance.
+// CadExport.h — the CAD export dialog: format (IGES, STEP, STEP 2D) and tolerance. The tolerance
+// field takes what the value it is given takes (its limits); OK with an entry the field refused
+// keeps the dialog open, a label saying why.
 #pragma once
 #include "KavroValues.h"
 
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 namespace zoral::widgets {
+class FieldGuard;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -17,8 +21,18 @@ public:
     CadExport(const kavro::Unit& tolerance, QWidget* parent = nullptr);
     kavro::Unit tolerance();
     int format() const;  // 0 IGES, 1 STEP, 2 STEP 2D
+    // Says why the last entry of the tolerance was not taken; hidden while it was taken.
+    QLabel* refusalLabel() const { return m_refusal; }
     QComboBox* comboBox;
     widgets::TUnitLineEdit* tUnitLineEdit;
+
+public slots:
+    void accept() override;
+
+private:
+    void showRefusal(const QString& text);
+    QLabel* m_refusal;
+    widgets::FieldGuard* m_guard;
 };
 
 struct CadFormat {

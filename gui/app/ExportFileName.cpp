@@ -17,14 +17,6 @@ QString exportBaseName(const QString& projectFile)
     return projectFile.isEmpty() ? QString() : QFileInfo(projectFile).baseName();
 }
 
-QString firstExistingFolder(const QStringList& folders)
-{
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            return QFileInfo(folder).absoluteFilePath();
-    return QDir::homePath();
-}
-
 QString projectFolderOf(const QString& projectFile)
 {
     return projectFile.isEmpty() || projectFile == kUntitled ? QString() : QFileInfo(projectFile).absolutePath();

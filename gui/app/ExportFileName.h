@@ -28,9 +28,7 @@ enum class StartFolder { LastUsed, Project };
 // that exists; the home folder when neither does.
 QString chooserFolder(const QSettings& settings, const QString& key, const QString& projectFile,
                       StartFolder first = StartFolder::LastUsed);
-// The first of the folders that exists (an empty one is none), absolute; the home folder when
-// none does.
-QString firstExistingFolder(const QStringList& folders);
+using plot::plotexport::firstExistingFolder;
 // The folder of a saved project file; empty for none or one never saved ("Untitled").
 QString projectFolderOf(const QString& projectFile);
 

@@ -18,6 +18,8 @@
 #include "ZoralProxy.h"
 #include "wire_bytes.h"
 
+#include "base/platform/memory_bound.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -45,6 +47,7 @@ using namespace zoral::mirrors;
 using namespace zoral::widgets;
 using namespace zoral::views;
 using namespace zoral::geometry;
+using zoral::count_text;
 
 namespace zoral::app {
 
@@ -104,14 +107,33 @@ double sweFarthestDistance(const char* records, std::size_t size, double x0)
     return farthest;
 }
 
-int sweThetaSamples(double frequency, double radius)
+namespace {
+// k = 2 pi f / c with c = 299 792 458 m/s.
+constexpr double kWavenumberPerHertz = 2.0958450219516816e-8;
+constexpr long long kLargestSamples = std::numeric_limits<long long>::max();
+}  // namespace
+
+long long sweThetaSamples(double frequency, double radius)
 {
-    // k = 2 pi f / c with c = 299 792 458 m/s.
-    const double k = frequency * 2.0958450219516816e-8;
-    int n = static_cast<int>(std::ceil(1.1 * k * radius + 10));
-    if (n % 2 != 0)
-        ++n;
-    return n + 1;
+    const double n = std::ceil(1.1 * frequency * kWavenumberPerHertz * radius + 10);
+    if (!(n < 9.2e18))  // no count holds it (or no number at all)
+        return kLargestSamples;
+    long long whole = static_cast<long long>(n);
+    if (whole % 2 != 0)
+        ++whole;
+    return whole + 1;
+}
+
+double sweLargestOffset(double frequency, double aperture)
+{
+    // N + 1 <= kMaxCount with N even: ceil(1.1 k r + 10) <= kMaxCount - 1.
+    const double k = frequency * kWavenumberPerHertz;
+    if (!(k > 0))
+        return kavro::kRealMax;
+    double r = (static_cast<double>(zoral::kMaxCount - 1) - 10) / (1.1 * k);
+    while (r > 0 && sweThetaSamples(frequency, r) > zoral::kMaxCount)  // the rounding of the division
+        r = std::nextafter(r, 0.0);
+    return r > aperture ? std::sqrt((r - aperture) * (r + aperture)) : 0.0;
 }
 
 int swePhiSamples(const QString& excitation, const QString& trackingMode)
@@ -170,6 +192,7 @@ ExportSwe::ExportSwe(analysis::AnalysisManager* tree, QStringList choice, QWidge
     value.setMinimum(-std::numeric_limits<double>::max());
     value.setMaximum(std::numeric_limits<double>::max());
     tUnitLineEdit->setUnit(value);
+    tUnitLineEdit->setFieldName(tr("Phase center offset"));
 
     connect(tUnitLineEdit, &TUnitLineEdit::valueChanged, this, &ExportSwe::offsetChanged);
     connect(comboBoxAnalysis, &QComboBox::currentTextChanged, this, &ExportSwe::analysisChanged);
@@ -282,8 +305,32 @@ void ExportSwe::preview()
     cross.moveTo(-s, s);
     cross.lineTo(s, -s);
     m_cross = m_scene->addPath(cross, QPen(Qt::red, 0));
+    limitOffset();
     m_cross->setPos(offset(), box.center().y());
     fit();
+}
+
+void ExportSwe::limitOffset()
+{
+    // The sphere of the expansion reaches from the phase centre to the aperture rim at least; its
+    // sampling grows with its radius at the analysis's highest frequency.
+    const ClassBasePtr analysisObject = m_geometry ? m_geometry->findAnalysis(m_choice[1]) : nullptr;
+    const ClassBasePtr horn = m_geometry ? m_geometry->geometry() : nullptr;
+    if (!analysisObject || !horn)
+        return;
+    double aperture = 0;
+    const std::vector<ClassBasePtr> sections = referencesAt(horn, "horn_sections");
+    if (!sections.empty())
+        if (const HornModulePtr module = GeometryFactory::createModuleForObject(nullptr, sections.back()))
+            aperture = std::abs(module->outputPoint().y().value());
+    const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
+    const double largest = sweLargestOffset(f, aperture);
+    const bool wasBlocked = tUnitLineEdit->signalsBlocked();
+    tUnitLineEdit->blockSignals(true);
+    kavro::Unit value = tUnitLineEdit->unit();
+    value.setLimits(-largest, largest);
+    tUnitLineEdit->setUnit(value);
+    tUnitLineEdit->blockSignals(wasBlocked);
 }
 
 void ExportSwe::fit()
@@ -379,9 +426,19 @@ void ExportSwe::exportTo(const QString& file)
     setReferenceAt(swe, "frequency", referenceAt(analysisObject, "frequency"));
     setIntegerAt(swe, "sphere_sample:n_phi",
                  swePhiSamples(itemAt(analysisObject, "excitation"), itemAt(analysisObject, "tracking_mode:mode")));
+    const QString offsetText = tUnitLineEdit->unit().toString();
     if (horn) {
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
-        setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
+        const long long samples = sweThetaSamples(f, radius);
+        // An exterior or a subreflector may lie farther from the phase centre than the rim.
+        if (samples > zoral::kMaxCount)
+            throw TError(tr("The phase center offset %1 is not exported: the sphere about it (radius %2 m) needs %3 "
+                            "theta values at %4 GHz, more than the %5 zoral-analysis samples. Choose an offset "
+                            "nearer the horn.")
+                             .arg(offsetText, QString::number(radius, 'g', 6),
+                                  QString::fromStdString(count_text(static_cast<double>(samples))),
+                                  QString::number(f / 1e9, 'g', 6), QString::number(zoral::kMaxCount)));
+        setIntegerAt(swe, "sphere_sample:n_theta", static_cast<int>(samples));
     } else {  // no horn to size the sphere by: the coarsest sampling
         qCDebug(logApp, "Could not find horn!!!!");
         setIntegerAt(swe, "sphere_sample:n_theta", 10);
@@ -394,7 +451,16 @@ void ExportSwe::exportTo(const QString& file)
     std::vector<ClassBasePtr> written{origin, analysisObject, swe};
     if (horn)
         written.push_back(horn);
-    m_proxy->writeObjects(written);
+    try {
+        // An object zoral-analysis refuses (a sampling beyond its memory) ends the export with its
+        // reason, and with the offset that made it.
+        const ZoralProxy::FailedWritesThrown thrown(*m_proxy);
+        m_proxy->writeObjects(written);
+    } catch (const TError& e) {
+        throw TError(tr("The phase center offset %1 is not exported: the sphere about it (radius %2 m) is refused.\n")
+                         .arg(offsetText, QString::number(radius, 'g', 6)) +
+                     e.message);
+    }
     m_proxy->customizeDirectory(folder.toLocal8Bit().toStdString());
     m_proxy->deleteFunctions();
     m_proxy->createFunction(swe->name(), "get_swe", "source: ref(" + analysisObject->name() + ")");

@@ -45,8 +45,13 @@ QPainterPath sweOutline(const char* records, std::size_t size);
 // The farthest distance of any record point from the phase centre at axial position x0.
 double sweFarthestDistance(const char* records, std::size_t size, double x0);
 // Samples along a half polar circle for a sphere of radius r (m) at frequency f (Hz):
-// N = ceil(1.1 k r + 10) made even, plus one.
-int sweThetaSamples(double frequency, double radius);
+// N = ceil(1.1 k r + 10) made even, plus one; counted in 64 bits (a sphere no count holds gives
+// the largest 64-bit count).
+long long sweThetaSamples(double frequency, double radius);
+// The largest distance of the phase centre from the aperture plane (m) whose sphere, reaching the
+// aperture rim at radius aperture (m), zoral-analysis can sample at frequency f (Hz): its theta
+// samples are at most the largest count the program numbers.
+double sweLargestOffset(double frequency, double aperture);
 // 8 for a tracking-mode analysis in TE21, 4 otherwise.
 int swePhiSamples(const QString& excitation, const QString& trackingMode);
 // The outline's rectangle widened along the axis to reach the offset, plus 8 % on every side.
@@ -92,6 +97,8 @@ private:
     void preview();
     void fit();
     double offset() const;
+    // The offset field's limits for the chosen analysis: what its sphere can be sampled at.
+    void limitOffset();
     std::vector<char> plotRecords(const link::ClassBasePtr& sections);
     void exportTo(const QString& file);
     // Runs work; a TError is kept as the error text and ends the dialog (false).

@@ -346,13 +346,15 @@ void GeometryPageController::exportCad()
     if (!m_project)
         return;
     kavro::Unit tolerance("mm", 0.1);
-    tolerance.setMinimum(0);
-    // A tolerance is a length on the drawing: at most the larger of its width and height.
+    // zoral-analysis exports to a tolerance above 0 only; a tolerance is a length on the drawing:
+    // at most the larger of its width and height.
+    double largest = kavro::kRealMax;
     if (const std::shared_ptr<Horn> horn = m_project->horn()) {
         const QRectF extent = horn->boundingRect();
-        if (const double largest = std::max(extent.width(), extent.height()); largest > 0)
-            tolerance.setMaximum(largest);
+        if (const double side = std::max(extent.width(), extent.height()); side > 0)
+            largest = side;
     }
+    tolerance.setLimits(0, largest, kavro::OpenEnds::Minimum);
     CadExport dialog(tolerance, mainWindow);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -23,7 +23,9 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <utility>
 
 using namespace zoral::values;
 
@@ -414,16 +420,143 @@ QByteArray temporaryPattern(const QString& path)
     return QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
 }
 
+// The locks a Save As holds on its staged project from its reservation until it is in place or
+// discarded: on the staged project file and on its data folder. They tell a staged project being
+// written (by this window or another) from one a killed Save As left, whose locks the system dropped.
+std::map<QString, std::pair<int, int>>& stagedLocks()
+{
+    static std::map<QString, std::pair<int, int>> locks;
+    return locks;
+}
+
+void releaseStagedLocks(const QString& staged)
+{
+    const auto held = stagedLocks().find(staged);
+    if (held == stagedLocks().end())
+        return;
+    for (const int fd : {held->second.first, held->second.second})
+        if (fd >= 0)
+            ::close(fd);  // the locks go with the descriptors
+    stagedLocks().erase(held);
+}
+
+// An open descriptor of path under an exclusive lock nobody else holds, and still the object lstat
+// found (st); -1 otherwise.
+int lockedIfUnheld(const QByteArray& path, const struct stat& st, int flags)
+{
+    const int fd = ::open(path.constData(), flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat held {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Calls visit with the path of each entry of the folder (not "." and "..") and what lstat says of
+// it (false: it could not be looked at), until visit returns false; false when the folder cannot be
+// read or visit stopped.
+bool eachEntry(const QByteArray& folder, const std::function<bool(const QByteArray&, const struct stat*)>& visit)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    bool all = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + "/" + name;
+        struct stat st {};
+        if (!visit(path, ::lstat(path.constData(), &st) == 0 ? &st : nullptr)) {
+            all = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return all;
+}
+
+// Whether everything below the folder (not followed through links) belongs to this process's user:
+// what a staged data folder holds was copied there by the Save As that made it.
+bool allOurs(const QByteArray& folder)
+{
+    return eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
+        return st && st->st_uid == ::geteuid() && (S_ISREG(st->st_mode) || (S_ISDIR(st->st_mode) && allOurs(path)));
+    });
+}
+
+void removeTree(const QByteArray& folder)
+{
+    eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
+        if (st && S_ISDIR(st->st_mode))
+            removeTree(path);
+        else
+            ::unlink(path.constData());
+        return true;
+    });
+    ::rmdir(folder.constData());
+}
+
+// Removes a staged project that a Save As killed half way left: the hidden file and its data
+// folder, as the program's writers remove their own stale temporaries. Only what is provably such a
+// leftover goes: a regular file of this user, older than the moment between its making and its
+// locking, that nobody holds locked, whose data folder (when there is one) is a folder of this user
+// that nobody holds locked and holds nothing of anyone else's. Anything else stays as it is.
+void removeIfStale(const QString& staged)
+{
+    const QByteArray file = QFile::encodeName(staged), data = QFile::encodeName(dataFolderOf(staged));
+    struct stat st {};
+    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        std::time(nullptr) - st.st_mtime < zoral::kTemporaryGraceSeconds)
+        return;
+    const int fileLock = lockedIfUnheld(file, st, 0);
+    if (fileLock < 0)
+        return;
+    int dataLock = -1;
+    struct stat ds {};
+    const bool hasData = ::lstat(data.constData(), &ds) == 0;
+    const bool dataStale = !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
+                                        (dataLock = lockedIfUnheld(data, ds, O_DIRECTORY)) >= 0 && allOurs(data));
+    if (dataStale) {
+        if (hasData)
+            removeTree(data);
+        // The writer's own temporaries of the staged file, should the kill have come while it wrote.
+        zoral::remove_stale_temporaries(file.toStdString());
+        if (!hasData || ::lstat(data.constData(), &ds) != 0)
+            ::unlink(file.constData());
+    }
+    if (dataLock >= 0)
+        ::close(dataLock);
+    ::close(fileLock);
+}
+
+// The staged projects of earlier Save As to target that were killed half way.
+void removeStaleStagedProjects(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = "." + info.fileName() + ".";
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList({prefix + "*"}, QDir::Files | QDir::Hidden | QDir::System))
+        if (name.size() == prefix.size() + 6 && zoral::is_temporary_suffix(name.mid(prefix.size()).toStdString()))
+            removeIfStale(folder.filePath(name));
+}
+
 }  // namespace
 
 bool reserveStagedProject(const QString& target, QString& staged, QString& error)
 {
+    removeStaleStagedProjects(target);
     QByteArray pattern = temporaryPattern(target);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error = systemReason(errno);
         return false;
     }
+    // Locked at once: a later Save As to the same name leaves a staged project being written alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // mkostemp makes the file private (0600); the project file must get the mode a file saved there
     // gets, and the writer keeps the mode of the file it replaces.
     struct stat existing {};
@@ -436,19 +569,24 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         mode = 0666 & ~mode;
     }
     const int changed = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    ::close(fd);
     staged = QFile::decodeName(pattern);
-    if (changed != 0) {
+    const auto failed = [&](int reason) {
         QFile::remove(staged);
-        error = systemReason(changed);
+        ::close(fd);
+        error = systemReason(reason);
         return false;
-    }
+    };
+    if (changed != 0)
+        return failed(changed);
     // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
-    if (QFileInfo::exists(dataFolderOf(staged))) {
-        QFile::remove(staged);
-        error = systemReason(EEXIST);
-        return false;
-    }
+    // The new one is made here, and locked, before anything is copied into it.
+    const QByteArray data = QFile::encodeName(dataFolderOf(staged));
+    if (::mkdir(data.constData(), 0777) != 0)
+        return failed(errno);
+    const int dataFd = ::open(data.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dataFd >= 0)
+        ::flock(dataFd, LOCK_EX | LOCK_NB);
+    stagedLocks()[staged] = {fd, dataFd};
     return true;
 }
 
@@ -488,6 +626,7 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
             renamePath(kept, data, ignored);
         return false;
     }
+    releaseStagedLocks(staged);
     // A data folder that was a link goes as a link: the folder it names is not this project's to delete.
     const bool removed =
         kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
@@ -500,6 +639,7 @@ void discardStagedProject(const QString& staged)
 {
     QDir(dataFolderOf(staged)).removeRecursively();
     QFile::remove(staged);
+    releaseStagedLocks(staged);
 }
 
 QString projectFileRefusal(const QString& path)

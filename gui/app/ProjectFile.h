@@ -96,7 +96,11 @@ bool removeDataFolder(const QString& folder);
 // place, so that a save that fails half way leaves the target (an existing project or nothing) as
 // it was. The staged project file is the hidden ".<target name>.XXXXXX" beside the target, made
 // empty here with the mode an existing target has, else the mode new files get (the umask applied),
-// which the file keeps when it is written and put in place; its data folder is dataFolderOf(staged).
+// which the file keeps when it is written and put in place; its data folder is dataFolderOf(staged),
+// made empty here. Both stay locked (flock) until the staged project is put in place or discarded,
+// so that the staged projects of earlier Save As to the same name that were killed half way, which
+// are removed here first, are told from one another window is writing: only a leftover of this
+// user that nobody holds locked, older than a moment, holding nothing of anyone else's, is removed.
 // False with the system's reason in error.
 bool reserveStagedProject(const QString& target, QString& staged, QString& error);
 // Puts the staged project file and its data folder in place of target's. An existing data folder

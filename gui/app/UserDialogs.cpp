@@ -2,7 +2,10 @@
 #include "UserDialogs.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace zoral::app {
 namespace {
@@ -22,8 +25,23 @@ QString showFileDialog(FileDialogKind kind, const QString& caption, const QStrin
                        const QString& selectedFilter)
 {
     QString selected = selectedFilter;
-    return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(nullptr, caption, start, filter, &selected)
-                                        : QFileDialog::getSaveFileName(nullptr, caption, start, filter, &selected);
+    if (kind == FileDialogKind::Open)
+        return QFileDialog::getOpenFileName(nullptr, caption, start, filter, &selected);
+    QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    // Qt's own dialog reads a quoted part of a typed name as a file name of its own (`sa "q" x`
+    // gives q in the folder shown): a name with a double quote is what was typed, beside the folder
+    // the dialog shows, for the caller to take or refuse as it stands.
+    if (const auto* typed = dialog.findChild<QLineEdit*>("fileNameEdit"); typed && typed->text().contains('"')) {
+        const QString name = typed->text().trimmed();
+        return QFileInfo(name).isAbsolute() ? name : dialog.directory().absoluteFilePath(name);
+    }
+    return dialog.selectedFiles().value(0);
 }
 
 QuestionHandler& questionHandler()

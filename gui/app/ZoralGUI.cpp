@@ -3,6 +3,8 @@
 // title, recent projects, status texts and the tab and action states.
 #include "ZoralGUI.h"
 
+#include "ExportFileName.h"
+
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "ChannelCom.h"
@@ -148,6 +150,10 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     widgets::registerProgramIcons();
     installMirrorFactory();
     normaliseSettings();
+    // The plot windows' exports start beside the project, as the window's own do.
+    plot::plotexport::projectFolder() = [this] {
+        return projectFolderOf(m_project ? m_project->fileName() : QString());
+    };
     QSettings settings;
     m_defaultLengthUnit = settings.value(key::lengthUnit, "mm").toString();
     if (settings.value(key::debugConsole, false).toBool()) {
@@ -279,6 +285,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
 ZoralGUI::~ZoralGUI()
 {
+    plot::plotexport::projectFolder() = nullptr;
     disconnect(qApp, nullptr, m_undoMenu, nullptr);  // the windows going below move the focus
     writeWindowSettings(m_mainWindow, *m_geometry);
     // The project's objects go while the proxy can still delete their twins; then the channel,

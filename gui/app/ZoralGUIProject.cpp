@@ -500,6 +500,14 @@ bool ZoralGUI::saveProjectAs()
                    chooserFolder(s, key::currentPath, m_project->fileName(), StartFolder::Project), kProjectFilter);
     if (file.isEmpty())
         return false;
+    // zoral-analysis reads a double quote as the end of the file name that holds it: no run, save or
+    // export of such a project could name its files. What was typed is refused, not cut short.
+    if (file.contains('"')) {
+        warn(m_mainWindow, tr("The project was not saved as %1: a project's path cannot hold a double quote (\"), "
+                              "which zoral-analysis reads as the end of a file name. Name the project without one.")
+                               .arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
     if (!file.endsWith(".zoral"))
         file += ".zoral";
     file = absoluteProjectPath(file);

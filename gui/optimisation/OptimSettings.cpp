@@ -153,8 +153,11 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[.
+    // The derivative accuracy is the relative step of the forward differences, x -> x (1 + delta),
+    // or x (1 - delta) where the upper bound leaves no room: below 1, so that no step reaches 0 or
+    // turns a parameter's sign (a radius of 0 the sections refuse, a step no number holds).
     m_accuracy->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
-    m_derivative->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+    m_derivative->setLimits(0, 1, kavro::OpenEnds::Both);
     m_mutation->setLimits(0, 1, kavro::OpenEnds::Maximum);
     if (m_manager) {
         // Filling makes no command: each widget's signals are blocked while it takes its value.

@@ -3,7 +3,12 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace zoral::plot {
 
@@ -34,6 +39,15 @@ void showSwatch(QLabel* swatch, const QColor& c)
     swatch->setText(c.name());
     swatch->setPalette(QPalette(c));
     swatch->setAutoFillBackground(true);
+}
+
+void showTextWhole(QLineEdit* field)
+{
+    const QFontMetrics metrics(field->font());
+    const int wanted = metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth() + 8;
+    const QScreen* screen = field->screen() ? field->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    field->setMinimumWidth(std::min(wanted, most));
 }
 
 }  // namespace plotchooser

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace zoral::plot {
@@ -22,6 +23,10 @@ std::function<bool(QFont& font, QWidget* parent)>& font();
 namespace plotchooser {
 // A label used as colour swatch: the colour's name on the colour.
 void showSwatch(QLabel* swatch, const QColor& color);
+// A field that shows a text in the text's own font (a title, an axis title, larger than the
+// page's): at least as wide as the text, up to two thirds of the screen, so that the page around
+// it widens to hold it.
+void showTextWhole(QLineEdit* field);
 }  // namespace plotchooser
 
 }  // namespace zoral::plot

@@ -72,6 +72,20 @@ QString proposedExportName(const QString& folder, const QString& base, const QSt
     return name;
 }
 
+QString firstExistingFolder(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QFileInfo(folder).absoluteFilePath();
+    return QDir::homePath();
+}
+
+std::function<QString()>& projectFolder()
+{
+    static std::function<QString()> folder;
+    return folder;
+}
+
 QString chooseExportFileName(QSettings& settings, const QStringList& formats, const QString& defaultFormat,
                              const QString& formatKey, const QString& baseName, const QString& startDirectory,
                              const SaveNameAsker& ask)
@@ -85,8 +99,11 @@ QString chooseExportFileName(QSettings& settings, const QStringList& formats, co
     for (const QString& f : formats)
         filter += QString("%1 (*.%1);;").arg(f);
     filter += "*.* (*.*)";
-    const QString folder =
-        !startDirectory.isEmpty() ? startDirectory : settings.value("currentExportPath", QDir::homePath()).toString();
+    // The folder of the last export, else beside the project, as every export of the program starts.
+    const QString folder = !startDirectory.isEmpty()
+                               ? startDirectory
+                               : firstExistingFolder({settings.value("currentExportPath").toString(),
+                                                      projectFolder() ? projectFolder()() : QString()});
     const QString proposed = QDir(folder).absoluteFilePath(proposedExportName(folder, baseName, format));
     QString chosen = ask("Save File", proposed, filter, QString("%1 (*.%1)").arg(format));
     if (chosen.isEmpty())

@@ -36,9 +36,17 @@ SaveNameAsker fileDialogAsker();  // the toolkit's save dialog
 // "base.format" in the folder, or "base_1.format", "base_2.format"... when that name is taken.
 QString proposedExportName(const QString& folder, const QString& base, const QString& format);
 
-// Asks for an export file name starting from the remembered folder and format; remembers the
-// folder ("currentExportPath") and, under formatKey when given, the suffix chosen. A bare name
-// gets the format's suffix. Empty when the user cancelled.
+// The first of the folders that exists (an empty one is none), absolute; the home folder when
+// none does.
+QString firstExistingFolder(const QStringList& folders);
+// The folder of the open project's file, or empty while it has none (never saved); the program
+// installs it. The exports of the plot windows start there while no export folder is remembered.
+std::function<QString()>& projectFolder();
+
+// Asks for an export file name starting from startDirectory or, when that is empty, from the
+// remembered export folder, else the project's folder (projectFolder), else the home folder, and
+// from the remembered format; remembers the folder ("currentExportPath") and, under formatKey when
+// given, the suffix chosen. A bare name gets the format's suffix. Empty when the user cancelled.
 QString chooseExportFileName(QSettings& settings, const QStringList& formats, const QString& defaultFormat,
                              const QString& formatKey, const QString& baseName, const QString& startDirectory,
                              const SaveNameAsker& ask);

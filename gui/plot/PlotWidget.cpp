@@ -10,6 +10,7 @@
 #include <qwt_plot_layout.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_plot_textlabel.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_widget.h>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -18,9 +19,11 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "FixedScaleEngine.h"
@@ -486,6 +489,49 @@ void PlotWidget::dropEvent(QDropEvent* event)
         if (window && handler && handler->dropHandler())
             handler->dropHandler()(window, document);
     });
+}
+
+void PlotWidget::replot()
+{
+    QwtPlot::replot();
+    if (m_fittingTicks)
+        return;
+    m_fittingTicks = true;
+    if (fitMajorTicks())
+        QwtPlot::replot();
+    m_fittingTicks = false;
+}
+
+void PlotWidget::resizeEvent(QResizeEvent* event)
+{
+    QwtPlot::resizeEvent(event);
+    if (!m_fittingTicks && fitMajorTicks())
+        replot();
+}
+
+bool PlotWidget::fitMajorTicks()
+{
+    // Qwt's own default: at most 8 major steps, which a wide window keeps.
+    constexpr int kMostMajor = 8;
+    bool changed = false;
+    for (const int axis : {QwtPlot::xBottom, QwtPlot::xTop}) {
+        if (!axisEnabled(axis))
+            continue;
+        const QFontMetrics metrics(axisWidget(axis)->font());
+        int widest = 0;
+        for (const double v : axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick))
+            widest = std::max(widest, metrics.horizontalAdvance(axisScaleDraw(axis)->label(v).text()));
+        if (widest == 0)
+            continue;
+        // A label and two blanks beside it for each step across the canvas.
+        const int each = widest + 2 * metrics.horizontalAdvance(' ');
+        const int steps = std::clamp(canvas()->width() / each - 1, 1, kMostMajor);
+        if (axisMaxMajor(axis) != steps) {
+            setAxisMaxMajor(axis, steps);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 }  // namespace zoral::plot

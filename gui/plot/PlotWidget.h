@@ -115,6 +115,9 @@ public:
 
     QSize minimumSizeHint() const override { return QSize(100, 162); }
     QSize sizeHint() const override { return QSize(100, 162); }
+    // Draws the plot; the horizontal axes then take no more major ticks than their labels fit
+    // side by side on the canvas, so that a small window's numbers never run together.
+    void replot() override;
 
 signals:
     void removeFromWindowList(QWidget* window);
@@ -153,6 +156,7 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     void legendChecked(const QVariant& info, bool on, int index);
@@ -176,9 +180,13 @@ private:
     void prepareTitle();
     // The plot title as the window shows it: with the note of curves not read.
     QString shownTitle(const QString& plotTitle) const;
+    // Sets the horizontal axes' largest number of major ticks to what their widest label leaves
+    // room for; true when one changed (the plot is then drawn again).
+    bool fitMajorTicks();
 
     PlotHandler* m_handler;
     QwtLegend* m_legend;
+    bool m_fittingTicks = false;
     QString m_plotType = "NotSpecified";
     UnitPlotPicker* m_picker = nullptr;
 

@@ -112,6 +112,9 @@ PropertyPageAxis::PropertyPageAxis(PlotWidget* window, QwtScaleWidget* axisWidge
         AxisIntervalMaximum_EditingFinished();
     }
 
+    plotchooser::showTextWhole(m_label);
+    m_label->setCursorPosition(0);  // read from its start
+
     auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
     connect(buttons, &QDialogButtonBox::accepted, this, &PropertyPageAxis::ButtonClicked_Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &PropertyPageAxis::ButtonClicked_Cancel);
@@ -143,8 +146,10 @@ void PropertyPageAxis::buildForm()
 
     auto* legend = named(new QGroupBox(tr("Axis Legend Properties")), "groupBox_Legend");
     auto* legendGrid = new QGridLayout(legend);
+    // A label is never narrower than its text: the fields beside it give way first.
+    const auto wholeLabel = [](QLabel* label) { label->setMinimumWidth(std::max(70, label->sizeHint().width())); };
     auto* titleLabel = named(new QLabel(tr("Title")), "label_Title");
-    titleLabel->setMinimumWidth(70);
+    wholeLabel(titleLabel);
     m_label = named(new QLineEdit, "lineEdit_Label");
     auto* labelFont = named(new QPushButton(tr("Font")), "button_Font_Label");
     labelFont->setMinimumWidth(75);
@@ -158,7 +163,7 @@ void PropertyPageAxis::buildForm()
     auto* interval = named(new QGroupBox(tr("Axis Interval Properties")), "groupBox_Interval");
     auto* grid = new QGridLayout(interval);
     auto* numeralLabel = named(new QLabel(tr("Numeral font")), "label_Numeral_Font");
-    numeralLabel->setMinimumWidth(70);
+    wholeLabel(numeralLabel);
     m_numeral = named(new QLineEdit, "lineEdit_Numeral_Font");
     m_numeral->setReadOnly(true);
     auto* numeralFont = named(new QPushButton(tr("Font")), "button_Font_Numeral");
@@ -177,11 +182,11 @@ void PropertyPageAxis::buildForm()
         return b;
     };
     auto* lowerLabel = named(new QLabel(tr("Minimum")), "label_Lower");
-    lowerLabel->setMinimumWidth(70);
+    wholeLabel(lowerLabel);
     m_lower = unitField("tUnitLineEdit_Lower");
     m_plainLower = plainBox("doubleSpinBox_Lower");
     auto* upperLabel = named(new QLabel(tr("Maximum")), "label_Upper");
-    upperLabel->setMinimumWidth(70);
+    wholeLabel(upperLabel);
     m_upper = unitField("tUnitLineEdit_Upper");
     m_plainUpper = plainBox("doubleSpinBox_Upper");
     m_tickers = named(new QCheckBox(tr("Append unit to tickers")), "checkBox_tickers");
@@ -243,6 +248,7 @@ void PropertyPageAxis::AxisLabelFont_Clicked()
     m_titleFont = f;
     m_label->setFont(f);
     m_label->setText(m_titleText);
+    plotchooser::showTextWhole(m_label);
 }
 
 void PropertyPageAxis::AxisNumeralFont_Clicked()

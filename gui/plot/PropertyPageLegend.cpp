@@ -118,12 +118,12 @@ PropertyPageTitle::PropertyPageTitle(PlotWidget* window) : QDialog(window), m_wi
     auto* row = new QHBoxLayout(group);
     auto* label = new QLabel(tr("Title"));
     label->setObjectName("label_Title");
-    label->setMinimumWidth(70);
+    label->setMinimumWidth(std::max(70, label->sizeHint().width()));
     m_title = new QLineEdit;
     m_title->setObjectName("lineEdit_Title");
     auto* fontButton = new QPushButton(tr("Font"));
     fontButton->setObjectName("button_Font");
-    fontButton->setMinimumWidth(75);
+    fontButton->setMinimumWidth(std::max(75, fontButton->sizeHint().width()));
     row->addWidget(label);
     row->addWidget(m_title);
     row->addWidget(fontButton);
@@ -134,6 +134,9 @@ PropertyPageTitle::PropertyPageTitle(PlotWidget* window) : QDialog(window), m_wi
     m_text = window->title().text();
     m_title->setFont(m_font);
     m_title->setText(m_text);
+    plotchooser::showTextWhole(m_title);
+    m_title->setCursorPosition(0);  // read from its start
+    fitWidth();
     connect(buttons, &QDialogButtonBox::accepted, this, &PropertyPageTitle::ButtonClicked_Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &PropertyPageTitle::ButtonClicked_Cancel);
     connect(fontButton, &QPushButton::clicked, this, &PropertyPageTitle::TitleFont_Clicked);
@@ -148,6 +151,16 @@ void PropertyPageTitle::TitleFont_Clicked()
     m_font = f;
     m_title->setFont(m_font);
     m_title->setText(m_text);
+    plotchooser::showTextWhole(m_title);
+    fitWidth();
+}
+
+void PropertyPageTitle::fitWidth()
+{
+    // The page's own minimum width stands in for its layout's, which would otherwise widen it.
+    setMinimumWidth(std::max(325, layout()->minimumSize().width()));
+    if (width() < minimumWidth())
+        resize(minimumWidth(), height());
 }
 
 void PropertyPageTitle::TitleLabel_Changed(const QString& text)

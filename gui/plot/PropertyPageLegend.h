@@ -53,6 +53,8 @@ public slots:
     void TitleLabel_Changed(const QString& text);
 
 private:
+    // At least as wide as the row of label, title field and button needs.
+    void fitWidth();
     PlotWidget* m_window;
     QFont m_font;
     QString m_text;

@@ -68,6 +68,9 @@ QString limitsText(const kavro::Integer& value)
 QString entryRefusal(EntryFault fault, const QString& typed, const QString& field, const QString& takes)
 {
     const QString who = field.isEmpty() ? QString("This field") : field;
+    // Nothing typed is told as nothing, whichever check found no number in it.
+    if (fault == EntryFault::NotANumber && typed.trimmed().isEmpty())
+        fault = EntryFault::Empty;
     switch (fault) {
     case EntryFault::Empty:
         return QString("An empty entry is not a number: %1 takes %2.").arg(who, takes);
@@ -79,6 +82,11 @@ QString entryRefusal(EntryFault fault, const QString& typed, const QString& fiel
         return QString("%1 is too large a number: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::OutsideLimits:
         return QString("%1 is outside the limits: %2 takes %3.").arg(typed, who, takes);
+    case EntryFault::WithUnit:
+        return QString(
+                   "\"%1\" is not a number: type the number alone and choose its unit in the box beside the "
+                   "field. %2 takes %3.")
+            .arg(typed, who, takes);
     }
     return {};
 }
@@ -105,6 +113,19 @@ std::optional<EntryFault> numberFault(const QString& text, bool ok)
     return written.match(text).hasMatch() ? EntryFault::TooLarge : EntryFault::NotANumber;
 }
 
+// Whether the text is a number of the locale followed by a unit's name ("25 in", "100 MHz",
+// "5.8e7 S/m"): the unit fields choose the unit in their box, not in the text.
+bool numberWithUnit(const QString& text)
+{
+    static const QRegularExpression unitAfter(R"(^\s*(.*?\d\.?)\s*([^\d\s.,+-][^\d\s]*)\s*$)");
+    const QRegularExpressionMatch m = unitAfter.match(text);
+    if (!m.hasMatch() || m.captured(2).contains(QRegularExpression("^[eE]$")))
+        return false;
+    bool ok = false;
+    entryLocale().toDouble(m.captured(1).trimmed(), &ok);
+    return ok;
+}
+
 }  // namespace
 
 QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field)
@@ -112,6 +133,8 @@ QString entryRefusal(const QString& text, const kavro::Unit& value, const QStrin
     bool ok = false;
     const double v = entryLocale().toDouble(text, &ok);
     std::optional<EntryFault> fault = numberFault(text, ok);
+    if (fault == EntryFault::NotANumber && numberWithUnit(text))
+        fault = EntryFault::WithUnit;
     if (!fault) {
         // The number in the base unit: a number the unit's factor takes past the largest double
         // is too large, whatever the limits say.
@@ -126,7 +149,7 @@ QString entryRefusal(const QString& text, const kavro::Unit& value, const QStrin
     }
     if (!fault)
         return {};
-    const QString typed = *fault == EntryFault::NotANumber || value.unit().isEmpty()
+    const QString typed = *fault == EntryFault::NotANumber || *fault == EntryFault::WithUnit || value.unit().isEmpty()
                               ? text.trimmed()
                               : text.trimmed() + " " + value.unit();
     return entryRefusal(*fault, typed, field, limitsText(value));

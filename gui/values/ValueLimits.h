@@ -26,6 +26,7 @@ enum class EntryFault {
     NotWhole,       // a number where a whole number is wanted
     TooLarge,       // a number that no double holds in the base unit
     OutsideLimits,  // a number outside the field's limits
+    WithUnit,       // a number followed by a unit, in a field whose unit is chosen beside it
 };
 
 // The sentence that tells a refused entry: what was typed (with its unit), why, and what the
@@ -37,7 +38,8 @@ const QLocale& entryLocale();
 
 // The refusal of text typed into the field (by its name) that holds value, as the sentence above
 // with the value's limits; empty when the value admits the number the text reads as. A unit value
-// reads the number in its display unit.
+// reads the number in its display unit; a number typed with a unit ("25 in", "0.1 GHz") is told
+// that the unit is chosen in the box beside the field.
 QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field);
 QString entryRefusal(const QString& text, const kavro::Real& value, const QString& field);
 QString entryRefusal(const QString& text, const kavro::Integer& value, const QString& field);

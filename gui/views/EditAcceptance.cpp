@@ -162,8 +162,11 @@ bool CheckedEdit::finish()
     if (!outline)
         return true;
     if (m_fault == OutlineFault::Told) {
-        tellLater("Every run of the horn will stop until its outline is mended: " + sentence(*outline) +
-                  " Move the exterior's points, or change the sections, before the horn is analysed.");
+        // The exterior is named only where the horn has one to move.
+        const QString mend = horn->exterior() ? " Move the exterior's points, or change the sections, before the horn "
+                                                "is analysed."
+                                              : " Change the sections before the horn is analysed.";
+        tellLater("Every run of the horn will stop until its outline is mended: " + sentence(*outline) + mend);
         return true;
     }
     m_stack->undo();

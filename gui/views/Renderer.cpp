@@ -91,15 +91,22 @@ QString svgDocument(const std::vector<Outline>& outlines)
     const double width = maxX - minX, big = std::max(width, maxY);
     QString text;
     QTextStream s(&text);
+    // The drawing's units are tenths of a millimetre (1 m is 10000), the axis in the middle of its
+    // height: the page is declared at the model's size in millimetres, and the view box maps the
+    // drawing's units onto it, so that a viewer draws the horn over the whole page at 1:1.
     s << "<?xml version=\"1.0\" standalone=\"no\"?>\n"
       << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
       << "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-      << QString("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\">\n")
+      << QString("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\" "
+                 "viewBox=\"0 0 %3 %4\">\n")
+             .arg(width * 1000)
+             .arg(2 * maxY * 1000)
              .arg(width * 10000)
              .arg(2 * maxY * 10000);
+    // A thousandth of the drawing's larger side, in the drawing's own units.
     const QString stroke = QString::number(big * 10000 / 1000, 'g', 6);
     for (const Outline& line : outlines) {
-        s << "<path fill=\"none\" stroke=\"black\" stroke-width=\"" << stroke << "mm\" \n";
+        s << "<path fill=\"none\" stroke=\"black\" stroke-width=\"" << stroke << "\" \n";
         s << "d=\"";
         if (line.size() >= 2) {
             s << "M " << (line[0].x() - minX) * 10000 << "," << (line[0].y() + maxY) * 10000 << " L ";

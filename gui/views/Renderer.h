@@ -117,7 +117,8 @@ void drawDielectric(const geometry::Outline& points, const zoral::kavro::Real& e
 // The dielectric-loaded parts of a corrugation list's elements, each in the level colour of its
 // own permittivity, translucent, under the wall.
 void drawFillings(const geometry::HornModuleCorrugationList& list);
-// The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY.
+// The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY: a page
+// of the model's size in millimetres whose view box holds the drawing's units.
 QString svgDocument(const std::vector<geometry::Outline>& outlines);
 
 }  // namespace zoral::views

@@ -179,6 +179,8 @@ public slots:
 protected:
     // Builds the chooser rows into the layout and the eight sub-pages in stack order.
     void createSubPages(QGridLayout* layout, int row);
+    // Makes the sub-page area as tall as the tallest sub-page, whichever is shown.
+    void reserveSubPageSpace();
     void switchProfile();
     virtual QString wiringDescription();
     // A section of a type on the shown sub-page's profile, named from base, with a copper-like wall.

@@ -9,6 +9,8 @@
 #include "ValueLineEdits.h"
 #include "Wizard.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -17,6 +19,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -119,6 +123,20 @@ void TSectionPage::createSubPages(QGridLayout* layout, int row)
     }
     connect(comboBox_Profile, qOverload<int>(&QComboBox::currentIndexChanged), this, &TSectionPage::_change_Page_Index);
     connect(stackedWidget_Profile, &QStackedWidget::currentChanged, this, &TSectionPage::_change_Subpage_Connection);
+    reserveSubPageSpace();
+}
+
+void TSectionPage::reserveSubPageSpace()
+{
+    // The sub-page area is as tall as the tallest profile's rows from the start: choosing another
+    // profile then neither grows the page (and the wizard with it) nor pushes its buttons out.
+    int tallest = 0;
+    for (ProfileSubPage* sub : m_subPages)
+        if (QLayout* rows = sub->layout()) {
+            rows->activate();
+            tallest = std::max({tallest, rows->sizeHint().height(), rows->totalMinimumSize().height()});
+        }
+    stackedWidget_Profile->setMinimumHeight(std::max(stackedWidget_Profile->minimumHeight(), tallest));
 }
 
 void TSectionPage::_change_Page_Index(int index)

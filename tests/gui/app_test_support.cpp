@@ -4,7 +4,11 @@
 #include "ActionTable.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
+#include "GoalWizard.h"
+#include "HornProject.h"
 #include "MainWindowForm.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
 #include "ProgressReport.h"
 
 #include "ChannelCom.h"
@@ -173,6 +177,22 @@ ModalCloser::ModalCloser(QStringList keep) : m_impl(new Impl)
 ModalCloser::~ModalCloser() { delete m_impl; }
 
 QStringList ModalCloser::closedTitles() const { return m_impl->titles; }
+
+void prepareOptimisation(zoral::app::ZoralGUI& gui)
+{
+    zoral::app::HornProject& project = *gui.project();
+    project.ensureOptimiser();
+    const zoral::link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    project.variableModel()->createVariable("a", "output_radius", flare);
+    zoral::optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    goals->actionAddGoal();
+    zoral::optimisation::GoalWizard& wizard = goals->wizard();
+    wizard.typePage()->button(1)->click();
+    wizard.next();
+    wizard.next();
+    wizard.accept();
+}
 
 QString copyExampleProject(const QString& folder)
 {
@@ -447,22 +467,6 @@ QAction* menuBarEntry(zoral::app::ZoralGUI& gui, const QStringList& path)
         level = found->menu() ? found->menu()->actions() : QList<QAction*>();
     }
     return found;
-}
-
-void prepareOptimisation(zoral::app::ZoralGUI& gui)
-{
-    zoral::app::HornProject& project = *gui.project();
-    project.ensureOptimiser();
-    const zoral::link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
-    ASSERT_TRUE(flare);
-    project.variableModel()->createVariable("a", "output_radius", flare);
-    zoral::optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
-    goals->actionAddGoal();
-    zoral::optimisation::GoalWizard& wizard = goals->wizard();
-    wizard.typePage()->button(1)->click();
-    wizard.next();
-    wizard.next();
-    wizard.accept();
 }
 
 }  // namespace app_test

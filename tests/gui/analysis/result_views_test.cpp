@@ -126,6 +126,10 @@ TEST(SvgViewer, LengthsAndDrawingSizes)
                   "<svg xmlns='http://www.w3.org/2000/svg' width='210mm' height='297mm'><svg width='50' "
                   "height='400'/></svg>"),
               QSizeF(210, 400));
+    // A view box gives the drawing's own units, whatever page size is declared.
+    EXPECT_EQ(SVGViewerWidget::documentSize(
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='145mm' height='66mm' viewBox='0 0 1450 660'/>"),
+              QSizeF(1450, 660));
     EXPECT_EQ(SVGViewerWidget::documentSize("<svg xmlns='http://www.w3.org/2000/svg'/>"), QSizeF(0, 0));
     EXPECT_EQ(SVGViewerWidget::documentSize("no xml"), QSizeF(0, 0));
 }

@@ -446,6 +446,10 @@ struct HornWizardSeen {
     QImage frequencyPage, converterPage;
     QString converterTitle;
     bool open = false;
+    // Each profile and mode converter slot type chosen on the mode converter page in turn: the
+    // wizard's size then, and the buttons cut.
+    QStringList sizes, cutByChoice;
+    QSize converterSize;
 };
 
 // Tools > Horn Wizard...: a design frequency of 20 GHz typed in band K, then Next to the mode
@@ -475,6 +479,27 @@ HornWizardSeen runHornWizard(ZoralGUI& gui)
         seen.open = w.isVisible();
         seen.converterPage = w.grab().toImage();
         seen.cut = cutButtons(w, seen.converterPage.size());
+        seen.converterSize = w.size();
+        QComboBox *profile = nullptr, *slotTypes = nullptr;
+        for (QComboBox* c : w.findChildren<QComboBox*>())
+            if (c->isVisible() && c->objectName() == "comboBox_Profile")
+                profile = c;
+            else if (c->isVisible() && c->count() > 0 && c->itemText(0) == "Variable depth slots")
+                slotTypes = c;
+        EXPECT_TRUE(profile && slotTypes);
+        for (int t = 0; profile && slotTypes && t < slotTypes->count(); ++t)
+            for (int p = 0; p < profile->count(); ++p) {
+                slotTypes->setCurrentIndex(t);
+                profile->setCurrentIndex(p);
+                settle();
+                const QString choice = slotTypes->currentText() + ", " + profile->currentText();
+                seen.sizes << choice + ": " + QString("%1 x %2").arg(w.width()).arg(w.height());
+                const QImage picture = w.grab().toImage();
+                for (const QString& b : cutButtons(w, picture.size()))
+                    seen.cutByChoice << choice + ": " + b;
+                if (t == 0 && p == profile->count() - 1)
+                    picture.save(QString(SCREENSHOT_DIR) + "/horn_wizard_mode_converter_polynomial.png");
+            }
         w.on_button_Cancel_clicked();
     });
     QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
@@ -495,6 +520,13 @@ void expectHornWizardRows(const HornWizardSeen& seen)
     EXPECT_EQ(seen.converterTitle, "Section with Mode Converter");
     EXPECT_TRUE(seen.open);
     EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(", ").toStdString();
+    // Another profile or slot type neither grows the page nor cuts a button.
+    ASSERT_EQ(seen.sizes.size(), 24);
+    for (const QString& size : seen.sizes)
+        EXPECT_TRUE(
+            size.endsWith(QString(": %1 x %2").arg(seen.converterSize.width()).arg(seen.converterSize.height())))
+            << size.toStdString();
+    EXPECT_TRUE(seen.cutByChoice.isEmpty()) << seen.cutByChoice.join("\n").toStdString();
 }
 
 }  // namespace

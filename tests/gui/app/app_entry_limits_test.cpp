@@ -302,7 +302,7 @@ TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
               "1.0E-06"},
              {settings.accuracyField()->lineEdit(), "1e-300", ""},
              {settings.derivativeAccuracyField()->lineEdit(), "0",
-              "0 is outside the limits: Derivative accuracy takes a number above 0.0.", "1.0E-07"},
+              "0 is outside the limits: Derivative accuracy takes a number above 0.0 and below 1.0.", "1.0E-07"},
              {settings.mutationField()->lineEdit(), "1",
               "1 is outside the limits: Mutation probability takes a number not below 0.0 and below 1.0.", "0.05"},
              {settings.mutationField()->lineEdit(), "0", ""},
@@ -440,6 +440,11 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
         {V::kLowerBound, "20", ""},
         {V::kUpperBound, "20",
          "ZORAL: 20.0 is outside the limits: Upper Bound of the variable a takes a number above the Lower Bound 20.0.",
+         "30.0"},
+        // Nothing typed is told as nothing typed.
+        {V::kUpperBound, "",
+         "ZORAL: An empty entry is not a number: Upper Bound of the variable a takes a number above the Lower Bound "
+         "20.0.",
          "30.0"},
     };
     QStringList seen, expected;

@@ -4,7 +4,6 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "CadExport.h"
-#include "ColumnTitles.h"
 #include "ExportFileName.h"
 #include "HelpClient.h"
 #include "MirrorFactory.h"
@@ -685,18 +684,6 @@ TEST(LoadProgress, HidesWhenFullOrClosed)
     window.show();
     window.closeButtonClicked();
     EXPECT_FALSE(window.isVisible());
-}
-
-TEST(ColumnTitles, OnlyHorizontalDisplayRequestsGetText)
-{
-    using namespace zoral::app::titles;
-    EXPECT_EQ(headerTitle(kVariableColumns, 7, Qt::Horizontal, Qt::DisplayRole).toString(), "Parameter");
-    EXPECT_FALSE(headerTitle(kVariableColumns, 8, Qt::Horizontal, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(headerTitle(kGoalColumns, 6, Qt::Horizontal, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(headerTitle(kGoalColumns, 0, Qt::Vertical, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(headerTitle(kGoalColumns, 0, Qt::Horizontal, Qt::ToolTipRole).isValid());
-    EXPECT_EQ(kEstimationColumns[0], QString::fromUtf8("\u0394 / \u03bb"));
-    EXPECT_EQ(kEstimationColumns[4], QString::fromUtf8("\u0398 f"));
 }
 
 TEST(HelpClient, F1StartsOneViewerOnTheManualFromTheProgramsFolder)

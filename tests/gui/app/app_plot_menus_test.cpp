@@ -25,6 +25,7 @@
 #include "TabStates.h"
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
+#include "ValueLineEdits.h"
 #include "app_example_fixture.h"
 #include "gui_test_support.h"
 #include "project_window_support.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsPixmapItem>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -58,6 +60,8 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_layout.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text_label.h>
 
@@ -1058,4 +1062,208 @@ TEST_F(PlotWindowRules, TheQuickViewOfCurveDataClosesByItsButtonAndByEscape)
     EXPECT_TRUE(preview.isNull());
     EXPECT_EQ(open(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+
+// The first row of the results tree whose element is named tag, below any parent.
+QModelIndex firstRow(const QAbstractItemModel* model, const QModelIndex& parent, const QString& tag)
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        if (analysis::DomModel::nodeFromIndex(row).nodeName() == tag)
+            return row;
+        if (const QModelIndex below = firstRow(model, row, tag); below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// The labels of an axis as drawn: each tick's text and the pixel span it takes along the axis.
+struct TickLabel {
+    QString text;
+    double from, to;
+};
+std::vector<TickLabel> tickLabels(plot::PlotWidget& window, int axis)
+{
+    std::vector<TickLabel> labels;
+    const QwtScaleDraw* draw = window.axisScaleDraw(axis);
+    const QwtScaleMap map = window.canvasMap(axis);
+    const QFont font = window.axisWidget(axis)->font();
+    const QFontMetricsF metrics(font);
+    for (const double v : window.axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick)) {
+        const QString text = draw->label(v).text();
+        const double width = metrics.horizontalAdvance(text), at = map.transform(v);
+        labels.push_back({text, at - width / 2, at + width / 2});
+    }
+    return labels;
+}
+
+// A point of the canvas that no curve passes (-1, -1 when there is none), where a right press
+// opens the canvas menu.
+QPoint besideTheCurves(plot::PlotWidget& window)
+{
+    QWidget* canvas = window.canvas();
+    for (int y = 5; y < canvas->height(); y += 10)
+        for (int x = 5; x < canvas->width(); x += 10)
+            if (!window.curveAt({x, y}))
+                return {x, y};
+    return {-1, -1};
+}
+
+}  // namespace
+
+// What a person reads in a plot window's property pages and in a new plot window: the title page's
+// field holds the whole title from its start, the axis page's labels and fields their whole texts,
+// and a new frequency plot's tick labels stand apart; the first bitmap and curve-data exports of a
+// plot open their choosers beside the project, as every other export does. The pictures are kept.
+TEST_F(PlotWindowRules, PropertyPagesAndNewWindowsAreReadableAndExportsStartBesideTheProject)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    QDir().mkpath(SCREENSHOT_DIR);
+    const QModelIndex directivity = firstRow(tree(gui).model(), {}, "On_Axis_Directivity");
+    ASSERT_TRUE(directivity.isValid());
+    plotFromMenu(gui, directivity, "Plot selected on axis directivity");
+    QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.last()->widget());
+    ASSERT_TRUE(window);
+    settle();
+    EXPECT_TRUE(subs.last()->grab().save(QString(SCREENSHOT_DIR) + "/plot_new_window.png"));
+    // The frequency axis: every label apart from the next one by at least a blank's width.
+    const std::vector<TickLabel> ticks = tickLabels(*window, QwtPlot::xBottom);
+    ASSERT_GE(ticks.size(), 2u);
+    const double blank = QFontMetricsF(window->axisWidget(QwtPlot::xBottom)->font()).horizontalAdvance(' ');
+    QStringList overlaps;
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        if (ticks[i].from - ticks[i - 1].to < blank)
+            overlaps << ticks[i - 1].text + " / " + ticks[i].text;
+    EXPECT_TRUE(overlaps.isEmpty()) << text(overlaps) << " in a window of " << subs.last()->width() << " x "
+                                    << subs.last()->height();
+    // The frequency axis set to 28 to 32 GHz on its page (nine labels a half gigahertz apart), in a
+    // window as small as a new one on a smaller screen: the labels still stand apart, fewer of them
+    // where fewer fit.
+    {
+        QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+        mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+        auto* page = window->findChild<plot::PropertyPageAxis*>();
+        ASSERT_TRUE(page);
+        for (const auto& [field, value] : {std::pair{"tUnitLineEdit_Upper", "32"}, {"tUnitLineEdit_Lower", "28"}}) {
+            QLineEdit* line = page->findChild<widgets::TUnitLineEdit*>(field)->lineEdit();
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClicks(line, value);
+            QTest::keyClick(line, Qt::Key_Tab);
+        }
+        page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        settle();
+        ASSERT_EQ(window->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 28e9);
+    }
+    for (const QSize size : {QSize(380, 280), QSize(482, 329)}) {
+        subs.last()->resize(size);
+        settle();
+        EXPECT_TRUE(subs.last()->grab().save(
+            QString(SCREENSHOT_DIR) + QString("/plot_small_window_%1x%2.png").arg(size.width()).arg(size.height())));
+        const std::vector<TickLabel> small = tickLabels(*window, QwtPlot::xBottom);
+        ASSERT_GE(small.size(), 2u);
+        for (std::size_t i = 1; i < small.size(); ++i)
+            EXPECT_GE(small[i].from - small[i - 1].to, blank)
+                << small[i - 1].text.toStdString() << " / " << small[i].text.toStdString() << " at " << size.width()
+                << " x " << size.height();
+    }
+    gui.mainWindow()->findChild<QAction*>("editUndo")->trigger();
+    settle();
+    subs.last()->resize(640, 480);
+    settle();
+
+    // The title page from a double-click on the title: the whole title shown from its start.
+    QWidget* title = window->titleLabel();
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, title, title->rect().center());
+    plot::PropertyPageTitle* titlePage = window->findChild<plot::PropertyPageTitle*>();
+    ASSERT_TRUE(titlePage);
+    auto* field = titlePage->findChild<QLineEdit*>("lineEdit_Title");
+    settle();
+    EXPECT_TRUE(titlePage->grab().save(QString(SCREENSHOT_DIR) + "/plot_title_page.png"));
+    EXPECT_EQ(field->cursorPosition(), 0);
+    const QFontMetrics titleMetrics(field->font());
+    EXPECT_LE(titleMetrics.horizontalAdvance(field->text()), field->contentsRect().width() - 8)
+        << field->text().toStdString() << " in " << field->width() << " pixels";
+    // Beside its label and its button, not under them, on a page that holds all three.
+    auto* fontButton = titlePage->findChild<QPushButton*>("button_Font");
+    EXPECT_LE(field->geometry().right(), fontButton->geometry().left());
+    EXPECT_LE(fontButton->mapTo(titlePage, fontButton->rect().bottomRight()).x(), titlePage->width());
+    titlePage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    // The axis page of the frequency axis: every label and the title field whole.
+    QWidget* axis = window->axisWidget(QwtPlot::xBottom);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
+    plot::PropertyPageAxis* axisPage = window->findChild<plot::PropertyPageAxis*>();
+    ASSERT_TRUE(axisPage);
+    settle();
+    EXPECT_TRUE(axisPage->grab().save(QString(SCREENSHOT_DIR) + "/plot_axis_page.png"));
+    QStringList cut;
+    for (QLabel* label : axisPage->findChildren<QLabel*>())
+        if (label->isVisible() && QFontMetrics(label->font()).horizontalAdvance(label->text()) > label->width())
+            cut << label->text();
+    for (const char* name : {"lineEdit_Label", "lineEdit_Numeral_Font"}) {
+        auto* line = axisPage->findChild<QLineEdit*>(name);
+        if (line && line->isVisible() &&
+            QFontMetrics(line->font()).horizontalAdvance(line->text()) > line->contentsRect().width() - 8)
+            cut << line->text();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << text(cut);
+    axisPage->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
+
+    // The first Save Bitmap of the session: its chooser opens beside the project.
+    const QString projectFolder = QFileInfo(gui.project()->fileName()).absolutePath();
+    ASSERT_TRUE(QSettings("KAVRO", "ZORAL").value("currentExportPath").toString().isEmpty());
+    QWidget* canvas = window->canvas();
+    const QPoint beside = besideTheCurves(*window);
+    ASSERT_GE(beside.x(), 0);
+    QString bitmapFolder;
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) {
+            d.askName = [&](const QString&, const QString& proposed, const QString&, const QString&) {
+                bitmapFolder = QFileInfo(proposed).absolutePath();
+                return QString();
+            };
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+            d.reject();
+        });
+        mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+        QAction* save = popupEntry("Save Bitmap ...");
+        ASSERT_TRUE(save);
+        save->trigger();
+        settle();
+    }
+    EXPECT_EQ(bitmapFolder, projectFolder);
+
+    // The first curve data export: beside the project as well.
+    QString dataFolder;
+    const plot::plotexport::SaveNameAsker asker = plot::PlotDataExporter::saveNameAsker();
+    plot::PlotDataExporter::saveNameAsker() = [&](const QString&, const QString& proposed, const QString&,
+                                                  const QString&) {
+        dataFolder = QFileInfo(proposed).absolutePath();
+        return QString();
+    };
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+    QAction* exportAll = popupEntry("View and export curve data...");
+    ASSERT_TRUE(exportAll);
+    exportAll->trigger();
+    settle();
+    plot::PlotDataExporter* exporter = nullptr;
+    for (plot::PlotDataExporter* d : window->findChildren<plot::PlotDataExporter*>())
+        if (d->isVisible())
+            exporter = d;
+    ASSERT_TRUE(exporter) << "no data export dialog";
+    exporter->findChild<QPushButton*>("pushButton_Export")->click();
+    settle();
+    exporter->close();
+    settle();
+    plot::PlotDataExporter::saveNameAsker() = asker;
+    EXPECT_EQ(dataFolder, projectFolder);
 }

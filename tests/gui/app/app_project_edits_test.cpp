@@ -237,6 +237,15 @@ void pasteTheHorn(ProjectEdits&, ZoralGUI& gui)
     settle();
 }
 
+// Edit > Remove Exterior, then the horn without its converter copied and everything taken out.
+void removeTheExteriorAndCopyTheHornWithoutItsConverter(ProjectEdits& test, ZoralGUI& gui)
+{
+    gui.form().action(ActionId::Remove_exterior)->trigger();
+    settle();
+    ASSERT_FALSE(gui.project()->horn()->exterior());
+    ASSERT_NO_FATAL_FAILURE(copyTheHornWithoutItsConverterAndDeleteAll(test, gui));
+}
+
 enum class Outcome { Refused, Told };
 
 struct EditCase {
@@ -246,6 +255,7 @@ struct EditCase {
     Outcome outcome;
     const char* fault;     // why no run could take the horn, as the user is told it
     const char* runError;  // told: the start of the run's refusal
+    bool exterior = true;  // the horn has an exterior when it is told
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -256,7 +266,8 @@ QString toldOf(const EditCase& c)
     if (c.outcome == Outcome::Refused)
         return QString("The change is undone: every run of the horn would stop. ") + c.fault;
     return QString("Every run of the horn will stop until its outline is mended: ") + c.fault +
-           " Move the exterior's points, or change the sections, before the horn is analysed.";
+           (c.exterior ? " Move the exterior's points, or change the sections, before the horn is analysed."
+                       : " Change the sections before the horn is analysed.");
 }
 
 const EditCase kEdits[] = {
@@ -282,6 +293,14 @@ const EditCase kEdits[] = {
      "9.5 mm, flare starts at 10.5 mm.",
      "ERROR: The input radius of a horn section must match the output radius of the previous section. The "
      "offending objects are: feed"},
+    // The same paste of a horn without an exterior: no exterior is named.
+    {"PasteOfAHornWithoutExteriorWhoseSectionsDoNotMeet", removeTheExteriorAndCopyTheHornWithoutItsConverter,
+     pasteTheHorn, Outcome::Told,
+     "The input radius of a horn section must match the output radius of the previous section: feed ends at "
+     "9.5 mm, flare starts at 10.5 mm.",
+     "ERROR: The input radius of a horn section must match the output radius of the previous section. The "
+     "offending objects are: feed",
+     false},
     // A number typed into the corrugation table is refused like any typed value.
     {"CorrugationTypedThroughTheWall", convertTheFlareToACorrugationList, typeASlotThroughTheWall, Outcome::Refused,
      "The horn mesh crosses itself at (z,rho) = (-0.667E-03 m, 0.329E-01 m).", ""},

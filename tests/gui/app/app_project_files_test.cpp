@@ -21,20 +21,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -308,6 +317,208 @@ TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList({"elsewhere", "p.zoral", "p.zoral_data"}));
     }
+}
+
+namespace {
+
+constexpr const char* kStagedTarget = "ZORAL_STAGED_TARGET";
+constexpr const char* kStagedData = "ZORAL_STAGED_DATA";
+constexpr const char* kStagedReport = "ZORAL_STAGED_REPORT";
+constexpr const char* kStagedHold = "ZORAL_STAGED_HOLD";
+
+// Runs this test program again as the helper below: a Save As to target whose process is ended by
+// SIGKILL after it copied the data folder (or, holding, one still at work until it is killed). The
+// staged project file's name; empty (a failure) when the helper did not get there.
+QString stagedByAnotherProcess(QProcess& process, const QString& target, const QString& data, bool hold)
+{
+    const QString report = target + (hold ? ".held" : ".killed");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kStagedTarget, target);
+    env.insert(kStagedData, data);
+    env.insert(kStagedReport, report);
+    env.insert(kStagedHold, hold ? "1" : "");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StagedLeftover.Helper"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(report) && clock.elapsed() < 60000 && process.state() != QProcess::NotRunning)
+        QTest::qWait(20);
+    if (!hold) {
+        process.waitForFinished(60000);
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    }
+    const QString staged = QString::fromUtf8(bytesOf(report));
+    EXPECT_FALSE(staged.isEmpty()) << "the helper made no staged project";
+    QFile::remove(report);
+    return staged;
+}
+
+// Sets a file's (not a link's target's) modification time an hour back: a leftover of a Save As
+// killed long enough ago that its making and its locking are over.
+void ageBy(const QString& path, int seconds = 3600)
+{
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    const timespec times[2] = {{st.st_atime - seconds, 0}, {st.st_mtime - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString() << ": " << std::strerror(errno);
+}
+
+}  // namespace
+
+// The helper of the test below: the staged project of a Save As, made by the program's own
+// staging, its data folder copied in; then the process is killed as a window is in the middle of
+// its Save As (the system drops its locks), or it holds on, still at work, until it is killed.
+TEST(StagedLeftover, Helper)
+{
+    const QString target = qEnvironmentVariable(kStagedTarget);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by the test of an interrupted Save As";
+    QString staged, error;
+    ASSERT_TRUE(reserveStagedProject(target, staged, error)) << error.toStdString();
+    ASSERT_TRUE(copyFolder(qEnvironmentVariable(kStagedData), dataFolderOf(staged), error)) << error.toStdString();
+    writeBytes(qEnvironmentVariable(kStagedReport), staged.toUtf8());
+    if (qEnvironmentVariable(kStagedHold).isEmpty())
+        ::kill(::getpid(), SIGKILL);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000)  // until the test kills it
+        QThread::msleep(20);
+}
+
+// A Save As clears what an earlier Save As to the same name left when it was killed half way (the
+// hidden staged project file and its copy of the data folder), as the analysis program's writers
+// clear their stale temporaries, and nothing else: a staged project another process is still
+// writing, a name not of the staging's form, a link, files of another user and a leftover whose
+// data folder holds another user's file all stay as they were.
+TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    QDir().mkpath(dir.filePath("target"));
+    const QString target = dir.filePath("target/copy.zoral");
+
+    QProcess killed, held;
+    const QString leftover = stagedByAnotherProcess(killed, target, dataFolderOf(original), false);
+    ASSERT_FALSE(leftover.isEmpty());
+    const QString working = stagedByAnotherProcess(held, target, dataFolderOf(original), true);
+    ASSERT_FALSE(working.isEmpty());
+    // As the killed Save As leaves it: the empty hidden file and a whole copy of the data folder.
+    EXPECT_EQ(QFileInfo(leftover).size(), 0);
+    EXPECT_EQ(bytesOf(dataFolderOf(leftover) + "/geometry.kob"), bytesOf(dataFolderOf(original) + "/geometry.kob"));
+
+    // What is not the staging's own, or not provably left by it.
+    const QString folder = dir.filePath("target");
+    writeBytes(folder + "/.copy.zoral.short", "not six characters");
+    writeBytes(folder + "/.copy.zoral.Ab-12z", "a character the staging never uses");
+    writeBytes(dir.filePath("outside"), "what a link names");
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), folder + "/.copy.zoral.LinkZZ"));
+    QStringList foreign;
+    if (::geteuid() == 0) {
+        // Another user's staged project, and one of ours whose copy holds another user's file.
+        writeBytes(folder + "/.copy.zoral.Other1", "");
+        writeBytes(folder + "/.copy.zoral.Other1_data/geometry.kob", "theirs");
+        writeBytes(folder + "/.copy.zoral.Mixed1", "");
+        writeBytes(folder + "/.copy.zoral.Mixed1_data/geometry.kob", "ours");
+        writeBytes(folder + "/.copy.zoral.Mixed1_data/notes.txt", "theirs");
+        for (const QString& path :
+             {folder + "/.copy.zoral.Other1", folder + "/.copy.zoral.Other1_data",
+              folder + "/.copy.zoral.Other1_data/geometry.kob", folder + "/.copy.zoral.Mixed1_data/notes.txt"})
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0) << std::strerror(errno);
+        foreign << ".copy.zoral.Other1"
+                << ".copy.zoral.Other1_data"
+                << ".copy.zoral.Mixed1"
+                << ".copy.zoral.Mixed1_data";
+    }
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        ageBy(QDir(folder).filePath(name));
+
+    user.files = {target};
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), target);
+
+    QStringList expected = {".copy.zoral.Ab-12z",
+                            ".copy.zoral.LinkZZ",
+                            ".copy.zoral.lock",
+                            ".copy.zoral.short",
+                            QFileInfo(working).fileName(),
+                            QFileInfo(working).fileName() + "_data",
+                            "copy.zoral",
+                            "copy.zoral_data"};
+    expected << foreign;
+    expected.sort();
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left.join("\n").toStdString(), expected.join("\n").toStdString());
+    EXPECT_EQ(bytesOf(dataFolderOf(working) + "/geometry.kob"), bytesOf(dataFolderOf(original) + "/geometry.kob"));
+    EXPECT_EQ(bytesOf(dir.filePath("outside")), "what a link names");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(bytesOf(folder + "/.copy.zoral.Other1_data/geometry.kob"), "theirs");
+        EXPECT_EQ(bytesOf(folder + "/.copy.zoral.Mixed1_data/geometry.kob"), "ours");
+    }
+    EXPECT_TRUE(bytesOf(dataFolderOf(target) + "/geometry.kob").contains("combined_horn_section"));
+
+    // Once the other process has gone too, the next Save As to the name clears its leftover as well.
+    held.kill();
+    held.waitForFinished(10000);
+    ageBy(working);
+    openByMenu(gui, original);
+    user.files = {target};
+    user.answers = {QMessageBox::Save};  // the copy there is replaced
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_EQ(gui.project()->fileName(), target) << user.texts().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_FALSE(QFileInfo::exists(dataFolderOf(working)));
+}
+
+// A name typed with a double quote into the real save dialog (which reads a quoted part as a file
+// name of its own) is refused with its reason as it was typed: nothing is saved, not even under
+// the quoted part's name, and the project stays where it was.
+TEST_F(ProjectFiles, SaveAsOfANameWithADoubleQuoteIsRefusedAsTyped)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    QDir().mkpath(dir.filePath("other"));
+    const QString typed = dir.filePath("other") + "/sa \"q\" ü.zoral";
+    const zoral::app::FileDialogHandler scripted = setFileDialogHandler({});  // the program's own dialog
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible()) {
+                auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->setFocus();
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+                answered = true;
+                return;
+            }
+        QTimer::singleShot(20, answer);
+    };
+    QTimer::singleShot(0, answer);
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    setFileDialogHandler(scripted);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].text.toStdString(),
+              ("The project was not saved as " + QDir::toNativeSeparators(typed) +
+               ": a project's path cannot hold a double quote (\"), which zoral-analysis reads as the end of a file "
+               "name. Name the project without one.")
+                  .toStdString());
+    EXPECT_EQ(gui.project()->fileName(), original);
+    for (const QString& where : {dir.path(), dir.filePath("other")})
+        EXPECT_FALSE(QFileInfo::exists(where + "/q.zoral")) << where.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath("other")).isEmpty());
 }
 
 namespace {

@@ -35,7 +35,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -106,8 +108,11 @@ TEST_F(ExampleOpen, HornReachesBothViewsAndItsSvgIsTheInteriorMesh)
     const QRectF box = horn->boundingRect();
     EXPECT_LE(box.width() * gui.geometry().hornView()->getZoom(), gui.geometry().hornView()->width() + 1e-9);
 
+    // File > Export > Export SVG, the file chosen in the save dialog.
     const QString file = dir.filePath("horn.svg");
-    ASSERT_TRUE(gui.geometry().exportSVG(file));
+    user.files = {file};
+    gui.form().action(ActionId::Export_SVG)->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QDomDocument doc;
@@ -140,10 +145,44 @@ TEST_F(ExampleOpen, HornReachesBothViewsAndItsSvgIsTheInteriorMesh)
             right = std::max(right, p.x());
             bottom = std::max(bottom, p.y());
         }
-    EXPECT_NEAR(millimetres(svg.attribute("width")), right, 0.01);
-    EXPECT_NEAR(millimetres(svg.attribute("height")), bottom, 0.01);
+    // The page is the model's size in millimetres, and its view box holds the drawing's units.
+    EXPECT_NEAR(millimetres(svg.attribute("width")), box.width() * 1000, 0.001);
+    EXPECT_NEAR(millimetres(svg.attribute("height")), box.height() * 1000, 0.001);
+    const QStringList viewBox = svg.attribute("viewBox").split(' ');
+    ASSERT_EQ(viewBox.size(), 4) << svg.attribute("viewBox").toStdString();
+    EXPECT_EQ(viewBox[0], "0");
+    EXPECT_EQ(viewBox[1], "0");
+    EXPECT_NEAR(viewBox[2].toDouble(), right, 0.01);
+    EXPECT_NEAR(viewBox[3].toDouble(), bottom, 0.01);
+    EXPECT_NEAR(viewBox[2].toDouble(), millimetres(svg.attribute("width")) * 10, 0.01);
+    EXPECT_NEAR(viewBox[3].toDouble(), millimetres(svg.attribute("height")) * 10, 0.01);
+
+    // Drawn as a viewer draws it, at its declared size: the horn spans the whole page, its wall
+    // reaching the left and right edges and the top and bottom, not a corner of it.
+    QSvgRenderer drawing(file);
+    ASSERT_TRUE(drawing.isValid());
+    const QSize page = drawing.defaultSize();
+    EXPECT_NEAR(double(page.width()) / page.height(), box.width() / box.height(), 0.02);
+    QImage picture(page, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        drawing.render(&painter);
+    }
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(picture.save(QString(SCREENSHOT_DIR) + "/horn_export_svg.png"));
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_LE(ink.left(), 2);
+    EXPECT_GE(ink.right(), picture.width() - 3);
+    EXPECT_LE(ink.top(), 2);
+    EXPECT_GE(ink.bottom(), picture.height() - 3);
     // The axis lies at half the height; the aperture, the interior's last point, at z = 0.
-    const double axis = millimetres(svg.attribute("height")) / 2;
+    const double axis = viewBox[3].toDouble() / 2;
     const double aperture = paths[interior - 2].back().x();
     gui_test::Wall upper, lower;
     for (std::size_t i = 0; i < interior; ++i)

@@ -238,6 +238,14 @@ TEST_F(GoalTable, ColumnsRowsAndCellTexts)
     EXPECT_EQ(cell(1, 3), "Fundamental mode: linear_x");
     EXPECT_EQ(cell(1, 4), "[14.0 GHz: 16.0 GHz; 3]");
     EXPECT_EQ(cell(1, 5), "2.5");
+    // The titles the table shows, each column's, and none beyond them or for other requests.
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles.join("|").toStdString(), "Goal|Details|Analysis|Mode|Frequency|Weight");
+    EXPECT_FALSE(model->headerData(6, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model->headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     EXPECT_EQ(model->data(model->index(1, 5), Qt::EditRole).userType(), qMetaTypeId<kavro::Real>());
     EXPECT_FALSE(model->data(model->index(1, 1), Qt::ToolTipRole).isValid());
     EXPECT_FALSE(model->data(model->index(3, 0)).isValid());

@@ -283,8 +283,6 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
 
 namespace {
 
-// The example project with a variable and a return-loss goal, ready for a launch.
-
 // The refusal of the manager's mutation probability of 1, naming the manager.
 std::string mutationRefused(const HornProject& project)
 {

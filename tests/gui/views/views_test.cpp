@@ -292,8 +292,12 @@ TEST(SvgExport, MirroredPartAndItsHeader)
     EXPECT_EQ(rows[0], "<?xml version=\"1.0\" standalone=\"no\"?>");
     EXPECT_EQ(rows[1], "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"");
     EXPECT_EQ(rows[2], "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">");
-    EXPECT_EQ(rows[3], "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"1000mm\" height=\"1000mm\">");
-    EXPECT_EQ(rows[4], "<path fill=\"none\" stroke=\"black\" stroke-width=\"1mm\" ");
+    // A page of the model's size (100 mm by twice 50 mm) whose view box holds the drawing's tenths
+    // of a millimetre; the stroke a thousandth of the larger side, in those units.
+    EXPECT_EQ(rows[3],
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100mm\" height=\"100mm\" "
+              "viewBox=\"0 0 1000 1000\">");
+    EXPECT_EQ(rows[4], "<path fill=\"none\" stroke=\"black\" stroke-width=\"1\" ");
     EXPECT_EQ(rows[5], "d=\"M 0,600 L 1000,1000 \"");
     EXPECT_EQ(rows[6], "/>");
     EXPECT_EQ(rows[8], "d=\"M 0,400 L 1000,0 \"");
@@ -309,7 +313,7 @@ TEST(SvgExport, ShortAndMissingOutlines)
     EXPECT_TRUE(svgDocument({{{0.01, 0.02}}}).contains("d=\"\""));
     // Nothing to draw: an empty drawing rather than infinite sizes.
     const QString empty = svgDocument({});
-    EXPECT_TRUE(empty.contains("width=\"0mm\" height=\"0mm\"")) << empty.toStdString();
+    EXPECT_TRUE(empty.contains("width=\"0mm\" height=\"0mm\" viewBox=\"0 0 0 0\"")) << empty.toStdString();
     QDomDocument doc;
     EXPECT_TRUE(doc.setContent(empty));
 }

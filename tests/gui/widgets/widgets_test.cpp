@@ -134,6 +134,20 @@ TEST(UnitLineEdit, ARefusalNamesTheLimitsInTheShownUnit)
          "11 mm is outside the limits: conductivity takes a number not above 10.5 mm."},
         {"nothing typed", kavro::Unit("mm", 9.5), 0, none, false, "",
          "An empty entry is not a number: conductivity takes a number not below 0.0 mm."},
+        // A unit typed after the number: the unit is the box's, beside the field.
+        {"a unit the series does not know", kavro::Unit("mm", 9.5), 0, none, false, "25 in",
+         "\"25 in\" is not a number: type the number alone and choose its unit in the box beside the field. "
+         "conductivity takes a number not below 0.0 mm."},
+        {"another unit of the series", kavro::Unit("GHz", 15), 0, none, true, "100 MHz",
+         "\"100 MHz\" is not a number: type the number alone and choose its unit in the box beside the field. "
+         "conductivity takes a number above 0.0 GHz."},
+        {"the shown unit itself, without a blank", kavro::Unit("GHz", 15), 0, none, true, "0.1GHz",
+         "\"0.1GHz\" is not a number: type the number alone and choose its unit in the box beside the field. "
+         "conductivity takes a number above 0.0 GHz."},
+        {"an exponent without digits is no unit", kavro::Unit("mm", 9.5), 0, none, false, "1e",
+         "\"1e\" is not a number: conductivity takes a number not below 0.0 mm."},
+        {"letters alone are no number with a unit", kavro::Unit("mm", 9.5), 0, none, false, "mm",
+         "\"mm\" is not a number: conductivity takes a number not below 0.0 mm."},
     };
     toldTexts();
     for (const Case& c : cases) {

@@ -119,8 +119,14 @@ TEST(EstimationModel, CandidatesForATwelveDecibelTaperAtFifteenDegrees)
     EXPECT_NEAR(model.row(4).diameter.value() * 1000, 92.62, 0.09);
     EXPECT_NEAR(model.row(4).flareAngle.value(), 16.64, 0.01);
     EXPECT_EQ(model.data(model.index(4, 4), Qt::ForegroundRole), QVariant());
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Δ / λ"));
-    EXPECT_EQ(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Directivity\n[dBi]");
+    // The titles the table shows, each column's with its unit, and none beyond them.
+    QStringList titles;
+    for (int c = 0; c < model.columnCount(); ++c)
+        titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles.join("|").toStdString(),
+              "Δ / λ|Efficiency\n[%]|Diameter\n[mm]|Length\n[mm]|Θ f\n[°]|Directivity\n[dBi]");
+    EXPECT_FALSE(model.headerData(6, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
     EXPECT_EQ(model.row(7).phaseError.value(), 0.5);  // outside the list: the default row
 
     // A wide taper angle gives flare angles above 20 degrees: red and bold.

@@ -63,17 +63,6 @@ mode_t current_umask()
     return m;
 }
 
-// The six characters that random_suffix puts in place of "XXXXXX".
-bool is_temporary_suffix(std::string_view s)
-{
-    if (s.size() != 6)
-        return false;
-    for (const char ch : s)
-        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
-            return false;
-    return true;
-}
-
 // Six characters of [A-Za-z0-9], the alphabet of the temporaries' names.
 std::string random_suffix()
 {
@@ -125,13 +114,18 @@ int create_temporary(const std::string& target, std::string& temp, int& fd)
     return EEXIST;
 }
 
-// A temporary younger than this may belong to a writer that has created it and not yet locked it.
-constexpr std::time_t kTemporaryGraceSeconds = 2;
+}  // namespace
 
-// Removes the temporaries ".<name>.XXXXXX" of the target `real` that a killed run left behind. A
-// writer holds an exclusive lock on its temporary for as long as it writes (the system drops it when
-// the process ends), so only a file of ours that nobody holds locked, and that is older than the
-// moment between its creation and its locking, is removed; anything else is left alone.
+bool is_temporary_suffix(std::string_view s)
+{
+    if (s.size() != 6)
+        return false;
+    for (const char ch : s)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
+            return false;
+    return true;
+}
+
 void remove_stale_temporaries(const std::string& real)
 {
     const std::string folder = folder_of(real);
@@ -161,6 +155,8 @@ void remove_stale_temporaries(const std::string& real)
     }
     ::closedir(dir);
 }
+
+namespace {
 
 // The name under which a library that opens files by name reaches the open file fd itself;
 // fallback where the system has no /proc.

@@ -6,6 +6,7 @@
 // socket and a block device are refused with their kind (output_file.h).
 #pragma once
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -68,6 +69,17 @@ private:
 // value with `error` set as AtomicFile::open does. A device or a FIFO is only looked at: opening a
 // FIFO and closing it again would end its reader's input before the file is written.
 int check_output_target(std::string_view target, std::string& error);
+
+// The temporaries of a target are the hidden ".<name>.XXXXXX" beside it, XXXXXX six characters of
+// [A-Za-z0-9]; their writer holds an exclusive lock (flock) on each from its creation until it is
+// renamed or removed, and the system drops the lock when the writer's process ends.
+bool is_temporary_suffix(std::string_view suffix);
+// A temporary younger than this may belong to a writer that has created it and not yet locked it.
+constexpr std::time_t kTemporaryGraceSeconds = 2;
+// Removes the temporaries of the target `real` that a killed writer left behind: only a regular
+// file of ours (the process's user) that nobody holds locked and that is older than the moment
+// between its creation and its locking; anything else is left alone.
+void remove_stale_temporaries(const std::string& real);
 
 // Writes `contents` as the whole of `target` through an AtomicFile. Returns 0 or an errno value with
 // `error` set as AtomicFile does.

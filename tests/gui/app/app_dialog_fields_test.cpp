@@ -1,0 +1,336 @@
+// app_dialog_fields_test.cpp — what the export and set-up dialogs take, through the real main window
+// with the real zoral-analysis and the example project: the CAD export's tolerance, the optimisation
+// launcher's derivative accuracy and the SWE export's phase centre offset at their limits and past
+// them (a refused entry told with the field's limits and not taken, a refusing Ok keeping the
+// dialog; what was taken saved, opened again and run), a number typed with its unit told where the
+// unit is chosen, and the tolerance study's refusals each kept with the field it is about.
+#include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
+#include "CadExport.h"
+#include "ExportSwe.h"
+#include "GoalWizard.h"
+#include "Horn.h"
+#include "HornProject.h"
+#include "OptimSettings.h"
+#include "OptimStart.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
+#include "ProgressOptimisation.h"
+#include "ProjectSetup.h"
+#include "ResultsPageController.h"
+#include "ToleranceDialog.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+#include "app_example_fixture.h"
+#include "app_limits_support.h"
+#include "gui_test_support.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace app_test;
+
+namespace {
+
+// Presses the button with the mouse, as a person does: the press takes the focus from the field.
+void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+struct DialogFields : ExampleOpen {
+    DialogFields() { gui_test::userMessages().clear(); }
+
+    void reopen(ZoralGUI& gui, const QString& file)
+    {
+        user.questions.clear();
+        gui.openProject(file);
+        ASSERT_TRUE(user.questions.empty()) << joined(user.texts());
+        ASSERT_TRUE(gui.project()->hasValidHorn());
+    }
+
+    // Analysis > Analyse Horn with one frequency step a row; true when the run ended well.
+    bool analyse(ZoralGUI& gui)
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>([](analysis::AnalysisStart& launcher) {
+            analysis::AnalysisStartModel* model = launcher.model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                model->setData(model->index(r, 1), 1, Qt::EditRole);
+            press(launcher.buttonBox()->button(QDialogButtonBox::Ok));
+        });
+        int runs = 0;
+        bool failed = false;
+        finishRuns(answers, &runs, &failed);
+        user.answers.push_back(QMessageBox::Ok);  // an unsaved project is saved first
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+        user.answers.clear();
+        return runs == 1 && !failed;
+    }
+};
+
+// The larger of the horn drawing's width and height, as the CAD dialog's limit shows it.
+QString drawingSide(ZoralGUI& gui)
+{
+    const QRectF extent = gui.project()->horn()->boundingRect();
+    kavro::Unit side("mm", 0);
+    side.setValue(std::max(extent.width(), extent.height()));
+    return side.toString();
+}
+
+}  // namespace
+
+// File > Export > Export CAD takes a tolerance above 0 (zoral-analysis exports to no other) and not
+// above the drawing's larger side: each other entry is told in the dialog with those limits, Ok
+// with one keeps the dialog open and nothing is exported; the tolerances at the limits are exported
+// by zoral-analysis into files that hold the horn.
+TEST_F(DialogFields, TheCadExportsToleranceTakesWhatTheExportTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString side = drawingSide(gui);
+    ASSERT_EQ(side, "145.0 mm");  // the example horn's length
+    const QString limits = ": Tolerance takes a number above 0.0 mm and not above " + side + ".";
+    QStringList seen, expected;
+    bool stayed = false;
+    QString stayedWith;
+    ModalAnswers answers;
+    answers.once<CadExport>([&](CadExport& dialog) {
+        QLineEdit* line = dialog.tUnitLineEdit->lineEdit();
+        typeEntries(dialog, "labelRefusal",
+                    {{line, "0", "0 mm is outside the limits" + limits, "0.1"},
+                     {line, "-1", "-1 mm is outside the limits" + limits, "0.1"},
+                     {line, "145.001", "145.001 mm is outside the limits" + limits, "0.1"},
+                     {line, "0.05 mm",
+                      "\"0.05 mm\" is not a number: type the number alone and choose its unit in the box beside "
+                      "the field. Tolerance takes a number above 0.0 mm and not above " +
+                          side + ".",
+                      "0.1"},
+                     {line, "", "An empty entry is not a number" + limits, "0.1"},
+                     {line, "145", ""}},
+                    seen, expected);
+        // A refused entry as Ok is pressed keeps the dialog: nothing is exported with the old value.
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, "0");
+        press(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
+        settle();
+        stayed = dialog.isVisible();
+        stayedWith = shownRefusal(dialog, "labelRefusal");
+        typeInto(line, "145", Qt::Key_Tab);
+        press(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
+    });
+    const QString atMost = dir.filePath("at_most.igs");
+    user.files = {atMost};
+    gui.form().action(ActionId::Export_Cad)->trigger();
+    settle();
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(stayedWith, "0 mm is outside the limits" + limits);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    EXPECT_GT(QFileInfo(atMost).size(), 1000) << atMost.toStdString();
+
+    // Just above 0: zoral-analysis exports the horn as well.
+    ModalAnswers small;
+    small.once<CadExport>([&](CadExport& dialog) {
+        typeInto(dialog.tUnitLineEdit->lineEdit(), "1e-6", Qt::Key_Tab);
+        press(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
+    });
+    const QString tiny = dir.filePath("tiny.igs");
+    user.files = {tiny};
+    gui.form().action(ActionId::Export_Cad)->trigger();
+    settle();
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    EXPECT_GT(QFileInfo(tiny).size(), 1000) << tiny.toStdString();
+}
+
+// The launcher's More... takes a derivative accuracy above 0 and below 1, the relative forward step
+// zoral-analysis takes the parameters by (1e308 was saved and stopped the run at once; a step of
+// the whole parameter moves the aperture radius to 0, which the profile refuses): every other entry
+// is told with those limits; the accuracy taken is saved, opened again, and an optimisation with it
+// runs to its iteration limit.
+TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
+    const QString limits = ": Derivative accuracy takes a number above 0.0 and below 1.0.";
+    QStringList seen, expected;
+    ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
+        launcher.algorithmBox()->setCurrentText("minmax");
+        launcher.moreButton()->click();
+        launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    answers.once<optimisation::OptimSettings>([&](optimisation::OptimSettings& settings) {
+        QLineEdit* line = settings.derivativeAccuracyField()->lineEdit();
+        typeEntries(settings, "labelRefusal",
+                    {{line, "1e308", "1e308 is outside the limits" + limits, "1.0E-07"},
+                     {line, "1", "1 is outside the limits" + limits, "1.0E-07"},
+                     {line, "0", "0 is outside the limits" + limits, "1.0E-07"},
+                     {line, "-1e-7", "-1e-7 is outside the limits" + limits, "1.0E-07"},
+                     {line, "0.5", ""}},
+                    seen, expected);
+        settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    gui.form().action(ActionId::Optimise)->trigger();
+    settle();
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_EQ(gui.project()->optimisationManager()->valueByPath("deriv_approx_delta").value<kavro::Real>().value(),
+              0.5);
+
+    // Saved and opened again: the accuracy is the one taken, and a run with it goes to its limit.
+    const QString saved = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    EXPECT_EQ(gui.project()->optimisationManager()->valueByPath("deriv_approx_delta").value<kavro::Real>().value(),
+              0.5);
+    EXPECT_TRUE(QString::fromUtf8(bytesOf(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/geometry.kob")))
+                    .contains(QRegularExpression("deriv_approx_delta\\s*:\\s*0\\.5")));
+    ModalAnswers run;
+    run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        analysis::AnalysisStartModel* model = launcher.analysesModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            model->setData(model->index(r, 1), 1, Qt::EditRole);
+        launcher.iterationsBox()->setValue(2);
+        emit launcher.iterationsBox()->editingFinished();
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    bool ended = false;
+    run.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (ended || !ok->isEnabled())
+            return;
+        ended = true;
+        log = progress.log()->toPlainText();
+        ok->click();
+    });
+    user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
+    gui.form().action(ActionId::Optimise)->trigger();
+    settle();
+    ASSERT_TRUE(ended) << joined(messageTexts());
+    EXPECT_FALSE(log.contains("optimisation stopped")) << log.toStdString();
+    EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/Optimise_0001/optim_summary.osm")));
+}
+
+// The tolerance study's label keeps each field's refusal until that field takes an entry: an entry
+// another field takes neither clears nor replaces it, and a second field's refusal is shown beside it.
+TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString longitudinal = "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm.";
+    const QString radial = "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm.";
+    const QString unit =
+        "\"0.2 mm\" is not a number: type the number alone and choose its unit in the box beside "
+        "the field. Radial tolerance takes a number above 0.0 mm.";
+    QStringList seen, expected;
+    ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        QLineEdit* l = dialog.longitudinalEdit()->lineEdit();
+        QLineEdit* r = dialog.radialEdit()->lineEdit();
+        QLineEdit* n = dialog.samplesEdit()->lineEdit();
+        typeEntries(dialog, "labelRefusal",
+                    {{l, "-1", longitudinal, "0.1"},
+                     {r, "0.2", longitudinal},
+                     {n, "3", longitudinal},
+                     {r, "", longitudinal + "\n" + radial, "0.2"},
+                     {l, "0.3", radial},
+                     {r, "0.2 mm", unit, "0.2"},
+                     {r, "0.25", ""}},
+                    seen, expected);
+        dialog.reject();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+    settle();
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// File > Export > Export SWE takes a phase centre offset whose sphere zoral-analysis can sample
+// (its theta values within the largest count the program numbers at the analysis's highest
+// frequency): 1e308 m, whose export once failed with a message about theta values alone, is told
+// at entry with the offset's limits; at the limit zoral-analysis's own refusal of the sphere comes
+// with the offset; an offset by the horn is exported.
+TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
+    QString limits, refusal, unit, shown, atLimit;
+    ModalAnswers answers;
+    answers.once<ExportSwe>([&](ExportSwe& dialog) {
+        widgets::TUnitLineEdit* field = dialog.tUnitLineEdit;
+        const kavro::Unit value = field->unit();
+        kavro::Unit end = value;
+        end.setValue(value.maximum());
+        limits = "a number from " + (-end).toString() + " to " + end.toString();
+        atLimit = end.toString();
+        typeInto(field->lineEdit(), "1e308", Qt::Key_Tab);
+        settle();  // a field without a guard tells once the event loop runs again
+        refusal = messageTexts().join("|");
+        gui_test::userMessages().clear();
+        typeInto(field->lineEdit(), "1 m", Qt::Key_Tab);
+        settle();
+        unit = messageTexts().join("|");
+        gui_test::userMessages().clear();
+        shown = field->lineEdit()->text();
+        typeInto(field->lineEdit(), QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
+        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    user.files = {dir.filePath("at_limit.sph")};
+    gui.form().action(ActionId::Export_SWE)->trigger();
+    settle();
+    EXPECT_EQ(refusal.toStdString(),
+              ("ZORAL: 1e308 m is outside the limits: Phase center offset takes " + limits + ".").toStdString());
+    EXPECT_EQ(unit.toStdString(), ("ZORAL: \"1 m\" is not a number: type the number alone and choose its unit in the "
+                                   "box beside the field. Phase center offset takes " +
+                                   limits + ".")
+                                      .toStdString());
+    EXPECT_EQ(shown, "0.0");
+    // At the limit the sphere's sampling is zoral-analysis's to refuse (no machine holds it); the
+    // reason names the offset and the sampling, and no file is left.
+    ASSERT_EQ(user.questions.size(), 1u) << joined(user.texts());
+    const QString told = user.questions[0].text;
+    EXPECT_TRUE(told.startsWith("The phase center offset " + atLimit + " is not exported: the sphere about it"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("theta values (sphere_sample)")) << told.toStdString();
+    EXPECT_FALSE(told.contains("incomplete objects")) << told.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("at_limit.sph")));
+
+    // An offset by the horn: exported.
+    user.questions.clear();
+    ModalAnswers near;
+    near.once<ExportSwe>([&](ExportSwe& dialog) {
+        typeInto(dialog.tUnitLineEdit->lineEdit(), "-0.02", Qt::Key_Tab);
+        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    int runs = 0;
+    finishRuns(near, &runs, nullptr);
+    user.files = {dir.filePath("near.sph")};
+    gui.form().action(ActionId::Export_SWE)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
+    EXPECT_GT(QFileInfo(dir.filePath("near.sph")).size(), 100);
+}
