@@ -241,11 +241,14 @@ TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
-    const QString longitudinal = "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm.";
-    const QString radial = "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm.";
+    // The example horn's inside is 140 mm long and its narrowest wall radius 9.5 mm.
+    const QString longitudinal =
+        "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 140.0 mm.";
+    const QString radial =
+        "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm and below 9.5 mm.";
     const QString unit =
         "\"0.2 mm\" is not a number: type the number alone and choose its unit in the box beside "
-        "the field. Radial tolerance takes a number above 0.0 mm.";
+        "the field. Radial tolerance takes a number above 0.0 mm and below 9.5 mm.";
     QStringList seen, expected;
     ModalAnswers answers;
     answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
