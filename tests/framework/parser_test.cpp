@@ -339,8 +339,7 @@ TEST(ObjectParser, OnlyTheHeadersBeginObjects)
         std::vector<std::string> names;
         std::string name;
         int status = 0;
-        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0 && name != kEndOfStorage;
-             PARSER_NEXT_OBJECT_NAME(name, status))
+        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
             names.push_back(name);
         EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
         for (const char* other : {"x", "y", "name", ""}) {
@@ -560,6 +559,77 @@ TEST(ItemStorage, CursorOperations)
     PARSER_NEXT_WORD(word, status);
     EXPECT_EQ(word, std::string(kEndOfStorage));
     EXPECT_EQ(status, 1);
+}
+
+// The end of the item list is told by the object search's status, not by a text: an object may be
+// named as the text the search gives there, and the objects after it are still found.
+TEST(ItemStorage, TheEndOfTheListIsToldByItsStatus)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        items_of("a c ()\nend_of_storage c ()\nz c ()\n", as_file);
+        PARSER_REWIND();
+        std::vector<std::string> names;
+        std::string name;
+        int status = 0;
+        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
+            names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "end_of_storage", "z"}));
+        EXPECT_EQ(status, kEndOfItems);
+    }
+}
+
+// A text in double quotes is a value whatever it begins with: the readers that pass over comments
+// take it as the word it is, and pass over the comments the parser stored.
+TEST(ItemStorage, AQuotedTextThatBeginsLikeACommentIsAWord)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        items_of("o c (v : \"// x\", w : \"/* y */\", // a comment\n z : \"%&\")\n", as_file);
+        bool found = false;
+        PARSER_FIND_OBJECT("o", found);
+        ASSERT_TRUE(found);
+        std::vector<std::string> words;
+        std::string word;
+        int status = 0;
+        for (PARSER_NEXT_WORD(word, status); status == 0; PARSER_NEXT_WORD(word, status))
+            words.push_back(word);
+        EXPECT_EQ(words,
+                  (std::vector<std::string>{"c", "v", "string", "// x", "generic_end", "w", "string", "/* y */",
+                                            "generic_end", "z", "string", "%&", "generic_end", "end_of_object"}));
+    }
+}
+
+// The comments after the last object of a list are its closing comment; after any other object
+// there is none, nor after the last when no comment follows it.
+TEST(ItemStorage, TheCommentAfterTheLastObjectIsItsClosingComment)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        const Items items = items_of("a c (x : 1) // after a\nb c (y : 2) // after b\n/* and the end */\n", as_file);
+        bool found = false;
+        PARSER_FIND_OBJECT("a", found);
+        std::string word;
+        int status = 0;
+        do
+            PARSER_NEXT_WORD(word, status);
+        while (status == 0 && word != "end_of_object");
+        EXPECT_EQ(parser_closing_comment(), std::nullopt);
+        do
+            PARSER_NEXT_WORD(word, status);
+        while (status == 0 && word != "end_of_object");
+        ASSERT_GE(items.size(), 1u);
+        EXPECT_EQ(parser_closing_comment(), items.back());
+        EXPECT_EQ(items.back().find("// after b"), 0u) << items.back();
+    }
+    items_of("a c (x : 1)\n", true);
+    PARSER_REWIND();
+    std::string word;
+    int status = 0;
+    do
+        PARSER_NEXT_WORD(word, status);
+    while (status == 0 && word != "end_of_object");
+    EXPECT_EQ(parser_closing_comment(), std::nullopt);
 }
 
 // The object searches on a list just parsed, before any other read, step back to the header they

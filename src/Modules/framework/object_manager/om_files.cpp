@@ -30,7 +30,7 @@ bool next_object(std::string& name, std::string& cls, bool& failed)
     failed = false;
     int st = 0;
     PARSER_NEXT_OBJECT_NAME(name, st);
-    if (st != 0 || name == kEndOfStorage)
+    if (st != 0)  // the end of the list (kEndOfItems), or no list
         return false;
     name = trim(name, " \t");
     PARSER_NEXT_WORD(cls, st);

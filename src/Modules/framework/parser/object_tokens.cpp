@@ -32,11 +32,11 @@ void store_item(std::string item, bool takes_comment, bool header)
 {
     Tokenizer& t = tk();
     if (takes_comment && t.pending) {
-        parser_items_append(t.pending_comment);
+        parser_items_append(t.pending_comment, ItemKind::comment);
         t.pending_comment = std::exchange(t.marks_after_token, std::string());
         t.pending = false;
     }
-    parser_items_append(std::move(item), header);
+    parser_items_append(std::move(item), header ? ItemKind::header : ItemKind::plain);
 }
 
 void store_opening_comment()
@@ -45,7 +45,7 @@ void store_opening_comment()
     if (!t.pending)
         return;
     parser_items_append(std::string(kOpeningCommentMarker));
-    parser_items_append(t.pending_comment);
+    parser_items_append(t.pending_comment, ItemKind::comment);
     t.pending_comment = std::exchange(t.marks_after_token, std::string());
     t.pending = false;
 }
