@@ -490,6 +490,24 @@ TEST(TokenForm, AUnitOrANameReadsBackAsItWasWritten)
 
 // A word of a file that holds "%&%", the mark of a comment's line end, is no text: it could not be
 // told from one. In double quotes it is read, to be refused where it is used.
+// A comment's own characters are held apart from the line-break marks its text carries: held, they
+// hold no "%&" that could make a mark with a mark or a character beside them, and written they are
+// the characters read.
+TEST(TokenForm, ACommentsOwnCharactersComeBackAsTheyWereWritten)
+{
+    for (const std::string text :
+         {"// a %&% b", "// 5%&", "/* %&%&% */", "// %", "// &%", "// a \x1a& b", "// \x1a\x1a", "// plain"}) {
+        SCOPED_TRACE(text);
+        const std::string held = comment_text_held(text);
+        EXPECT_EQ(held.find("%&"), std::string::npos) << held;
+        EXPECT_EQ(comment_text_written(held), text);
+        // Between marks, as a comment over lines is held, each line still comes back whole.
+        const std::string lines = "%&%" + held + "%&%" + held + "%&%";
+        EXPECT_EQ(lines.find("%&%", 3), 3 + held.size());
+        EXPECT_EQ(comment_text_written(lines), "%&%" + text + "%&%" + text + "%&%");
+    }
+}
+
 TEST(ObjectParser, AWordHoldingTheLineBreakMarkIsRefused)
 {
     const std::pair<std::string, std::string> cases[] = {

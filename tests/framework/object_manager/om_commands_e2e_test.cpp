@@ -368,7 +368,7 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
              "second  spherical_cut  \n(\n  future           : table\n    (\n    \"/*c*/\"  \"12\"\n    )\n)\n \n"},
         {"the characters of a line-break mark in comments",
          "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
-         "pattern  spherical_cut  // 5%& \n(\n  file_name        : b,\n  comment          : a/* x %& % y\n  z %& */ "
+         "pattern  spherical_cut  // 5%&\n(\n  file_name        : b,\n  comment          : a/* x %&% y\n  z %& */ "
          "\n)\n \n"},
         {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
         {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",

@@ -95,6 +95,23 @@ std::string without_prefix(const std::string& name)
     return name;
 }
 
+// The lines of a file an output line makes: the pieces between its line-break marks (a mark counts
+// only where all three of its characters lie in the line), each with a comment's own characters
+// as they were written; empty ones make no line.
+template <class Line>
+void file_lines(std::string_view l, const Line& line)
+{
+    for (size_t start = 0; start <= l.size();) {
+        const size_t mark = l.find("%&%", start);
+        const size_t end = mark == std::string::npos ? l.size() : mark;
+        if (end > start)
+            line(comment_text_written(l.substr(start, end - start)));
+        if (mark == std::string::npos)
+            break;
+        start = mark + 3;
+    }
+}
+
 void append(std::string_view piece, int dest, bool no_wrap = false) { OUTPUT_LINE_APPEND(piece, dest, no_wrap); }
 void flush(int dest) { OUTPUT_LINE_FLUSH(dest); }
 
@@ -559,8 +576,10 @@ void screen_output(std::string_view object_name, std::string_view class_name, co
     KAV_LSI_PROGRESS_LINE(")");
 }
 
-// The object in object-file text, into the lines of the current write.
-void object_lines(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+// The object in object-file text, into the lines of the current write. to_file: the lines go to a
+// file, which also gets the comment that followed the object at the end of the file it came from
+// (text in memory, for a copy or a command, does not: a copy would take it along).
+void object_lines(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree, bool to_file)
 {
     const int dest = kCollect;
     ObjectWrite& w = *current_write();
@@ -643,6 +662,10 @@ void object_lines(std::string_view object_name, std::string_view class_name, con
     flush(dest);
     append(" ", dest);
     flush(dest);
+    if (to_file && comment_counts(tree.closing_comment)) {
+        append_comment(tree.closing_comment, dest);
+        flush(dest);
+    }
 }
 
 // The lines that body writes, with the first value that cannot be written back; nothing goes out.
@@ -660,9 +683,10 @@ ObjectWrite render(const Body& body, std::string attribute = {})
     return w;
 }
 
-ObjectWrite render(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+ObjectWrite render(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                   bool to_file = false)
 {
-    return render([&] { object_lines(object_name, class_name, tree); });
+    return render([&] { object_lines(object_name, class_name, tree, to_file); });
 }
 
 void report_refusal(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal,
@@ -786,16 +810,7 @@ void OUTPUT_LINE_FLUSH(int destination)
     } else if (destination == kToTextBuffer) {
         OUTPUT_TEXT_APPEND(l);
     } else if (destination > 0) {
-        size_t start = 0;
-        while (start <= l.size()) {
-            const size_t mark = l.find("%&%", start);
-            const size_t end = mark == std::string::npos ? l.size() : mark;
-            if (end > start)
-                unit_write_line(destination, std::string_view(l).substr(start, end - start));
-            if (mark == std::string::npos)
-                break;
-            start = mark + 3;
-        }
+        file_lines(l, [&](const std::string& written) { unit_write_line(destination, written); });
     }
     l.clear();
 }
@@ -819,7 +834,7 @@ int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, con
         screen_output(object_name, class_name, tree);
         return 0;
     }
-    ObjectWrite w = render(object_name, class_name, tree);
+    ObjectWrite w = render(object_name, class_name, tree, destination > 0);
     if (w.refusal) {
         report_refusal("OBJECT_OUTPUT", object_name, *w.refusal, " cannot be written to an object file:");
         return 1;

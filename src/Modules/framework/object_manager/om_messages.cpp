@@ -13,6 +13,7 @@
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
 #include "framework/object_manager/om_internal.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral {
 
@@ -245,6 +246,7 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
             text += c[i++];
         }
     }
+    text = comment_text_written(text);
     if (text.size() < 2)
         text = text.empty() ? std::string(" ") : text.substr(0, 1);
     if (gui_mode())  // the answer is for the GUI; at the console it would only fill the send buffer
