@@ -702,6 +702,51 @@ void report_refusal(std::string_view routine, std::string_view object_name, cons
 
 }  // namespace
 
+namespace {
+
+// The significant digits of |value| (value finite, not 0) and its decimal exponent e, the value
+// being d1.d2d3... times 10^e: rounded to the nearest, or cut toward zero, at the given count.
+void decimal_digits(double value, int count, bool toward_zero, std::string& digits, int& e)
+{
+    char buf[64];
+    // Cut: more digits than kept, so that the ones kept are the exact value's (a double's decimal
+    // expansion has at most 17 significant digits that matter here).
+    std::snprintf(buf, sizeof buf, "%.*e", toward_zero ? count + 20 : count - 1, std::fabs(value));
+    const std::string text = buf;  // d.ddd...e+XX
+    const size_t x = text.find('e');
+    digits = text.substr(0, 1) + text.substr(2, x - 2);
+    digits.resize(static_cast<size_t>(count));
+    e = std::atoi(text.c_str() + x + 1);
+}
+
+// A written number must read back: one whose digits, rounded, would pass the largest double
+// (1.7976931348623157e308 to 10 digits is 1.797693135e308) is written with its digits cut toward
+// zero instead, which stay within it.
+bool reads_back_as_number(const std::string& text)
+{
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v);
+}
+
+std::string real_text_of(double value, bool toward_zero)
+{
+    std::string digits;
+    int e = 0;
+    decimal_digits(value, 10, toward_zero, digits, e);
+    const std::string sign = value < 0 ? "-" : "";
+    if (e >= -1 && e <= 9) {
+        if (e == -1)
+            return sign + "0." + digits;
+        return sign + digits.substr(0, static_cast<size_t>(e) + 1) + "." + digits.substr(static_cast<size_t>(e) + 1);
+    }
+    const int x = e + 1;
+    char exp[16];
+    std::snprintf(exp, sizeof exp, std::abs(x) >= 100 ? "%+04d" : "E%+03d", x);
+    return sign + "0." + digits + exp;
+}
+
+}  // namespace
+
 std::string real_text(double value)
 {
     if (std::isnan(value))
@@ -712,22 +757,13 @@ std::string real_text(double value)
     if (value == 0.0) {
         text = "0.000000000";
     } else {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.9e", std::fabs(value));  // d.ddddddddde+XX
-        std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 9);
-        const int e = std::atoi(buf + 12);
-        const std::string sign = value < 0 ? "-" : "";
-        if (e >= -1 && e <= 9) {
-            if (e == -1)
-                text = sign + "0." + digits;
-            else
-                text = sign + digits.substr(0, e + 1) + "." + digits.substr(e + 1);
-        } else {
-            const int x = e + 1;
-            char exp[16];
-            std::snprintf(exp, sizeof exp, std::abs(x) >= 100 ? "%+04d" : "E%+03d", x);
-            text = sign + "0." + digits + exp;
-        }
+        text = real_text_of(value, false);
+        // The exponent of three digits has no letter yet: the reader wants one.
+        std::string read = text;
+        if (const size_t sign = read.find_first_of("+-", 1); sign != std::string::npos && read[sign - 1] != 'E')
+            read.insert(sign, "E");
+        if (!reads_back_as_number(read))
+            text = real_text_of(value, true);
     }
     // Strip trailing zeros of the mantissa, keeping one digit after the point.
     const size_t start = text[0] == '-' ? 1 : 0;
@@ -744,9 +780,16 @@ std::string real_text(double value)
 
 std::string table_real_text(double value)
 {
-    char buf[40];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%.10E", value);
     std::string s = buf;
+    if (std::isfinite(value) && !reads_back_as_number(s)) {  // rounded past the largest double
+        std::string digits;
+        int e = 0;
+        decimal_digits(value, 11, true, digits, e);
+        std::snprintf(buf, sizeof buf, "%s%c.%sE%+03d", value < 0 ? "-" : "", digits[0], digits.c_str() + 1, e);
+        s = buf;
+    }
     if (s.size() < 18)
         s.insert(0, 18 - s.size(), ' ');
     const size_t e = s.find('E');
