@@ -308,7 +308,7 @@ TEST_F(FixtureTree, ScreenFormShowsOneLinePerAttribute)
     ATTRIBUTE_TREE tree;
     ASSERT_EQ(read_object("t1 test_obj (r : 2, len : 3 mm, extra : 1)", "test_obj", tree), 0);
     const std::string shown = test::reports_of([&] { OBJECT_OUTPUT("t1", "test_obj", tree, kToScreen); });
-    EXPECT_EQ(shown, " t1  test_obj\n (\n   r                : 2.0\n ,\n   len              : 3.0 mm\n \n )\n");
+    EXPECT_EQ(shown, " t1  test_obj\n (\n   r                :   2.0\n ,\n   len              :   3.0 mm\n \n )\n");
 }
 
 TEST_F(FixtureTree, InputErrors)
@@ -380,6 +380,25 @@ std::string field(const std::string& name, const std::string& rest = "")
     std::string line = name;
     line.resize(32, ' ');
     return rest.empty() ? name + "\n" : line + rest + "\n";
+}
+
+// The screen form follows the file form line by line, a table's row to a line, with a real two
+// blanks and a text four blanks after the name column.
+TEST(ObjectWriter, ScreenFormShowsTheLinesOfTheFileForm)
+{
+    ATTRIBUTE_TREE tree = tree_of("class c root\n4\n" + field("r", "_ generic") + field("real") +
+                                  field("s", "_ generic") + field("string") + field("u", "_ generic") + field("unit") +
+                                  field("length", "_ mm") + field("t", "_ table") + "2\n*\nreal\nreal\n");
+    int flag = -1, status = -1;
+    PARSER("", std::string("o c (r : 2, s : \"a b\", u : 3 mm, t : table(1 2%&% 3 4))"), "string", flag);
+    ASSERT_EQ(flag, 0);
+    OBJECT_INPUT("o", tree, status);
+    ASSERT_EQ(status, 0);
+    const std::string shown = test::reports_of([&] { OBJECT_OUTPUT("o", "c", tree, kToScreen); });
+    EXPECT_EQ(shown,
+              " o  c\n (\n   r                :   2.0\n ,\n   s                :     \"a b\"\n ,\n"
+              "   u                :   3.0 mm\n ,\n   t                : table\n     (\n"
+              "       1.00000E+00    2.00000E+00\n       3.00000E+00    4.00000E+00\n     )\n \n )\n");
 }
 
 const std::string kCodecIdl = "class c root\n5\n" + field("i", "_ generic") + field("integer", "_ 4") +

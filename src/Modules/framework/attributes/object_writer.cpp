@@ -36,6 +36,14 @@ std::string& text_buffer()
     return b;
 }
 
+// While the screen form is written: no line is wrapped, and values stand a little apart from their
+// name column (two blanks before a real, four before a text).
+bool& screen_form()
+{
+    static bool on = false;
+    return on;
+}
+
 std::optional<std::string>& output_prefix()
 {
     static std::optional<std::string> p;
@@ -159,10 +167,10 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
         append(std::to_string(g.int_field), dest);
         break;
     case att::real:
-        append(number_text(g.real), dest);
+        append((screen_form() ? "  " : "") + number_text(g.real), dest);
         break;
     case att::text:
-        append(value_text(g.text), dest);
+        append((screen_form() ? "    " : "") + value_text(g.text), dest);
         break;
     case att::reference: {
         const std::string name = trim_right(without_prefix(trim_right(g.text)));
@@ -172,7 +180,7 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
     case att::real_unit: {
         std::string unit = trim_right(g.text);
         unit.erase(0, std::min(unit.size(), unit.find_first_not_of(' ')));
-        append(number_text(g.real) + " " + name_text(unit, true), dest);
+        append((screen_form() ? "  " : "") + number_text(g.real) + " " + name_text(unit, true), dest);
         break;
     }
     default:
@@ -553,29 +561,6 @@ bool writable(const ATTRIBUTE_ENTRY& e)
              e.sequence->structs.empty());
 }
 
-void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
-{
-    KAV_LSI_PROGRESS_LINE(trim_right(std::string(object_name)) + "  " + trim_right(std::string(class_name)));
-    KAV_LSI_PROGRESS_LINE("(");
-    bool first = true;
-    for (int i = 0; i < tree.count(); ++i) {
-        if (!tree.given[i] || !writable(tree.entries[i]))
-            continue;
-        if (!first)
-            KAV_LSI_PROGRESS_LINE(",");
-        first = false;
-        // The attribute as one screen line: written to memory, then shown.
-        const std::string saved = text_buffer();
-        text_buffer().clear();
-        ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], kToTextBuffer);
-        flush(kToTextBuffer);
-        KAV_LSI_PROGRESS_LINE(text_buffer());
-        text_buffer() = saved;
-    }
-    KAV_LSI_PROGRESS_LINE(" ");
-    KAV_LSI_PROGRESS_LINE(")");
-}
-
 // The object in object-file text, into the lines of the current write. to_file: the lines go to a
 // file, which also gets the comment that followed the object at the end of the file it came from
 // (text in memory, for a copy or a command, does not: a copy would take it along).
@@ -687,6 +672,29 @@ ObjectWrite render(std::string_view object_name, std::string_view class_name, co
                    bool to_file = false)
 {
     return render([&] { object_lines(object_name, class_name, tree, to_file); });
+}
+
+void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+{
+    KAV_LSI_PROGRESS_LINE(trim_right(std::string(object_name)) + "  " + trim_right(std::string(class_name)));
+    KAV_LSI_PROGRESS_LINE("(");
+    bool first = true;
+    for (int i = 0; i < tree.count(); ++i) {
+        if (!tree.given[i] || !writable(tree.entries[i]))
+            continue;
+        if (!first)
+            KAV_LSI_PROGRESS_LINE(",");
+        first = false;
+        // The attribute's lines as a file would hold them (a table's rows each on its own), one
+        // screen line each.
+        screen_form() = true;
+        const ObjectWrite w = render([&] { ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], kCollect); });
+        screen_form() = false;
+        for (const std::string& l : w.lines)
+            file_lines(l, [](const std::string& shown) { KAV_LSI_PROGRESS_LINE(shown); });
+    }
+    KAV_LSI_PROGRESS_LINE(" ");
+    KAV_LSI_PROGRESS_LINE(")");
 }
 
 void report_refusal(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal,
@@ -825,7 +833,7 @@ void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)
     const size_t mark = l.rfind("%&%");
     const size_t tail = mark == std::string::npos ? l.size() : l.size() - mark - 3;
     const size_t head = std::min(text.size(), text.find("%&%"));
-    if (!l.empty() && tail + head > kLineWidth && !no_wrap)
+    if (!l.empty() && tail + head > kLineWidth && !no_wrap && !screen_form())
         OUTPUT_LINE_FLUSH(destination);
     line() += text;
 }
