@@ -266,6 +266,7 @@ struct RoundTrip {
     std::vector<std::string> log;
     std::vector<std::string> writes;
     std::vector<std::vector<std::string>> listings;
+    std::string out;  // the out file: what the objects' classes said of the values they took
 };
 
 // The rows of each object listing in the log, without the saved mark (a copy is unsaved, an object
@@ -303,6 +304,7 @@ RoundTrip round_trip(const ScratchDir& dir, const std::string& kob, const std::s
     for (const char* w : {"w1.kob", "w2.kob", "w3.kob"})
         out.writes.push_back(dir.read(w));
     out.listings = listings_of(out.log);
+    out.out = dir.read("t.out");
     return out;
 }
 
@@ -435,6 +437,84 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
         ASSERT_EQ(r.listings.size(), 3u);
         EXPECT_EQ(r.listings[1], r.listings[0]);
         EXPECT_EQ(r.listings[2], r.listings[0]);
+    }
+}
+
+// Nothing the user gave is lost on the way through an object file: an object whose name is the item
+// list's own word for its end, an attribute given with its class's default (with the comment before
+// it, and its class told of it again at each reading), the comment after the last object, a comment's
+// own "%&%", a text in double quotes that begins like a comment, and the largest reals, in an
+// attribute and in a table's cells. Each is read, written, read back and written again, in a file and
+// through a copy in memory, and every write is the first one's bytes.
+TEST(ObjectFiles, WhatTheUserGaveIsWrittenWholeAndReadsBack)
+{
+    struct Row {
+        const char* what;
+        std::string kob, commands, written;
+        const char* out_line = nullptr;  // said by the class each time it takes the object's values
+        std::size_t out_count = 0;
+    };
+    const std::string cut = "fs  spherical_cut  \n(\n";
+    const Row rows[] = {
+        {"objects named as the item list's end and an object's end, between two others",
+         "a1 coor_sys ( )\nend_of_storage coor_sys ( )\nEnd_Of_Object coor_sys ( )\nz9 coor_sys ( )\n", "",
+         "a1  coor_sys  \n(\n)\n \nend_of_storage  coor_sys  \n(\n)\n \nEnd_Of_Object  coor_sys  \n(\n)\n \n"
+         "z9  coor_sys  \n(\n)\n \n"},
+        {"an attribute given with its class default, a comment before it",
+         "p corrugated_horn_mode_matching_plot ( /* keep me */ plot_status : on )\n", "copy p p2\n",
+         "p  corrugated_horn_mode_matching_plot  /* keep me */ (\n  plot_status      : on\n)\n \n"
+         "p2  corrugated_horn_mode_matching_plot  /* keep me */ (\n  plot_status      : on\n)\n \n",
+         "Plot status is : on", 6},  // p and its copy, each read three times
+        {"attributes of other classes given with their defaults",
+         "cc currents_colour_plot ( resolution : 1, scale_min : 0 )\ngb gaussian_beam_tube ( phase_front_cuts : 0 )\n"
+         "fs spherical_cut ( near_far : far, comment : \" \" )\n"
+         "sw smooth_walled_section ( conductivity : 5.8e7 S/m, dielectric_constant : 1 )\n",
+         "",
+         "cc  currents_colour_plot  \n(\n  resolution       : 1.0,\n  scale_min        : 0.0\n)\n \n"
+         "gb  gaussian_beam_tube  \n(\n  phase_front_cuts : 0\n)\n \n" +
+             cut + "  comment          : \" \",\n  near_far         : far\n)\n \n" +
+             "sw  smooth_walled_section  \n(\n  conductivity     : 58000000.0 S/m,\n  dielectric_constant : 1.0\n)\n "
+             "\n"},
+        {"the comment after the last object, through a rename",
+         "fs spherical_cut ( comment : x ) // after it\n// trailing comment\n", "command object fs rename gs\n",
+         "gs  spherical_cut  \n(\n  comment          : x\n)\n \n// after it\n// trailing comment\n"},
+        {"a line-break mark's characters in comments, through a copy",
+         "fs spherical_cut ( comment : x // a %&% b\n, file_name : y /* 50%& of %&%\n it */ )\n", "copy fs fs2\n",
+         "fs  spherical_cut  // a %&% b\n(\n  file_name        : y,\n  comment          : x/* 50%& of %&%\n it */ "
+         "\n)\n \n"
+         "fs2  spherical_cut  // a %&% b\n(\n  file_name        : y,\n  comment          : x/* 50%& of %&%\n it */ "
+         "\n)\n \n"},
+        {"texts in double quotes that begin like comments, through a copy",
+         "fs spherical_cut ( comment : \"// not a comment\", file_name : \"/* nor this */\" )\n", "copy fs fs2\n",
+         cut + "  file_name        : \"/* nor this */\",\n  comment          : \"// not a comment\"\n)\n \n" +
+             "fs2  spherical_cut  \n(\n  file_name        : \"/* nor this */\",\n  comment          : \"// not a "
+             "comment\"\n)\n \n"},
+        {"the largest reals in an attribute and in table cells",
+         "fs spherical_cut ( near_dist : 1.7976931348e308 mm )\n"
+         "pt pattern_template ( template : table ( 1.0 1.79769313486E+308\n 2.0 -1.7976931348623157e308 ) )\n",
+         "",
+         cut + "  near_dist        : 0.1797693134E+309 mm\n)\n \n" +
+             "pt  pattern_template  \n(\n  template         : table\n    (\n"
+             "      1.00000E+00   1.7976931348E+308  \n      2.00000E+00  -1.7976931348E+308  \n    )\n)\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        const RoundTrip r = round_trip(dir, row.kob, row.commands);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
+        EXPECT_EQ(r.writes[0], row.written);
+        EXPECT_EQ(r.writes[1], r.writes[0]);
+        EXPECT_EQ(r.writes[2], r.writes[0]);
+        ASSERT_EQ(r.listings.size(), 3u);
+        EXPECT_EQ(r.listings[1], r.listings[0]);
+        EXPECT_EQ(r.listings[2], r.listings[0]);
+        if (row.out_line) {
+            std::size_t said = 0;
+            for (const std::string& l : lines(r.out))
+                said += zoral::trim(l, " ") == row.out_line;
+            EXPECT_EQ(said, row.out_count) << r.out;
+        }
     }
 }
 
