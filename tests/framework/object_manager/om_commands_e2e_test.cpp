@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/strings/vstr.h"
@@ -691,5 +692,77 @@ TEST(ObjectFiles, AWordOfTheSyntaxIsNoObjectName)
         EXPECT_EQ(session_lines(dir.read("t.log")),
                   (std::vector<std::string>{"ZORAL>command object " + name + " create coor_sys",
                                             "ERROR: Command file t.kmd line 1", "Illegal object name: " + name}));
+    }
+}
+
+// A name no object may have is refused wherever an object would get it, in the same words: one
+// longer than a name may be (cut, two names would become one) and "all", which a reference reads as
+// every object of a class; nothing is made.
+TEST(ObjectNames, ANameNoObjectMayHaveIsRefusedWhereverAnObjectWouldGetIt)
+{
+    const std::string a132(132, 'a'), a133(133, 'a');
+    const std::string shown = a132 + "...";
+    const std::string too_long = "The name has 133 characters, more than the 132 a name may have";
+    const std::string all = "In a reference, all stands for every object of a class";
+    struct Row {
+        const char* what;
+        std::string kob, commands;
+        std::vector<std::string> report;  // after the refused command's line
+    };
+    const Row rows[] = {
+        {"created with 133 characters",
+         "",
+         "command object " + a133 + "b create coor_sys\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name:", shown,
+          "The name has 134 characters, more than the 132 a name may have"}},
+        {"renamed to 133 characters",
+         "",
+         "command object x1 rename " + a133 + "\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal new object name:", shown, too_long}},
+        {"copied to 133 characters",
+         "",
+         "copy x1 " + a133 + "\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name for copy:", shown, too_long}},
+        {"copied without a name from one of 132",
+         "",
+         "command object " + a132 + " create coor_sys\ncopy " + a132 + "\n",
+         {"ERROR: Command file t.kmd line 3", "Illegal object name for copy:", "Copy_of_" + a132.substr(8) + "...",
+          "The name has 140 characters, more than the 132 a name may have"}},
+        {"created as all",
+         "",
+         "command object all create coor_sys\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all}},
+        {"renamed to ALL",
+         "",
+         "command object x1 rename ALL\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal new object name: ALL", all}},
+        {"copied to All",
+         "",
+         "copy x1 All\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name for copy: All", all}},
+        {"read from a file",
+         "z1 coor_sys ( )\nall coor_sys ( )\n",
+         "files read all in.kob\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all,
+          "ERROR: The kob-file has not been read!"}},
+        {"read from a file by its name",
+         "all coor_sys ( )\n",
+         "files read object all in.kob\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        if (!row.kob.empty())
+            dir.write("in.kob", row.kob);
+        dir.write("t.kmd", "command object x1 create coor_sys\n" + row.commands + "quit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> got = session_lines(dir.read("t.log"));
+        // From the refused command's line on.
+        const std::string last = row.commands.substr(row.commands.rfind('\n', row.commands.size() - 2) + 1);
+        const auto at = std::find(got.begin(), got.end(), "ZORAL>" + last.substr(0, last.size() - 1));
+        ASSERT_NE(at, got.end());
+        EXPECT_EQ(std::vector<std::string>(at + 1, got.end()), row.report);
     }
 }

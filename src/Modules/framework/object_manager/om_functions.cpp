@@ -355,6 +355,16 @@ void show_comment(std::string_view name)
 
 void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, bool named)
 {
+    if (const std::optional<std::string> refusal = function_name_refusal(name)) {
+        OM_REPORT_MISSING_OR_ILLEGAL("OM_CREATE_FNCI", "function instance name", shown_name(name), *refusal);
+        status = 1;
+        return;
+    }
+    create_fnci(name, text, status, named);
+}
+
+void om::create_fnci(std::string_view name, std::string_view text, int& status, bool named)
+{
     constexpr std::string_view routine = "OM_CREATE_FNCI";
     int existing = 0;
     OMFNCI_FIND(name, existing, status);

@@ -196,17 +196,23 @@ void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char k
     }
 }
 
-void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value)
+void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value,
+                                  std::string_view reason)
 {
     const std::string severity = routine.find("BROWSE") != std::string_view::npos ? "WARNING" : "FATAL";
     const std::string v = trim(value, " \t");
     const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
-    if (const int line = command_file_line(); line > 0) {
+    const int line = command_file_line();
+    if (line <= 0 && reason.empty())
+        return KAV_LSI_MESSAGE(routine, severity, text);
+    if (line > 0)
         KAV_LSI_MESSAGE_PART(routine, severity, command_file_position(line), "start");
-        KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
-    } else {
-        KAV_LSI_MESSAGE(routine, severity, text);
-    }
+    if (line > 0)
+        KAV_LSI_MESSAGE_PART(" ", " ", text, reason.empty() ? "flush" : "append");
+    else
+        KAV_LSI_MESSAGE_PART(routine, severity, text, "start");
+    if (!reason.empty())
+        KAV_LSI_MESSAGE_PART(" ", " ", reason, "flush");
 }
 
 void OM_REPORT_ALLOCATION_FAILURE(std::string_view routine)
