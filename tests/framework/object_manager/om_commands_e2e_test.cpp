@@ -766,3 +766,35 @@ TEST(ObjectNames, ANameNoObjectMayHaveIsRefusedWhereverAnObjectWouldGetIt)
         EXPECT_EQ(std::vector<std::string>(at + 1, got.end()), row.report);
     }
 }
+
+// A function sub-command that takes arguments and has none says so, whether or not the instance
+// exists; a word that is no action names the missing instance. A comment is the text after the
+// action from its first non-blank, its trailing blanks kept.
+TEST(FunctionCommands, MissingArgumentsAreToldFirstAndACommentKeepsItsBlanks)
+{
+    const std::pair<std::string, std::vector<std::string>> refused[] = {
+        {"command function f9 set", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 create", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 set_target", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 setx", {"ERROR: Command file t.kmd line 1", "Function f9 does not exist!"}},
+        {"command function f9 get", {"ERROR: Command file t.kmd line 1", "Function f9 does not exist!"}},
+    };
+    for (const auto& [command, report] : refused) {
+        SCOPED_TRACE(command);
+        ScratchDir dir;
+        dir.write("t.kmd", command + "\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> expected{"ZORAL>" + command};
+        expected.insert(expected.end(), report.begin(), report.end());
+        EXPECT_EQ(session_lines(dir.read("t.log")), expected);
+    }
+
+    ScratchDir dir;
+    dir.write("t.kmd",
+              "command function f1 create general\ncommand function f1 set_comment   a  comment   \n"
+              "command function g1 create general\ncommand function g1 set_c\nfiles write kmd_all o.kmd\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
+    EXPECT_EQ(dir.read("o.kmd"), "#a  comment   \n// \n# \n// \nQUIT\n");
+}
