@@ -546,12 +546,14 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             seen[i] = true;
             ATTRIBUTE_ENTRY& e = tree.entries[i];
+            // Put back, with its comment, when the value is refused below: a comment left without its
+            // value would not be written.
+            ATTRIBUTE_ENTRY before = e;
             if (!pending.empty()) {
                 e.comment = pending;
                 pending.clear();
             }
             bool changed = false;
-            ATTRIBUTE_ENTRY before = e;  // put back when the value is refused below
             switch (e.element_kind) {
             case att::generic:
                 GEN_INPUT(*e.generic, changed, status);
