@@ -507,9 +507,11 @@ TEST(ObjectFiles, WhatTheUserGaveIsWrittenWholeAndReadsBack)
         EXPECT_EQ(r.writes[0], row.written);
         EXPECT_EQ(r.writes[1], r.writes[0]);
         EXPECT_EQ(r.writes[2], r.writes[0]);
-        ASSERT_EQ(r.listings.size(), 3u);
-        EXPECT_EQ(r.listings[1], r.listings[0]);
-        EXPECT_EQ(r.listings[2], r.listings[0]);
+        EXPECT_EQ(r.listings.size(), 3u);  // a row that fails here leaves the others to run
+        if (r.listings.size() == 3u) {
+            EXPECT_EQ(r.listings[1], r.listings[0]);
+            EXPECT_EQ(r.listings[2], r.listings[0]);
+        }
         if (row.out_line) {
             std::size_t said = 0;
             for (const std::string& l : lines(r.out))
