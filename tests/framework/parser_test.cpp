@@ -327,6 +327,18 @@ TEST(ObjectParser, ANameReadingAsTheEndOfItsListIsRefused)
     }
 }
 
+// The names of the list's objects, in order, from its first item; status: that of the search
+// that ended the walk.
+std::vector<std::string> object_names(int& status)
+{
+    PARSER_REWIND();
+    std::vector<std::string> names;
+    std::string name;
+    for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
+        names.push_back(name);
+    return names;
+}
+
 // Only an object's header begins an object: a text, a name or a cell that begins with the word
 // "object" is none, and the object searches neither stop at it nor find it.
 TEST(ObjectParser, OnlyTheHeadersBeginObjects)
@@ -335,13 +347,8 @@ TEST(ObjectParser, OnlyTheHeadersBeginObjects)
         SCOPED_TRACE(as_file ? "file" : "text");
         items_of("a c (v : \"object x\", objectname : 1, w : object, t : table(object \"object y\"))\nb c ()\n",
                  as_file);
-        PARSER_REWIND();
-        std::vector<std::string> names;
-        std::string name;
         int status = 0;
-        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
-            names.push_back(name);
-        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(object_names(status), (std::vector<std::string>{"a", "b"}));
         for (const char* other : {"x", "y", "name", ""}) {
             bool found = true;
             PARSER_FIND_OBJECT(other, found);
@@ -586,13 +593,8 @@ TEST(ItemStorage, TheEndOfTheListIsToldByItsStatus)
     for (const bool as_file : {true, false}) {
         SCOPED_TRACE(as_file ? "file" : "text");
         items_of("a c ()\nend_of_storage c ()\nz c ()\n", as_file);
-        PARSER_REWIND();
-        std::vector<std::string> names;
-        std::string name;
         int status = 0;
-        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
-            names.push_back(name);
-        EXPECT_EQ(names, (std::vector<std::string>{"a", "end_of_storage", "z"}));
+        EXPECT_EQ(object_names(status), (std::vector<std::string>{"a", "end_of_storage", "z"}));
         EXPECT_EQ(status, kEndOfItems);
     }
 }

@@ -318,6 +318,23 @@ std::vector<std::string> errors_of(const std::vector<std::string>& log)
     return out;
 }
 
+// A round trip without an error: the first write is written, the second and third are its bytes,
+// and the objects read back are the objects written, each as complete as it was. A row that fails
+// leaves the rows after it to run.
+void expect_whole_round_trip(const RoundTrip& r, const std::string& written)
+{
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
+    EXPECT_EQ(r.writes[0], written);
+    EXPECT_EQ(r.writes[1], r.writes[0]);
+    EXPECT_EQ(r.writes[2], r.writes[0]);
+    EXPECT_EQ(r.listings.size(), 3u);
+    if (r.listings.size() == 3u) {
+        EXPECT_EQ(r.listings[1], r.listings[0]);
+        EXPECT_EQ(r.listings[2], r.listings[0]);
+    }
+}
+
 }  // namespace
 
 // What "files write all" writes, the program reads back as it was: each value the same kind (a
@@ -428,16 +445,7 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir;
-        const RoundTrip r = round_trip(dir, row.kob, row.commands);
-        EXPECT_EQ(r.exit_status, 0);
-        EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
-        EXPECT_EQ(r.writes[0], row.written);
-        EXPECT_EQ(r.writes[1], r.writes[0]);
-        EXPECT_EQ(r.writes[2], r.writes[0]);
-        // The objects read back are the objects written, each as complete as it was.
-        ASSERT_EQ(r.listings.size(), 3u);
-        EXPECT_EQ(r.listings[1], r.listings[0]);
-        EXPECT_EQ(r.listings[2], r.listings[0]);
+        expect_whole_round_trip(round_trip(dir, row.kob, row.commands), row.written);
     }
 }
 
@@ -502,16 +510,7 @@ TEST(ObjectFiles, WhatTheUserGaveIsWrittenWholeAndReadsBack)
         SCOPED_TRACE(row.what);
         ScratchDir dir;
         const RoundTrip r = round_trip(dir, row.kob, row.commands);
-        EXPECT_EQ(r.exit_status, 0);
-        EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
-        EXPECT_EQ(r.writes[0], row.written);
-        EXPECT_EQ(r.writes[1], r.writes[0]);
-        EXPECT_EQ(r.writes[2], r.writes[0]);
-        EXPECT_EQ(r.listings.size(), 3u);  // a row that fails here leaves the others to run
-        if (r.listings.size() == 3u) {
-            EXPECT_EQ(r.listings[1], r.listings[0]);
-            EXPECT_EQ(r.listings[2], r.listings[0]);
-        }
+        expect_whole_round_trip(r, row.written);
         if (row.out_line) {
             std::size_t said = 0;
             for (const std::string& l : lines(r.out))
