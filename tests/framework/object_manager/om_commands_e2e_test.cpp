@@ -498,6 +498,9 @@ TEST(ObjectFiles, WhatTheUserGaveIsWrittenWholeAndReadsBack)
          cut + "  file_name        : \"/* nor this */\",\n  comment          : \"// not a comment\"\n)\n \n" +
              "fs2  spherical_cut  \n(\n  file_name        : \"/* nor this */\",\n  comment          : \"// not a "
              "comment\"\n)\n \n"},
+        {"a long unit word of an attribute the class does not define",
+         "fs spherical_cut ( future : 2 per_unit_of_a_length_that_no_forty_characters_hold )\n", "",
+         cut + "  future           : 2 per_unit_of_a_length_that_no_forty_characters_hold\n)\n \n"},
         {"the largest reals in an attribute and in table cells",
          "fs spherical_cut ( near_dist : 1.7976931348e308 mm )\n"
          "pt pattern_template ( template : table ( 1.0 1.79769313486E+308\n 2.0 -1.7976931348623157e308 ) )\n",

@@ -410,10 +410,11 @@ void KEPT_GEN_OUTPUT(KeptReader& r, const std::string& kind)
         const std::string name = trim_right(r.take_output());
         append((name.empty() ? std::string(" ") : name_text(name)) + ")", r.dest);
     }
-    // The unit of a number, with the comments before it, then the value's end.
+    // The unit of a number, with the comments before it, then the value's end. The unit is written
+    // whole: the reader took it as a word of at most 132 characters, and a cut one is another unit.
     const std::string next = trim_right(r.take_output());
     if (next != "generic_end" && !next.empty()) {
-        append(" " + name_text(next.substr(0, 40), true), r.dest);
+        append(" " + name_text(next, true), r.dest);
         r.take();
     }
 }
