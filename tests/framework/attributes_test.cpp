@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/getters.h"
@@ -64,6 +66,54 @@ TEST(ObjectWriter, TableCellFormats)
     EXPECT_EQ(table_integer_text(42), "   42");
     EXPECT_EQ(table_integer_text(-9999), "-9999");
     EXPECT_EQ(table_integer_text(123456), "123456");
+}
+
+// The largest reals are written so that the program reads them back: rounded to 10 digits they would
+// pass the largest double, so their digits are cut toward zero; and every real, down to the smallest
+// subnormal, in an attribute and in a table cell, reads back as a number within its 10 (11) digits.
+TEST(ObjectWriter, EveryRealIsWrittenSoThatItReadsBack)
+{
+    constexpr double max = std::numeric_limits<double>::max();
+    const RealCase extremes[] = {
+        {max, "0.1797693134E+309"},
+        {-max, "-0.1797693134E+309"},
+        {1.7976931348e308, "0.1797693134E+309"},
+        {1.797693134e308, "0.1797693134E+309"},
+        {std::numeric_limits<double>::min(), "0.2225073859E-307"},
+        {std::numeric_limits<double>::denorm_min(), "0.4940656458E-323"},
+    };
+    for (const RealCase& c : extremes) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(real_text(c.value), c.text);
+    }
+    EXPECT_EQ(table_real_text(max), " 1.7976931348E+308");
+    EXPECT_EQ(table_real_text(-max), "-1.7976931348E+308");
+    EXPECT_EQ(table_real_text(std::numeric_limits<double>::denorm_min()), " 4.9406564584E-324");
+
+    // Over every decimal exponent, mantissas at both ends and between, both signs.
+    auto reads_back = [](const std::string& text, double value, double digits) {
+        double read = 0.0;
+        int status = -1;
+        STR_TO_REAL_TEXT(text, read, status);
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_TRUE(std::isfinite(read)) << text;
+        // A subnormal keeps fewer digits than it is written with.
+        const double tolerance =
+            std::max(std::fabs(value) * std::pow(10.0, -digits), 2.0 * std::numeric_limits<double>::denorm_min());
+        EXPECT_LE(std::fabs(read - value), tolerance) << text << " for " << value;
+    };
+    for (int e = -324; e <= 308; ++e)
+        for (const double m :
+             {1.0, 1.5, 2.2250738585072014, 4.9406564584124654, 7.777777777777, 9.99999999995, 1.7976931348623157}) {
+            const double value = m * std::pow(10.0, e);
+            if (!std::isfinite(value) || value == 0.0)
+                continue;
+            for (const double v : {value, -value}) {
+                std::string text = real_text(v);
+                reads_back(text, v, 9.0);
+                reads_back(table_real_text(v), v, 10.0);
+            }
+        }
 }
 
 TEST(ObjectWriter, TextQuoting)
@@ -258,7 +308,7 @@ TEST_F(FixtureTree, ScreenFormShowsOneLinePerAttribute)
     ATTRIBUTE_TREE tree;
     ASSERT_EQ(read_object("t1 test_obj (r : 2, len : 3 mm, extra : 1)", "test_obj", tree), 0);
     const std::string shown = test::reports_of([&] { OBJECT_OUTPUT("t1", "test_obj", tree, kToScreen); });
-    EXPECT_EQ(shown, " t1  test_obj\n (\n   r                : 2.0\n ,\n   len              : 3.0 mm\n \n )\n");
+    EXPECT_EQ(shown, " t1  test_obj\n (\n   r                :   2.0\n ,\n   len              :   3.0 mm\n \n )\n");
 }
 
 TEST_F(FixtureTree, InputErrors)
@@ -330,6 +380,25 @@ std::string field(const std::string& name, const std::string& rest = "")
     std::string line = name;
     line.resize(32, ' ');
     return rest.empty() ? name + "\n" : line + rest + "\n";
+}
+
+// The screen form follows the file form line by line, a table's row to a line, with a real two
+// blanks and a text four blanks after the name column.
+TEST(ObjectWriter, ScreenFormShowsTheLinesOfTheFileForm)
+{
+    ATTRIBUTE_TREE tree = tree_of("class c root\n4\n" + field("r", "_ generic") + field("real") +
+                                  field("s", "_ generic") + field("string") + field("u", "_ generic") + field("unit") +
+                                  field("length", "_ mm") + field("t", "_ table") + "2\n*\nreal\nreal\n");
+    int flag = -1, status = -1;
+    PARSER("", std::string("o c (r : 2, s : \"a b\", u : 3 mm, t : table(1 2%&% 3 4))"), "string", flag);
+    ASSERT_EQ(flag, 0);
+    OBJECT_INPUT("o", tree, status);
+    ASSERT_EQ(status, 0);
+    const std::string shown = test::reports_of([&] { OBJECT_OUTPUT("o", "c", tree, kToScreen); });
+    EXPECT_EQ(shown,
+              " o  c\n (\n   r                :   2.0\n ,\n   s                :     \"a b\"\n ,\n"
+              "   u                :   3.0 mm\n ,\n   t                : table\n     (\n"
+              "       1.00000E+00    2.00000E+00\n       3.00000E+00    4.00000E+00\n     )\n \n )\n");
 }
 
 const std::string kCodecIdl = "class c root\n5\n" + field("i", "_ generic") + field("integer", "_ 4") +

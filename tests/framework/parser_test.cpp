@@ -327,6 +327,18 @@ TEST(ObjectParser, ANameReadingAsTheEndOfItsListIsRefused)
     }
 }
 
+// The names of the list's objects, in order, from its first item; status: that of the search
+// that ended the walk.
+std::vector<std::string> object_names(int& status)
+{
+    PARSER_REWIND();
+    std::vector<std::string> names;
+    std::string name;
+    for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
+        names.push_back(name);
+    return names;
+}
+
 // Only an object's header begins an object: a text, a name or a cell that begins with the word
 // "object" is none, and the object searches neither stop at it nor find it.
 TEST(ObjectParser, OnlyTheHeadersBeginObjects)
@@ -335,14 +347,8 @@ TEST(ObjectParser, OnlyTheHeadersBeginObjects)
         SCOPED_TRACE(as_file ? "file" : "text");
         items_of("a c (v : \"object x\", objectname : 1, w : object, t : table(object \"object y\"))\nb c ()\n",
                  as_file);
-        PARSER_REWIND();
-        std::vector<std::string> names;
-        std::string name;
         int status = 0;
-        for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0 && name != kEndOfStorage;
-             PARSER_NEXT_OBJECT_NAME(name, status))
-            names.push_back(name);
-        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(object_names(status), (std::vector<std::string>{"a", "b"}));
         for (const char* other : {"x", "y", "name", ""}) {
             bool found = true;
             PARSER_FIND_OBJECT(other, found);
@@ -491,6 +497,24 @@ TEST(TokenForm, AUnitOrANameReadsBackAsItWasWritten)
 
 // A word of a file that holds "%&%", the mark of a comment's line end, is no text: it could not be
 // told from one. In double quotes it is read, to be refused where it is used.
+// A comment's own characters are held apart from the line-break marks its text carries: held, they
+// hold no "%&" that could make a mark with a mark or a character beside them, and written they are
+// the characters read.
+TEST(TokenForm, ACommentsOwnCharactersComeBackAsTheyWereWritten)
+{
+    for (const std::string text :
+         {"// a %&% b", "// 5%&", "/* %&%&% */", "// %", "// &%", "// a \x1a& b", "// \x1a\x1a", "// plain"}) {
+        SCOPED_TRACE(text);
+        const std::string held = comment_text_held(text);
+        EXPECT_EQ(held.find("%&"), std::string::npos) << held;
+        EXPECT_EQ(comment_text_written(held), text);
+        // Between marks, as a comment over lines is held, each line still comes back whole.
+        const std::string lines = "%&%" + held + "%&%" + held + "%&%";
+        EXPECT_EQ(lines.find("%&%", 3), 3 + held.size());
+        EXPECT_EQ(comment_text_written(lines), "%&%" + text + "%&%" + text + "%&%");
+    }
+}
+
 TEST(ObjectParser, AWordHoldingTheLineBreakMarkIsRefused)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -560,6 +584,72 @@ TEST(ItemStorage, CursorOperations)
     PARSER_NEXT_WORD(word, status);
     EXPECT_EQ(word, std::string(kEndOfStorage));
     EXPECT_EQ(status, 1);
+}
+
+// The end of the item list is told by the object search's status, not by a text: an object may be
+// named as the text the search gives there, and the objects after it are still found.
+TEST(ItemStorage, TheEndOfTheListIsToldByItsStatus)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        items_of("a c ()\nend_of_storage c ()\nz c ()\n", as_file);
+        int status = 0;
+        EXPECT_EQ(object_names(status), (std::vector<std::string>{"a", "end_of_storage", "z"}));
+        EXPECT_EQ(status, kEndOfItems);
+    }
+}
+
+// A text in double quotes is a value whatever it begins with: the readers that pass over comments
+// take it as the word it is, and pass over the comments the parser stored.
+TEST(ItemStorage, AQuotedTextThatBeginsLikeACommentIsAWord)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        items_of("o c (v : \"// x\", w : \"/* y */\", // a comment\n z : \"%&\")\n", as_file);
+        bool found = false;
+        PARSER_FIND_OBJECT("o", found);
+        ASSERT_TRUE(found);
+        std::vector<std::string> words;
+        std::string word;
+        int status = 0;
+        for (PARSER_NEXT_WORD(word, status); status == 0; PARSER_NEXT_WORD(word, status))
+            words.push_back(word);
+        EXPECT_EQ(words,
+                  (std::vector<std::string>{"c", "v", "string", "// x", "generic_end", "w", "string", "/* y */",
+                                            "generic_end", "z", "string", "%&", "generic_end", "end_of_object"}));
+    }
+}
+
+// The comments after the last object of a list are its closing comment; after any other object
+// there is none, nor after the last when no comment follows it.
+TEST(ItemStorage, TheCommentAfterTheLastObjectIsItsClosingComment)
+{
+    for (const bool as_file : {true, false}) {
+        SCOPED_TRACE(as_file ? "file" : "text");
+        const Items items = items_of("a c (x : 1) // after a\nb c (y : 2) // after b\n/* and the end */\n", as_file);
+        bool found = false;
+        PARSER_FIND_OBJECT("a", found);
+        std::string word;
+        int status = 0;
+        do
+            PARSER_NEXT_WORD(word, status);
+        while (status == 0 && word != "end_of_object");
+        EXPECT_EQ(parser_closing_comment(), std::nullopt);
+        do
+            PARSER_NEXT_WORD(word, status);
+        while (status == 0 && word != "end_of_object");
+        ASSERT_GE(items.size(), 1u);
+        EXPECT_EQ(parser_closing_comment(), items.back());
+        EXPECT_EQ(items.back().find("// after b"), 0u) << items.back();
+    }
+    items_of("a c (x : 1)\n", true);
+    PARSER_REWIND();
+    std::string word;
+    int status = 0;
+    do
+        PARSER_NEXT_WORD(word, status);
+    while (status == 0 && word != "end_of_object");
+    EXPECT_EQ(parser_closing_comment(), std::nullopt);
 }
 
 // The object searches on a list just parsed, before any other read, step back to the header they

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/strings/vstr.h"
@@ -266,6 +267,7 @@ struct RoundTrip {
     std::vector<std::string> log;
     std::vector<std::string> writes;
     std::vector<std::vector<std::string>> listings;
+    std::string out;  // the out file: what the objects' classes said of the values they took
 };
 
 // The rows of each object listing in the log, without the saved mark (a copy is unsaved, an object
@@ -303,6 +305,7 @@ RoundTrip round_trip(const ScratchDir& dir, const std::string& kob, const std::s
     for (const char* w : {"w1.kob", "w2.kob", "w3.kob"})
         out.writes.push_back(dir.read(w));
     out.listings = listings_of(out.log);
+    out.out = dir.read("t.out");
     return out;
 }
 
@@ -313,6 +316,23 @@ std::vector<std::string> errors_of(const std::vector<std::string>& log)
         if (l.rfind("ERROR", 0) == 0)
             out.push_back(l);
     return out;
+}
+
+// A round trip without an error: the first write is written, the second and third are its bytes,
+// and the objects read back are the objects written, each as complete as it was. A row that fails
+// leaves the rows after it to run.
+void expect_whole_round_trip(const RoundTrip& r, const std::string& written)
+{
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
+    EXPECT_EQ(r.writes[0], written);
+    EXPECT_EQ(r.writes[1], r.writes[0]);
+    EXPECT_EQ(r.writes[2], r.writes[0]);
+    EXPECT_EQ(r.listings.size(), 3u);
+    if (r.listings.size() == 3u) {
+        EXPECT_EQ(r.listings[1], r.listings[0]);
+        EXPECT_EQ(r.listings[2], r.listings[0]);
+    }
 }
 
 }  // namespace
@@ -368,7 +388,7 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
              "second  spherical_cut  \n(\n  future           : table\n    (\n    \"/*c*/\"  \"12\"\n    )\n)\n \n"},
         {"the characters of a line-break mark in comments",
          "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
-         "pattern  spherical_cut  // 5%& \n(\n  file_name        : b,\n  comment          : a/* x %& % y\n  z %& */ "
+         "pattern  spherical_cut  // 5%&\n(\n  file_name        : b,\n  comment          : a/* x %&% y\n  z %& */ "
          "\n)\n \n"},
         {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
         {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",
@@ -425,16 +445,81 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir;
+        expect_whole_round_trip(round_trip(dir, row.kob, row.commands), row.written);
+    }
+}
+
+// Nothing the user gave is lost on the way through an object file: an object whose name is the item
+// list's own word for its end, an attribute given with its class's default (with the comment before
+// it, and its class told of it again at each reading), the comment after the last object, a comment's
+// own "%&%", a text in double quotes that begins like a comment, and the largest reals, in an
+// attribute and in a table's cells. Each is read, written, read back and written again, in a file and
+// through a copy in memory, and every write is the first one's bytes.
+TEST(ObjectFiles, WhatTheUserGaveIsWrittenWholeAndReadsBack)
+{
+    struct Row {
+        const char* what;
+        std::string kob, commands, written;
+        const char* out_line = nullptr;  // said by the class each time it takes the object's values
+        std::size_t out_count = 0;
+    };
+    const std::string cut = "fs  spherical_cut  \n(\n";
+    const Row rows[] = {
+        {"objects named as the item list's end and an object's end, between two others",
+         "a1 coor_sys ( )\nend_of_storage coor_sys ( )\nEnd_Of_Object coor_sys ( )\nz9 coor_sys ( )\n", "",
+         "a1  coor_sys  \n(\n)\n \nend_of_storage  coor_sys  \n(\n)\n \nEnd_Of_Object  coor_sys  \n(\n)\n \n"
+         "z9  coor_sys  \n(\n)\n \n"},
+        {"an attribute given with its class default, a comment before it",
+         "p corrugated_horn_mode_matching_plot ( /* keep me */ plot_status : on )\n", "copy p p2\n",
+         "p  corrugated_horn_mode_matching_plot  /* keep me */ (\n  plot_status      : on\n)\n \n"
+         "p2  corrugated_horn_mode_matching_plot  /* keep me */ (\n  plot_status      : on\n)\n \n",
+         "Plot status is : on", 6},  // p and its copy, each read three times
+        {"attributes of other classes given with their defaults",
+         "cc currents_colour_plot ( resolution : 1, scale_min : 0 )\ngb gaussian_beam_tube ( phase_front_cuts : 0 )\n"
+         "fs spherical_cut ( near_far : far, comment : \" \" )\n"
+         "sw smooth_walled_section ( conductivity : 5.8e7 S/m, dielectric_constant : 1 )\n",
+         "",
+         "cc  currents_colour_plot  \n(\n  resolution       : 1.0,\n  scale_min        : 0.0\n)\n \n"
+         "gb  gaussian_beam_tube  \n(\n  phase_front_cuts : 0\n)\n \n" +
+             cut + "  comment          : \" \",\n  near_far         : far\n)\n \n" +
+             "sw  smooth_walled_section  \n(\n  conductivity     : 58000000.0 S/m,\n  dielectric_constant : 1.0\n)\n "
+             "\n"},
+        {"the comment after the last object, through a rename",
+         "fs spherical_cut ( comment : x ) // after it\n// trailing comment\n", "command object fs rename gs\n",
+         "gs  spherical_cut  \n(\n  comment          : x\n)\n \n// after it\n// trailing comment\n"},
+        {"a line-break mark's characters in comments, through a copy",
+         "fs spherical_cut ( comment : x // a %&% b\n, file_name : y /* 50%& of %&%\n it */ )\n", "copy fs fs2\n",
+         "fs  spherical_cut  // a %&% b\n(\n  file_name        : y,\n  comment          : x/* 50%& of %&%\n it */ "
+         "\n)\n \n"
+         "fs2  spherical_cut  // a %&% b\n(\n  file_name        : y,\n  comment          : x/* 50%& of %&%\n it */ "
+         "\n)\n \n"},
+        {"texts in double quotes that begin like comments, through a copy",
+         "fs spherical_cut ( comment : \"// not a comment\", file_name : \"/* nor this */\" )\n", "copy fs fs2\n",
+         cut + "  file_name        : \"/* nor this */\",\n  comment          : \"// not a comment\"\n)\n \n" +
+             "fs2  spherical_cut  \n(\n  file_name        : \"/* nor this */\",\n  comment          : \"// not a "
+             "comment\"\n)\n \n"},
+        {"a long unit word of an attribute the class does not define",
+         "fs spherical_cut ( future : 2 per_unit_of_a_length_that_no_forty_characters_hold )\n", "",
+         cut + "  future           : 2 per_unit_of_a_length_that_no_forty_characters_hold\n)\n \n"},
+        {"the largest reals in an attribute and in table cells",
+         "fs spherical_cut ( near_dist : 1.7976931348e308 mm )\n"
+         "pt pattern_template ( template : table ( 1.0 1.79769313486E+308\n 2.0 -1.7976931348623157e308 ) )\n",
+         "",
+         cut + "  near_dist        : 0.1797693134E+309 mm\n)\n \n" +
+             "pt  pattern_template  \n(\n  template         : table\n    (\n"
+             "      1.00000E+00   1.7976931348E+308  \n      2.00000E+00  -1.7976931348E+308  \n    )\n)\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
         const RoundTrip r = round_trip(dir, row.kob, row.commands);
-        EXPECT_EQ(r.exit_status, 0);
-        EXPECT_EQ(errors_of(r.log), std::vector<std::string>{});
-        EXPECT_EQ(r.writes[0], row.written);
-        EXPECT_EQ(r.writes[1], r.writes[0]);
-        EXPECT_EQ(r.writes[2], r.writes[0]);
-        // The objects read back are the objects written, each as complete as it was.
-        ASSERT_EQ(r.listings.size(), 3u);
-        EXPECT_EQ(r.listings[1], r.listings[0]);
-        EXPECT_EQ(r.listings[2], r.listings[0]);
+        expect_whole_round_trip(r, row.written);
+        if (row.out_line) {
+            std::size_t said = 0;
+            for (const std::string& l : lines(r.out))
+                said += zoral::trim(l, " ") == row.out_line;
+            EXPECT_EQ(said, row.out_count) << r.out;
+        }
     }
 }
 
@@ -612,4 +697,108 @@ TEST(ObjectFiles, AWordOfTheSyntaxIsNoObjectName)
                   (std::vector<std::string>{"ZORAL>command object " + name + " create coor_sys",
                                             "ERROR: Command file t.kmd line 1", "Illegal object name: " + name}));
     }
+}
+
+// A name no object may have is refused wherever an object would get it, in the same words: one
+// longer than a name may be (cut, two names would become one) and "all", which a reference reads as
+// every object of a class; nothing is made.
+TEST(ObjectNames, ANameNoObjectMayHaveIsRefusedWhereverAnObjectWouldGetIt)
+{
+    const std::string a132(132, 'a'), a133(133, 'a');
+    const std::string shown = a132 + "...";
+    const std::string too_long = "The name has 133 characters, more than the 132 a name may have";
+    const std::string all = "In a reference, all stands for every object of a class";
+    struct Row {
+        const char* what;
+        std::string kob, commands;
+        std::vector<std::string> report;  // after the refused command's line
+    };
+    const Row rows[] = {
+        {"created with 133 characters",
+         "",
+         "command object " + a133 + "b create coor_sys\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name:", shown,
+          "The name has 134 characters, more than the 132 a name may have"}},
+        {"renamed to 133 characters",
+         "",
+         "command object x1 rename " + a133 + "\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal new object name:", shown, too_long}},
+        {"copied to 133 characters",
+         "",
+         "copy x1 " + a133 + "\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name for copy:", shown, too_long}},
+        {"copied without a name from one of 132",
+         "",
+         "command object " + a132 + " create coor_sys\ncopy " + a132 + "\n",
+         {"ERROR: Command file t.kmd line 3", "Illegal object name for copy:", "Copy_of_" + a132.substr(8) + "...",
+          "The name has 140 characters, more than the 132 a name may have"}},
+        {"created as all",
+         "",
+         "command object all create coor_sys\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all}},
+        {"renamed to ALL",
+         "",
+         "command object x1 rename ALL\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal new object name: ALL", all}},
+        {"copied to All",
+         "",
+         "copy x1 All\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name for copy: All", all}},
+        {"read from a file",
+         "z1 coor_sys ( )\nall coor_sys ( )\n",
+         "files read all in.kob\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all,
+          "ERROR: The kob-file has not been read!"}},
+        {"read from a file by its name",
+         "all coor_sys ( )\n",
+         "files read object all in.kob\n",
+         {"ERROR: Command file t.kmd line 2", "Illegal object name: all", all}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        if (!row.kob.empty())
+            dir.write("in.kob", row.kob);
+        dir.write("t.kmd", "command object x1 create coor_sys\n" + row.commands + "quit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> got = session_lines(dir.read("t.log"));
+        // From the refused command's line on.
+        const std::string last = row.commands.substr(row.commands.rfind('\n', row.commands.size() - 2) + 1);
+        const auto at = std::find(got.begin(), got.end(), "ZORAL>" + last.substr(0, last.size() - 1));
+        ASSERT_NE(at, got.end());
+        EXPECT_EQ(std::vector<std::string>(at + 1, got.end()), row.report);
+    }
+}
+
+// A function sub-command that takes arguments and has none says so, whether or not the instance
+// exists; a word that is no action names the missing instance. A comment is the text after the
+// action from its first non-blank, its trailing blanks kept.
+TEST(FunctionCommands, MissingArgumentsAreToldFirstAndACommentKeepsItsBlanks)
+{
+    const std::pair<std::string, std::vector<std::string>> refused[] = {
+        {"command function f9 set", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 create", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 set_target", {"ERROR: Missing arguments or class function name"}},
+        {"command function f9 setx", {"ERROR: Command file t.kmd line 1", "Function f9 does not exist!"}},
+        {"command function f9 get", {"ERROR: Command file t.kmd line 1", "Function f9 does not exist!"}},
+    };
+    for (const auto& [command, report] : refused) {
+        SCOPED_TRACE(command);
+        ScratchDir dir;
+        dir.write("t.kmd", command + "\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> expected{"ZORAL>" + command};
+        expected.insert(expected.end(), report.begin(), report.end());
+        EXPECT_EQ(session_lines(dir.read("t.log")), expected);
+    }
+
+    ScratchDir dir;
+    dir.write("t.kmd",
+              "command function f1 create general\ncommand function f1 set_comment   a  comment   \n"
+              "command function g1 create general\ncommand function g1 set_c\nfiles write kmd_all o.kmd\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
+    EXPECT_EQ(dir.read("o.kmd"), "#a  comment   \n// \n# \n// \nQUIT\n");
 }

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> written;
     for (int guard = 0; guard < 64; ++guard) {
         zoral::PARSER_NEXT_OBJECT_NAME(name, status);
-        if (status != 0 || name == "end_of_storage")
+        if (status != 0)  // the end of the list, told by the status: "end_of_storage" may be a name
             break;
         std::string class_name;
         zoral::PARSER_NEXT_WORD(class_name, status);

@@ -5,6 +5,11 @@
 // the objects read back must be the objects read, each attribute given as it was and each value
 // held as it was (a member that had no value has none again).
 //
+// The classes are those the program ships (its zoral.idl, so that the real classes' attributes,
+// defaults, items, units and tables are met) and a small table of the target's own below them,
+// which holds the reference kinds the shipped classes leave out. Every object is kept by the
+// foreign-object module, as an object of a class without a module of its own is.
+//
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
 // refused", "reads back changed", "does not settle"), so that a corpus can be counted: run the
@@ -26,14 +31,16 @@
 #include "framework/attributes/attribute_tree.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
+#include "framework/parser/item_storage.h"
 
 namespace {
 
 std::string temp_path(const char* name) { return "/tmp/zoral_om_fuzz_" + std::to_string(::getpid()) + "_" + name; }
 
 // References of every kind: single, sequence, "all", a derived class and a self-typed one; and a
-// class with an attribute of every other kind (struct, sequences, table, item, text, units).
-const char* kClasses =
+// class with an attribute of every other kind (struct, sequences, table, item, text, units). Loaded
+// after the shipped classes.
+const char* kOwnClasses =
     "class base root\n2\n"
     "next                            _ generic\nreference                       _ base blank\n"
     "size                            _ generic\nunit                            _ 1.0\nlength                          "
@@ -78,14 +85,42 @@ bool read_all(const std::string& path)
     return !reports.error_seen;
 }
 
-void held(const zoral::GENERIC_VALUE& g, std::string& out) { out += g.has_value ? 'v' : '-'; }
+// A comment as the object holds it, where it holds one: its text, without the line ends and blanks
+// around it (the writer may put a comment read at a line's end on a line of its own).
+void comment(const std::string& text, std::string& out)
+{
+    if (!zoral::comment_counts(text))
+        return;
+    std::string t = text;
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (const std::string edge : {"%&%", " "}) {
+            if (t.starts_with(edge))
+                t.erase(0, edge.size()), trimmed = true;
+            if (t.ends_with(edge))
+                t.erase(t.size() - edge.size()), trimmed = true;
+        }
+    }
+    out += "[" + t + "]";
+}
+
+void held(const zoral::GENERIC_VALUE& g, std::string& out)
+{
+    comment(g.comment, out);
+    out += g.has_value ? 'v' : '-';
+}
 
 void held(const zoral::STRUCT_VALUE& s, std::string& out)
 {
+    comment(s.comment, out);
+    comment(s.open_comment, out);
     out += '(';
-    for (const zoral::ATTRIBUTE_ENTRY& m : s.members)
+    for (const zoral::ATTRIBUTE_ENTRY& m : s.members) {
+        comment(m.comment, out);
         if (m.generic)
             held(*m.generic, out);
+    }
+    comment(s.last_comment, out);
     out += ')';
 }
 
@@ -104,21 +139,48 @@ std::string held_values()
         zoral::OM_GET_CLASS(number, class_name, status);
         std::string out = name + " " + class_name + ":";
         const zoral::ATTRIBUTE_TREE* tree = zoral::foreign_tree(number);
+        if (tree)
+            comment(tree->comment, out);
         for (int i = 0; tree && i < tree->count(); ++i) {
             const zoral::ATTRIBUTE_ENTRY& e = tree->entries[static_cast<std::size_t>(i)];
             out +=
                 " " + tree->names[static_cast<std::size_t>(i)] + (tree->given[static_cast<std::size_t>(i)] ? "=" : "~");
+            comment(e.comment, out);
             if (e.generic)
                 held(*e.generic, out);
             if (e.structure)
                 held(*e.structure, out);
+            if (e.sequence) {
+                comment(e.sequence->comment, out);
+                comment(e.sequence->open_comment, out);
+            }
             if (e.sequence && e.element_kind == zoral::att::sequence) {
                 for (const zoral::GENERIC_VALUE& g : e.sequence->generics)
                     held(g, out);
                 for (const zoral::STRUCT_VALUE& element : e.sequence->structs)
                     held(element, out);
             }
+            if (e.sequence)
+                comment(e.sequence->last_comment, out);
         }
+        // What the class does not define, kept as read, and the comment after the file's last object.
+        // (A kept value written in double quotes that it was read without is the same value, and a
+        // table's last row ends with the table whether or not a line end came before its ")".)
+        const std::vector<std::string> no_items;
+        const std::vector<std::string>& kept = tree ? tree->kept_items : no_items;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const std::string& item = kept[k];
+            if (item == zoral::kQuoteMarker)
+                continue;
+            if (item == zoral::kTableNewLine && k + 1 < kept.size() && kept[k + 1] == "table_end")
+                continue;
+            if (zoral::item_is_comment(item))
+                comment(item, out);
+            else
+                out += " " + item;
+        }
+        if (tree)
+            comment(tree->closing_comment, out);
         objects.push_back(out + "\n");
     }
     std::sort(objects.begin(), objects.end());
@@ -139,8 +201,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!std::getenv("ZORAL_FUZZ_SHOW"))
         std::freopen("/dev/null", "w", stdout);  // reports are not what is looked at here
+    const std::string shipped = file_text(ZORAL_SHIPPED_IDL);
+    if (shipped.find("class ") == std::string::npos) {
+        std::fprintf(stderr, "The shipped class definitions %s are not there.\n", ZORAL_SHIPPED_IDL);
+        std::abort();
+    }
     const std::string path = temp_path("classes.idl");
-    std::ofstream(path) << kClasses;
+    std::ofstream(path) << shipped << (shipped.ends_with("\n") ? "" : "\n") << kOwnClasses;
     int status = 0;
     zoral::IDL_LOAD(path, status);
     if (status != 0) {  // every object would be foreign: the run would prove nothing

@@ -1,7 +1,7 @@
 // str_numbers.cpp — integer-to-text and free-format text-to-real conversion.
 #include "base/strings/vstr.h"
 
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -91,9 +91,11 @@ bool convert_item(std::string item, double& value)
     }
     if (i != n)
         return false;
-    errno = 0;
+    // Too large a number overflows to infinity and is none; one below the smallest normal double
+    // is taken as the nearest subnormal or 0 (ERANGE says only that digits were lost), as the
+    // writers of numbers write them.
     value = std::strtod(item.c_str(), nullptr);
-    return errno != ERANGE || value == 0.0 ? true : false;
+    return std::isfinite(value);
 }
 
 }  // namespace

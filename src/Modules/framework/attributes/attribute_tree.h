@@ -82,6 +82,9 @@ struct ATTRIBUTE_TREE {
     std::vector<bool> read, defined, given;
     std::vector<ATTRIBUTE_ENTRY> entries;
     std::vector<std::string> kept_items;  // trailing comments and attributes the class does not know
+    // The comment after the object's ")" that ended the file it was read from, nothing but comments
+    // after it: written after the object in a file again, and kept by later inputs that bring none.
+    std::string closing_comment = " ";
     int count() const { return static_cast<int>(names.size()); }
     int find(std::string_view name) const;  // 0-based index, -1 when absent
 };

@@ -530,6 +530,10 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             // An object's comment after its last attribute is kept and written back before its ")".
             if (tree.kind == att::tree_class && comment_counts(pending))
                 tree.kept_items.push_back(pending);
+            // So is the comment after the last object of a file, behind the object's ")".
+            if (tree.kind == att::tree_class)
+                if (std::optional<std::string> closing = parser_closing_comment(); closing && comment_counts(*closing))
+                    tree.closing_comment = std::move(*closing);
             return;
         }
         const int i = tree.find(name);
@@ -542,12 +546,14 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             seen[i] = true;
             ATTRIBUTE_ENTRY& e = tree.entries[i];
+            // Put back, with its comment, when the value is refused below: a comment left without its
+            // value would not be written.
+            ATTRIBUTE_ENTRY before = e;
             if (!pending.empty()) {
                 e.comment = pending;
                 pending.clear();
             }
             bool changed = false;
-            ATTRIBUTE_ENTRY before = e;  // put back when the value is refused below
             switch (e.element_kind) {
             case att::generic:
                 GEN_INPUT(*e.generic, changed, status);
@@ -588,10 +594,11 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                     return;
                 }
             }
+            // Given is what the text gave, its class default too: written back, the attribute and the
+            // comment before it come back with it, and the class module sees it given again.
             tree.read[i] = true;
             tree.defined[i] = true;
-            if (changed)
-                tree.given[i] = true;
+            tree.given[i] = true;
             continue;
         }
         // An attribute the class does not know: kept with its items, to the end of its value.

@@ -36,6 +36,14 @@ std::string& text_buffer()
     return b;
 }
 
+// While the screen form is written: no line is wrapped, and values stand a little apart from their
+// name column (two blanks before a real, four before a text).
+bool& screen_form()
+{
+    static bool on = false;
+    return on;
+}
+
 std::optional<std::string>& output_prefix()
 {
     static std::optional<std::string> p;
@@ -95,6 +103,23 @@ std::string without_prefix(const std::string& name)
     return name;
 }
 
+// The lines of a file an output line makes: the pieces between its line-break marks (a mark counts
+// only where all three of its characters lie in the line), each with a comment's own characters
+// as they were written; empty ones make no line.
+template <class Line>
+void file_lines(std::string_view l, const Line& line)
+{
+    for (size_t start = 0; start <= l.size();) {
+        const size_t mark = l.find("%&%", start);
+        const size_t end = mark == std::string::npos ? l.size() : mark;
+        if (end > start)
+            line(comment_text_written(l.substr(start, end - start)));
+        if (mark == std::string::npos)
+            break;
+        start = mark + 3;
+    }
+}
+
 void append(std::string_view piece, int dest, bool no_wrap = false) { OUTPUT_LINE_APPEND(piece, dest, no_wrap); }
 void flush(int dest) { OUTPUT_LINE_FLUSH(dest); }
 
@@ -142,10 +167,10 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
         append(std::to_string(g.int_field), dest);
         break;
     case att::real:
-        append(number_text(g.real), dest);
+        append((screen_form() ? "  " : "") + number_text(g.real), dest);
         break;
     case att::text:
-        append(value_text(g.text), dest);
+        append((screen_form() ? "    " : "") + value_text(g.text), dest);
         break;
     case att::reference: {
         const std::string name = trim_right(without_prefix(trim_right(g.text)));
@@ -155,7 +180,7 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
     case att::real_unit: {
         std::string unit = trim_right(g.text);
         unit.erase(0, std::min(unit.size(), unit.find_first_not_of(' ')));
-        append(number_text(g.real) + " " + name_text(unit, true), dest);
+        append((screen_form() ? "  " : "") + number_text(g.real) + " " + name_text(unit, true), dest);
         break;
     }
     default:
@@ -385,10 +410,11 @@ void KEPT_GEN_OUTPUT(KeptReader& r, const std::string& kind)
         const std::string name = trim_right(r.take_output());
         append((name.empty() ? std::string(" ") : name_text(name)) + ")", r.dest);
     }
-    // The unit of a number, with the comments before it, then the value's end.
+    // The unit of a number, with the comments before it, then the value's end. The unit is written
+    // whole: the reader took it as a word of at most 132 characters, and a cut one is another unit.
     const std::string next = trim_right(r.take_output());
     if (next != "generic_end" && !next.empty()) {
-        append(" " + name_text(next.substr(0, 40), true), r.dest);
+        append(" " + name_text(next, true), r.dest);
         r.take();
     }
 }
@@ -536,31 +562,10 @@ bool writable(const ATTRIBUTE_ENTRY& e)
              e.sequence->structs.empty());
 }
 
-void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
-{
-    KAV_LSI_PROGRESS_LINE(trim_right(std::string(object_name)) + "  " + trim_right(std::string(class_name)));
-    KAV_LSI_PROGRESS_LINE("(");
-    bool first = true;
-    for (int i = 0; i < tree.count(); ++i) {
-        if (!tree.given[i] || !writable(tree.entries[i]))
-            continue;
-        if (!first)
-            KAV_LSI_PROGRESS_LINE(",");
-        first = false;
-        // The attribute as one screen line: written to memory, then shown.
-        const std::string saved = text_buffer();
-        text_buffer().clear();
-        ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], kToTextBuffer);
-        flush(kToTextBuffer);
-        KAV_LSI_PROGRESS_LINE(text_buffer());
-        text_buffer() = saved;
-    }
-    KAV_LSI_PROGRESS_LINE(" ");
-    KAV_LSI_PROGRESS_LINE(")");
-}
-
-// The object in object-file text, into the lines of the current write.
-void object_lines(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+// The object in object-file text, into the lines of the current write. to_file: the lines go to a
+// file, which also gets the comment that followed the object at the end of the file it came from
+// (text in memory, for a copy or a command, does not: a copy would take it along).
+void object_lines(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree, bool to_file)
 {
     const int dest = kCollect;
     ObjectWrite& w = *current_write();
@@ -643,6 +648,10 @@ void object_lines(std::string_view object_name, std::string_view class_name, con
     flush(dest);
     append(" ", dest);
     flush(dest);
+    if (to_file && comment_counts(tree.closing_comment)) {
+        append_comment(tree.closing_comment, dest);
+        flush(dest);
+    }
 }
 
 // The lines that body writes, with the first value that cannot be written back; nothing goes out.
@@ -660,9 +669,33 @@ ObjectWrite render(const Body& body, std::string attribute = {})
     return w;
 }
 
-ObjectWrite render(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+ObjectWrite render(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
+                   bool to_file = false)
 {
-    return render([&] { object_lines(object_name, class_name, tree); });
+    return render([&] { object_lines(object_name, class_name, tree, to_file); });
+}
+
+void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+{
+    KAV_LSI_PROGRESS_LINE(trim_right(std::string(object_name)) + "  " + trim_right(std::string(class_name)));
+    KAV_LSI_PROGRESS_LINE("(");
+    bool first = true;
+    for (int i = 0; i < tree.count(); ++i) {
+        if (!tree.given[i] || !writable(tree.entries[i]))
+            continue;
+        if (!first)
+            KAV_LSI_PROGRESS_LINE(",");
+        first = false;
+        // The attribute's lines as a file would hold them (a table's rows each on its own), one
+        // screen line each.
+        screen_form() = true;
+        const ObjectWrite w = render([&] { ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], kCollect); });
+        screen_form() = false;
+        for (const std::string& l : w.lines)
+            file_lines(l, [](const std::string& shown) { KAV_LSI_PROGRESS_LINE(shown); });
+    }
+    KAV_LSI_PROGRESS_LINE(" ");
+    KAV_LSI_PROGRESS_LINE(")");
 }
 
 void report_refusal(std::string_view routine, std::string_view object_name, const WriteRefusal& refusal,
@@ -678,6 +711,51 @@ void report_refusal(std::string_view routine, std::string_view object_name, cons
 
 }  // namespace
 
+namespace {
+
+// The significant digits of |value| (value finite, not 0) and its decimal exponent e, the value
+// being d1.d2d3... times 10^e: rounded to the nearest, or cut toward zero, at the given count.
+void decimal_digits(double value, int count, bool toward_zero, std::string& digits, int& e)
+{
+    char buf[64];
+    // Cut: more digits than kept, so that the ones kept are the exact value's (a double's decimal
+    // expansion has at most 17 significant digits that matter here).
+    std::snprintf(buf, sizeof buf, "%.*e", toward_zero ? count + 20 : count - 1, std::fabs(value));
+    const std::string text = buf;  // d.ddd...e+XX
+    const size_t x = text.find('e');
+    digits = text.substr(0, 1) + text.substr(2, x - 2);
+    digits.resize(static_cast<size_t>(count));
+    e = std::atoi(text.c_str() + x + 1);
+}
+
+// A written number must read back: one whose digits, rounded, would pass the largest double
+// (1.7976931348623157e308 to 10 digits is 1.797693135e308) is written with its digits cut toward
+// zero instead, which stay within it.
+bool reads_back_as_number(const std::string& text)
+{
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v);
+}
+
+std::string real_text_of(double value, bool toward_zero)
+{
+    std::string digits;
+    int e = 0;
+    decimal_digits(value, 10, toward_zero, digits, e);
+    const std::string sign = value < 0 ? "-" : "";
+    if (e >= -1 && e <= 9) {
+        if (e == -1)
+            return sign + "0." + digits;
+        return sign + digits.substr(0, static_cast<size_t>(e) + 1) + "." + digits.substr(static_cast<size_t>(e) + 1);
+    }
+    const int x = e + 1;
+    char exp[16];
+    std::snprintf(exp, sizeof exp, std::abs(x) >= 100 ? "%+04d" : "E%+03d", x);
+    return sign + "0." + digits + exp;
+}
+
+}  // namespace
+
 std::string real_text(double value)
 {
     if (std::isnan(value))
@@ -688,22 +766,13 @@ std::string real_text(double value)
     if (value == 0.0) {
         text = "0.000000000";
     } else {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.9e", std::fabs(value));  // d.ddddddddde+XX
-        std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 9);
-        const int e = std::atoi(buf + 12);
-        const std::string sign = value < 0 ? "-" : "";
-        if (e >= -1 && e <= 9) {
-            if (e == -1)
-                text = sign + "0." + digits;
-            else
-                text = sign + digits.substr(0, e + 1) + "." + digits.substr(e + 1);
-        } else {
-            const int x = e + 1;
-            char exp[16];
-            std::snprintf(exp, sizeof exp, std::abs(x) >= 100 ? "%+04d" : "E%+03d", x);
-            text = sign + "0." + digits + exp;
-        }
+        text = real_text_of(value, false);
+        // The exponent of three digits has no letter yet: the reader wants one.
+        std::string read = text;
+        if (const size_t sign = read.find_first_of("+-", 1); sign != std::string::npos && read[sign - 1] != 'E')
+            read.insert(sign, "E");
+        if (!reads_back_as_number(read))
+            text = real_text_of(value, true);
     }
     // Strip trailing zeros of the mantissa, keeping one digit after the point.
     const size_t start = text[0] == '-' ? 1 : 0;
@@ -720,9 +789,16 @@ std::string real_text(double value)
 
 std::string table_real_text(double value)
 {
-    char buf[40];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%.10E", value);
     std::string s = buf;
+    if (std::isfinite(value) && !reads_back_as_number(s)) {  // rounded past the largest double
+        std::string digits;
+        int e = 0;
+        decimal_digits(value, 11, true, digits, e);
+        std::snprintf(buf, sizeof buf, "%s%c.%sE%+03d", value < 0 ? "-" : "", digits[0], digits.c_str() + 1, e);
+        s = buf;
+    }
     if (s.size() < 18)
         s.insert(0, 18 - s.size(), ' ');
     const size_t e = s.find('E');
@@ -758,7 +834,7 @@ void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)
     const size_t mark = l.rfind("%&%");
     const size_t tail = mark == std::string::npos ? l.size() : l.size() - mark - 3;
     const size_t head = std::min(text.size(), text.find("%&%"));
-    if (!l.empty() && tail + head > kLineWidth && !no_wrap)
+    if (!l.empty() && tail + head > kLineWidth && !no_wrap && !screen_form())
         OUTPUT_LINE_FLUSH(destination);
     line() += text;
 }
@@ -786,16 +862,7 @@ void OUTPUT_LINE_FLUSH(int destination)
     } else if (destination == kToTextBuffer) {
         OUTPUT_TEXT_APPEND(l);
     } else if (destination > 0) {
-        size_t start = 0;
-        while (start <= l.size()) {
-            const size_t mark = l.find("%&%", start);
-            const size_t end = mark == std::string::npos ? l.size() : mark;
-            if (end > start)
-                unit_write_line(destination, std::string_view(l).substr(start, end - start));
-            if (mark == std::string::npos)
-                break;
-            start = mark + 3;
-        }
+        file_lines(l, [&](const std::string& written) { unit_write_line(destination, written); });
     }
     l.clear();
 }
@@ -819,7 +886,7 @@ int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, con
         screen_output(object_name, class_name, tree);
         return 0;
     }
-    ObjectWrite w = render(object_name, class_name, tree);
+    ObjectWrite w = render(object_name, class_name, tree, destination > 0);
     if (w.refusal) {
         report_refusal("OBJECT_OUTPUT", object_name, *w.refusal, " cannot be written to an object file:");
         return 1;

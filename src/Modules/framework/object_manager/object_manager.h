@@ -167,7 +167,9 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
                        int& status);
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind,
                          std::string_view severity = "FATAL");
-void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value);
+// reason: a further line that says why the value is illegal (none when empty).
+void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value,
+                                  std::string_view reason = {});
 // The report of a command whose memory ran out (FATAL "Could not allocate memory"), as other
 // failures are reported: on behalf of the object the command was sent to, and with the command
 // file line it came from.

@@ -161,10 +161,14 @@ void OBJECT_MANAGER(std::string_view word, std::string_view text, int length)
     std::size_t p = 0;
     std::string name;
     if (takes_name(keyword)) {
-        name = std::string(first_word_in(text, &p).substr(0, kNameLength));
+        const std::string_view given = first_word_in(text, &p);
+        const char* item = keyword == "function" ? "function instance name" : "object name";
+        // A name past the limit is refused whole: cut, two names would become one.
+        if (given.size() > static_cast<std::size_t>(kNameLength))
+            return OM_REPORT_MISSING_OR_ILLEGAL(routine, item, shown_name(given), *object_name_refusal(given));
+        name = std::string(given);
         if (!legal_name(name))
-            return OM_REPORT_MISSING_OR_ILLEGAL(routine,
-                                                keyword == "function" ? "function instance name" : "object name", name);
+            return OM_REPORT_MISSING_OR_ILLEGAL(routine, item, name);
     }
     std::string file;
     if (takes_file(keyword)) {

@@ -30,7 +30,7 @@ bool next_object(std::string& name, std::string& cls, bool& failed)
     failed = false;
     int st = 0;
     PARSER_NEXT_OBJECT_NAME(name, st);
-    if (st != 0 || name == kEndOfStorage)
+    if (st != 0)  // the end of the list (kEndOfItems), or no list
         return false;
     name = trim(name, " \t");
     PARSER_NEXT_WORD(cls, st);
@@ -127,8 +127,12 @@ void OM_READALL(std::string_view file)
         PARSER_REWIND();
         while (!error && next_object(name, cls, failed)) {
             int number = 0, st = 0;
-            if (!failed)
+            if (const std::optional<std::string> refusal = object_name_refusal(name); refusal && !failed) {
+                OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name", shown_name(name), *refusal);
+                st = 1;
+            } else if (!failed) {
                 OM_NEW(name, cls, -2, number, st);
+            }
             error = failed || st != 0;
         }
     }
@@ -200,6 +204,8 @@ void OM_READALL(std::string_view file)
 
 void OM_READOBJECT(std::string_view name, std::string_view file, bool saved)
 {
+    if (const std::optional<std::string> refusal = object_name_refusal(name))
+        return OM_REPORT_MISSING_OR_ILLEGAL("OM_READOBJECT", "object name", shown_name(name), *refusal);
     if (!parse_file(file))
         return;
     PARSER_REWIND();

@@ -355,6 +355,16 @@ void show_comment(std::string_view name)
 
 void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, bool named)
 {
+    if (const std::optional<std::string> refusal = function_name_refusal(name)) {
+        OM_REPORT_MISSING_OR_ILLEGAL("OM_CREATE_FNCI", "function instance name", shown_name(name), *refusal);
+        status = 1;
+        return;
+    }
+    create_fnci(name, text, status, named);
+}
+
+void om::create_fnci(std::string_view name, std::string_view text, int& status, bool named)
+{
     constexpr std::string_view routine = "OM_CREATE_FNCI";
     int existing = 0;
     OMFNCI_FIND(name, existing, status);
@@ -437,17 +447,20 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
     int number = 0, st = 0;
     OMFNCI_FIND(name, number, st);
     const bool exists = st == 0;
-    // A missing instance is named first: that is the more useful report for any action on it.
-    if ((action.rfind("act", 0) == 0 || action.rfind("set", 0) == 0 || action.rfind("get", 0) == 0 ||
-         action.rfind("deact", 0) == 0 || action == "del" || action == "delete") &&
-        !exists)
-        return OM_REPORT_NOT_FOUND(routine, name, 'F');
-    if ((action.rfind("set", 0) == 0 || action.rfind("cr", 0) == 0) && arguments.empty()) {
+    // An action that takes arguments and has none is told so first, whether or not the instance
+    // exists; then a missing instance is named (a word that is no action, "setx", is named so after).
+    const bool takes_arguments = action == "create" || action == "cr" || action == "set" || action == "set_target" ||
+                                 action == "set_t" || action == "set_comment" || action == "set_c";
+    if (takes_arguments && arguments.empty()) {
         if (action.compare(0, 5, "set_c") == 0)
             arguments = " ";
         else if (!(exists && fnci(number)->function == "general"))
             return KAV_LSI_MESSAGE(routine, "FATAL", "Missing arguments or class function name");
     }
+    if ((action.rfind("act", 0) == 0 || action.rfind("set", 0) == 0 || action.rfind("get", 0) == 0 ||
+         action.rfind("deact", 0) == 0 || action == "del" || action == "delete") &&
+        !exists)
+        return OM_REPORT_NOT_FOUND(routine, name, 'F');
     if (action == "create" || action == "cr") {
         OM_CREATE_FNCI(name, arguments, st);
     } else if (action == "delete" || action == "del") {
@@ -465,7 +478,14 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
     } else if (action == "get_target" || action == "get_t") {
         get_target(name);
     } else if (action == "set_comment" || action == "set_c") {
-        OMFNCI_SET_COMMENT(number, std::string(arguments), st);
+        // The comment runs from its first non-blank to the end of the line, its trailing blanks too;
+        // the two blanks the command reader puts after every line are none of it.
+        std::string_view after = rest.substr(std::min(end, rest.size()));
+        if (after.ends_with("  "))
+            after.remove_suffix(2);
+        const std::size_t from = after.find_first_not_of(" \t");
+        OMFNCI_SET_COMMENT(
+            number, from == std::string_view::npos ? std::string(arguments) : std::string(after.substr(from)), st);
     } else if (action == "get_comment" || action == "get_c") {
         show_comment(name);
     } else if (action == "activate" || action == "act") {

@@ -91,6 +91,15 @@ FnciRecord* fnci(int number);      // nullptr unless the number denotes an insta
 // Text helpers.
 bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks ignored
 bool legal_name(std::string_view text);                     // a letter, then letters, digits, "." and "_"
+// Why a name given to a new object (created, renamed to, copied to, read from a file) cannot be
+// one: longer than a name may be (a line naming its length and the limit), or "all", which a
+// reference reads as every object of a class. Nothing when it can.
+std::optional<std::string> object_name_refusal(std::string_view name);
+// The same for a new function instance: too long, or the name the object manager gives the held
+// arguments of a command that names none, which would be taken for them.
+std::optional<std::string> function_name_refusal(std::string_view name);
+// A name as a report shows it: one longer than a name may be is cut at the limit, "..." after it.
+std::string shown_name(std::string_view name);
 // Tokens separated by blanks or tabs.
 std::vector<std::string> words(std::string_view text);
 // The first token, as a view into text; end: just past it.
@@ -141,6 +150,10 @@ void reply_bytes(std::string_view bytes);
 void parse_string(std::string_view label, std::string_view text, int& status, std::string_view head = {});
 // Puts the item cursor in front of the named object's header, for a class module's "set".
 void parser_to_header(std::string_view name);
+
+// OM_CREATE_FNCI without its check of the name: for the instance that holds a command's arguments
+// under the name kept for it (kUnnamedCommandInstance), or under the name the command gave.
+void create_fnci(std::string_view name, std::string_view text, int& status, bool named = true);
 
 // Argument text of a function instance ("()" when it cannot be built) and the command line of an
 // instance as "compute" and the command-file writer produce it.

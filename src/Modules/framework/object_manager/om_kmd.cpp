@@ -379,7 +379,7 @@ void OM_READKMD(std::string_view file, std::istream& in)
         std::string name;
         bool named = false;
         if (const std::size_t close = line.rfind(')'); close != std::string::npos) {
-            name = trim(line.substr(close + 1), " \t").substr(0, kNameLength);
+            name = trim(line.substr(close + 1), " \t");  // one past the limit is refused below, not cut
             line = line.substr(0, close + 1);
         } else if (c.kind == "class_command") {
             const std::string after = c.function_end == std::string::npos

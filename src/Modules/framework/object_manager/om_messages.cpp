@@ -13,6 +13,7 @@
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
 #include "framework/object_manager/om_internal.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral {
 
@@ -195,17 +196,23 @@ void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char k
     }
 }
 
-void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value)
+void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value,
+                                  std::string_view reason)
 {
     const std::string severity = routine.find("BROWSE") != std::string_view::npos ? "WARNING" : "FATAL";
     const std::string v = trim(value, " \t");
     const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
-    if (const int line = command_file_line(); line > 0) {
+    const int line = command_file_line();
+    if (line <= 0 && reason.empty())
+        return KAV_LSI_MESSAGE(routine, severity, text);
+    if (line > 0)
         KAV_LSI_MESSAGE_PART(routine, severity, command_file_position(line), "start");
-        KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
-    } else {
-        KAV_LSI_MESSAGE(routine, severity, text);
-    }
+    if (line > 0)
+        KAV_LSI_MESSAGE_PART(" ", " ", text, reason.empty() ? "flush" : "append");
+    else
+        KAV_LSI_MESSAGE_PART(routine, severity, text, "start");
+    if (!reason.empty())
+        KAV_LSI_MESSAGE_PART(" ", " ", reason, "flush");
 }
 
 void OM_REPORT_ALLOCATION_FAILURE(std::string_view routine)
@@ -245,6 +252,7 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
             text += c[i++];
         }
     }
+    text = comment_text_written(text);
     if (text.size() < 2)
         text = text.empty() ? std::string(" ") : text.substr(0, 1);
     if (gui_mode())  // the answer is for the GUI; at the console it would only fill the send buffer

@@ -88,6 +88,11 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
         status = 1;
         return;
     }
+    if (const std::optional<std::string> refusal = object_name_refusal(name)) {
+        OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name", shown_name(name), *refusal);
+        status = 1;
+        return;
+    }
     std::string cls =
         to_lower(trim(class_name.substr(0, std::min<std::size_t>(class_name.size(), kNameLength)), " \t"));
     if (!legal_name(cls)) {
@@ -435,7 +440,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
             OMFNCI_FIND(fname, existing, st);
             if (st == 0)
                 send(existing, "delete", st, 'F');
-            OM_CREATE_FNCI(fname, message + " " + trim(name, " \t"), st);
+            create_fnci(fname, message + " " + trim(name, " \t"), st);
             if (st == 0)
                 OMFNCI_FIND(fname, temporary, st);
             if (st == 0)
@@ -550,14 +555,17 @@ void OM_COPY_OBJECT(std::string_view name, std::string_view rest)
         if (w[0] == "/Y" || w[0] == "/y") {
             overwrite = true;
         } else {
+            if (const std::optional<std::string> refusal = object_name_refusal(w[0]))
+                return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name for copy", shown_name(w[0]), *refusal);
             if (!legal_name(w[0]))
                 return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name for copy", w[0]);
             new_name = w[0];
             overwrite = w.size() > 1 && (w[1] == "/Y" || w[1] == "/y");
         }
     }
-    if (new_name.size() > kNameLength)
-        new_name.resize(kNameLength);
+    // "Copy_of_" before a name of the limit's length makes one past it: refused whole, as above.
+    if (const std::optional<std::string> refusal = object_name_refusal(new_name))
+        return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name for copy", shown_name(new_name), *refusal);
     int st = 0, existing = 0;
     if (overwrite && find_defined(new_name, existing))
         send(existing, "delete", st);
@@ -624,6 +632,8 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
     if (!find_defined(name, number))
         return OM_REPORT_NOT_FOUND(routine, name, 'O');
     const std::string new_name = trim(new_name_in, " \t");
+    if (const std::optional<std::string> refusal = object_name_refusal(new_name); refusal && !new_name.empty())
+        return OM_REPORT_MISSING_OR_ILLEGAL(routine, "new object name", shown_name(new_name), *refusal);
     if (!legal_name(new_name))
         return OM_REPORT_MISSING_OR_ILLEGAL(routine, "new object name", new_name);
     int other = 0, st = 0;

@@ -7,6 +7,7 @@
 #include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
+#include "framework/oscheck/oscheck.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/token_form.h"
 #include "util/file_units.h"
@@ -42,10 +43,48 @@ bool legal_name(std::string_view text)
     const std::string t = trim(text, " \t");
     if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
         return false;
-    // A keyword ("table", "ref", ...) is no name: object text would read it back as the keyword.
+    // A keyword ("table", "ref", ...) is no name: object text would read it back as the keyword;
+    // nor is one past the limit, which object text would not read back as a name at all.
     return std::all_of(t.begin(), t.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; }) &&
-           name_token(t.substr(0, std::min<std::size_t>(t.size(), kNameLength))).writable;
+           name_token(t).writable;
+}
+
+namespace {
+
+std::optional<std::string> name_length_refusal(std::string_view name)
+{
+    const std::string t = trim(name, " \t");
+    if (t.size() <= static_cast<std::size_t>(kNameLength))
+        return std::nullopt;
+    return "The name has " + std::to_string(t.size()) + " characters, more than the " + std::to_string(kNameLength) +
+           " a name may have";
+}
+
+}  // namespace
+
+std::optional<std::string> object_name_refusal(std::string_view name)
+{
+    if (std::optional<std::string> length = name_length_refusal(name))
+        return length;
+    if (to_lower(trim(name, " \t")) == "all")
+        return std::string("In a reference, all stands for every object of a class");
+    return std::nullopt;
+}
+
+std::optional<std::string> function_name_refusal(std::string_view name)
+{
+    if (std::optional<std::string> length = name_length_refusal(name))
+        return length;
+    if (to_lower(trim(name, " \t")) == to_lower(std::string(kUnnamedCommandInstance)))
+        return std::string("The name is kept for the arguments of a command that names none");
+    return std::nullopt;
+}
+
+std::string shown_name(std::string_view name)
+{
+    const std::string t = trim(name, " \t");
+    return t.size() <= static_cast<std::size_t>(kNameLength) ? t : t.substr(0, kNameLength) + "...";
 }
 
 std::vector<std::string> words(std::string_view text)

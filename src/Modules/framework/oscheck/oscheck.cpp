@@ -424,7 +424,9 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
             status = 1;
             return;
         }
-        c.context = c.name == "xxx_Command_line" ? Context::command : Context::function;
+        // A command's arguments are told by their kind, not by the pseudo name they are parsed
+        // under, which a function instance may also have.
+        c.context = kind_letter == 'C' ? Context::command : Context::function;
     }
     c.multi_reflector = c.context == Context::object && c.definition == "multi_reflector_gtd";
     const int definition_node = idl_current();

@@ -14,8 +14,8 @@ struct ATTRIBUTE_TREE;
 inline constexpr std::string_view kUnnamedCommandInstance = "TemporaryNameForUnnamedCommand";
 
 // The item cursor stands after the object's class item (or the function name of an instance).
-// kind_letter 'O': an object of class definition; any other letter: a function instance (or, with
-// the name "xxx_Command_line", a command's arguments) of function definition.
+// kind_letter 'O': an object of class definition; 'C': a command's arguments of function
+// definition; any other letter: a function instance of function definition.
 // status 0: passed (possibly with warnings); 1: reported failure or unknown function; -1: an
 // object of a class the program does not know (nothing reported).
 // held: the values of the object a set goes to, when it exists; a value it already holds (from its

@@ -15,11 +15,12 @@
 namespace zoral {
 namespace {
 
-// An item and whether the parser stored it as an object's header: the header's text ("object "
-// and the name) can also be a value's text, so only the parser can tell which items begin objects.
+// An item and what the parser stored it as: an object's header's text ("object " and the name) can
+// also be a value's text, and a comment's ("//...") a text's in double quotes, so only the parser
+// can tell which items begin objects and which are comments.
 struct Item {
     std::string text;
-    bool header = false;
+    ItemKind kind = ItemKind::plain;
 };
 using List = std::list<Item>;
 
@@ -107,7 +108,7 @@ void PARSER_NEXT_WORD(std::string& word, int& status)
     do {
         PARSER_NEXT_ITEM(item, status);
         word = item.value_or(" ");
-    } while (!store().last_quoted && item_is_comment(word));  // a text in double quotes is no comment
+    } while (status == 0 && parser_last_item_is_comment());
 }
 
 void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status)
@@ -173,16 +174,16 @@ void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status)
             return;
         if (st != 0 && w == kEndOfStorage) {
             name = std::string(kEndOfStorage);
-            status = 0;
+            status = kEndOfItems;
             return;
         }
         if (!parser_last_item_is_header())
             continue;
         name = w.size() > 7 ? w.substr(7) : std::string();
+        // Not cut: a prefixed name past the limit is refused whole where it would become an
+        // object, rather than made one with another name.
         if (s.prefix)
             name = *s.prefix + name;
-        if (name.size() > 132)
-            name.resize(132);
         status = 0;
         return;
     }
@@ -247,12 +248,12 @@ void parser_items_clear()
     s.state = 0;
 }
 
-void parser_items_append(std::string item, bool header) { store().items.push_back(Item{std::move(item), header}); }
+void parser_items_append(std::string item, ItemKind kind) { store().items.push_back(Item{std::move(item), kind}); }
 
 bool parser_items_insert_before_quote_marker(std::string item)
 {
     List& items = store().items;
-    if (items.empty() || items.back().header || items.back().text != kQuoteMarker)
+    if (items.empty() || items.back().kind != ItemKind::plain || items.back().text != kQuoteMarker)
         return false;
     items.insert(std::prev(items.end()), Item{std::move(item)});
     return true;
@@ -261,7 +262,29 @@ bool parser_items_insert_before_quote_marker(std::string item)
 bool parser_last_item_is_header()
 {
     const Storage& s = store();
-    return s.state == 2 && s.last_read && (*s.last_read)->header;
+    return s.state == 2 && s.last_read && (*s.last_read)->kind == ItemKind::header;
+}
+
+bool parser_last_item_is_comment()
+{
+    const Storage& s = store();
+    return s.state == 2 && s.last_read && (*s.last_read)->kind == ItemKind::comment;
+}
+
+std::optional<std::string> parser_closing_comment()
+{
+    const Storage& s = store();
+    if (s.state != 2)
+        return std::nullopt;
+    std::string joined;
+    for (auto it = s.cursor; it != s.items.end(); ++it) {
+        if (it->kind != ItemKind::comment)
+            return std::nullopt;
+        joined += it->text;
+    }
+    if (joined.empty())
+        return std::nullopt;
+    return joined;
 }
 
 bool parser_last_item_quoted() { return store().last_quoted; }

@@ -22,14 +22,19 @@ bool item_is_comment(std::string_view item);
 
 // The next item; status 0, or 1 with "end_of_storage" (end of the list) or "ERROR - no items".
 void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status);
-// The next item that is not a comment item ("//", "/*", "%&%").
+// The next item that is not a comment item: one the parser stored as a comment, not a value whose
+// text begins like one (a text in double quotes may begin with "//").
 void PARSER_NEXT_WORD(std::string& word, int& status);
 void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status);
 // Back to the first item (the object readers' rewind; not the object search's step back).
 void PARSER_REWIND();
 // Just past the header item of the named object (case ignored); the search wraps around.
 void PARSER_FIND_OBJECT(std::string_view name, bool& found);
-// The next object header's name, or "end_of_storage" (status 0); status 1 without a list.
+// PARSER_NEXT_OBJECT_NAME's status at the end of the list. The end is told by the status alone:
+// the name it gives there, "end_of_storage", may also be an object's name.
+inline constexpr int kEndOfItems = 2;
+// The next object header's name (status 0); at the end of the list status kEndOfItems (the name
+// "end_of_storage"); status 1 without a list.
 void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status);
 // Back to the header found by the latest search (or the item just before it).
 void PARSER_STEP_BACK();
@@ -43,6 +48,13 @@ void PARSER_DUMP();
 // The item the latest PARSER_NEXT_ITEM gave is an object's header ("object " and its name), as the
 // parser stored it: a value or a name whose text reads alike is no header.
 bool parser_last_item_is_header();
+// The item the latest PARSER_NEXT_ITEM gave is a comment item, as the parser stored it: a value's
+// text that begins like a comment is none.
+bool parser_last_item_is_comment();
+// The comment items from the cursor to the end of the list, joined, when nothing else stands there
+// (the comment after the list's last object); nothing otherwise, and when no comment is left. The
+// cursor does not move.
+std::optional<std::string> parser_closing_comment();
 // The latest PARSER_NEXT_ITEM passed over a quote marker: its item was written in double quotes.
 bool parser_last_item_quoted();
 // The latest PARSER_NEXT_ITEM passed over an opening-comment marker: its item is the comment that
@@ -51,7 +63,8 @@ bool parser_last_item_opening();
 
 // Used by the parser only.
 void parser_items_clear();  // frees the list; cursor state 0
-void parser_items_append(std::string item, bool header = false);
+enum class ItemKind { plain, header, comment };
+void parser_items_append(std::string item, ItemKind kind = ItemKind::plain);
 // When the last item is a quote marker, item goes in before it (true); otherwise nothing (false).
 bool parser_items_insert_before_quote_marker(std::string item);
 void parser_items_ready();  // cursor state 1: a list is ready

@@ -468,7 +468,7 @@ void parse_input(std::string_view name, std::string_view head, std::string_view 
     error_flag = (r.status == 0 || r.status == 1) ? 1 : 0;
     // PARSER_CLEANUP: a comment after the last object is the last item.
     if (t.pending && error_flag == 0) {
-        parser_items_append(t.pending_comment);
+        parser_items_append(t.pending_comment, ItemKind::comment);
         t.pending_comment.clear();
         t.pending = false;
     }

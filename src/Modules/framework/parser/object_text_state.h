@@ -17,6 +17,8 @@ enum class Pass { checking, storing };
 inline constexpr std::array<std::string_view, 9> kKeywords = {"=",      "(",        ")",   ",",    ":",
                                                               "struct", "sequence", "ref", "table"};
 inline constexpr std::string_view kTextChars = "-*.$%&_/\\^";
+// Stands for the "%" of a comment's own "%&" in a held comment text (token_form.h).
+inline constexpr char kHeldMarkEscape = '\x1a';
 
 // The input of a run in text mode, read where its caller holds it: a short head of its own (the
 // header a caller puts before one object's attributes), then the caller's text, then one blank that

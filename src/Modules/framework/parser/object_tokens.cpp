@@ -32,11 +32,11 @@ void store_item(std::string item, bool takes_comment, bool header)
 {
     Tokenizer& t = tk();
     if (takes_comment && t.pending) {
-        parser_items_append(t.pending_comment);
+        parser_items_append(t.pending_comment, ItemKind::comment);
         t.pending_comment = std::exchange(t.marks_after_token, std::string());
         t.pending = false;
     }
-    parser_items_append(std::move(item), header);
+    parser_items_append(std::move(item), header ? ItemKind::header : ItemKind::plain);
 }
 
 void store_opening_comment()
@@ -45,7 +45,7 @@ void store_opening_comment()
     if (!t.pending)
         return;
     parser_items_append(std::string(kOpeningCommentMarker));
-    parser_items_append(t.pending_comment);
+    parser_items_append(t.pending_comment, ItemKind::comment);
     t.pending_comment = std::exchange(t.marks_after_token, std::string());
     t.pending = false;
 }
@@ -115,17 +115,27 @@ size_t last_nonblank(const std::string& s)
     return p == std::string::npos ? 0 : p + 1;  // length up to the last non-blank
 }
 
-// A comment's own characters as captured from a file line: "%&%" stands for a line end in the
-// captured text, so one written inside the comment gets a blank ("%& %") and stays text, as does a
-// "%&" at the end, which the line end's mark after it would make into one.
-std::string comment_chars(std::string text)
+// A comment's own characters as captured from a file line, in the form the program holds them
+// (token_form.h): "%&%" stands for a line end in the captured text.
+std::string comment_chars(const std::string& text) { return comment_text_held(text); }
+
+// The same for a comment's characters in object text in memory, where they are held already: only a
+// "%&" typed into a command's text, which no mark follows, is made one the writer gives back as it was.
+std::string text_comment_chars(std::string text)
 {
-    for (size_t at = text.find("%&%"); at != std::string::npos; at = text.find("%&%", at))
-        text.insert(at + 2, 1, ' ');
-    if (text.ends_with("%&"))
-        text += ' ';
+    for (size_t at = text.find("%&"); at != std::string::npos; at = text.find("%&", at + 2))
+        text[at] = kHeldMarkEscape;
     return text;
 }
+
+// A line of a block comment, held: an empty one inside the comment is held as one blank, which a
+// file gets as a line of its own (two line-break marks in a row write no line between them).
+std::string held_comment_line(const std::string& held, bool first)
+{
+    return !first && held.empty() ? std::string(" ") : held;
+}
+
+std::string comment_line(const std::string& line, bool first) { return held_comment_line(comment_chars(line), first); }
 
 void capture(const std::string& text)
 {
@@ -166,9 +176,9 @@ void file_block_comment(size_t start)
                 ++i;
             }
         }
-        cap +=
-            comment_chars(t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start)) + "%&%";
-        (void)first_line;
+        cap += comment_line(t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start),
+                            first_line) +
+               "%&%";
         first_line = false;
         read_line();
         t.new_line = true;
@@ -267,13 +277,14 @@ char next_char_text()
             const size_t mark = t.text.find("%&%", start + 2);
             if (mark == std::string::npos || start + 2 >= t.text_length) {
                 const size_t end = std::min(t.text_length, t.text.size());
-                capture(comment_chars(trim_right(t.text.substr(start, end > start ? end - start : 0), kCommentBlanks)) +
+                capture(text_comment_chars(
+                            trim_right(t.text.substr(start, end > start ? end - start : 0), kCommentBlanks)) +
                         "%&%");
                 r.status = 2;
                 t.pos = 1;
                 return t.lookahead = ' ';
             }
-            capture(comment_chars(trim_right(t.text.substr(start, mark - start), kCommentBlanks)) + "%&%");
+            capture(text_comment_chars(trim_right(t.text.substr(start, mark - start), kCommentBlanks)) + "%&%");
             t.pos = mark + 3 + 1;
             t.new_line = true;
         } else {
@@ -308,7 +319,8 @@ char next_char_text()
                 const size_t m = body.find("%&%", from);
                 const std::string segment = trim_right(
                     body.substr(from, m == std::string::npos ? std::string::npos : m - from), kCommentBlanks);
-                cap += m == std::string::npos ? segment : comment_chars(segment);
+                cap += m == std::string::npos ? text_comment_chars(segment)
+                                              : held_comment_line(text_comment_chars(segment), from == 0);
                 if (m == std::string::npos)
                     break;
                 cap += "%&%";
@@ -481,6 +493,38 @@ TokenWriting refused(std::string_view text, const std::string& why)
 }
 
 }  // namespace
+
+std::string comment_text_held(std::string_view written)
+{
+    std::string held;
+    held.reserve(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == object_text::kHeldMarkEscape)
+            held += std::string(2, object_text::kHeldMarkEscape);
+        else if (written[i] == '%' && i + 1 < written.size() && written[i + 1] == '&')
+            held += object_text::kHeldMarkEscape;
+        else
+            held += written[i];
+    }
+    return held;
+}
+
+std::string comment_text_written(std::string_view held)
+{
+    std::string written;
+    written.reserve(held.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i] == object_text::kHeldMarkEscape && i + 1 < held.size() &&
+            (held[i + 1] == '&' || held[i + 1] == object_text::kHeldMarkEscape)) {
+            written += held[i + 1] == '&' ? '%' : object_text::kHeldMarkEscape;
+            if (held[i + 1] == object_text::kHeldMarkEscape)
+                ++i;
+        } else {
+            written += held[i];
+        }
+    }
+    return written;
+}
 
 TokenWriting value_token(std::string_view text_in, bool keep_quotes)
 {

@@ -24,6 +24,15 @@ struct TokenWriting {
 // keep_quotes: the text was read in double quotes, and is written in them again.
 TokenWriting value_token(std::string_view text, bool keep_quotes = false);
 
+// A comment's text as the program holds it (in its items, its trees and object text in memory) and
+// as a file holds it. Held, "%&%" is always a line end (the line-break mark): a "%&" of the comment's
+// own characters is held as "\x1a&", and a "\x1a" of them as "\x1a\x1a", so that neither can make a
+// mark with what stands next to it. Written to a file or shown, each is its characters again.
+// comment_text_held: a comment's characters as a file's line holds them (no mark among them).
+std::string comment_text_held(std::string_view written);
+// comment_text_written: the held text, its marks kept, with every character as it was written.
+std::string comment_text_written(std::string_view held);
+
 // A name (object, class, attribute, field, referenced object): written bare, and only when the
 // tokenizer reads it back as a name (a letter, then letters, digits, "." and "_"; no keyword).
 // unit: a unit's word, which may also hold "*", "-", "/" and "^"; one holding "//" or "/*" is
