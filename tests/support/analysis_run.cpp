@@ -275,7 +275,7 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
             if (::chdir(dir.c_str()) != 0)
                 ::_exit(127);
             if (options.file_size_limit >= 0) {
-                ::signal(SIGXFSZ, SIG_IGN);
+                ::signal(SIGXFSZ, options.file_size_signal ? SIG_DFL : SIG_IGN);
                 const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                                    static_cast<rlim_t>(options.file_size_limit)};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

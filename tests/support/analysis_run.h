@@ -79,6 +79,9 @@ struct RunOptions {
     // A file-size limit (RLIMIT_FSIZE, bytes) for the program, with SIGXFSZ ignored so that a write
     // past it fails instead of ending the program; negative: none.
     long long file_size_limit = -1;
+    // The limit as a shell's "ulimit -f" sets it: SIGXFSZ at its default, which ends a program that
+    // does not see to it itself.
+    bool file_size_signal = false;
     // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
     long long address_space_limit = -1;
     // A program still running this many seconds after its start is killed, and the result says it

@@ -126,10 +126,22 @@ void PRG_BANNER()
     KAV_LSI_WRITE_OUT("");
 }
 
+// From the first moment on, a request to end the program ends it with its notice, removing the
+// files being written, and a write the system refuses by a signal fails as a write. The handling
+// is set before anything else runs: the program's .preinit_array is called once the dynamic loader
+// has loaded and relocated the libraries (a few milliseconds), before any of them starts (the CAD
+// kernel's libraries and the OpenMP and BLAS run times take tens of milliseconds) and before this
+// program's own constructors and main.
+void start_signal_handling(int, char**, char**)
+{
+    platform_install_termination_handlers();
+    platform_write_signals_fail_writes();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kStartSignalHandling)(int, char**,
+                                                                                 char**) = start_signal_handling;
+
 int run(int argc, char** argv)
 {
-    // From the first moment on, a request to end the program removes the files being written.
-    platform_install_termination_handlers();
     platform_set_args(argc, argv);
     RunSettings& rs = run_settings();
     LsiState& st = lsi();
