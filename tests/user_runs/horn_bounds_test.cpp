@@ -149,10 +149,12 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
         dir.write("t.kmd", commands + "quit\n");
         for (const char* name : {"horn1.edi", "horn1.bin"})
             dir.write(name, earlier);
-        const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"}, {{}, kLimit});
+        // One thread: the program maps the linear-algebra library's buffers, a stack and an arena
+        // per thread at its start, which on a machine of many cores would take most of the limit.
+        const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"}, {{"OMP_NUM_THREADS=1"}, kLimit});
         EXPECT_EQ(m.run.exit_status, 1) << m.run.out;
-        // What remains of the 4 GB limit after the program's own mappings (its threads' stacks
-        // among them) depends on the machine: the figure is checked for its range, the rest whole.
+        // What remains of the 4 GB limit after the program's own mappings depends on the machine:
+        // the figure is checked for its range, the rest whole.
         const std::string message = reported(m.run.out, row.object);
         std::smatch available;
         if (std::regex_search(message, available, kAvailable)) {
