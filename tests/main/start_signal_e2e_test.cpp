@@ -29,16 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zoral_test;
 
-// The hidden temporaries a writer makes beside its target (".<name>.XXXXXX").
-std::vector<std::string> temporaries(const ScratchDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind('.', 0) == 0 && e.path().filename() != ".stdin")
-            names.push_back(e.path().filename().string());
-    return names;
-}
-
 // A request to end the program while the libraries it links are starting: the preloaded
 // libzoral_slow_start stands for a slow one and marks the moment. The program has not reached its
 // main, nor opened its log: it ends by the abort routine with the notice alone, exit status 1,
@@ -94,7 +84,7 @@ TEST(StartSignals, ARequestWhileTheLibrariesStartEndsTheProgramWithItsNotice)
         EXPECT_EQ(dir.read("screen"), notice);
         EXPECT_FALSE(dir.exists("t.log"));
         EXPECT_FALSE(dir.exists("t.out"));
-        EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
     }
 }
 
@@ -171,7 +161,7 @@ TEST(WriteSignals, ALogFifoWhoseReaderLeavesIsAFailedWrite)
     EXPECT_EQ(report, (std::vector<std::string>{" ERROR: Cannot write file t.log: Broken pipe", " Total time was <t>"}))
         << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     EXPECT_EQ(dir.read("earlier.kob"), earlier);
-    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+    EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
 }
 
 // A file-size limit as "ulimit -f 100" sets it, SIGXFSZ at its default: the STEP file of the
@@ -215,7 +205,7 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitIsAFailedWrite)
         << r.out;
     EXPECT_EQ(dir.read("horn.stp"), earlier);
     EXPECT_FALSE(dir.exists("after.kob"));
-    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+    EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
 }
 
 }  // namespace

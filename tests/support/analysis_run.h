@@ -33,6 +33,10 @@ private:
 
 std::string program();  // the zoral-analysis under test
 
+// The hidden files in dir (".stdin" apart): what the writers' temporaries (".<name>.XXXXXX") leave
+// behind when a run does not clear them.
+std::vector<std::string> leftover_files(const ScratchDir& dir);
+
 // A child program's own largest resident size. Its rusage peak also counts the memory of the
 // process it was started from (a spawned child runs in this process's memory until its exec, a
 // forked one in a copy of it), so that a test process grown by earlier tests would be measured

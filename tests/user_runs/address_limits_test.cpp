@@ -26,16 +26,6 @@ std::string example_objects()
     return read_text(fs::path(ZORAL_SOURCE_DIR) / "examples" / "horn.zoral_data" / "geometry.kob");
 }
 
-// The hidden temporaries a writer makes beside its target (".<name>.XXXXXX").
-std::vector<std::string> temporaries(const ScratchDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind('.', 0) == 0 && e.path().filename() != ".stdin")
-            names.push_back(e.path().filename().string());
-    return names;
-}
-
 RunResult run_limited(const ScratchDir& dir, long long limit, int threads)
 {
     RunOptions options;
@@ -116,7 +106,7 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
         ASSERT_TRUE(r.started);
         ASSERT_FALSE(r.timed_out) << r.out;
         ASSERT_GE(r.exit_status, 0) << "ended by a signal:\n" << r.out;
-        EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
         const std::string report = error_reports(r.out);
         std::string joined;  // the report's lines as one text, as the screen breaks them
         for (const std::string& line : lines(report))
