@@ -62,6 +62,15 @@ bool ScratchDir::exists(const std::string& name) const { return std::filesystem:
 
 std::string program() { return std::string(ZORAL_BIN_DIR) + "/zoral-analysis"; }
 
+std::vector<std::string> leftover_files(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (const std::string name = e.path().filename().string(); name.rfind('.', 0) == 0 && name != ".stdin")
+            names.push_back(name);
+    return names;
+}
+
 long resident_high_water_kb(pid_t pid, const std::string& program)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/status";
@@ -275,7 +284,7 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
             if (::chdir(dir.c_str()) != 0)
                 ::_exit(127);
             if (options.file_size_limit >= 0) {
-                ::signal(SIGXFSZ, SIG_IGN);
+                ::signal(SIGXFSZ, options.file_size_signal ? SIG_DFL : SIG_IGN);
                 const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                                    static_cast<rlim_t>(options.file_size_limit)};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -33,6 +33,10 @@ private:
 
 std::string program();  // the zoral-analysis under test
 
+// The hidden files in dir (".stdin" apart): what the writers' temporaries (".<name>.XXXXXX") leave
+// behind when a run does not clear them.
+std::vector<std::string> leftover_files(const ScratchDir& dir);
+
 // A child program's own largest resident size. Its rusage peak also counts the memory of the
 // process it was started from (a spawned child runs in this process's memory until its exec, a
 // forked one in a copy of it), so that a test process grown by earlier tests would be measured
@@ -79,6 +83,9 @@ struct RunOptions {
     // A file-size limit (RLIMIT_FSIZE, bytes) for the program, with SIGXFSZ ignored so that a write
     // past it fails instead of ending the program; negative: none.
     long long file_size_limit = -1;
+    // The limit as a shell's "ulimit -f" sets it: SIGXFSZ at its default, which ends a program that
+    // does not see to it itself.
+    bool file_size_signal = false;
     // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
     long long address_space_limit = -1;
     // A program still running this many seconds after its start is killed, and the result says it

@@ -89,7 +89,7 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
          "more than the 4.0 GB available"},
         {"1e6 slots, counted before meshing", true,
          "command object flare set ( number_of_slots : 1e6 )\ncommand object horn1 get_modes\n", "horn1",
-         "The analysis needs about 13.4 GB of memory for 2000017 modules (number_of_slots 1000000 of flare), at "
+         "The analysis needs about 13.3 GB of memory for 2000017 modules (number_of_slots 1000000 of flare), at "
          "least 1 modes (additional_modes 0) and 3 frequencies (number_of_frequencies), more than the 4.0 GB "
          "available"},
         {"1e18 axial slots", false,
@@ -118,7 +118,7 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
              "command object wg set ( conductivity : 58000000.0 S/m, radius : 10 mm, length : 50.0 mm )\n" +
              analysis_of("wg", ", additional_modes : 1e18"),
          "horn1",
-         "The analysis needs about 1.02e+27 TB of memory for 1000000000000000000 modes (additional_modes "
+         "The analysis needs about 1.15e+27 TB of memory for 1000000000000000000 modes (additional_modes "
          "1000000000000000000), more than the 4.0 GB available"},
         {"-1e18 additional modes", false,
          kFrequencies +
@@ -149,10 +149,12 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
         dir.write("t.kmd", commands + "quit\n");
         for (const char* name : {"horn1.edi", "horn1.bin"})
             dir.write(name, earlier);
-        const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"}, {{}, kLimit});
+        // One thread: the program maps the linear-algebra library's buffers, a stack and an arena
+        // per thread at its start, which on a machine of many cores would take most of the limit.
+        const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"}, {{"OMP_NUM_THREADS=1"}, kLimit});
         EXPECT_EQ(m.run.exit_status, 1) << m.run.out;
-        // What remains of the 4 GB limit after the program's own mappings (its threads' stacks
-        // among them) depends on the machine: the figure is checked for its range, the rest whole.
+        // What remains of the 4 GB limit after the program's own mappings depends on the machine:
+        // the figure is checked for its range, the rest whole.
         const std::string message = reported(m.run.out, row.object);
         std::smatch available;
         if (std::regex_search(message, available, kAvailable)) {
@@ -253,5 +255,32 @@ TEST(HornBounds, TheAnnouncedEstimateIsWithinTwiceThePeak)
         EXPECT_GE(estimate, 0.5 * peak);
         std::printf("%s: estimate %.0f MB, peak %.0f MB (%.2f), %.1f s\n", row.name, estimate / 1e6, peak / 1e6,
                     estimate / peak, m.seconds);
+    }
+}
+
+// The example horn with its outside over three frequencies, at 27 and 54 modes on one and two
+// threads: the program's peak stays within the memory the run announces, so that a run the limits
+// let start can end (get_modes_estimate_peak_bench takes the larger runs, up to 216 modes and three
+// threads).
+TEST(HornBounds, ThePeakStaysWithinTheAnnouncedEstimate)
+{
+    for (const char* additional : {"0", "27"}) {
+        for (const char* threads : {"1", "2"}) {
+            SCOPED_TRACE(std::string("additional_modes ") + additional + " on " + threads + " threads");
+            ScratchDir dir("zoral_horn_peak_");
+            dir.write("geometry.kob", example_objects());
+            dir.write("t.kmd",
+                      "files read all geometry.kob\ncommand object horn1 set ( exterior_analysis : on, "
+                      "additional_modes : " +
+                          std::string(additional) + " )\ncommand object horn1 get_modes\nquit\n");
+            const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"},
+                                            {{std::string("OMP_NUM_THREADS=") + threads}, -1});
+            EXPECT_EQ(m.run.exit_status, 0) << m.run.out;
+            const double estimate = announced_estimate(m.run.out), peak = 1024.0 * static_cast<double>(m.max_rss_kb);
+            ASSERT_GT(estimate, 0) << m.run.out;
+            EXPECT_LE(peak, estimate);
+            std::printf("additional_modes %s, %s threads: estimate %.0f MB, peak %.0f MB (%.2f)\n", additional, threads,
+                        estimate / 1e6, peak / 1e6, peak / estimate);
+        }
     }
 }

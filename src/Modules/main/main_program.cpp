@@ -1,6 +1,7 @@
 // main_program.cpp — zoral-analysis: start-up (threads, arguments, definition files, log and out
 // files, banner), the command loop and the end of the run with its exit status.
 #include "base/platform/atomic_file.h"
+#include "base/platform/memory_bound.h"
 #include "base/platform/platform.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -17,6 +18,7 @@
 #include "main/console/startup.h"
 #include "main/console/task_log.h"
 #include "util/file_units.h"
+#include "util/linalg/thread_reserve.h"
 #include "util/task_timing.h"
 #include "util/units.h"
 
@@ -126,10 +128,22 @@ void PRG_BANNER()
     KAV_LSI_WRITE_OUT("");
 }
 
+// From the first moment on, a request to end the program ends it with its notice, removing the
+// files being written, and a write the system refuses by a signal fails as a write. The handling
+// is set before anything else runs: the program's .preinit_array is called once the dynamic loader
+// has loaded and relocated the libraries (a few milliseconds), before any of them starts (the CAD
+// kernel's libraries and the OpenMP and BLAS run times take tens of milliseconds) and before this
+// program's own constructors and main.
+void start_signal_handling(int, char**, char**)
+{
+    platform_install_termination_handlers();
+    platform_write_signals_fail_writes();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kStartSignalHandling)(int, char**,
+                                                                                 char**) = start_signal_handling;
+
 int run(int argc, char** argv)
 {
-    // From the first moment on, a request to end the program removes the files being written.
-    platform_install_termination_handlers();
     platform_set_args(argc, argv);
     RunSettings& rs = run_settings();
     LsiState& st = lsi();
@@ -147,6 +161,14 @@ int run(int argc, char** argv)
     install_edi_writer();
     install_object_manager();
     platform_set_abort_texts(rs.upper_name, false);
+    // The linear-algebra library's buffers, stacks and arenas of every thread, before any data: a
+    // limit that cannot hold them is refused here, and no later call waits for memory.
+    if (std::string refusal; !la::reserve_thread_buffers(rs.thread_count, refusal)) {
+        KAV_LSI_MESSAGE("MAIN", "STOP", refusal);
+        std::cout.flush();
+        return 1;
+    }
+    memory_reserve_install();
 
     // 3: the interface's defaults and the default file names.
     bool ready = true, second = true;

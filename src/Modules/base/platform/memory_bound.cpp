@@ -1,44 +1,88 @@
 // memory_bound.cpp — see memory_bound.h.
 #include "base/platform/memory_bound.h"
 
+#include "base/platform/address_limits.h"
+
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
+#include <string>
 
 namespace zoral {
 
 namespace {
 
-// The address space the process has mapped already and cannot use again, in bytes (0 when it
-// cannot be read): its libraries, thread stacks and allocator arenas take gigabytes of an
-// address-space limit before the first value is computed. What the allocator holds free is
-// mapped, but the next allocations take it first.
-double mapped_bytes()
+double page_bytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0.0;
     const long page = ::sysconf(_SC_PAGESIZE);
-    if (!(statm >> pages) || page <= 0)
-        return 0.0;
-    const double free_in_heap = static_cast<double>(::mallinfo2().fordblks);
-    return std::max(pages * static_cast<double>(page) - free_in_heap, 0.0);
+    return page > 0 ? static_cast<double>(page) : 4096.0;
+}
+
+// What the system has free for a new allocation, in bytes: MemAvailable of /proc/meminfo, or the
+// physical memory where the kernel does not tell it.
+double free_memory_bytes()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kb = 0;
+    std::string unit;
+    while (meminfo >> key >> kb) {
+        std::getline(meminfo, unit);
+        if (key == "MemAvailable:")
+            return kb * 1024.0;
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    return pages > 0 ? static_cast<double>(pages) * page_bytes() : HUGE_VAL;
+}
+
+// The reserve: 8 MiB, more than any report and its lines take.
+constexpr std::size_t kReserveBytes = std::size_t{8} << 20;
+std::atomic<void*> g_reserve{nullptr};
+
+// The new-handler: the allocation fails, and the reserve is given back for the report. Were the
+// allocation tried again, the work that ran out of memory would take the reserve and fail a little
+// later with none left.
+[[noreturn]] void give_back_reserve()
+{
+    if (void* reserve = g_reserve.exchange(nullptr))
+        std::free(reserve);
+    throw std::bad_alloc();
 }
 
 }  // namespace
 
-double memory_available_bytes()
+void memory_reserve_restore()
 {
-    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-    double available = pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : HUGE_VAL;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        available = std::min(available, std::max(static_cast<double>(limit.rlim_cur) - mapped_bytes(), 0.0));
-    return available;
+    if (g_reserve.load() != nullptr)
+        return;
+    void* reserve = std::malloc(kReserveBytes);
+    void* none = nullptr;
+    if (reserve != nullptr && !g_reserve.compare_exchange_strong(none, reserve))
+        std::free(reserve);
+}
+
+void memory_reserve_install()
+{
+    memory_reserve_restore();
+    std::set_new_handler(give_back_reserve);
+}
+
+double address_space_room_bytes() { return address_room(static_cast<double>(::mallinfo2().fordblks)).room; }
+
+double memory_available_bytes() { return std::min(free_memory_bytes(), address_space_room_bytes()); }
+
+double memory_resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    return statm >> size >> resident ? resident * page_bytes() : 0.0;
 }
 
 std::string memory_text(double bytes)
@@ -62,13 +106,13 @@ std::string count_text(double n)
     return text;
 }
 
-std::optional<std::string> memory_refusal(double bytes, std::string_view what, std::string_view sizes)
+std::optional<std::string> memory_refusal(double bytes, std::string_view what, std::string_view sizes, double held)
 {
     const double available = memory_available_bytes();
-    if (bytes <= available)  // false for NaN: an estimate that overflowed is refused as well
+    if (bytes - held <= available)  // false for NaN: an estimate that overflowed is refused as well
         return std::nullopt;
     return std::string(what) + " needs about " + memory_text(bytes) + " of memory for " + std::string(sizes) +
-           ", more than the " + memory_text(available) + " available";
+           ", more than the " + memory_text(held + available) + " available";
 }
 
 }  // namespace zoral

@@ -115,6 +115,8 @@ void abort_routine(int sig)
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 // The faults of the program itself, raised on the thread that made them.
 constexpr int kFaultSignals[] = {SIGABRT, SIGILL, SIGFPE, SIGSEGV};
+// The signals a failing write raises; ignored, the write fails with EPIPE or EFBIG instead.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 bool is_termination_request(int sig)
 {
@@ -239,8 +241,20 @@ void RUN_SYSTEM_COMMAND(std::string_view command, bool& status)
     std::fflush(nullptr);
     const std::string cmd(trimmed(command));
     const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    // The command gets the signals a shell expects: what this program ignores for its own writes
+    // is at its default there, so that "yes | head" ends as it does at a terminal.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : kWriteSignals)
+        sigaddset(&defaults, sig);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", nullptr, &attr, const_cast<char**>(argv), environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (spawned != 0) {
         status = true;
         return;
     }
@@ -313,6 +327,15 @@ void platform_install_termination_handlers()
     g_main_thread = ::pthread_self();
     g_main_known.store(true);
     install(kTerminationSignals, std::size(kTerminationSignals));
+}
+
+void platform_write_signals_fail_writes()
+{
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kWriteSignals)
+        ::sigaction(sig, &sa, nullptr);
 }
 
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode)

@@ -31,9 +31,15 @@ void SLEEP_SECONDS(double seconds);
 // the thread that installed the handlers, so that the run stops where it writes. An interrupt
 // while a run listens for it only sets the user-interrupt flag.
 // platform_install_termination_handlers: the requests, from the program's start (called once by
-// the main program on its own thread). INSTALL_SIGNAL_HANDLERS, in interrupt mode: also the
-// program's faults (SIGILL, SIGFPE, SIGSEGV, SIGABRT) through the abort routine.
+// the main program on its own thread, before the libraries it links start: only async-signal-safe
+// calls, no allocation). INSTALL_SIGNAL_HANDLERS, in interrupt mode: also the program's faults
+// (SIGILL, SIGFPE, SIGSEGV, SIGABRT) through the abort routine.
 void platform_install_termination_handlers();
+// A write to a pipe or FIFO whose reader has gone (SIGPIPE) or past the file-size limit (SIGXFSZ)
+// fails as a write (EPIPE, EFBIG), reported by its writer with the file and the reason, instead of
+// ending the program by the signal. Set with the termination handlers; the commands the program
+// runs (RUN_SYSTEM_COMMAND) start with both signals at their defaults again.
+void platform_write_signals_fail_writes();
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode);
 std::atomic<bool>& user_interrupt();
 // A run that takes the interrupt (the optimisation at the console) listens from its start to its

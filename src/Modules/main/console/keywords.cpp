@@ -2,6 +2,7 @@
 // the object manager, the navigator and the class-definition export.
 #include "main/console/prg.h"
 
+#include "base/platform/memory_bound.h"
 #include "base/platform/platform.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -128,6 +129,7 @@ void PRG_COMMAND_LOOP()
             OM_REPORT_ALLOCATION_FAILURE("PRG_COMMAND_LOOP");
             cui_drop_line();
         }
+        memory_reserve_restore();  // the command's memory is given back: the next failure is reported too
         st.fatal_state = false;
         if (quit || cui().end_of_input)
             return;

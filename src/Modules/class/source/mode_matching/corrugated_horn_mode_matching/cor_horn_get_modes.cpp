@@ -32,6 +32,7 @@
 #include "framework/object_manager/object_manager.h"
 #include "util/constants.h"
 #include "util/fortran_format.h"
+#include "util/linalg/thread_reserve.h"
 #include "util/work_storage.h"
 
 namespace zoral {
@@ -118,13 +119,14 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         GetModesSizes sizes = job.sizes;
         sizes.modules = count.modules;
         sizes.modes = std::max(1.0 + run.additional_modes, 1.0);
+        sizes.program = memory_resident_bytes();
         const std::string text = count_text(count.modules) + " modules" +
                                  (count.largest.empty() ? std::string() : " (" + count.largest + ")") + ", at least " +
                                  count_text(sizes.modes) + " modes (additional_modes " +
                                  std::to_string(run.additional_modes) + ") and " + count_text(sizes.frequencies) +
                                  " frequencies (number_of_frequencies)";
         if (const std::optional<std::string> refusal =
-                memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text))
+                memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text, sizes.program))
             return job.fail(*refusal);
     }
     InteriorMesh& interior = job.interior;
@@ -159,13 +161,14 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     const double modes = std::ceil(20.0 * a / lambda_min) + run.additional_modes;
     if (!(modes >= 1))
         return job.fail("The number of modes must be at least 1.");
+    job.sizes.modes = get_modes_widest_guide_modes(job.mesh, modes, a);
     GetModesSizes sizes = job.sizes;
-    sizes.modes = modes;
     sizes.modules = n_mod;
+    sizes.program = memory_resident_bytes();
     const double estimate = get_modes_memory_estimate(sizes);
     const std::string text = count_text(modes) + " modes (additional_modes " + std::to_string(run.additional_modes) +
                              ", aperture radius " + fmt::plain(a * 1000.0) + " mm)";
-    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
+    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text, sizes.program))
         return job.fail(*refusal);
     if (modes > static_cast<double>(kMaxCount))  // a machine that holds this many still cannot number them
         return job.fail("The analysis cannot count " + text);
@@ -256,32 +259,56 @@ bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
 namespace {
 
 constexpr double kComplexBytes = 16.0;
-// The program itself before a run: code, libraries, the object tables and the threads' stacks.
-constexpr double kProgramBytes = 40.0e6;
+// A core: its eleven 2N x 2N matrices, the six of a module's work, the module's six real N x N
+// coupling matrices and its vectors, about one more.
+constexpr double kCoreMatrices = 18.0;
 // What a module holds per analysed frequency while the sweep runs: its reflection and conversion
 // results, its lines for the out file and the log, and the work of joining it (measured on horns
 // of 10 000 to 40 000 modules).
 constexpr double kBytesPerModuleFrequency = 2048.0;
+// The modules a frequency's thread makes ahead (two windows of six) and the blocks of each.
+constexpr double kAheadModules = 12.0, kModuleBlocks = 4.0;
+
+// The part of its buffer the linear-algebra library touches on a thread for products and
+// factorisations of order n: the packed panels of both operands (256 columns each, of at most 2048
+// rows: it works a large matrix in blocks) and a megabyte of its own.
+double blas_work_bytes(double order)
+{
+    return std::min(4.0 * std::min(order, 2048.0) * 256.0 * kComplexBytes + 1048576.0, la::kBlasBufferBytes);
+}
 
 }  // namespace
 
-double get_modes_core_bytes(double modes)
+double get_modes_widest_guide_modes(const HORN_INTERIOR_MESH& mesh, double modes, double aperture_radius)
 {
-    // Sixteen matrices of 2N x 2N complex numbers: the core's own and the work of a module.
-    const double n2 = 2.0 * std::max(modes, 1.0);
-    return 16.0 * n2 * n2 * kComplexBytes;
+    // Every guide of the horn gets the aperture's count scaled by its radius (rounded down), a
+    // slot's guide by its width, which is less than its outer radius.
+    double widest = aperture_radius;
+    for (const HornModule& m : mesh)
+        widest = std::max({widest, m.input_radius, m.output_radius});
+    if (!(aperture_radius > 0.0) || !std::isfinite(widest))
+        return modes;
+    return std::max(modes, std::ceil(modes * (widest / aperture_radius) + 0.00001));
 }
 
-double get_modes_exterior_bytes(double exterior_elements)
+double get_modes_core_bytes(double modes)
+{
+    const double n2 = 2.0 * std::max(modes, 1.0);
+    return kCoreMatrices * n2 * n2 * kComplexBytes;
+}
+
+double get_modes_exterior_bytes(double exterior_elements, double modes)
 {
     if (!(exterior_elements > 1))
         return 0.0;
     // The joined moment matrix of order 2(e - 1), factorised in place, and the work of the joined
     // solution beside it (right-hand sides, the aperture rows, the kernels' pair values), which
     // comes to about three eighths of the matrix. The potential kernel's own matrix is made only
-    // when asked for, never by an analysis.
-    const double order = 2.0 * (exterior_elements - 1.0);
-    return 1.375 * order * order * kComplexBytes;
+    // when asked for, never by an analysis. The join with the interior works on the aperture's
+    // modes: five matrices of the aperture's order 2N (its admittance, amplitudes and their
+    // products) and two that couple the outside's rooftops to the aperture's modes.
+    const double order = 2.0 * (exterior_elements - 1.0), n2 = 2.0 * std::max(modes, 1.0);
+    return (1.375 * order * order + 5.0 * n2 * n2 + 2.0 * order * n2) * kComplexBytes;
 }
 
 int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes)
@@ -295,6 +322,13 @@ int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes)
     return copies > 1 ? copies : 0;
 }
 
+int get_modes_sweep_copies(const GetModesSizes& s)
+{
+    const double per_copy = get_modes_core_bytes(s.modes) + get_modes_exterior_bytes(s.exterior_elements, s.modes);
+    return get_modes_sweep_copies(std::max(s.threads, 1), static_cast<int>(std::min(std::max(s.frequencies, 0.0), 1e9)),
+                                  per_copy);
+}
+
 double get_modes_memory_estimate(const GetModesSizes& s)
 {
     const double n = std::max(s.modes, 1.0), modules = std::max(s.modules, 0.0), nf = std::max(s.frequencies, 0.0);
@@ -302,22 +336,26 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     // The shared core and exterior state, and the private copy of each thread the sweep gives one.
     const double core = get_modes_core_bytes(n), n2 = 2.0 * n;
     const double block = n2 * n2 * kComplexBytes;  // one 2N x 2N matrix
-    const double per_copy = core + get_modes_exterior_bytes(e);
+    const double per_copy = core + get_modes_exterior_bytes(e, n);
     const int threads = std::max(s.threads, 1);
-    const int copies = get_modes_sweep_copies(threads, static_cast<int>(std::min(nf, 1e9)), per_copy);
-    double bytes = kProgramBytes + (1.0 + copies) * per_copy;
+    const int copies = get_modes_sweep_copies(s);
+    double bytes = std::max(s.program, 0.0) + (1.0 + copies) * per_copy;
+    // Every thread that calls the linear-algebra library touches its own buffer.
+    const double blas = blas_work_bytes(std::max(n2, 2.0 * std::max(e - 1.0, 0.0)));
     if (copies > 0) {
         // A horn of more than a window (six modules) has its modules made ahead: each frequency's
         // thread keeps the base they are made from and four blocks for each module of two windows;
         // every thread of the team may make them, each on a core of its own.
         if (modules > 6)
-            bytes += copies * (core + 2.0 * 6.0 * 4.0 * block) + threads * core;
+            bytes += copies * (core + kAheadModules * kModuleBlocks * block) + threads * core;
+        bytes += threads * blas;
     } else {
         // One frequency at a time: its modules are made side by side, a private core per thread
         // and four blocks for each module of a batch of two per thread.
         const double team = std::min(static_cast<double>(threads), modules);
         if (team > 1 && modules >= 4)
-            bytes += team * core + std::min(modules, 2.0 * team) * 4.0 * block;
+            bytes += team * core + std::min(modules, 2.0 * team) * kModuleBlocks * block;
+        bytes += std::max(team, 1.0) * blas;
     }
     // Per frequency: the frequency's own records, lines and results, and per mode the aperture's
     // propagation constants, impedances, amplitudes and the detailed data's aperture amplitudes.
@@ -351,11 +389,14 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
     for (int c : job.exterior_mesh.counts)
         exterior_elements += job.n_ext > 0 && c > 0 ? c : 0;
     GetModesSizes sizes = job.sizes;
-    sizes.modes = run.n_modes;
     sizes.modules = n_mod;
     sizes.exterior_elements = exterior_elements;
     sizes.planes = PHI_PLANE_COUNT(run);
+    sizes.program = memory_resident_bytes();
     const double estimate = get_modes_memory_estimate(sizes);
+    // The sweep gives no more threads a copy of the state than the estimate counted, whatever the
+    // memory free when it starts.
+    job.sweep_copies = get_modes_sweep_copies(sizes);
     const std::string text =
         std::to_string(run.n_modes) + " modes (additional_modes " + std::to_string(run.additional_modes) + "), " +
         std::to_string(n_mod) + " modules, " + count_text(exterior_elements) + " exterior elements " +
@@ -363,7 +404,7 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
              ? "(exterior_segmentation_accuracy " + fmt::plain(run.exterior_segmentation_accuracy) + ") "
              : std::string()) +
         "and " + count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
-    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
+    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text, sizes.program))
         return job.fail(*refusal);
     KAV_LSI_PROGRESS_LINE("Memory estimate             : " + memory_text(estimate));
 

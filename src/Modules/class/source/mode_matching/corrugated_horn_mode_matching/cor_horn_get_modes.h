@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/interior_mesh.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
@@ -130,27 +131,37 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 // The sizes of a run as counted before its work: reals, so that counts no int holds still give an
 // estimate to refuse.
 struct GetModesSizes {
-    double modes = 1;              // modes of the widest guide, additional_modes included
+    double modes = 1;              // modes per family of the widest guide, additional_modes included
     double modules = 0;            // modules of the interior mesh
     double exterior_elements = 0;  // elements of the outside, 0 without one
     double frequencies = 0;        // frequencies analysed
     double planes = 1;             // phi planes of the beam figures
     int threads = 1;               // threads OpenMP offers
+    double program = 0;            // bytes the program holds before the run (its resident size)
 };
+
+// The modes per family of the widest guide of the mesh, for `modes` at the aperture of radius
+// aperture_radius: the capacity the core's matrices are made with (a corrugated horn's slots
+// reach beyond its aperture), rounded up.
+double get_modes_widest_guide_modes(const HORN_INTERIOR_MESH& mesh, double modes, double aperture_radius);
 
 // How many threads the frequency sweep gives a private copy of the core's and the exterior's state:
 // 0 when it runs serially, else at most one per frequency, and no more than a quarter of the memory
-// holds (per_copy_bytes each). The sweep and the memory estimate both follow this rule.
+// holds (per_copy_bytes each). The sweep and the memory estimate both follow this rule; the sizes'
+// form counts a copy as the estimate does.
 int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes);
+int get_modes_sweep_copies(const GetModesSizes& sizes);
 
-// The bytes one copy of the state holds: the core's matrices for `modes`, and the outside's moment
-// matrix of order 2(e - 1) for e exterior elements with the work of its solution.
+// The bytes one copy of the state holds: the core's matrices for `modes` per family, and the
+// outside's moment matrix of order 2(e - 1) for e exterior elements with the work of its solution
+// and of its join with the interior's `modes`.
 double get_modes_core_bytes(double modes);
-double get_modes_exterior_bytes(double exterior_elements);
+double get_modes_exterior_bytes(double exterior_elements, double modes);
 
-// The memory, in bytes, a run of these sizes holds at its peak: the program, the shared state and
-// each copy the sweep makes, the results per mode, module and frequency. A run whose estimate
-// exceeds the memory available is refused before anything is allocated.
+// The memory, in bytes, the program holds at the peak of a run of these sizes: what it held before,
+// the shared state and each copy the sweep makes with every thread's work, the results per mode,
+// module and frequency. A run whose estimate exceeds the memory available is refused before
+// anything is allocated.
 double get_modes_memory_estimate(const GetModesSizes& sizes);
 
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI

@@ -23,7 +23,8 @@ struct GetModesJob {
     HORN_EXTERIOR_MESH exterior_mesh;
     int n_ext = 0;  // exterior segments; 0: the horn radiates as the open end of its last guide
     int n_freq = 0;
-    GetModesSizes sizes;  // what is counted before the work: frequencies analysed and threads
+    GetModesSizes sizes;      // what is counted before the work: frequencies analysed, threads, modes
+    int sweep_copies = 1024;  // the most copies of the state the sweep may make: the estimate's count
     bool edi_output = false;
     std::string failure;
 

@@ -337,9 +337,11 @@ bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
              fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
     }
     const int count = static_cast<int>(todo.size());
-    const double per_copy = get_modes_core_bytes(mm_core().N_MAX) +
-                            (job.n_ext > 0 ? get_modes_exterior_bytes(exterior_state().EXT_N_BASIS + 1.0) : 0.0);
-    int threads = std::max(get_modes_sweep_copies(omp_get_max_threads(), count, per_copy), 1);
+    const double per_copy =
+        get_modes_core_bytes(mm_core().N_MAX) +
+        (job.n_ext > 0 ? get_modes_exterior_bytes(exterior_state().EXT_N_BASIS + 1.0, mm_core().N_MAX) : 0.0);
+    int threads =
+        std::max(std::min(get_modes_sweep_copies(omp_get_max_threads(), count, per_copy), job.sweep_copies), 1);
     // With an outside, threads beyond one per frequency take up the outsides' matrices, which run as
     // tasks beside the interiors; they copy no state. A single frequency keeps every thread for its
     // own parallel loops instead.

@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -491,12 +492,22 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
         const std::size_t block_size =
             static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
         s.pair_values.grow(block_size);
+        // An allocation that fails in a task or a thread of the team (a rule of another order, the
+        // nodes of a long rule) cannot leave it as an exception: it is noted, and the fill ends
+        // with it on the calling thread once the team has finished the block.
+        std::atomic<bool> out_of_memory{false};
         for (int m0 = 0; m0 < nh; m0 += block_rows) {
             const int m1 = std::min(nh, m0 + block_rows);
             const auto make_row = [&](int m) {
-                for (int n = 0; n <= m; ++n)
-                    pair_values(s, m, n, phi_order, tables,
-                                s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+                if (out_of_memory.load(std::memory_order_relaxed))
+                    return;
+                try {
+                    for (int n = 0; n <= m; ++n)
+                        pair_values(s, m, n, phi_order, tables,
+                                    s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+                } catch (const std::bad_alloc&) {
+                    out_of_memory = true;
+                }
             };
             if (in_team) {
 #pragma omp taskloop grainsize(4) default(shared)
@@ -507,6 +518,8 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 for (int m = m0; m < m1; ++m)
                     make_row(m);
             }
+            if (out_of_memory)
+                throw std::bad_alloc();
             for (int m = m0; m < m1; m += 2) {
                 add_rows(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues,
                          s.pair_values.data() + static_cast<std::size_t>(m + 1 - m0) * nh * kPairValues);

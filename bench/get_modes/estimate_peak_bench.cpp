@@ -1,0 +1,159 @@
+// estimate_peak_bench.cpp — the memory a get_modes run announces ("Memory estimate") against the
+// largest resident size the same run reaches: the example horn with its outside over 14, 15 and
+// 16 GHz, at 27 modes (additional_modes 0), 54, 108 and 216 (additional_modes 189), on 1, 2 and
+// 3 threads, each run a fresh zoral-analysis. Prints the estimate, the peak (ru_maxrss of the
+// finished child, its own: this program is small), their ratio, the peak address space (VmPeak,
+// what an address-space limit must hold) and the time; ends with status 1 when a peak exceeds
+// its estimate.
+//
+//     get_modes_estimate_peak_bench [additional_modes ...]   (default 0 27 81 189)
+//
+// ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "example_horn_project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Measure {
+    int status = -1;
+    double estimate = -1;  // bytes, from the screen
+    double peak = -1;      // bytes, ru_maxrss
+    double address_peak = -1;
+    double seconds = 0;
+    int modes = 0;
+};
+
+// "Memory estimate : <n> MB|GB|TB" and "Number of modes : <n>" of the screen.
+void read_screen(const std::string& screen, Measure& m)
+{
+    std::istringstream lines(screen);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double value = 0;
+        char unit[8] = {};
+        int modes = 0;
+        if (std::sscanf(line.c_str(), " Memory estimate : %lf %7s", &value, unit) == 2)
+            m.estimate = value * (std::string(unit) == "GB" ? 1e9 : std::string(unit) == "TB" ? 1e12 : 1e6);
+        if (std::sscanf(line.c_str(), " Number of modes : %d", &modes) == 1)
+            m.modes = modes;
+    }
+}
+
+// VmPeak of a running process, in bytes; -1 when it cannot be read.
+double address_peak(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmPeak:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+Measure run(const std::string& program, const fs::path& dir, int threads)
+{
+    Measure m;
+    const fs::path screen = dir / "screen";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return m;
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(127);
+        const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0)
+            ::_exit(127);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), "t.kmd", "t.out", "t.log", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        // VmPeak only grows: the last reading before the end is the run's peak but for its last
+        // few milliseconds.
+        if (const double peak = address_peak(pid); peak > m.address_peak)
+            m.address_peak = peak;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m.peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    std::ifstream text(screen);
+    std::stringstream all;
+    all << text.rdbuf();
+    read_screen(all.str(), m);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* other = std::getenv("ZORAL_ANALYSIS");
+    const std::string program = other != nullptr ? other : std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
+    std::vector<int> extra;
+    for (int i = 1; i < argc; ++i)
+        extra.push_back(std::atoi(argv[i]));
+    if (extra.empty())
+        extra = {0, 27, 81, 189};
+    const fs::path dir = fs::temp_directory_path() / ("zoral_estimate_peak_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::printf("%-6s %-8s %12s %12s %7s %14s %9s\n", "modes", "threads", "estimate MB", "peak MB", "ratio",
+                "VmPeak MB", "seconds");
+    bool over = false;
+    for (const int additional : extra) {
+        for (const int threads : {1, 2, 3}) {
+            std::ofstream(dir / "horn.kob")
+                << zoral_bench::kExampleHorn
+                << "sweep frequency (frequency_list : sequence(14 GHz, 15 GHz, 16 GHz))\n"
+                   "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "
+                   "on,"
+                   " additional_modes : "
+                << additional << ", output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\")\n";
+            std::ofstream(dir / "t.kmd") << "files read all horn.kob\ncommand object horn1 get_modes\nquit\n";
+            const Measure m = run(program, dir, threads);
+            const double ratio = m.estimate > 0 ? m.peak / m.estimate : -1;
+            over = over || m.status != 0 || !(ratio > 0 && ratio <= 1.0);
+            std::printf("%-6d %-8d %12.0f %12.0f %7.2f %14.0f %9.1f%s\n", m.modes, threads, m.estimate / 1e6,
+                        m.peak / 1e6, ratio, m.address_peak / 1e6, m.seconds,
+                        m.status != 0 ? "  (the run failed)"
+                        : ratio > 1.0 ? "  (the peak exceeds the estimate)"
+                                      : "");
+            std::fflush(stdout);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    std::printf(over ? "A peak exceeded its estimate, or a run failed.\n" : "Every peak is within its estimate.\n");
+    return over ? 1 : 0;
+}

@@ -1,0 +1,136 @@
+// address_limits_test.cpp — zoral-analysis under the address-space limits a batch system sets
+// ("ulimit -v", RLIMIT_AS): a limit it cannot start in is refused at once with the least limit it
+// needs, before any file is written; an analysis the limit cannot hold is refused with its
+// estimate before its work, the earlier results kept; under no limit does a run wait for ever for
+// memory, end by a signal or end without a message. Each run has a deadline: it catches a program
+// that spins, not a slow machine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+
+using namespace zoral_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDeadlineSeconds = 300;
+
+std::string example_objects()
+{
+    return read_text(fs::path(ZORAL_SOURCE_DIR) / "examples" / "horn.zoral_data" / "geometry.kob");
+}
+
+RunResult run_limited(const ScratchDir& dir, long long limit, int threads)
+{
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_NUM_THREADS=" + std::to_string(threads), "OMP_WAIT_POLICY=passive"};
+    options.address_space_limit = limit;
+    options.deadline_seconds = kDeadlineSeconds;
+    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+}
+
+}  // namespace
+
+// The example horn analysis under limits below what the program's start maps (its libraries, and
+// for each thread the linear-algebra library's buffers, a stack and an arena): the linear-algebra
+// library would wait for ever for a buffer before the first line. The start is refused at once
+// with the least limit it needs, and no file is written.
+TEST(AddressLimits, ALimitTooSmallToStartInIsRefusedAtOnce)
+{
+    struct Row {
+        const char* name;
+        int threads;
+        long long limit;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"300 MB on one thread", 1, 300'000'000,
+         "zoral-analysis: Cannot start within the address-space limit of 300 MB: on 1 thread the program needs "
+         "at least <n> MB (ulimit -v, prlimit --as)\n"},
+        {"600 MB on three threads", 3, 600'000'000,
+         "zoral-analysis: Cannot start within the address-space limit of 600 MB: on 3 threads the program needs "
+         "at least <n> MB (ulimit -v, prlimit --as); fewer threads (OMP_NUM_THREADS) need less\n"},
+    };
+    static const std::regex need("needs at least ([0-9]+) MB");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScratchDir dir("zoral_start_limit_");
+        dir.write("t.kmd", read_text(fs::path(ZORAL_SOURCE_DIR) / "examples" / "horn_analysis.kmd"));
+        const RunResult r = run_limited(dir, row.limit, row.threads);
+        ASSERT_TRUE(r.started);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(std::regex_replace(r.out, need, "needs at least <n> MB"), row.message);
+        std::smatch at_least;
+        ASSERT_TRUE(std::regex_search(r.out, at_least, need)) << r.out;
+        EXPECT_GT(std::stod(at_least[1]) * 1e6, static_cast<double>(row.limit));
+        for (const char* name : {"t.out", "t.log", "horn.stp", "horn.kob"})
+            EXPECT_FALSE(dir.exists(name)) << name;
+    }
+}
+
+// The example horn at 108 modes (additional_modes 81) on three threads, over three frequencies with
+// its outside, under limits from one that leaves less than the analysis needs to one that holds
+// it: the analysis is refused before its work with its estimate, the results of an earlier run
+// byte for byte, or it runs to its end. No run waits for ever, ends by a signal or fails without
+// a message; an allocation that fails all the same ends the command with the memory message.
+TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
+{
+    const long long limits[] = {1'000'000'000, 1'150'000'000, 1'300'000'000, 2'000'000'000};
+    // Refused once the interior is meshed, or once the outside is too.
+    static const std::regex refused(
+        "The analysis needs about [0-9.]+ [MG]B of memory for 108 modes \\(additional_modes 81(, aperture radius 25 "
+        "mm\\)|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 frequencies "
+        "\\(number_of_frequencies\\)), more than the [0-9.]+ [MG]B available");
+    int refusals = 0, completed = 0;
+    const std::string earlier = "results of an earlier run\n";
+    for (const long long limit : limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit / 1'000'000) + " MB");
+        const ScratchDir dir("zoral_analysis_limit_");
+        dir.write("geometry.kob", example_objects());
+        dir.write("t.kmd",
+                  "files read all geometry.kob\n"
+                  "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
+                  "command object horn1 get_modes\nquit\n");
+        for (const char* name : {"horn1.edi", "horn1.bin"})
+            dir.write(name, earlier);
+        const RunResult r = run_limited(dir, limit, 3);
+        ASSERT_TRUE(r.started);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        ASSERT_GE(r.exit_status, 0) << "ended by a signal:\n" << r.out;
+        EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
+        const std::string report = error_reports(r.out);
+        std::string joined;  // the report's lines as one text, as the screen breaks them
+        for (const std::string& line : lines(report))
+            joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+        std::printf("limit %lld MB: exit status %d after %.1f s\n", limit / 1'000'000, r.exit_status, r.seconds);
+        if (r.exit_status == 0) {
+            ++completed;
+            EXPECT_NE(dir.read("horn1.edi"), earlier);
+            EXPECT_NE(r.out.find("----- END OF TASKS -----"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1);
+        if (std::regex_search(joined, refused)) {
+            ++refusals;
+            // Refused before its work: no return loss was computed, the earlier results stand.
+            EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
+            for (const char* name : {"horn1.edi", "horn1.bin"})
+                EXPECT_EQ(dir.read(name), earlier) << name;
+        } else {
+            EXPECT_TRUE(joined.find("Insufficient memory") != std::string::npos ||
+                        joined.find("Could not allocate memory") != std::string::npos)
+                << r.out;
+        }
+    }
+    EXPECT_GE(refusals, 1);
+    EXPECT_GE(completed, 1);
+}
