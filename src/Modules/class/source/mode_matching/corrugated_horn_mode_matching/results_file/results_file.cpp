@@ -194,7 +194,8 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
                " bytes, the record ends at byte " + length_text(end);
     };
     // A title cut short is still recognised as ours; anything else is another kind of file.
-    if (std::memcmp(bytes.data(), title.data(), std::min<std::size_t>(size, kTitleLength)) != 0) {
+    // (An empty file is a title cut short to nothing; memcmp may not be given its null data.)
+    if (size > 0 && std::memcmp(bytes.data(), title.data(), std::min<std::size_t>(size, kTitleLength)) != 0) {
         format_error = true;
         return {};
     }
