@@ -141,18 +141,18 @@ const std::string& EDI::IOXML::errorText(int code)
     // Built at each call: the sizes and faults named are this file's.
     const std::string kStates[] = {
         "success",
-        "unexpected start tag",
-        "unexpected text",
-        "unexpected end tag",
+        "unexpect start tag",
+        "unexpect text",
+        "unexpect end tag",
         "out of memory!",
         "",
         m_faultText,
-        "unexpected start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
+        "unexpect start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
         "a token longer than " + std::to_string(kMaxToken) + " bytes",
         "the size " + m_badSize + " is no size of a dimension (0 to " +
             std::to_string(std::numeric_limits<unsigned>::max()) + ")",
         m_faultText,
-        "unexpected start tag: " + m_faultText};
+        "unexpect start tag: " + m_faultText};
     m_errorText = "XML I/O error at " + where +
                   (m_errorState >= 0 && m_errorState <= readBadEntry ? kStates[m_errorState] : "unknown error");
     return m_errorText;

@@ -332,30 +332,30 @@ TEST_F(EdiXml, BadInputFailsAndLoadsNothing)
         {"empty file", "", "XML parse error at "},
         {"cut short", good.substr(0, good.size() / 2), "XML parse error at "},
         {"cut after a complete tag", good.substr(0, good.find("</Folder>")), "XML parse error at "},
-        {"unknown header child", "<EDIFile><Header><Foo/></Header></EDIFile>", "unexpected start tag"},
+        {"unknown header child", "<EDIFile><Header><Foo/></Header></EDIFile>", "unexpect start tag"},
         {"duplicate variable",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\"/>"
          "<Variable Name=\"V\" ID=\"2\"/></Folder></Declarations></EDIFile>",
-         "XML I/O error at line 1, column 75: unexpected start tag: variable V takes a name already used in its "
+         "XML I/O error at line 1, column 75: unexpect start tag: variable V takes a name already used in its "
          "folder"},
         {"a variable named as a folder",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Folder Name=\"V\" ID=\"1\"/>"
          "<Variable Name=\"V\" ID=\"2\"/></Folder></Declarations></EDIFile>",
-         "XML I/O error at line 1, column 73: unexpected start tag: variable V takes a name already used in its "
+         "XML I/O error at line 1, column 73: unexpect start tag: variable V takes a name already used in its "
          "folder"},
         {"unknown data variable", "<EDIFile><Data><Variable Name=\"V\" RefID=\"7\"/></Data></EDIFile>",
-         "unexpected start tag"},
+         "unexpect start tag"},
         {"repeated entry number",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"1\"/>"
          "<Variable Name=\"B\" ID=\"1\"/></Folder></Declarations></EDIFile>",
-         "XML I/O error at line 1, column 75: unexpected start tag: variable B has the ID 1, which another entry "
+         "XML I/O error at line 1, column 75: unexpect start tag: variable B has the ID 1, which another entry "
          "has or no entry can have"},
         {"entry number out of range",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"4000000000\"/>"
          "</Folder></Declarations></EDIFile>",
-         "XML I/O error at line 1, column 48: unexpected start tag: variable A has the ID 4000000000, which another "
+         "XML I/O error at line 1, column 48: unexpect start tag: variable A has the ID 4000000000, which another "
          "entry has or no entry can have"},
-        {"text out of place", "<EDIFile><Header>x<Stamps/></Header><Bad/></EDIFile>", "unexpected start tag"},
+        {"text out of place", "<EDIFile><Header>x<Stamps/></Header><Bad/></EDIFile>", "unexpect start tag"},
         {"not well-formed", "<EDIFile><Header></EDIFile>", "XML parse error at "},
     };
     int other = -1;
@@ -404,7 +404,7 @@ TEST_F(EdiXml, NestingDepthIsBounded)
     spit(path("deep.edi"), doc);
     File f(path("deep.edi"), modeRead | modeWrite);
     EXPECT_EQ(f.read(), -1024);
-    EXPECT_NE(f.errorText(-1024).find("unexpected start tag"), std::string::npos);
+    EXPECT_NE(f.errorText(-1024).find("unexpect start tag"), std::string::npos);
     f.writeOnClose = false;
 }
 
@@ -434,7 +434,7 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
          "XML parse error at line 4, column 1: no element found"},
         {"folders past 1000 levels", folders,
          "XML I/O error at line 1, column " + std::to_string(deep_column) +
-             ": unexpected start tag: folders and components nest deeper than 1000 levels"},
+             ": unexpect start tag: folders and components nest deeper than 1000 levels"},
         {"the longest token", comment(IOXML::kMaxToken), ""},
         {"one byte longer", comment(IOXML::kMaxToken + 1),
          "XML I/O error at line 1, column 10: a token longer than 33554432 bytes"},

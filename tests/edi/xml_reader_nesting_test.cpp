@@ -129,7 +129,7 @@ TEST_F(EdiXmlNesting, ElementsAreTakenWhereTheyMayStandAndRefusedElsewhere)
         EXPECT_EQ(f.read(), -1024);
         EXPECT_EQ(f.errorText(-1024), "XML I/O error at line 1, column " +
                                           std::to_string(c.before.size() + c.refused.size() + 1) +
-                                          ": unexpected start tag");
+                                          ": unexpect start tag");
     }
 }
 

@@ -148,7 +148,7 @@ TEST_F(MessageTexts, DamagedFilesAreNamedWithTheirLineAndReason)
          "edi",
          {"Can't open existing EDI file (for add_field): deep.edi: XML I/O error at line",
           "4, column " + std::to_string(deep_column) +
-              ": unexpected start tag: folders and components nest deeper than",
+              ": unexpect start tag: folders and components nest deeper than",
           "1000 levels"}},
         {"a 10 MB token",
          "token.edi",

@@ -416,8 +416,8 @@ TEST(ReadErrors, ADamagedValueBlockOfAFieldFileNamesItsLineAndVariable)
              line.replace(line.find("SpherCut_Phi"), 12, "SpherCut_Frequency");
          },
          open + std::to_string(phi) +
-             ",\n column 5: unexpected start tag: variable SpherCut_Frequency takes a name\n"
-             " already used in its folder\n"},
+             ",\n column 5: unexpect start tag: variable SpherCut_Frequency takes a name already\n"
+             " used in its folder\n"},
         {"a value too many on a data line", [&](auto& text) { data(text, 3) += " 1 2"; },
          open + std::to_string(first_data + 2) +
              ",\n column 2: variable SpherCut_RadiationPattern: more values than the 90 its sizes\n"

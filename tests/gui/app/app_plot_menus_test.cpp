@@ -1057,6 +1057,10 @@ TEST_F(PlotWindowRules, TheQuickViewOfCurveDataClosesByItsButtonAndByEscape)
 
     preview = quickView();
     ASSERT_TRUE(preview);
+    // A person's key reaches the window they see in front; on a busy machine the window system may
+    // take a while to make the new window the active one.
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview, 30000));
     QTest::keyClick(preview->textView(), Qt::Key_Escape);
     settle();
     EXPECT_TRUE(preview.isNull());
