@@ -147,8 +147,7 @@ TEST_F(MessageTexts, DamagedFilesAreNamedWithTheirLineAndReason)
          deep,
          "edi",
          {"Can't open existing EDI file (for add_field): deep.edi: XML I/O error at line",
-          "4, column " + std::to_string(deep_column) +
-              ": unexpect start tag: folders and components nest deeper than",
+          "4, column " + std::to_string(deep_column) + ": unexpect start tag: folders and components nest deeper than",
           "1000 levels"}},
         {"a 10 MB token",
          "token.edi",

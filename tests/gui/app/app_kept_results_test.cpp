@@ -466,10 +466,10 @@ TEST_F(KeptResults, AThreeDViewThatCannotBeMadeIsNotSavedAndASavedOneIsKept)
     const QString results = dataFolderOf(file) + "/Analysis_0001/horn1/reflections.dat";
     const QByteArray intact = bytesOf(results);
     writeBytes(results, intact.left(intact.size() / 2));
-    const QString refusal = "ZORAL: ERROR: Binary file horn1/reflections.dat is truncated in its exterior current "
-                            "record: it holds " +
-                            QString::number(intact.size() / 2) +
-                            " bytes, the record ends at byte 51240  ERROR: invalid message  ";
+    const QString refusal =
+        "ZORAL: ERROR: Binary file horn1/reflections.dat is truncated in its exterior current "
+        "record: it holds " +
+        QString::number(intact.size() / 2) + " bytes, the record ends at byte 51240  ERROR: invalid message  ";
     ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Surface_Currents", "frequency", "Plot surface currents"));
     EXPECT_EQ(joined(messageTexts()), refusal.toStdString());
     EXPECT_EQ(threeDWindows().size(), 1);

@@ -34,8 +34,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QPainter>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
