@@ -97,8 +97,9 @@ QString svgDocument(const std::vector<Outline>& outlines)
     s << "<?xml version=\"1.0\" standalone=\"no\"?>\n"
       << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
       << "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-      << QString("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\" "
-                 "viewBox=\"0 0 %3 %4\">\n")
+      << QString(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%1mm\" height=\"%2mm\" "
+             "viewBox=\"0 0 %3 %4\">\n")
              .arg(width * 1000)
              .arg(2 * maxY * 1000)
              .arg(width * 10000)
@@ -353,9 +354,11 @@ void TRenderer::compileDirty()
     glPopMatrix();
 }
 
-QString TRenderer::exportSVG(const QString& fileName) const
+QString TRenderer::exportSVG(const QString& fileName) const { return writeSvgDrawing(m_root.lock(), fileName); }
+
+QString writeSvgDrawing(const TObjectPtr& root, const QString& fileName)
 {
-    const QByteArray text = svgDocument(collectOutlines(m_root.lock())).toUtf8();
+    const QByteArray text = svgDocument(collectOutlines(root)).toUtf8();
     std::string error;
     if (zoral::write_file_atomically(fileName.toLocal8Bit().toStdString(),
                                      std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
