@@ -130,7 +130,7 @@ QString displayText(const QDomElement& e, const QString& name)
     };
     static const QStringList runs = {"Analysis", "SubAnalysis", "Optimisation", "Tolerance"};
     if (runs.contains(name))
-        return e.attribute("name");
+        return e.hasAttribute("failed") ? DomModel::tr("%1 (failed)").arg(e.attribute("name")) : e.attribute("name");
     if (name == "frequency")
         return e.attribute("f");
     if (name == "Project")
@@ -151,6 +151,11 @@ QVariant DomModel::data(const QModelIndex& index, int role) const
     const QString name = node.nodeName();
     if (role == Qt::ToolTipRole) {
         static const QStringList runs = {"Analysis", "SubAnalysis", "Optimisation", "Tolerance"};
+        // A run kept after it stopped on an error says why first, then the user's comment.
+        if (runs.contains(name) && e.hasAttribute("failed")) {
+            const QString why = tr("Stopped on an error: %1").arg(e.attribute("failed"));
+            return e.attribute("comment").isEmpty() ? why : why + "\n\n" + e.attribute("comment");
+        }
         if (runs.contains(name) && !e.attribute("comment").isEmpty())
             return e.attribute("comment");
         if (name == "frequency")

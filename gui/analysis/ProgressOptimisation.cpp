@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -174,22 +175,43 @@ void ProgressOptimisation::error(QString text)
     }
     if (m_failed)
         return;
-    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
+    // A run that made complete evaluations is kept, and its launch tells why it stopped together
+    // with where its best design is: one message, not two.
+    if (!m_evaluated)
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
     fail(text);
+}
+
+bool ProgressOptimisation::keepsBestDesign() const { return m_failed && m_evaluated && !m_lost && !m_cancel; }
+
+QString ProgressOptimisation::failureReason() const
+{
+    if (keepsBestDesign() && !m_lastWarning.isEmpty()) {
+        // A reply of warnings holds its reports one after the other, each behind its tag; the
+        // first is the cause, the others what failed with it.
+        static const QRegularExpression tag("(^| )WARNING: ");
+        const QStringList reports = m_lastWarning.split(tag, Qt::SkipEmptyParts);
+        if (!reports.isEmpty())
+            return reports.front().trimmed();
+    }
+    QString reason = m_errorText.simplified();
+    if (!m_firstWarning.isEmpty() && !m_lost && !keepsBestDesign())
+        reason += "\n" + m_firstWarning;
+    return reason;
 }
 
 void ProgressOptimisation::fail(const QString& text)
 {
     if (m_errorText.isEmpty())
         m_errorText = text;
-    // The dialog stays, so that the run is seen to have failed and why. Nothing of the run can be
-    // kept: no OK, no full bar.
+    // The dialog stays, so that the run is seen to have failed and why. The run did not end as
+    // asked: no OK, no full bar. What it found before the error is kept by its launch.
     m_failed = true;
     m_label->setWordWrap(true);
-    QString reason = m_errorText.simplified();
-    if (!m_firstWarning.isEmpty() && !m_lost)
-        reason += "\n" + m_firstWarning;
-    m_label->setText(tr("Failed: %1").arg(reason));
+    QString label = tr("Failed: %1").arg(failureReason());
+    if (keepsBestDesign())
+        label += "\n" + tr("The best design found is kept under Results.");
+    m_label->setText(label);
     if (m_bar->value() < m_bar->minimum())
         m_bar->setValue(m_bar->minimum());
     if (m_bar->value() >= m_bar->maximum() && m_bar->maximum() > m_bar->minimum())
@@ -209,9 +231,11 @@ void ProgressOptimisation::warning(QString text)
     m_received = true;
     if (m_cancel || m_failed)
         return;  // a cancelled run's design is not kept, whatever it says on its way out
-    // Errors of the analyses a run makes arrive as warnings: the first one is why a failed run failed.
+    // Errors of the analyses a run makes arrive as warnings: the first one is why a failed run failed,
+    // the last one why a run stopped that had made complete evaluations.
     if (m_firstWarning.isEmpty())
         m_firstWarning = text.simplified();
+    m_lastWarning = text.simplified();
     m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
     m_warnings->showMessage(text.simplified());
 }
@@ -253,6 +277,7 @@ void ProgressOptimisation::receiveNamesVariables(QStringList names)
 void ProgressOptimisation::receiveValues(SummaryPlot* plot, QList<CompositeCurve*>& curves, double iteration,
                                          const QList<double>& values)
 {
+    m_evaluated = true;  // zoral-analysis reports an iteration's values after its evaluation is complete
     m_bar->setValue(static_cast<int>(iteration));  // the bar ignores values outside its range
     if (iteration > 16.0)
         plot->iterationScale()->setUseFixedStep(false);

@@ -54,6 +54,18 @@ public:
     // The run ended without its result: the dialog names the first error and offers only Close.
     bool failed() const { return m_failed; }
     QString errorText() const { return m_errorText; }
+    // The run failed on an error of zoral-analysis after it had reported at least one complete
+    // evaluation (an iteration's values): the program holds the best point it saw and has written
+    // its summary, so the run is kept, as failed. Not after Cancel or a lost connection.
+    bool keepsBestDesign() const;
+    // Why the run failed, as the dialog shows it. For a run kept: the first report of the last
+    // warning before the error, the analysis's own account of the evaluation it refused (the error
+    // itself when no warning came). Otherwise the first error, then the run's first warning.
+    QString failureReason() const;
+
+    // Both plots into the iteration data file (OK does it on a finished run; a kept failed run's
+    // launch does it as well). Failures are told.
+    void writePlotsFile();
 
 public slots:
     void info(QString text);
@@ -80,7 +92,6 @@ private:
     void fail(const QString& text);
     void receiveValues(SummaryPlot* plot, QList<CompositeCurve*>& curves, double iteration,
                        const QList<double>& values);
-    void writePlotsFile();
 
     QTabWidget* m_tabs;
     QTextEdit* m_log;
@@ -93,7 +104,8 @@ private:
     std::shared_ptr<link::ChannelCom> m_channel;
     bool m_cancel = false, m_received = false, m_stop = false, m_savePlots = false, m_lost = false;
     bool m_failed = false;
-    QString m_errorText, m_firstWarning;
+    bool m_evaluated = false;  // an iteration's values arrived: a complete evaluation was made
+    QString m_errorText, m_firstWarning, m_lastWarning;
     int m_anchor = -1;
     SummaryPlot* m_variables;
     SummaryPlot* m_residuals;

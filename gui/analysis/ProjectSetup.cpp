@@ -191,6 +191,25 @@ QString ProjectSetup::comment(const QString& run) const
     }
 }
 
+void ProjectSetup::setFailure(const QString& run, const QString& reason)
+{
+    try {
+        findElement(run).setAttribute("failed", reason);
+    } catch (const TError&) {
+        return;  // a run that is gone keeps nothing
+    }
+    m_model->refresh();
+}
+
+QString ProjectSetup::failure(const QString& run) const
+{
+    try {
+        return findElement(run).attribute("failed");
+    } catch (const TError&) {
+        return {};
+    }
+}
+
 void ProjectSetup::setToleranceStatistics(const QString& run, const QString& file)
 {
     try {

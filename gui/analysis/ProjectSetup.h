@@ -66,6 +66,10 @@ public:
     void setComment(const QString& run, const QString& text);
     QString comment(const QString& run) const;
     void setToleranceStatistics(const QString& run, const QString& file);
+    // A run kept although it stopped on an error: its element's "failed" holds the reason, which the
+    // results tree shows with the run. Empty for a run that ended as asked (or none of that name).
+    void setFailure(const QString& run, const QString& reason);
+    QString failure(const QString& run) const;
 
     // Looking up.
     QDomElement findElement(const QString& name) const;  // throws TError

@@ -13,6 +13,7 @@
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "KavroValues.h"
+#include "LoadedGeometry.h"
 #include "OptimStart.h"
 #include "ProgressOptimisation.h"
 #include "RegularFile.h"
@@ -265,7 +266,8 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
 
     EvaluationLock lock(m_lock);
     const QString algorithm = m_algorithm->currentText();
-    bool accepted = false;
+    bool accepted = false, kept = false;
+    QString reason;
     {
         analysis::ProgressOptimisation progress(folder.absolutePath() + "/" + kIterations);
         const long long n = progressCount(m_manager, algorithm);
@@ -274,8 +276,15 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         progress.setStatusText(algorithm == "genetic_algorithm" ? tr("Calculations completed:")
                                                                 : tr("Iterations completed:"));
         accepted = progress.attachChannel(proxy->channel());
+        // A run that an error stopped after complete evaluations has found something: zoral-analysis
+        // holds its best point and has written its summary, and its iteration plots are kept too.
+        kept = !accepted && progress.keepsBestDesign();
+        if (kept) {
+            reason = progress.failureReason();
+            progress.writePlotsFile();
+        }
     }
-    if (!accepted) {
+    if (!accepted && !kept) {
         // The run leaves nothing: its folder and element go, the analysis program gets the
         // project's objects back as the GUI has them.
         discardRun(name);
@@ -283,10 +292,26 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         project->updateAnalysisModule(*proxy);
         return;
     }
-    takeOverOptimisedHorn(*project, *proxy);
+    if (accepted)
+        takeOverOptimisedHorn(*project, *proxy);
     proxy->writeAllFiles(kOptimObjects);
-    restoreNames();  // after the run's own copy, before the project is saved
-    emit exportSvg(folder.absoluteFilePath(kOptimSvg));
+    if (accepted) {
+        restoreNames();  // after the run's own copy, before the project is saved
+        emit exportSvg(folder.absoluteFilePath(kOptimSvg));
+    } else {
+        // The project keeps its design, the run's best one stays with the run: its drawing is made
+        // from the run's copy, and the analysis program gets the project's objects back.
+        const std::shared_ptr<Horn> horn = project->horn();
+        const QString drawn = horn && horn->object() ? views::exportStoredHornSvg(
+                                                           *proxy, folder.absoluteFilePath(kOptimObjects),
+                                                           horn->object()->name(), folder.absoluteFilePath(kOptimSvg))
+                                                     : QString();
+        if (!drawn.isEmpty())
+            showUserMessage(MessageKind::Warning, "ZORAL", drawn);
+        userNames.restore(project->analysisList()->analyses());
+        project->updateAnalysisModule(*proxy);
+        m_tree->setup()->setFailure(name, reason);
+    }
     auto inFolder = [&](const char* file) { return folder.absolutePath() + "/" + file; };
     m_tree->setup()->registerOptimisationResults(name, inFolder(kOrigObjects), inFolder(kOptimObjects),
                                                  folder.absoluteFilePath(kOrigSvg), folder.absoluteFilePath(kOptimSvg),
@@ -296,6 +321,12 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     proxy->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
     if (m_save)
         m_save();
+    if (kept)
+        showUserMessage(MessageKind::Warning, tr("Optimising"),
+                        tr("The optimisation stopped on an error: %1\nThe best design it found is kept under "
+                           "Results as %2, marked as failed, with its summary: Revert to optimised design takes "
+                           "it into the project.")
+                            .arg(reason, name));
     QDialog::accept();
 }
 

@@ -1,7 +1,9 @@
 // LoadedGeometry.cpp — collecting a stored geometry, the selection dialog and the level colour.
 #include "LoadedGeometry.h"
 
+#include "Horn.h"
 #include "MirrorAccess.h"
+#include "Renderer.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
@@ -192,6 +194,28 @@ zoral::link::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) cons
         if (a->name() == wanted)
             return a;
     return nullptr;
+}
+
+QString exportStoredHornSvg(ZoralProxy& proxy, const QString& objectFile, const std::string& horn,
+                            const QString& svgFile)
+{
+    const std::string prefix = proxy.uniquePrefix("storedHorn").toStdString();
+    proxy.readFilesWithPrefix(objectFile.toLocal8Bit().toStdString(), prefix);
+    QString error;
+    try {
+        const std::shared_ptr<Horn> drawn = Horn::create(nullptr, proxy.findObject(prefix + horn, 1));
+        error = drawn ? writeSvgDrawing(drawn, svgFile)
+                      : QObject::tr("%1 holds no horn %2").arg(objectFile, QString::fromStdString(horn));
+    } catch (const TError&) {
+        try {
+            proxy.deleteObjectsWithPrefix(prefix);
+        } catch (const TError&) {
+            // the first failure is the one to tell
+        }
+        throw;
+    }
+    proxy.deleteObjectsWithPrefix(prefix);
+    return error;
 }
 
 // ---- ItemSelector ---------------------------------------------------------------------------------

@@ -81,6 +81,13 @@ struct SubreflectorRepair {
     static QString chooseFile(QWidget* parent);
 };
 
+// The drawing of the horn object `horn` that an object file holds, as the 2D view draws a project's
+// horn, written as an SVG file. The file's objects are read under a name prefix of their own and
+// deleted again: the project's objects are not touched. Errors of the analysis program throw TError;
+// returns an empty string, or why the drawing could not be made or written.
+QString exportStoredHornSvg(zoral::link::ZoralProxy& proxy, const QString& objectFile, const std::string& horn,
+                            const QString& svgFile);
+
 // "ZORAL - Geometry Selection": one command-link button per name; a click picks that name.
 class ItemSelector : public QDialog {
     Q_OBJECT

@@ -354,9 +354,11 @@ void TRenderer::compileDirty()
     glPopMatrix();
 }
 
-QString TRenderer::exportSVG(const QString& fileName) const
+QString TRenderer::exportSVG(const QString& fileName) const { return writeSvgDrawing(m_root.lock(), fileName); }
+
+QString writeSvgDrawing(const TObjectPtr& root, const QString& fileName)
 {
-    const QByteArray text = svgDocument(collectOutlines(m_root.lock())).toUtf8();
+    const QByteArray text = svgDocument(collectOutlines(root)).toUtf8();
     std::string error;
     if (zoral::write_file_atomically(fileName.toLocal8Bit().toStdString(),
                                      std::string_view(text.constData(), static_cast<std::size_t>(text.size())),

@@ -120,5 +120,8 @@ void drawFillings(const geometry::HornModuleCorrugationList& list);
 // The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY: a page
 // of the model's size in millimetres whose view box holds the drawing's units.
 QString svgDocument(const std::vector<geometry::Outline>& outlines);
+// The outlines of the tree from root as an SVG drawing in fileName, written whole or not at all; an
+// empty string, or why the file could not be written.
+QString writeSvgDrawing(const geometry::TObjectPtr& root, const QString& fileName);
 
 }  // namespace zoral::views

@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "analysis_run.h"
 #include "gui_peer.h"
@@ -16,6 +17,15 @@
 namespace {
 
 using zoral_test::record;
+
+// zoral-analysis started in dir against the GUI's end, connected and told where its definitions are.
+void start(zoral_test::GuiPeer& gui, const zoral_test::ScratchDir& dir)
+{
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    gui.send(ZORAL_BIN_DIR);
+    ASSERT_EQ(gui.receive(), record("ok"));
+}
 
 // The number that the pattern's first group finds in text, or nothing.
 std::optional<double> number_after(const std::string& text, const std::string& pattern)
@@ -31,10 +41,7 @@ TEST(OptimisationGuiRequestsE2E, SaveInCapitalsKeepsTheNameAndTheNewStartThenSto
     const zoral_test::ScratchDir dir("zoral_optim_gui_requests_");
     std::filesystem::create_directories(dir.path() / "Run");
     zoral_test::GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    gui.send(ZORAL_BIN_DIR);
-    ASSERT_EQ(gui.receive(), record("ok"));
+    ASSERT_NO_FATAL_FAILURE(start(gui, dir));
     // The flare's length is 2 t with t free (bounds 0 and 0), towards 100 mm in all: t = 40.
     const std::string setup =
         optim_test::kFeedAndFlare +
@@ -101,4 +108,86 @@ TEST(OptimisationGuiRequestsE2E, SaveInCapitalsKeepsTheNameAndTheNewStartThenSto
     EXPECT_EQ(gui.wait_exit(), 0);
 }
 
+// The first 132 bytes of a message: its kind record (a record of its own for the special replies).
+std::string kind_of(const std::string& m) { return m.substr(0, std::min<std::size_t>(m.size(), 132)); }
+
+// A message the GUI reads as the final reply of the run: every kind but the progress reports, the
+// warnings and the answer to a save (an empty message, too, ends the run for the GUI, as "ok").
+bool is_final(const std::string& m)
+{
+    static const std::vector<std::string> passing = {
+        "progress",           "progress2", "PROGRESS_NAMES_VARIABLES", "PROGRESS_NAMES_RESIDUALS", "PROGRESS_VARIABLES",
+        "PROGRESS_RESIDUALS", "warning"};
+    if (m == "ok_save_best_solution ")
+        return false;
+    for (const std::string& k : passing)
+        if (kind_of(m) == record(k))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+// An optimisation run the GUI's way (a function instance and "compute") that an analysis stops: the
+// reason arrives as a warning reply, then the run's failure as one error reply, and the GUI's next
+// request gets its own answer. Nothing between them ends the run early: an empty message reaches the
+// GUI as "ok", which a run stopped after its first evaluation used to send before its error, so
+// that the run looked successful and the error answered the next request instead.
+TEST(OptimisationGuiRequestsE2E, AStoppedRunEndsWithItsErrorAndTheNextRequestGetsItsOwnAnswer)
+{
+    // The feed's radius follows t and the flare it joins does not: a start of 9.0 mm leaves a radius
+    // mismatch at once, a start of 9.5 mm at the optimiser's first step.
+    struct Row {
+        const char* name;
+        const char* start;
+        bool evaluated;  // a complete evaluation came before the failing one
+    };
+    const Row rows[] = {{"at its first evaluation", "9.0", false}, {"after its first evaluation", "9.5", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const zoral_test::ScratchDir dir("zoral_optim_gui_stopped_");
+        zoral_test::GuiPeer gui;
+        ASSERT_NO_FATAL_FAILURE(start(gui, dir));
+        const std::string setup =
+            optim_test::kFeedAndFlare +
+            "command object vars create optimisation_variables\n"
+            "command object vars set ( independent_variables : table(\"t\" " +
+            row.start +
+            " 0 0), dependent_parameters : table(\"feed\" \"radius\" \"t\" \"flare_profile\" \"output_radius\" "
+            "\"2*t\") )\n"
+            "command object g create optimisation_goals_horn_parameters\n"
+            "command object g set ( source : ref(horn1), "
+            "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n"
+            "command object om create optimisation_manager\n"
+            "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 5 )\n"
+            "command function c_00000 create get_optimum om\n"
+            "command function c_00000 set ()\n"
+            "command function c_00000 activate\n";
+        for (const std::string& line : zoral_test::lines(setup)) {
+            gui.send(line);
+            ASSERT_EQ(gui.receive(), record("ok")) << line;
+        }
+        gui.send("compute");
+        std::vector<std::string> run;
+        while (run.empty() || !is_final(run.back())) {
+            const std::optional<std::string> m = gui.receive(60000);
+            ASSERT_TRUE(m) << "no final reply after " << run.size() << " messages";
+            run.push_back(*m);
+        }
+        bool evaluated = false, stopped = false;
+        for (const std::string& m : run) {
+            evaluated = evaluated || kind_of(m) == record("PROGRESS_VARIABLES");
+            stopped = stopped || (kind_of(m) == record("warning") &&
+                                  m.find("Error during analysis - optimisation stopped!") != std::string::npos);
+        }
+        EXPECT_EQ(evaluated, row.evaluated);
+        EXPECT_TRUE(stopped) << "the reason comes before the end";
+        EXPECT_EQ(run.back(), record("error") + zoral_test::dbl(6) + "ERROR:" + zoral_test::dbl(28) +
+                                  "Not able to execute message." + zoral_test::dbl(0));
+        // The run is over: the next request is answered for itself.
+        EXPECT_EQ(gui.ask("command object om set ( max_iterations : 6 )"), record("ok"));
+        gui.send("quit");
+        gui.receive();
+        EXPECT_NE(gui.wait_exit(), -2);
+    }
+}

@@ -1,7 +1,8 @@
 // optimisation_progress_test.cpp — the optimisation progress dialog fed as the channel feeds it:
 // curves made from names and grown by values (missing values 0, extra ones dropped), the iteration
-// axis stepping by 1 until iteration 16, Stop, errors and Cancel, the guarded save request, and the
-// plots file written on OK and shown again by the results tree.
+// axis stepping by 1 until iteration 16, Stop, errors and Cancel, a run kept after it failed past
+// its first evaluation, the guarded save request, and the plots file written on OK and shown again
+// by the results tree.
 #include "AnalysisManager.h"
 #include "AnalysisViewer.h"
 #include "DomModel.h"
@@ -167,6 +168,63 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        // Several warnings came, the last one with the reports of the evaluation the error stopped:
+        // after an iteration's values the run is kept, told in the label with the first of those
+        // reports; the launch tells the rest, so the dialog shows no box of its own.
+        struct Row {
+            const char* name;
+            bool values, cancelled, lost;
+            bool kept;
+        };
+        const Row rows[] = {{"values then the error", true, false, false, true},
+                            {"the error before any values", false, false, false, false},
+                            {"values, then Cancel", true, true, false, false},
+                            {"values, then a lost link", true, false, true, false}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            gui_test::userMessages().clear();
+            ProgressOptimisation dialog("");
+            dialog.open();
+            dialog.info("===> Iteration no. 0");
+            if (row.values) {
+                dialog.receiveNamesVariables({"a"});
+                dialog.receiveVariables(0, {25});
+            }
+            dialog.warning("WARNING: A goal function has very small gradient at initial horn parameters.");
+            if (row.cancelled)
+                dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            dialog.warning(
+                "WARNING: The horn mesh crosses itself at (z,rho) = (1 m, 2 m).  WARNING: Not able to "
+                "compute a (z,rho)-mesh of this horn.  WARNING: Error during analysis - optimisation "
+                "stopped!  Iteration stopped!");
+            if (row.lost)
+                dialog.connectionClosed("Lost connection to analysis engine");
+            else
+                dialog.error("ERROR: Not able to execute message.  ");
+            EXPECT_EQ(dialog.keepsBestDesign(), row.kept);
+            if (!row.kept)
+                continue;
+            EXPECT_TRUE(gui_test::userMessages().empty());
+            EXPECT_EQ(dialog.failureReason(), "The horn mesh crosses itself at (z,rho) = (1 m, 2 m).");
+            EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(),
+                      "Failed: The horn mesh crosses itself at (z,rho) = (1 m, 2 m).\nThe best design found is kept "
+                      "under Results.");
+            EXPECT_FALSE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+            dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+        // Not kept: the error is told at once and named with the run's first warning, as before.
+        gui_test::userMessages().clear();
+        ProgressOptimisation dialog("");
+        dialog.open();
+        dialog.warning("WARNING: first");
+        dialog.warning("WARNING: second");
+        dialog.error("ERROR: stopped");
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_EQ(gui_test::userMessages()[0].text, "ERROR: stopped");
+        EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(), "Failed: ERROR: stopped\nWARNING: first");
     }
     // A name longer than the request record holds, in UTF-8 bytes, is refused, not cut short; one
     // that fits goes on (here to the end of the run, which has none).

@@ -164,7 +164,9 @@ TEST_F(DialogFields, TheCadExportsToleranceTakesWhatTheExportTakes)
 // zoral-analysis takes the parameters by (1e308 was saved and stopped the run at once; a step of
 // the whole parameter moves the aperture radius to 0, which the profile refuses): every other entry
 // is told with those limits; the accuracy taken is saved, opened again, and an optimisation with it
-// runs to its iteration limit.
+// runs to its iteration limit. A step the field takes may still be more than a horn takes: from
+// 25 mm the example's flare reaches past its exterior at a step of 0.1 already (a run stopped on an
+// error, kept as failed); 0.05 keeps every point of its two iterations inside.
 TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -185,7 +187,8 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
                      {line, "1", "1 is outside the limits" + limits, "1.0E-07"},
                      {line, "0", "0 is outside the limits" + limits, "1.0E-07"},
                      {line, "-1e-7", "-1e-7 is outside the limits" + limits, "1.0E-07"},
-                     {line, "0.5", ""}},
+                     {line, "0.5", ""},
+                     {line, "0.05", ""}},
                     seen, expected);
         settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
@@ -193,7 +196,7 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
     settle();
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(gui.project()->optimisationManager()->valueByPath("deriv_approx_delta").value<kavro::Real>().value(),
-              0.5);
+              0.05);
 
     // Saved and opened again: the accuracy is the one taken, and a run with it goes to its limit.
     const QString saved = gui.project()->fileName();
@@ -202,9 +205,9 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
     ASSERT_TRUE(gui.project()->isClean()) << joined(user.texts());
     ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
     EXPECT_EQ(gui.project()->optimisationManager()->valueByPath("deriv_approx_delta").value<kavro::Real>().value(),
-              0.5);
+              0.05);
     EXPECT_TRUE(QString::fromUtf8(bytesOf(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/geometry.kob")))
-                    .contains(QRegularExpression("deriv_approx_delta\\s*:\\s*0\\.5")));
+                    .contains(QRegularExpression("deriv_approx_delta\\s*:\\s*0\\.5E-01\\b")));
     ModalAnswers run;
     run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
         analysis::AnalysisStartModel* model = launcher.analysesModel();

@@ -3,9 +3,12 @@
 // entry naming its limit, and a tolerance study or an optimisation whose run fails leaves neither a
 // run folder nor a run in the results, and the project as it was.
 #include "AnalysisManager.h"
+#include "AnalysisStartModel.h"
 #include "ChannelCom.h"
+#include "DomModel.h"
 #include "Horn.h"
 #include "HornProject.h"
+#include "OptimSettings.h"
 #include "OptimStart.h"
 #include "ProgressOptimisation.h"
 #include "ProgressReport.h"
@@ -17,18 +20,23 @@
 #include "app_example_fixture.h"
 #include "app_limits_support.h"
 #include "gui_test_support.h"
+#include "results_tree_support.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <cmath>
 
 using namespace zoral;
 using namespace zoral::app;
@@ -53,6 +61,73 @@ struct FailedLaunch : ExampleOpen {
             if (e.hasAttribute("path"))
                 names << e.tagName() + " " + e.attribute("name");
         return names;
+    }
+
+    // How an optimisation launched from the main window ended: its progress dialog's label when it
+    // had ended, and whether it then offered OK (a run that ended well) or only Close.
+    struct Ended {
+        bool seen = false, okOffered = false;
+        QString label;
+    };
+
+    // Analysis > Optimise... on the example prepared for an optimisation: More... sets the
+    // derivative accuracy as typed, each analysis gets one frequency step, the run five iterations.
+    // The progress dialog is closed once the run has ended (OK, or Close when it failed).
+    Ended optimise(ZoralGUI& gui, const QString& accuracy)
+    {
+        ModalAnswers answers;
+        answers.once<optimisation::OptimSettings>([accuracy](optimisation::OptimSettings& settings) {
+            typeInto(settings.derivativeAccuracyField()->lineEdit(), accuracy, Qt::Key_Tab);
+            settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+            launcher.moreButton()->click();
+            analysis::AnalysisStartModel* model = launcher.analysesModel();
+            for (int r = 0; r < model->rowCount(); ++r)
+                model->setData(model->index(r, 1), 1, Qt::EditRole);
+            launcher.iterationsBox()->setValue(5);
+            emit launcher.iterationsBox()->editingFinished();
+            press(launcher.buttonBox()->button(QDialogButtonBox::Ok));
+        });
+        Ended ended;
+        answers.every<analysis::ProgressOptimisation>([&ended](analysis::ProgressOptimisation& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (ended.seen || (!progress.failed() && !ok->isEnabled()))
+                return;
+            ended.seen = true;
+            ended.okOffered = ok->isEnabled();
+            ended.label = progress.findChild<QLabel*>("labelProgressBar")->text();
+            progress.buttonBox()->button(ended.okOffered ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        // A launcher whose run left nothing stays open for another try: it is then cancelled.
+        bool cancelled = false;
+        answers.every<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
+            if (!ended.seen || cancelled)
+                return;
+            cancelled = true;
+            QTimer::singleShot(0, &launcher,
+                               [&launcher] { press(launcher.buttonBox()->button(QDialogButtonBox::Cancel)); });
+        });
+        user.answers.push_back(QMessageBox::Ok);  // the changed project is saved before the run
+        gui.form().action(ActionId::Optimise)->trigger();
+        settle();
+        user.answers.clear();
+        return ended;
+    }
+
+    // Whether text starts with zoral-analysis's report of a horn mesh that crosses itself at a point
+    // of the example's exterior leg from (0, 33 mm) back along the axis, rho = 33 mm + slope z:
+    // within the half unit of the report's last digit and a little more for the wall's own width.
+    static bool crossesExteriorAt(const QString& text, double slope)
+    {
+        static const QRegularExpression report(
+            "^The horn mesh crosses itself at \\(z,rho\\) = "
+            "\\(([-0-9.E+]+) m, ([-0-9.E+]+) m\\)\\.");
+        const QRegularExpressionMatch m = report.match(text);
+        if (!m.hasMatch())
+            return false;
+        const double z = m.captured(1).toDouble() * 1e3, rho = m.captured(2).toDouble() * 1e3;
+        return z < 0 && std::fabs(rho - (33.0 + slope * z)) < 0.2;
     }
 
     // Analysis > Analyse Tolerances with the dialog driven by fill; the progress dialog answered
@@ -186,4 +261,123 @@ TEST_F(FailedLaunch, ARefusedOptimisationLaunchLeavesNoRunBehind)
     EXPECT_TRUE(runs(gui).isEmpty()) << joined(runs(gui));
     EXPECT_TRUE(horn.isClean());
     EXPECT_EQ(changes(before, snapshot(dir.path())), "");
+}
+
+// The example optimised with a relative derivative step of 0.1: its start (the flare's output
+// radius at 25 mm), the forward difference at 27.5 mm and the step to 27.5 mm are analysed; the
+// next difference, 2.5 mm further at 30 mm, puts the flare's corrugations through the exterior
+// (33 mm at the aperture) and zoral-analysis stops the run. The run stays, listed as failed with the
+// reason, its best design and its summary kept: the progress dialog says so and offers only Close,
+// one message tells why and where the design is, and the project keeps its own design (saved).
+// Revert to optimised design takes the best design into the project, its drawing is the run's,
+// and the project saved and opened again lists the run as before.
+TEST_F(FailedLaunch, ARunStoppedOnAnErrorAfterItsEvaluationsIsKeptAsFailed)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
+    const link::ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    const auto outputRadius = [&] { return flare->valueByPath("output_radius").value<kavro::Unit>().toString(); };
+    ASSERT_EQ(outputRadius(), "25.0 mm");
+
+    const Ended ended = optimise(gui, "0.1");
+    ASSERT_TRUE(ended.seen) << joined(messageTexts());
+    EXPECT_FALSE(ended.okOffered);
+    const QString run = "Optimise_0001";
+    const QString reason = gui.results().resultsTree()->setup()->failure(run);
+    // The reason is the analysis's first report: the crossing, on the exterior's first leg.
+    EXPECT_TRUE(crossesExteriorAt(reason, 0.12)) << reason.toStdString();
+    EXPECT_EQ(ended.label, "Failed: " + reason + "\nThe best design found is kept under Results.");
+    EXPECT_EQ(joined(messageTexts()),
+              ("Optimising: The optimisation stopped on an error: " + reason +
+               "\nThe best design it found is kept under Results as Optimise_0001, marked as failed, with its "
+               "summary: Revert to optimised design takes it into the project.")
+                  .toStdString());
+
+    // Listed, marked, with every file of a run; the project's own design is the one it had.
+    EXPECT_EQ(runs(gui), QStringList{"Optimisation " + run});
+    EXPECT_EQ(runFolders(gui), QStringList{run});
+    const QDir folder(dataFolder(gui).filePath(run));
+    for (const char* file : {"geometry_orig.kob", "geometry_orig.svg", "geometry.kmd", "geometry.kob", "geometry.svg",
+                             "optim_summary.osm", "optim_iteration.opd"})
+        EXPECT_TRUE(QFileInfo(folder.filePath(file)).isFile()) << file;
+    analysis::AnalysisManager& tree = *gui.results().resultsTree();
+    const QModelIndex row = findRow(tree.model(), {}, "Optimisation");
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString(), run + " (failed)");
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), "Stopped on an error: " + reason);
+    EXPECT_EQ(outputRadius(), "25.0 mm");
+    EXPECT_TRUE(gui.project()->isClean());
+
+    // The summary's optimum is the best point seen, which is not the start, and the run's objects hold it.
+    const QString summary = QString::fromUtf8(bytesOf(folder.filePath("optim_summary.osm")));
+    const QRegularExpressionMatch optimum = QRegularExpression("\\n +1 +a +25\\.0000 +([0-9.]+) ").match(summary);
+    ASSERT_TRUE(optimum.hasMatch()) << summary.toStdString();
+    const double best = optimum.captured(1).toDouble();
+    EXPECT_DOUBLE_EQ(best, 27.5);
+    EXPECT_TRUE(
+        QString::fromUtf8(bytesOf(folder.filePath("geometry.kob")))
+            .contains(QRegularExpression("flare_profile +linear_profile *\\n\\(\\n[^)]*output_radius +: 27\\.5 mm")));
+    EXPECT_NE(bytesOf(folder.filePath("geometry.svg")), bytesOf(folder.filePath("geometry_orig.svg")));
+
+    // Revert to optimised design: the project takes the best design, drawn as the run drew it.
+    gui_test::userMessages().clear();
+    ASSERT_NO_FATAL_FAILURE(pickFromTree(tree, "Optimisation", {}, "Revert to optimised design"));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    const link::ClassBasePtr reverted = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(reverted->valueByPath("output_radius").value<kavro::Unit>().toString(), "27.5 mm");
+    const QString drawn = dir.filePath("reverted.svg");
+    user.files = {drawn};
+    gui.form().action(ActionId::Export_SVG)->trigger();
+    settle();
+    EXPECT_EQ(bytesOf(drawn), bytesOf(folder.filePath("geometry.svg")));
+
+    // Saved and opened again: the run is listed as it was, marked and with its reason.
+    const QString saved = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean()) << user.asked();
+    const QByteArray written = bytesOf(saved);
+    user.questions.clear();
+    gui.openProject(saved);
+    ASSERT_TRUE(user.questions.empty()) << user.asked();
+    EXPECT_EQ(runs(gui), QStringList{"Optimisation " + run});
+    EXPECT_EQ(gui.results().resultsTree()->setup()->failure(run), reason);
+    const QModelIndex again = findRow(gui.results().resultsTree()->model(), {}, "Optimisation");
+    ASSERT_TRUE(again.isValid());
+    EXPECT_EQ(again.data(Qt::DisplayRole).toString(), run + " (failed)");
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_EQ(bytesOf(saved), written);
+}
+
+// The same launch on a horn whose exterior the flare crosses from the start: the first evaluation
+// is stopped, nothing was found, and the run leaves no folder and no entry; the project's files stay
+// as they were saved for the run.
+TEST_F(FailedLaunch, ARunStoppedAtItsFirstEvaluationLeavesNoRunBehind)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString project = copyExampleProject(dir.path());
+    // 15 mm at 100 mm behind the aperture: the flare's first corrugations (10.5 mm and 5.9 mm deep) reach past it.
+    replaceInObjectFile(project, "-1.00000E+02    2.10000E+01", "-1.00000E+02    1.50000E+01");
+    gui.openProject(project);
+    ASSERT_TRUE(user.questions.empty()) << user.asked();
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
+    gui_test::userMessages().clear();
+
+    const Ended ended = optimise(gui, "0.1");
+    ASSERT_TRUE(ended.seen) << joined(messageTexts());
+    EXPECT_FALSE(ended.okOffered);
+    const QString failed = "Failed: ERROR: Not able to execute message.\nWARNING: ";
+    ASSERT_TRUE(ended.label.startsWith(failed)) << ended.label.toStdString();
+    EXPECT_TRUE(crossesExteriorAt(ended.label.mid(failed.size()), 0.18)) << ended.label.toStdString();
+    EXPECT_TRUE(ended.label.endsWith(" WARNING: Error during analysis - optimisation stopped! Iteration stopped!"))
+        << ended.label.toStdString();
+    EXPECT_EQ(joined(messageTexts()), "ZORAL: ERROR: Not able to execute message.  ");
+    EXPECT_TRUE(runFolders(gui).isEmpty()) << joined(runFolders(gui));
+    EXPECT_TRUE(runs(gui).isEmpty()) << joined(runs(gui));
+    EXPECT_TRUE(gui.project()->isClean());
 }

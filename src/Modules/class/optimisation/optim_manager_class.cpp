@@ -7,6 +7,7 @@
 #include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
+#include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
@@ -33,8 +34,11 @@ void get_optimum(ClassMessage& m)
     KAV_LSI_DEMOTE_OFF();  // the run's mode ends with the run, whatever its result
     // During a GUI run the analyses' errors went out as warnings, and the reply under way is one of
     // warnings. The run's failure, reported next, must arrive as an error of its own: the GUI takes
-    // that as the end of the run, where a warning would leave it waiting.
-    if (m.status != 0 && lsi().gui_mode && lsi().compute_running)
+    // that as the end of the run, where a warning would leave it waiting. When the reply under way
+    // has already gone (the run's end text is sent on its own) there is nothing to send: an empty
+    // message would reach the GUI as the run's "ok", and the failure would then answer its next
+    // request.
+    if (m.status != 0 && lsi().gui_mode && lsi().compute_running && reply_pending() > 0)
         CHAN_SYNC();
 }
 
