@@ -488,18 +488,6 @@ bool allOurs(const QByteArray& folder)
     });
 }
 
-void removeTree(const QByteArray& folder)
-{
-    eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
-        if (st && S_ISDIR(st->st_mode))
-            removeTree(path);
-        else
-            ::unlink(path.constData());
-        return true;
-    });
-    ::rmdir(folder.constData());
-}
-
 // Removes a staged project that a Save As killed half way left: the hidden file and its data
 // folder, as the program's writers remove their own stale temporaries. Only what is provably such a
 // leftover goes: a regular file of this user, older than the moment between its making and its
@@ -521,8 +509,8 @@ void removeIfStale(const QString& staged)
     const bool dataStale = !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
                                         (dataLock = lockedIfUnheld(data, ds, O_DIRECTORY)) >= 0 && allOurs(data));
     if (dataStale) {
-        if (hasData)
-            removeTree(data);
+        if (hasData)  // nothing but this user's files and folders, no link: as a discard removes it
+            QDir(dataFolderOf(staged)).removeRecursively();
         // The writer's own temporaries of the staged file, should the kill have come while it wrote.
         zoral::remove_stale_temporaries(file.toStdString());
         if (!hasData || ::lstat(data.constData(), &ds) != 0)

@@ -122,8 +122,7 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
     for (const auto& [field, name] : named) {
         field->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
         // The design frequency's one limit, as the toolbar and the project file take it.
-        field->setLimits(0, kDesignFrequencyMaximumHz, kavro::OpenEnds::Minimum);
-        new FieldGuard(field, name);
+        guardField(field, name, kavro::OpenEnds::Minimum, kDesignFrequencyMaximumHz);
     }
     new FieldGuard(doubleSpinBox_c_naught, tr("Multiplier"));
     frequency_Band_Changed(5);

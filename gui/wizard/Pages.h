@@ -389,8 +389,9 @@ protected:
 double wavelength(const zoral::kavro::Unit& frequency);
 void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section);
 // A length or frequency field of a page takes numbers from 0 (itself refused when open says so) to
-// 1e18 in its base unit, and the wizard tells any other entry under the field's name.
-void guardField(zoral::widgets::TUnitLineEdit* field, const QString& name, zoral::kavro::OpenEnds open);
+// maximum in its base unit, and the wizard tells any other entry under the field's name.
+void guardField(zoral::widgets::TUnitLineEdit* field, const QString& name, zoral::kavro::OpenEnds open,
+                double maximum = 1e18);
 // The held quantity of the corrugated pages: the length from pitch times number (with the combined
 // horn length shown), the pitch from length over number, and a field with its label held or free.
 void lengthFromPitch(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch,

@@ -47,9 +47,9 @@ void setFresh(TUnitLineEdit* field, double metres)
 
 }  // namespace
 
-void guardField(TUnitLineEdit* field, const QString& name, kavro::OpenEnds open)
+void guardField(TUnitLineEdit* field, const QString& name, kavro::OpenEnds open, double maximum)
 {
-    field->setLimits(0, 1e18, open);
+    field->setLimits(0, maximum, open);
     new FieldGuard(field, name);
 }
 

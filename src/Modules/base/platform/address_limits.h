@@ -20,37 +20,50 @@ struct AddressRoom {
     bool data = false;  // the data limit binds, not the address-space limit
 };
 
+// The size of a memory page in bytes (4096 where the system does not tell it).
+inline double page_bytes()
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<double>(page) : 4096.0;
+}
+
+// What the process maps now, from /proc/self/statm, in bytes: its total size, resident, shared,
+// text, library and data. False when the file cannot be read.
+inline bool mapped_sizes(double (&bytes)[6])
+{
+    char text[256];
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    char* at = text;
+    for (double& b : bytes) {
+        char* end = nullptr;
+        b = static_cast<double>(std::strtoul(at, &end, 10)) * page_bytes();
+        if (end == at)
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 // free_in_heap: bytes the allocator holds free, mapped and so counted, but taken first by the
 // next allocations.
 inline AddressRoom address_room(double free_in_heap = 0)
 {
     AddressRoom r;
-    char text[256];
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    double sizes[6] = {};
+    if (!mapped_sizes(sizes))
         return r;
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0)
-        return r;
-    text[n] = '\0';
-    // Pages: total size, resident, shared, text, library, data and stack.
-    double pages[6] = {};
-    char* at = text;
-    for (double& p : pages) {
-        char* end = nullptr;
-        p = static_cast<double>(std::strtoul(at, &end, 10));
-        if (end == at)
-            return r;
-        at = end;
-    }
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const double bytes = page > 0 ? static_cast<double>(page) : 4096.0;
     const struct {
         int resource;
         double used;
         bool data;
-    } limits[] = {{RLIMIT_AS, pages[0] * bytes, false}, {RLIMIT_DATA, pages[5] * bytes, true}};
+    } limits[] = {{RLIMIT_AS, sizes[0], false}, {RLIMIT_DATA, sizes[5], true}};
     for (const auto& l : limits) {
         rlimit lim{};
         if (::getrlimit(l.resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)

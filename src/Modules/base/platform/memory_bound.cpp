@@ -19,12 +19,6 @@ namespace zoral {
 
 namespace {
 
-double page_bytes()
-{
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<double>(page) : 4096.0;
-}
-
 // What the system has free for a new allocation, in bytes: MemAvailable of /proc/meminfo, or the
 // physical memory where the kernel does not tell it.
 double free_memory_bytes()
@@ -80,9 +74,8 @@ double memory_available_bytes() { return std::min(free_memory_bytes(), address_s
 
 double memory_resident_bytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    double size = 0, resident = 0;
-    return statm >> size >> resident ? resident * page_bytes() : 0.0;
+    double sizes[6] = {};
+    return mapped_sizes(sizes) ? sizes[1] : 0.0;
 }
 
 std::string memory_text(double bytes)

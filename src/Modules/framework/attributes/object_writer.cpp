@@ -748,9 +748,8 @@ std::string real_text_of(double value, bool toward_zero)
             return sign + "0." + digits;
         return sign + digits.substr(0, static_cast<size_t>(e) + 1) + "." + digits.substr(static_cast<size_t>(e) + 1);
     }
-    const int x = e + 1;
     char exp[16];
-    std::snprintf(exp, sizeof exp, std::abs(x) >= 100 ? "%+04d" : "E%+03d", x);
+    std::snprintf(exp, sizeof exp, "E%+03d", e + 1);  // two exponent digits, or three
     return sign + "0." + digits + exp;
 }
 
@@ -767,11 +766,7 @@ std::string real_text(double value)
         text = "0.000000000";
     } else {
         text = real_text_of(value, false);
-        // The exponent of three digits has no letter yet: the reader wants one.
-        std::string read = text;
-        if (const size_t sign = read.find_first_of("+-", 1); sign != std::string::npos && read[sign - 1] != 'E')
-            read.insert(sign, "E");
-        if (!reads_back_as_number(read))
+        if (!reads_back_as_number(text))
             text = real_text_of(value, true);
     }
     // Strip trailing zeros of the mantissa, keeping one digit after the point.
@@ -779,12 +774,10 @@ std::string real_text(double value)
     size_t end = text.find_first_of("-+eE", start + 1);
     if (end == std::string::npos)
         end = text.size();
-    std::string mantissa = text.substr(0, end), exponent = text.substr(end);
+    std::string mantissa = text.substr(0, end);
     while (mantissa.size() >= 2 && mantissa.back() == '0' && mantissa[mantissa.size() - 2] != '.')
         mantissa.pop_back();
-    if (!exponent.empty() && exponent[0] != 'E' && exponent[0] != 'e')
-        exponent.insert(0, "E");
-    return mantissa + exponent;
+    return mantissa + text.substr(end);
 }
 
 std::string table_real_text(double value)
