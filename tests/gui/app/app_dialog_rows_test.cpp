@@ -82,21 +82,6 @@ QAction* menuEntry(ZoralGUI& gui, const QString& menu, const QString& entry)
     return nullptr;
 }
 
-// The rows of a summary section: the lines after its title up to the next blank pair.
-std::vector<std::string> sectionLines(const std::string& text, const std::string& title)
-{
-    std::vector<std::string> rows;
-    const std::size_t at = text.find(title);
-    if (at == std::string::npos)
-        return rows;
-    for (const std::string& line : zoral_test::lines(text.substr(at))) {
-        if (!rows.empty() && line.find_first_not_of(' ') == std::string::npos && rows.size() > 4)
-            break;
-        rows.push_back(line);
-    }
-    return rows;
-}
-
 struct DialogRows : ::testing::Test {
     DialogRows()
     {
