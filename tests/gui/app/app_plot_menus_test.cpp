@@ -1153,6 +1153,10 @@ TEST_F(PlotWindowRules, PropertyPagesAndNewWindowsAreReadableAndExportsStartBesi
         mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, axis, axis->rect().center());
         auto* page = window->findChild<plot::PropertyPageAxis*>();
         ASSERT_TRUE(page);
+        // A field takes its entry when the focus leaves it, which only happens in the active window;
+        // on a busy machine the window system may take a while to make the new page the active one.
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page, 30000));
         for (const auto& [field, value] : {std::pair{"tUnitLineEdit_Upper", "32"}, {"tUnitLineEdit_Lower", "28"}}) {
             QLineEdit* line = page->findChild<widgets::TUnitLineEdit*>(field)->lineEdit();
             line->setFocus();
