@@ -21,6 +21,7 @@
 #include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
+#include "analysis_run.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -236,15 +237,10 @@ void replaceInObjectFile(const QString& project, const QString& before, const QS
 
 pid_t analysisProgramWriting(const QString& outFile)
 {
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const pid_t pid : zoral_test::process_ids()) {
+        const std::string cmdline = zoral_test::process_file(pid, "cmdline");
         if (cmdline.find("background") != std::string::npos && cmdline.find(outFile.toStdString()) != std::string::npos)
-            return static_cast<pid_t>(std::stol(name));
+            return pid;
     }
     return 0;
 }
@@ -274,8 +270,7 @@ bool allThreadsStopped(pid_t pid)
     bool any = false;
     for (const fs::directory_entry& task :
          fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
-        std::ifstream in(task.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = zoral_test::process_file(pid, "task/" + task.path().filename().string() + "/stat");
         const std::size_t close = stat.rfind(')');  // the name in parentheses may hold blanks
         if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T')
             return false;
@@ -289,7 +284,7 @@ bool allThreadsStopped(pid_t pid)
 int channelSocketOf(pid_t pid)
 {
     namespace fs = std::filesystem;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::istringstream in(zoral_test::process_file(pid, "cmdline"));
     std::vector<std::string> args;
     for (std::string arg; std::getline(in, arg, '\0');)
         args.push_back(arg);

@@ -111,8 +111,9 @@ TEST(ManualText, CoordinateAxesThatAreNotOrthogonalAreRefused)
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exit_status, c.refused ? 1 : 0) << r.out;
         EXPECT_EQ(has(r.out, "x and y-axes are not orthogonal - object not updated"), c.refused) << r.out;
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_TRUE(has(dir.read("run.out"), c.out_line)) << dir.read("run.out");
+        }
     }
 }
 

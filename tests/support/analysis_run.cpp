@@ -71,18 +71,42 @@ std::vector<std::string> leftover_files(const ScratchDir& dir)
     return names;
 }
 
-long resident_high_water_kb(pid_t pid, const std::string& program)
+std::vector<pid_t> process_ids()
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    std::vector<pid_t> ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator e("/proc", error), end; !error && e != end; e.increment(error))
+        if (const std::string id = e->path().filename().string(); id.find_first_not_of("0123456789") == std::string::npos)
+            ids.push_back(static_cast<pid_t>(std::stol(id)));
+    return ids;
+}
+
+std::string process_file(pid_t pid, const std::string& name)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+        return {};
+    std::string text;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            text.clear();  // the process ended while it was read
+            break;
+        }
+        text.append(piece, static_cast<std::size_t>(n));
+    }
     ::close(fd);
-    if (n <= 0)
+    return text;
+}
+
+long resident_high_water_kb(pid_t pid, const std::string& program)
+{
+    const std::string status = process_file(pid, "status");
+    if (status.empty())
         return -1;
-    const std::string status(buffer, static_cast<std::size_t>(n));
     const std::string name = std::filesystem::path(program).filename().string().substr(0, 15);
     if (status.rfind("Name:\t" + name + "\n", 0) != 0)
         return -1;

@@ -45,6 +45,11 @@ std::vector<std::string> leftover_files(const ScratchDir& dir);
 // program (VmHWM of /proc/<pid>/status); -1 when it cannot be read or pid is not yet running
 // program. own_peak_kb: the program's peak from its rusage peak and the largest sample (-1: none).
 long resident_high_water_kb(pid_t pid, const std::string& program);
+// The processes now running, and a file of one's /proc folder ("cmdline", "status", "task/N/stat").
+// A process may end while it is looked at: its file then reads as empty, and a process gone from
+// the list is left out. Neither throws (a stream reading a vanished process's file would).
+std::vector<pid_t> process_ids();
+std::string process_file(pid_t pid, const std::string& name);
 long own_peak_kb(long rusage_kb, long sampled_kb);
 std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
 std::vector<std::string> lines(const std::string& text);

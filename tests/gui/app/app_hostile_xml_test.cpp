@@ -161,15 +161,10 @@ namespace {
 std::set<pid_t> analysisProgramsWith(const std::string& text)
 {
     std::set<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string id = entry.path().filename().string();
-        if (id.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmdline.find("zoral-analysis") != std::string::npos && cmdline.find(text) != std::string::npos)
-            found.insert(static_cast<pid_t>(std::stol(id)));
-    }
+    for (const pid_t pid : zoral_test::process_ids())
+        if (const std::string cmdline = zoral_test::process_file(pid, "cmdline");
+            cmdline.find("zoral-analysis") != std::string::npos && cmdline.find(text) != std::string::npos)
+            found.insert(pid);
     return found;
 }
 

@@ -174,8 +174,9 @@ TEST(ModeMatchingObjectE2E, AcceptedValuesAndTheirWarnings)
         const CommandRun r = run(kRoadSet + ", " + c.attributes + " )\n");
         EXPECT_EQ(r.exit_status, 0) << r.screen;
         EXPECT_TRUE(zoral_test::has_in_order(r.out_lines, columns(c.out)));
-        if (*c.report)
+        if (*c.report) {
             EXPECT_TRUE(has(r.screen, c.report)) << r.screen;
+        }
     }
 }
 
