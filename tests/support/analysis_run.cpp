@@ -76,7 +76,8 @@ std::vector<pid_t> process_ids()
     std::vector<pid_t> ids;
     std::error_code error;
     for (std::filesystem::directory_iterator e("/proc", error), end; !error && e != end; e.increment(error))
-        if (const std::string id = e->path().filename().string(); id.find_first_not_of("0123456789") == std::string::npos)
+        if (const std::string id = e->path().filename().string();
+            id.find_first_not_of("0123456789") == std::string::npos)
             ids.push_back(static_cast<pid_t>(std::stol(id)));
     return ids;
 }
