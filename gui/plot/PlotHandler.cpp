@@ -33,6 +33,12 @@ QString domainMissingText(const QString& domain, const EDIVariable& variable)
            "\"\n\nThe data could not be loaded for processing.";
 }
 
+// A curve's line in the report of curves whose data could not be loaded: its title and its file.
+QString failedCurveLine(const QString& title, const QString& file)
+{
+    return "\"" + title + "\"\t In file:   " + file + "    ";
+}
+
 void inform(const QString& title, const QString& text)
 {
     zoral::values::showUserMessage(zoral::values::MessageKind::Information, title, text);
@@ -341,7 +347,7 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
         if (m_dataFolder)
             curve->setFileName(m_dataFolder->relativeFilePath(curve->fileName()));
         const QString name = curve->fileName();
-        const QString line = "\"" + curve->title().text() + "\"\t In file:   " + curve->fileName() + "    ";
+        const QString line = failedCurveLine(curve->title().text(), curve->fileName());
         // A window read back from the project keeps what it could not show, and says which and why.
         const auto refuseUnreadable = [&] {
             if (unread) {
@@ -392,7 +398,7 @@ void PlotHandler::reportCurvesOfOtherTypes(const QString& plotTitle, const QStri
     for (const QDomElement& e : curves) {
         PlotCurveParametric curve;
         curve.fromXml(e, nullptr);
-        text += "\"" + curve.title().text() + "\"\t In file:   " + curve.fileName() + "    \n";
+        text += failedCurveLine(curve.title().text(), curve.fileName()) + "\n";
     }
     text +=
         "\n" + tr("Due to") + ": " +
@@ -571,7 +577,7 @@ SpectrogramWidget* PlotHandler::placeSpectrograms(const QList<QDomElement>& elem
                     continue;
                 // A window's item is saved without its title: it is the window's.
                 const QString title = item->title().text().isEmpty() ? window->title().text() : item->title().text();
-                failures.lines.append("\"" + title + "\"\t In file:   " + item->fileName() + "    ");
+                failures.lines.append(failedCurveLine(title, item->fileName()));
                 (QFileInfo::exists(resolvePath(item->fileName())) ? failures.unreadable : failures.missing) = true;
             }
             qDeleteAll(items);
