@@ -1,7 +1,6 @@
 // RevertedDesign.cpp — what a revert to a run's design keeps of the project.
 #include "RevertedDesign.h"
 
-#include "AnalysisValues.h"
 #include "ZoralProxy.h"
 
 using namespace zoral::link;
@@ -47,9 +46,7 @@ QStringList RevertedDesign::restoreOutputFiles(const std::vector<ClassBasePtr>& 
     for (const ClassBasePtr& a : analyses) {
         if (!a || m_names.holds(a->name()))
             continue;
-        // A blank name writes no file, as the optimiser's own copies of the analyses do.
-        for (const char* file : {"output_file_name", "coef_file_name"})
-            setTextAt(a, file, " ");
+        clearOutputFiles(a);
         changed.push_back(a);
         without << QString::fromStdString(a->name());
     }

@@ -181,4 +181,10 @@ std::vector<ClassBasePtr> RunOutputNames::restore(const std::vector<ClassBasePtr
     return changed;
 }
 
+void clearOutputFiles(const ClassBasePtr& analysis)
+{
+    for (const char* file : {kOutputFile, kCoefficientFile})
+        setTextAt(analysis, file, " ");
+}
+
 }  // namespace zoral::analysis

@@ -59,4 +59,9 @@ private:
     std::map<std::string, std::pair<values::String, values::String>> m_names;  // analysis -> output, coefficients
 };
 
+// Blanks the analysis's output and coefficient file names: a blank name writes no file (the
+// evaluations of an optimiser or a tolerance study, an analysis a revert brings back without
+// files of its own).
+void clearOutputFiles(const link::ClassBasePtr& analysis);
+
 }  // namespace zoral::analysis

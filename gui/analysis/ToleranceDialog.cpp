@@ -333,8 +333,7 @@ void ToleranceDialog::accept()
         // The perturbed horns are analysed without the exterior; the study writes its own file.
         const RunOutputNames userNames({analysis});
         setItemAt(analysis, "exterior_analysis", offValueText());
-        for (const char* file : {"output_file_name", "coef_file_name"})
-            setTextAt(analysis, file, " ");
+        clearOutputFiles(analysis);
         const QString name = m_name->text();
         try {
             run(name, analysis, exterior, userNames);

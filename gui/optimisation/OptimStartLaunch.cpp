@@ -232,8 +232,7 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         ~KeepNames() { names.restore(project->analysisList()->analyses()); }
     } keep{userNames, project};
     for (const ClassBasePtr& a : goalAnalyses(m_manager))
-        for (const char* file : {"output_file_name", "coef_file_name"})
-            analysis::setTextAt(a, file, " ");
+        analysis::clearOutputFiles(a);
     const QDir folder = m_tree->setup()->projectSubDir(name);
     // The run's function instance must be the only one the command file and "compute" run.
     proxy->deleteFunctions();
