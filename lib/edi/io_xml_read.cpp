@@ -495,31 +495,32 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
         pop();
         return success;
     }
+    if (m_state != stateFolder && m_state != stateVariable)
+        return errInternal;
+    readAttributes();
+    // A folder or variable the reader cannot declare is named in the refusal.
+    const std::string entry = (m_state == stateFolder ? "folder " : "variable ") + shown(m_attName, 80);
+    if (folder.find(m_attName))
+        return entryFault(entry + " takes a name already used in its folder");
+    const auto unnumbered = [&] {
+        return entryFault(entry + " has the ID " + std::to_string(m_attId) +
+                          ", which another entry has or no entry can have");
+    };
     if (m_state == stateFolder) {
-        readAttributes();
-        if (folder.find(m_attName))
-            return entryFault("folder " + shown(m_attName, 80) + " takes a name already used in its folder");
         Folder* child = folder.createFolder(m_attName);
         if (!child || !numberEntry(*child))
-            return entryFault("folder " + shown(m_attName, 80) + " has the ID " + std::to_string(m_attId) +
-                              ", which another entry has or no entry can have");
+            return unnumbered();
         push(stateFolder, groupFolder, child);
-    } else if (m_state == stateVariable) {
-        readAttributes();
-        if (folder.find(m_attName))
-            return entryFault("variable " + shown(m_attName, 80) + " takes a name already used in its folder");
+    } else {
         Variable* v = folder.createVariable(m_attName);
         if (!v || !numberEntry(*v))
-            return entryFault("variable " + shown(m_attName, 80) + " has the ID " + std::to_string(m_attId) +
-                              ", which another entry has or no entry can have");
+            return unnumbered();
         if (!m_attClass.empty())
             v->className = m_attClass;
         m_variableNames[v] = m_attName;
         m_currentVariable = v;
         m_counters.push_back(0);
         push(stateVariable, groupVariable, v);
-    } else {
-        return errInternal;
     }
     m_attName.clear();
     m_attType.clear();
