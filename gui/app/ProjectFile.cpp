@@ -1,8 +1,6 @@
 // ProjectFile.cpp — reading and writing the project file, the version gate, the data folder.
 #include "ProjectFile.h"
 
-#include "ValueLimits.h"
-
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
@@ -11,6 +9,7 @@
 #include "RegularFile.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
+#include "ValueLimits.h"
 #include "XmlText.h"
 #include "base/platform/atomic_file.h"
 #include "base/platform/output_file.h"
@@ -35,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <utility>
@@ -440,21 +438,6 @@ void releaseStagedLocks(const QString& staged)
     stagedLocks().erase(held);
 }
 
-// An open descriptor of path under an exclusive lock nobody else holds, and still the object lstat
-// found (st); -1 otherwise.
-int lockedIfUnheld(const QByteArray& path, const struct stat& st, int flags)
-{
-    const int fd = ::open(path.constData(), flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat held {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
-        held.st_ino == st.st_ino)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
 // Calls visit with the path of each entry of the folder (not "." and "..") and what lstat says of
 // it (false: it could not be looked at), until visit returns false; false when the folder cannot be
 // read or visit stopped.
@@ -497,17 +480,17 @@ void removeIfStale(const QString& staged)
 {
     const QByteArray file = QFile::encodeName(staged), data = QFile::encodeName(dataFolderOf(staged));
     struct stat st {};
-    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        std::time(nullptr) - st.st_mtime < zoral::kTemporaryGraceSeconds)
+    if (::lstat(file.constData(), &st) != 0 || !zoral::may_be_left_over(st))
         return;
-    const int fileLock = lockedIfUnheld(file, st, 0);
+    const int fileLock = zoral::lock_if_unheld(file.toStdString(), st);
     if (fileLock < 0)
         return;
     int dataLock = -1;
     struct stat ds {};
     const bool hasData = ::lstat(data.constData(), &ds) == 0;
-    const bool dataStale = !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
-                                        (dataLock = lockedIfUnheld(data, ds, O_DIRECTORY)) >= 0 && allOurs(data));
+    const bool dataStale =
+        !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
+                     (dataLock = zoral::lock_if_unheld(data.toStdString(), ds, O_DIRECTORY)) >= 0 && allOurs(data));
     if (dataStale) {
         if (hasData)  // nothing but this user's files and folders, no link: as a discard removes it
             QDir(dataFolderOf(staged)).removeRecursively();
@@ -524,12 +507,9 @@ void removeIfStale(const QString& staged)
 // The staged projects of earlier Save As to target that were killed half way.
 void removeStaleStagedProjects(const QString& target)
 {
-    const QFileInfo info(target);
-    const QString prefix = "." + info.fileName() + ".";
-    const QDir folder(info.absolutePath());
-    for (const QString& name : folder.entryList({prefix + "*"}, QDir::Files | QDir::Hidden | QDir::System))
-        if (name.size() == prefix.size() + 6 && zoral::is_temporary_suffix(name.mid(prefix.size()).toStdString()))
-            removeIfStale(folder.filePath(name));
+    for (const std::string& staged :
+         zoral::temporaries_of(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()))
+        removeIfStale(QFile::decodeName(QByteArray::fromStdString(staged)));
 }
 
 }  // namespace

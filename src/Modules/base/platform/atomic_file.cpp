@@ -126,34 +126,54 @@ bool is_temporary_suffix(std::string_view s)
     return true;
 }
 
-void remove_stale_temporaries(const std::string& real)
+std::vector<std::string> temporaries_of(const std::string& real)
 {
+    std::vector<std::string> paths;
     const std::string folder = folder_of(real);
     const std::string prefix = "." + real.substr(real.rfind('/') + 1) + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
-        return;
-    const std::time_t now = std::time(nullptr);
+        return paths;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !is_temporary_suffix(name.substr(prefix.size())))
-            continue;
-        const std::string path = folder + "/" + std::string(name);
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            now - st.st_mtime < kTemporaryGraceSeconds)
-            continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
-            held.st_ino == st.st_ino)
-            ::unlink(path.c_str());
-        ::close(fd);  // releases the lock
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            is_temporary_suffix(name.substr(prefix.size())))
+            paths.push_back(folder + "/" + std::string(name));
     }
     ::closedir(dir);
+    return paths;
+}
+
+bool may_be_left_over(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           std::time(nullptr) - st.st_mtime >= kTemporaryGraceSeconds;
+}
+
+int lock_if_unheld(const std::string& path, const struct stat& st, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat held {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+void remove_stale_temporaries(const std::string& real)
+{
+    for (const std::string& path : temporaries_of(real)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !may_be_left_over(st))
+            continue;
+        if (const int fd = lock_if_unheld(path, st); fd >= 0) {
+            ::unlink(path.c_str());
+            ::close(fd);  // releases the lock
+        }
+    }
 }
 
 namespace {

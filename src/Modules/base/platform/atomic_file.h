@@ -5,12 +5,15 @@
 // in place, still with every write checked; a symbolic link, a FIFO with no reader, a folder, a
 // socket and a block device are refused with their kind (output_file.h).
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zoral {
 
@@ -76,9 +79,17 @@ int check_output_target(std::string_view target, std::string& error);
 bool is_temporary_suffix(std::string_view suffix);
 // A temporary younger than this may belong to a writer that has created it and not yet locked it.
 constexpr std::time_t kTemporaryGraceSeconds = 2;
-// Removes the temporaries of the target `real` that a killed writer left behind: only a regular
-// file of ours (the process's user) that nobody holds locked and that is older than the moment
-// between its creation and its locking; anything else is left alone.
+// The paths of the temporaries beside the target `real` (".<name>.XXXXXX"), whatever they are.
+std::vector<std::string> temporaries_of(const std::string& real);
+// Whether what lstat found (st) may be a temporary a killed writer left: a regular file of ours
+// (the process's user) older than the moment between its creation and its locking.
+bool may_be_left_over(const struct stat& st);
+// An open descriptor of path holding an exclusive lock nobody else held, when path (not followed
+// through a link, never waited on) is still the object lstat found (st); -1 otherwise. flags: more
+// open flags (O_DIRECTORY for a folder). Closing it releases the lock.
+int lock_if_unheld(const std::string& path, const struct stat& st, int flags = 0);
+// Removes the temporaries of the target `real` that a killed writer left behind: only one that may
+// be left over and that nobody holds locked; anything else is left alone.
 void remove_stale_temporaries(const std::string& real);
 
 // Writes `contents` as the whole of `target` through an AtomicFile. Returns 0 or an errno value with
