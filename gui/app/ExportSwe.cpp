@@ -16,9 +16,8 @@
 #include "TError.h"
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
-#include "wire_bytes.h"
-
 #include "base/platform/memory_bound.h"
+#include "wire_bytes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

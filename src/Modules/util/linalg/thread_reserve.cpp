@@ -46,10 +46,10 @@ bool reserve_thread_buffers(int threads, std::string& refusal)
     }
     if (blas_memory_alloc == nullptr || blas_memory_free == nullptr)
         return true;
-        // Each thread holds a buffer until all hold one: the library then has one for every thread
-        // that calls at once, and keeps them.
 #pragma omp parallel num_threads(threads)
     {
+        // Each thread holds a buffer until all hold one: the library then has one for every thread
+        // that calls at once, and keeps them.
         std::free(g_allocate(64));
         void* buffer = blas_memory_alloc(0);
 #pragma omp barrier
