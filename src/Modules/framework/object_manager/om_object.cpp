@@ -435,11 +435,9 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
             if (s.pending_command_name.empty())
                 s.pending_command_name = std::string(kUnnamedCommandInstance);
             const std::string fname = s.pending_command_name;
+            // An instance of that name is the user's (loaded from a command file or made by
+            // "command function"): the creation refuses the name, and the command is not run.
             int st = 0;
-            int existing = 0;
-            OMFNCI_FIND(fname, existing, st);
-            if (st == 0)
-                send(existing, "delete", st, 'F');
             create_fnci(fname, message + " " + trim(name, " \t"), st);
             if (st == 0)
                 OMFNCI_FIND(fname, temporary, st);
