@@ -154,9 +154,9 @@ TEST(SectionSets, OneValueSetAgainKeepsTheOthersAndTheSectionComplete)
     for (const auto& [row, want] : std::vector<std::pair<int, double>>{{0, 100}, {2, 120}, {4, 10}, {5, 20}})
         EXPECT_NEAR(cm[static_cast<std::size_t>(row)], want, 1e-9) << "row " << row + 1;
 
-    // A refused value leaves the step incomplete: no mesh until a valid one is set.
+    // A refused value leaves the step as it was: complete, with its earlier l1.
     gui.ask("command object st set (l1 : -1 mm)");
-    EXPECT_TRUE(one_module(gui, "st").empty());
+    EXPECT_EQ(one_module(gui, "st"), with_medium({12, 0, 15, 0, 2, 0}));
     gui.ask("command object st set (l1 : 0 mm)");
     EXPECT_EQ(one_module(gui, "st"), with_medium({12, 0, 15, 0, 0, 0}));
     gui.send("quit");

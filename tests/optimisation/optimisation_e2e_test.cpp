@@ -114,12 +114,12 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
     EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
 }
 
-// A set that refuses one of its values keeps the values stored before it: typed at the console,
-// where a refusal does not end the session, a population given before a refused number of
-// generations is the population of the next run (4 individuals over 2 generations and the start:
-// 12 evaluations, where the default population of 50 would give 102). Zero accuracy is refused as
-// a negative one is.
-TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheValuesStoredBeforeIt)
+// A set that refuses one of its values keeps none of them: typed at the console, where a refusal
+// does not end the session, a population given beside a refused number of generations is not the
+// population of the next run, which keeps the one set before (4 individuals over 2 generations and
+// the start: 12 evaluations, where the 6 of the refused set would give 18). Zero accuracy is refused
+// as a negative one is.
+TEST(OptimisationManagerE2E, ARefusedSetKeepsNoneOfItsValues)
 {
     const zoral_test::ScratchDir dir("zoral_optim_set_kept_");
     dir.write("t.kmd", "prompt\n");
@@ -129,14 +129,15 @@ TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheValuesStoredBeforeIt)
     options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
     options.stdin_text = kHorn + kVariablesAndGoal +
                          manager("optimisation_algorithm : genetic_algorithm, ga_seed : 3") +
-                         "command object om set ( ga_population_size : 4, ga_generations : 0 )\n"
+                         "command object om set ( ga_population_size : 4 )\n"
+                         "command object om set ( ga_population_size : 6, ga_generations : 0 )\n"
                          "command object om set ( accuracy : 0 )\n"
                          "command object om set ( ga_generations : 2 )\n"
                          "command object om get_optimum\nquit\n";
     const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_EQ(r.exit_status, 1) << r.out;  // the refusals were errors
     const std::vector<std::string> after =
-        zoral_test::lines_after(dir.read("t.log"), "ZORAL>command object om set ( ga_population_size");
+        zoral_test::lines_after(dir.read("t.log"), "ZORAL>command object om set ( ga_population_size : 6");
     const std::vector<std::string> refusals = {"ERROR: Message from object om",
                                                "Number of GA generations must be positive",
                                                "ga_generations 0 is less than 1",
@@ -160,12 +161,12 @@ TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheValuesStoredBeforeIt)
     EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
 }
 
-// The bits given before a refused value are kept as well, and the run judges its memory with them:
-// 1e7 chromosomes of 64 bits fit for the one parameter known when they are set, not for the two the
-// run has, so the run is refused naming 64 bits (with the 24 bits of before it would start a
-// population of ten million). Under an address-space limit, so that the memory available is about
-// the same on every machine.
-TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheBitsStoredBeforeIt)
+// The bits given beside a refused value are not kept either, and the run judges its memory with the
+// bits of before: 1e7 chromosomes of 64 bits fit for the one parameter known when they are set, not
+// for the two the run has, so the run is refused naming 64 bits (with the 8 bits of the refused set
+// it would start a population of ten million). Under an address-space limit, so that the memory
+// available is about the same on every machine.
+TEST(OptimisationManagerE2E, ARefusedSetKeepsNoneOfItsBits)
 {
     const zoral_test::ScratchDir dir("zoral_optim_set_bits_");
     dir.write("t.kmd", "prompt\n");
@@ -178,8 +179,8 @@ TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheBitsStoredBeforeIt)
     options.stdin_text = kHorn + kVariablesAndGoal +
                          "command object om create optimisation_manager\n"
                          "command object om set ( optimisation_algorithm : genetic_algorithm, "
-                         "ga_population_size : 1e7, ga_generations : 1 )\n"
-                         "command object om set ( ga_number_bits : 64, "
+                         "ga_population_size : 1e7, ga_generations : 1, ga_number_bits : 64 )\n"
+                         "command object om set ( ga_number_bits : 8, "
                          "summary : struct(status : off, summary_file : \" \") )\n"
                          "command object om set ( variables : ref(vars), goals : sequence(ref(g)) )\n"
                          "command object om get_optimum\nquit\n";
@@ -188,7 +189,7 @@ TEST(OptimisationManagerE2E, ARefusedSettingKeepsTheBitsStoredBeforeIt)
     EXPECT_EQ(r.exit_status, 1) << r.out;
     const std::string log = std::regex_replace(dir.read("t.log"), std::regex("than the [0-9.]+ GB"), "than the * GB");
     EXPECT_TRUE(has(log,
-                    "ZORAL>command object om set ( ga_number_bits : 64, summary : struct(status : off, "
+                    "ZORAL>command object om set ( ga_number_bits : 8, summary : struct(status : off, "
                     "summary_file : \" \") )\n"
                     "ERROR: Message from object om\n"
                     "Illegal summary file name!\n"))

@@ -80,3 +80,90 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         EXPECT_FALSE(has(r.out, "No functions found!")) << r.out;
     }
 }
+
+// A set that the class refuses changes nothing: the values it refused and those it gave beside them
+// (checked together with the refused one) are not what the object holds afterwards. A later set is
+// taken, the object file written then holds the earlier values, and it reads back and writes the
+// same bytes again.
+TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
+{
+    struct Row {
+        const char* what;
+        std::string made;     // command-file lines before the console
+        std::string refused;  // at the console, then taken, then the write
+        std::vector<std::string> refusal;
+        std::string taken;
+        std::string written;
+    };
+    const std::string feed =
+        "command object feed create circular_waveguide_section\n"
+        "command object feed set ( conductivity : 5.8e7 S/m, radius : 9 mm, length : 50 mm )\n";
+    auto feed_refusal = [](const std::string& reason) {
+        return std::vector<std::string>{" ZORAL> ERROR: Message from object feed",
+                                        " " + reason,
+                                        " ",
+                                        " ERROR: Message from object feed",
+                                        " Not able to execute message.",
+                                        " ",
+                                        " ZORAL> ZORAL> ZORAL>"};
+    };
+    const std::vector<std::string> generations_refusal = {" ZORAL> ERROR: Message from object m",
+                                                          " Number of GA generations must be positive",
+                                                          " ga_generations 0 is less than 1",
+                                                          " ",
+                                                          " ERROR: Message from object m",
+                                                          " Not able to execute message.",
+                                                          " ",
+                                                          " ZORAL> ZORAL> ZORAL>"};
+    const std::string feed_written =
+        "feed  circular_waveguide_section  \n(\n  conductivity     : 58000000.0 S/m,\n"
+        "  radius           : 9.5 mm,\n  length           : 50.0 mm\n)\n \n";
+    const Row rows[] = {
+        {"a negative length", feed, "command object feed set ( length : -5 mm )",
+         feed_refusal("The waveguide length must be positive."), "command object feed set ( radius : 9.5 mm )",
+         feed_written},
+        {"a negative conductivity", feed, "command object feed set ( conductivity : -3 S/m )",
+         feed_refusal("The conductivity must be positive"), "command object feed set ( radius : 9.5 mm )",
+         feed_written},
+        {"a radius taken before the length is refused", feed,
+         "command object feed set ( radius : 7 mm, length : -5 mm )",
+         feed_refusal("The waveguide length must be positive."), "command object feed set ( radius : 9.5 mm )",
+         feed_written},
+        {"no frequencies",
+         "command object f1 create frequency_range\n"
+         "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+         "number_of_frequencies: 3) )\n",
+         "command object f1 set ( frequency_range : struct(start_frequency: 9 GHz, end_frequency: 12 GHz, "
+         "number_of_frequencies: 0) )",
+         {" ZORAL> ERROR: Message from object f1", " Less than one frequency", " ", " ERROR: Message from object f1",
+          " invalid message", " ", " ZORAL> ZORAL> ZORAL>"},
+         "command object f1 set ( frequency_range : struct(end_frequency: 10 GHz) )",
+         "f1  frequency_range  \n(\n  frequency_range  : struct(start_frequency: 8.0 GHz, "
+         "end_frequency: 10.0 GHz, number_of_frequencies: 3.0)\n)\n \n"},
+        {"no GA generations",
+         "command object m create optimisation_manager\ncommand object m set ( ga_generations : 20 )\n",
+         "command object m set ( ga_generations : 0 )", generations_refusal, "command object m set ( ga_seed : 5 )",
+         "m  optimisation_manager  \n(\n  ga_generations   : 20.0,\n  ga_seed          : 5.0\n)\n \n"},
+        {"a GA population given with the bits of a refused set",
+         "command object m create optimisation_manager\n"
+         "command object m set ( ga_population_size : 100, ga_number_bits : 64 )\n",
+         "command object m set ( ga_population_size : 500, ga_number_bits : 8, ga_generations : 0 )",
+         generations_refusal, "command object m set ( ga_seed : 5 )",
+         "m  optimisation_manager  \n(\n  ga_population_size : 100.0,\n  ga_number_bits   : 64.0,\n"
+         "  ga_seed          : 5.0\n)\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ScratchDir dir("zoral_refused_set_");
+        dir.write("t.kmd", row.made + "prompt\n");
+        const RunResult r = run_here(dir, row.refused + "\n" + row.taken + "\nfiles write all w.kob\nquit\n");
+        EXPECT_EQ(run_screen(r.out), row.refusal);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(dir.read("w.kob"), row.written);
+        // Every writer has its reader: the file reads back and writes the same bytes.
+        dir.write("t.kmd", "files read all w.kob\nfiles write all again.kob\nquit\n");
+        const RunResult back = run_here(dir);
+        EXPECT_EQ(back.exit_status, 0) << back.out;
+        EXPECT_EQ(dir.read("again.kob"), row.written);
+    }
+}

@@ -10,6 +10,12 @@
 // which holds the reference kinds the shipped classes leave out. Every object is kept by the
 // foreign-object module, as an object of a class without a module of its own is.
 //
+// A set the class refuses changes nothing: before that round trip, each object of the class
+// every_kind is given two sets its class refuses (its check below: a negative len), one of the
+// refused value alone and one of values that would be taken beside it, and both must leave the
+// object file the objects write byte for byte as before; then a set that is taken ("note", which
+// the round trip must carry).
+//
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
 // refused", "reads back changed", "does not settle"), so that a corpus can be counted: run the
@@ -26,8 +32,10 @@
 #include <vector>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "class/foreign/foreign.h"
 #include "class/function/function.h"
+#include "class/skeleton/class_module.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
@@ -67,6 +75,47 @@ const char* kOwnClasses =
 void om(const char* keyword, const std::string& rest)
 {
     zoral::OBJECT_MANAGER(keyword, rest, static_cast<int>(std::string(keyword).size()));
+}
+
+// The module of every_kind: the foreign module keeps the objects, and a set is checked as a class
+// module checks it: a negative len is refused. The tree is handed to the object manager, as every
+// class module hands its own.
+void every_kind_message(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                        int& status)
+{
+    const std::string_view word = zoral::trimmed(message);
+    if (word == "get_object_data") {
+        status = 0;
+        const zoral::ATTRIBUTE_TREE* tree = zoral::foreign_tree(number);
+        if (!tree)
+            status = 1;
+        else
+            zoral::OM_PUT_OBJECT_DATA(const_cast<zoral::ATTRIBUTE_TREE&>(*tree));
+        return;
+    }
+    zoral::FOREIGN_MESSAGE(number, name, class_name, message, status);
+    if (status != 0 || word != "set")
+        return;
+    const zoral::ATTRIBUTE_TREE* tree = zoral::foreign_tree(number);
+    const int len = tree ? tree->find("len") : -1;
+    if (len >= 0 && tree->entries[static_cast<std::size_t>(len)].generic &&
+        tree->entries[static_cast<std::size_t>(len)].generic->real < 0)
+        zoral::set_failed(status, number, "EVERY_KIND_SET", "len must not be negative");
+}
+
+// The names of the defined objects of a class.
+std::vector<std::string> objects_of(const std::string& wanted)
+{
+    std::vector<std::string> names;
+    for (int number = 1; number <= zoral::OM_COUNT(); ++number) {
+        std::string name, class_name;
+        int status = 0;
+        zoral::OM_GET_NAME(number, name, status);
+        zoral::OM_GET_CLASS(number, class_name, status);
+        if (zoral::OM_IS_DEFINED(number) && zoral::trimmed(class_name) == wanted)
+            names.push_back(std::string(zoral::trimmed(name)));
+    }
+    return names;
 }
 
 std::string file_text(const std::string& path)
@@ -216,6 +265,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     zoral::OM_REGISTER_FOREIGN_MODULE(zoral::FOREIGN_MESSAGE);
     zoral::OM_REGISTER_FUNCTION_MODULE(zoral::FUNCTION_MESSAGE);
+    zoral::OM_REGISTER_CLASS_MODULE("every_kind", every_kind_message);
     return 0;
 }
 
@@ -227,6 +277,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string in = temp_path("in.kob"), first = temp_path("first.kob"), second = temp_path("second.kob");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const bool input_read = read_all(in);
+    bool refusals_kept_nothing = true;
+    const std::string before = temp_path("before.kob"), refused = temp_path("refused.kob");
+    if (input_read) {
+        om("writeall", before);
+        for (const std::string& name : objects_of("every_kind"))
+            for (const char* set : {" set ( len : -1 mm )", " set ( m : off, note : refused, len : -2 mm )"}) {
+                zoral::lsi().fatal_state = false;
+                om("object", name + set);
+            }
+        om("writeall", refused);
+        refusals_kept_nothing = file_text(before) == file_text(refused);
+        for (const std::string& name : objects_of("every_kind"))
+            om("object", name + " set ( note : taken )");
+    }
     const std::string read_in = held_values();
     om("browseobject", "");
     om("browseghost", "");
@@ -240,13 +304,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool settled = file_text(first) == file_text(second);
     const bool same = read_in == read_back;
     if (report) {
-        const char* outcome = !input_read   ? "input refused"
-                              : !first_read ? "written file refused"
-                              : !same       ? "reads back changed"
-                              : !settled    ? "does not settle"
-                                            : "round trip holds";
+        const char* outcome = !input_read              ? "input refused"
+                              : !refusals_kept_nothing ? "a refused set kept"
+                              : !first_read            ? "written file refused"
+                              : !same                  ? "reads back changed"
+                              : !settled               ? "does not settle"
+                                                       : "round trip holds";
         std::fprintf(stderr, "round trip: %s\n", outcome);
         return 0;
+    }
+    if (!refusals_kept_nothing) {
+        std::fprintf(stderr, "A refused set changed what the objects hold.\n");
+        written("before the refused sets", before);
+        written("after them", refused);
+        __builtin_trap();
     }
     if (!first_read || !same || !settled) {
         std::fprintf(stderr, "%s\n",

@@ -301,7 +301,9 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     const long long bits_rounded = std::isfinite(bits_value) ? std::llround(std::clamp(bits_value, -1e9, 1e9)) : 0;
     const long long bits_this_set_leaves =
         bits_given && bits_rounded >= 8 && bits_rounded <= 64 ? bits_rounded : rec->ga_number_bits;
-    // Each setting is stored as soon as it is checked: a refusal later in the same input leaves it.
+    // Each setting is stored as soon as it is checked; a refusal later in the same set has the
+    // object manager put the whole set back, so that the population stays with the bits it was
+    // checked with.
     // A population the memory cannot hold is refused here, before any run, for the variables known
     // now (at least one); the run checks it again with its own number of parameters.
     if (given("ga_population_size")) {

@@ -84,6 +84,11 @@ bool object_reads_back(std::string_view name, std::string_view class_name, const
 // state the set's warnings would tell of.
 bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
                        const ATTRIBUTE_TREE& before, bool part_way = true);
+// After the class refused a set: the tree back to before, and the class's record with it (the
+// class's own "set" on those values, which reports nothing), and the object's completeness as given.
+// What one set gives is taken together or not at all.
+void restore_refused_set(int number, std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
+                         const ATTRIBUTE_TREE& before, bool complete);
 
 ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
 FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance

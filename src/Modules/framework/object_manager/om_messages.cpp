@@ -154,6 +154,20 @@ void fail_object(int& status, int number, std::string_view routine, std::string_
 
 namespace {
 
+bool generic_is_reference(const GENERIC_VALUE& g) { return g.value_kind == att::reference; }
+
+bool entry_holds_reference(const ATTRIBUTE_ENTRY& e)
+{
+    auto in_struct = [](const STRUCT_VALUE& s) {
+        return std::any_of(s.members.begin(), s.members.end(), entry_holds_reference);
+    };
+    if (e.generic && generic_is_reference(*e.generic))
+        return true;
+    if (e.structure && in_struct(*e.structure))
+        return true;
+    return e.sequence && (generic_is_reference(e.sequence->generic_template) || in_struct(e.sequence->struct_template));
+}
+
 void out80(const std::string& line) { KAV_LSI_WRITE_OUT(line.substr(0, std::min<std::size_t>(line.size(), 80))); }
 
 }  // namespace
@@ -333,18 +347,38 @@ bool om::class_set_accepts(std::string_view name, std::string_view class_name, A
     object_input_enabled() = true;
     if (status == 0)
         return true;
+    restore_refused_set(number, name, class_name, tree, before, complete);
+    return false;
+}
+
+void om::restore_refused_set(int number, std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
+                             const ATTRIBUTE_TREE& before, bool complete)
+{
     ATTRIBUTE_TREE restore = before;
+    // A reference the set gave is already the object manager's (its referrers, a ghost made for
+    // it): the attribute keeps it, so that what is written names what the object refers to.
+    for (std::size_t i = 0; i < restore.entries.size() && i < tree.entries.size(); ++i)
+        if (entry_holds_reference(tree.entries[i]) || entry_holds_reference(restore.entries[i])) {
+            restore.entries[i] = std::move(tree.entries[i]);
+            restore.defined[i] = tree.defined[i];
+            restore.given[i] = tree.given[i];
+        }
     restore.read = restore.given;  // every value given is taken again
     tree = std::move(restore);
-    LsiState& lsi_state = lsi();
-    const bool reports_dropped = lsi_state.fatal_state;
-    lsi_state.fatal_state = true;
+    // The earlier values were reported and echoed to the out file when they were set: this set
+    // tells nothing, and what it would have left in the report state (a failure's internal-error
+    // notice, a warning counted) is put back as well.
+    LsiState& reports = lsi();
+    const LsiState kept = reports;
+    reports.fatal_state = true;
+    reports.info_enabled = reports.message_enabled = reports.warning_enabled = reports.fatal_enabled = false;
+    reports.out_open = false;
     object_input_enabled() = false;
+    int st = 0;
     OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', st);
     object_input_enabled() = true;
-    lsi_state.fatal_state = reports_dropped;
+    reports = kept;
     OM_SET_COMPLETE(number, complete, st);
-    return false;
 }
 
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word_in,

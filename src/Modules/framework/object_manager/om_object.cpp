@@ -189,10 +189,24 @@ void set_object(std::string_view name, std::string_view remainder)
     // What the object holds already is not owed again by this set.
     ATTRIBUTE_TREE* held = nullptr;
     OM_GET_OBJECT_DATA(number, held, st);
-    OM_PARSE_DATA(name, number, data, cls, 'O', true, st, st == 0 ? held : nullptr);
+    if (st != 0)
+        held = nullptr;
+    OM_PARSE_DATA(name, number, data, cls, 'O', true, st, held);
     if (st == 1)
         return;
+    if (!held)
+        return send(number, "set", st);
+    // A set the class refuses changes nothing: neither the values it refused nor those it took
+    // before the refusal stay, so the object is written as it was and reads back.
+    const ATTRIBUTE_TREE before = *held;
+    bool complete = false;
+    OM_GET_COMPLETE(number, complete, st);
     send(number, "set", st);
+    if (st == 0)
+        return;
+    std::string oname;
+    OM_GET_NAME(number, oname, st);
+    restore_refused_set(number, oname, cls, *held, before, complete);
 }
 
 void get_object(std::string_view name)
