@@ -167,3 +167,49 @@ TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
         EXPECT_EQ(dir.read("again.kob"), row.written);
     }
 }
+
+// "all" in a reference stands for every object of a class. Where an attribute takes only one
+// object it cannot name a ghost: no object could ever be created under that name, so the reference
+// is refused as create refuses the name, in a command file, at the console and for a command's
+// target, and nothing is made or written.
+TEST(GhostNames, AReferenceNamesOnlyAnObjectThatCouldBeCreated)
+{
+    const std::vector<std::string> illegal = {" Illegal object name: all",
+                                              " In a reference, all stands for every object of a class", " "};
+    {
+        SCOPED_TRACE("command file");
+        const ScratchDir dir("zoral_ghost_name_");
+        dir.write("t.kmd", "command object c1 create coor_sys\ncommand object c1 set ( base : ref(all) )\nquit\n");
+        const RunResult r = run_here(dir);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        std::vector<std::string> screen = {" ERROR: Command file t.kmd line 2"};
+        screen.insert(screen.end(), illegal.begin(), illegal.end());
+        EXPECT_EQ(run_screen(r.out), screen);
+    }
+    {
+        SCOPED_TRACE("console, a command's target and a class's own look-up");
+        const ScratchDir dir("zoral_ghost_name_console_");
+        dir.write("t.kmd",
+                  "command object c1 create coor_sys\n"
+                  "command object g create optimisation_goals_tracking_pattern\nprompt\n");
+        const RunResult r = run_here(dir,
+                                     "command object c1 set ( base : ref(all) )\n"
+                                     "command function g1 create get_coor_sys all\n"
+                                     "command object g set ( lobe_template : table( 1 all 1.0 target ) )\n"
+                                     "browse ghosts\nfiles write all w.kob\nquit\n");
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        std::vector<std::string> screen;
+        for (int line = 0; line < 2; ++line) {  // the reference, then the command's target
+            screen.push_back(" ZORAL> ERROR:" + illegal[0]);
+            screen.insert(screen.end(), illegal.begin() + 1, illegal.end());
+        }
+        screen.insert(screen.end(), {" ZORAL> WARNING:", " Value required for attribute (no default)",
+                                     " Attribute  : source", " In object  : g",
+                                     " Of class   : optimisation_goals_tracking_pattern", " ", " ERROR:" + illegal[0]});
+        screen.insert(screen.end(), illegal.begin() + 1, illegal.end());
+        screen.insert(screen.end(), {" ERROR: Message from object g", " Not able to execute message.", " ",
+                                     " ZORAL> INFO: No ghost objects found.", " "});
+        EXPECT_TRUE(has_in_order(run_screen(r.out), screen));
+        EXPECT_EQ(dir.read("w.kob"), "c1  coor_sys  \n(\n)\n \ng  optimisation_goals_tracking_pattern  \n(\n)\n \n");
+    }
+}

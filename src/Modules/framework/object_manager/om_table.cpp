@@ -259,6 +259,13 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
 {
     constexpr std::string_view routine = "OM_NEW";
     State& s = state();
+    // Every object gets its name here, a ghost that a reference or a class's look-up makes too:
+    // a name that create would refuse could never be made into the object it stands for.
+    if (const std::optional<std::string> refusal = object_name_refusal(name_in)) {
+        number = 0;
+        status = 1;
+        return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name", shown_name(name_in), *refusal);
+    }
     const std::string name = trim(name_in.substr(0, std::min<std::size_t>(name_in.size(), kNameLength)), " \t");
     OM_FIND(name, number, status);
     if (status == 0) {
@@ -360,7 +367,7 @@ void OM_GET_NO_CREATE(std::string_view name, int& number, int& status)
         return;
     }
     OM_NEW(name, "unknown", -1, number, status);
-    if (status != 0) {
+    if (status != 0 && !object_name_refusal(name)) {  // a refused name is the input's fault, told by OM_NEW
         lsi().internal_error_pending = true;
         KAV_LSI_MESSAGE("OM_GET_NO_CREATE", "FATAL", "No create");
     }
