@@ -371,12 +371,15 @@ TEST_F(FailedLaunch, ARunStoppedAtItsFirstEvaluationLeavesNoRunBehind)
     const Ended ended = optimise(gui, "0.1");
     ASSERT_TRUE(ended.seen) << joined(messageTexts());
     EXPECT_FALSE(ended.okOffered);
-    const QString failed = "Failed: ERROR: Not able to execute message.\nWARNING: ";
+    // The reason first, the analysis's report of the crossing; the program's closing error after it.
+    const QString failed = "Failed: WARNING: ";
     ASSERT_TRUE(ended.label.startsWith(failed)) << ended.label.toStdString();
     EXPECT_TRUE(crossesExteriorAt(ended.label.mid(failed.size()), 0.18)) << ended.label.toStdString();
-    EXPECT_TRUE(ended.label.endsWith(" WARNING: Error during analysis - optimisation stopped! Iteration stopped!"))
+    EXPECT_TRUE(
+        ended.label.endsWith(" WARNING: Error during analysis - optimisation stopped! Iteration stopped!\n"
+                             "ERROR: Not able to execute message."))
         << ended.label.toStdString();
-    EXPECT_EQ(joined(messageTexts()), "ZORAL: ERROR: Not able to execute message.  ");
+    EXPECT_EQ(joined(messageTexts()), ("ZORAL: " + ended.label.mid(QString("Failed: ").size())).toStdString());
     EXPECT_TRUE(runFolders(gui).isEmpty()) << joined(runFolders(gui));
     EXPECT_TRUE(runs(gui).isEmpty()) << joined(runs(gui));
     EXPECT_TRUE(gui.project()->isClean());
