@@ -218,7 +218,7 @@ TEST_F(OptimisationStop, StopEndsTheGeneticAlgorithmAtTheEvaluationUnderWay)
     EXPECT_LE(end.lastValue - end.stopValue, 1) << end.log.toStdString();
     EXPECT_FALSE(end.log.contains("generations reached")) << end.log.toStdString();
     EXPECT_EQ(end.label, "Stopped; the best design so far is kept:");
-    EXPECT_EQ(end.warningBox, "");  // the stop the user asked for is no warning
+    EXPECT_EQ(end.warningBox.toStdString(), "");  // the stop the user asked for is no warning
     EXPECT_LT(end.endValue, end.barMaximum);
     EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
     // Stop keeps the run and its best design.
