@@ -176,10 +176,12 @@ void ProgressOptimisation::error(QString text)
     if (m_failed)
         return;
     // A run that made complete evaluations is kept, and its launch tells why it stopped together
-    // with where its best design is: one message, not two.
-    if (!m_evaluated)
-        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
+    // with where its best design is: one message, not two. One that failed before is told here,
+    // the reason (the analysis's report) before the program's closing error.
+    const bool tell = !m_evaluated;
     fail(text);
+    if (tell)
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", failureReason());
 }
 
 bool ProgressOptimisation::keepsBestDesign() const { return m_failed && m_evaluated && !m_lost && !m_cancel; }
@@ -194,9 +196,10 @@ QString ProgressOptimisation::failureReason() const
         if (!reports.isEmpty())
             return reports.front().trimmed();
     }
+    // The first report is why the run failed; the program's error only closes it.
     QString reason = m_errorText.simplified();
     if (!m_firstWarning.isEmpty() && !m_lost && !keepsBestDesign())
-        reason += "\n" + m_firstWarning;
+        reason = m_firstWarning + "\n" + reason;
     return reason;
 }
 
@@ -231,6 +234,10 @@ void ProgressOptimisation::warning(QString text)
     m_received = true;
     if (m_cancel || m_failed)
         return;  // a cancelled run's design is not kept, whatever it says on its way out
+    // After Stop the analysis under way ends as asked ("Breaked by user"): the user is not asked to
+    // click away what he asked for. The run's own end still comes as its final answer.
+    if (m_stop)
+        return;
     // Errors of the analyses a run makes arrive as warnings: the first one is why a failed run failed,
     // the last one why a run stopped that had made complete evaluations.
     if (m_firstWarning.isEmpty())

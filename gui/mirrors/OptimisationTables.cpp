@@ -3,6 +3,7 @@
 // analysis class's attribute order; the columns of a goal table are its row's members in order.
 #include "MirrorSpec.h"
 #include "TableBuilders.h"
+#include "optim/setting_limits.h"
 
 namespace zoral::mirrors {
 namespace {
@@ -13,6 +14,14 @@ MemberSpec whole(std::string name, std::string tip, double value)
 {
     MemberSpec m = integer(std::move(name), std::move(tip));
     m.value = value;
+    return m;
+}
+// A count the analysis program takes only from minimum to maximum.
+MemberSpec whole(std::string name, std::string tip, double value, int minimum, int maximum)
+{
+    MemberSpec m = whole(std::move(name), std::move(tip), value);
+    m.minimum = minimum;
+    m.maximum = maximum;
     return m;
 }
 MemberSpec action(std::vector<std::string> choices, std::string current = {})
@@ -42,10 +51,12 @@ const ClassSpec kManager{
           "the norm of the residuals being less than the \"accuracy\" value. The accuracy is not used by the Genetic "
           "Algorithm.",
           1e-06),
-     real("deriv_approx_delta",
-          "The forward difference delta used to approximate partial derivatives. A relative step of delta is taken. "
-          "Only used if the minmax  or the least squares optimisation algorithm is selected.",
-          1e-07),
+     positive(belowMaximum(real("deriv_approx_delta",
+                                "The forward difference delta used to approximate partial derivatives. A relative "
+                                "step of delta is taken. Only used if the minmax  or the least squares optimisation "
+                                "algorithm is selected.",
+                                1e-07, optimiser_limits::kDerivApproxDelta.minimum,
+                                optimiser_limits::kDerivApproxDelta.maximum))),
      whole("max_iterations",
            "The maximum number of iterations allowed in all optimisation algorithms except in the Genetic Algorithm. "
            "The optimisation will stop if the number of iterations exceeds this maximum number.",
@@ -71,7 +82,7 @@ const ClassSpec kManager{
            "The number of bits used to represent each of the real valued optimisation parameters in their respective "
            "intervals. The interval is sampled by 2 to the power of \"GA Number of Bits\" equidistant values. Only "
            "used by the Genetic Algorithm.",
-           24),
+           24, optimiser_limits::kGaNumberBits.minimum, optimiser_limits::kGaNumberBits.maximum),
      whole("ga_seed",
            "The seed for the random generator which is used both in the cross-over selection during pairing and in "
            "the selection of bits to be switched during mutation. If this number is less than or equal to zero, a "

@@ -5,6 +5,7 @@
 #include "FieldGuard.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
+#include "optim/setting_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,20 @@ QVariant realWithValue(const ClassBasePtr& manager, const QString& path, const k
     real.setValue(value.value());
     return QVariant::fromValue(real);
 }
+
+// A spin box that lets a whole number past its range be typed whole, so that its field guard
+// names the number as typed ("65 is outside the limits ..."), not the part the box let in.
+class WholeEntrySpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        bool number = false;
+        text.trimmed().toLongLong(&number);
+        return state == QValidator::Invalid && number ? QValidator::Intermediate : state;
+    }
+};
 
 }  // namespace
 
@@ -115,9 +130,9 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     m_ga->setObjectName("groupBoxGa");
     auto* gaGrid = new QGridLayout(m_ga);
     // The ranges are those zoral-analysis takes: at least one individual and one generation, and
-    // from 8 bits on.
+    // the bits of its one rule.
     auto spin = [this](const char* name, int minimum, int maximum, int value, const QString& tip) {
-        auto* box = new QSpinBox(m_ga);
+        auto* box = new WholeEntrySpinBox(m_ga);
         box->setObjectName(name);
         box->setRange(minimum, maximum);
         box->setValue(value);
@@ -126,7 +141,8 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     };
     m_population = spin("spinBox_Population", 1, 10000, 50, tr("Number of individuals in each generation"));
     m_generations = spin("spinBox_Generations", 1, 10000, 10, tr("Number of generations to run the simulation"));
-    m_bits = spin("spinBoxGABits", 8, 32, 24, tr("Number of bits used to represend a double"));
+    constexpr optimiser_limits::ClosedCount bits = optimiser_limits::kGaNumberBits;
+    m_bits = spin("spinBoxGABits", bits.minimum, bits.maximum, 24, tr("Number of bits used to represend a double"));
     m_mutation = new TRealLineEdit(m_ga);
     m_mutation->setObjectName("doubleSpinBoxGAMutation");
     gaGrid->addWidget(label(tr("Population size"), "label_7", m_population, m_ga), 0, 0);
@@ -152,12 +168,11 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[.
-    // The derivative accuracy is the relative step of the forward differences, x -> x (1 + delta),
-    // or x (1 - delta) where the upper bound leaves no room: below 1, so that no step reaches 0 or
-    // turns a parameter's sign (a radius of 0 the sections refuse, a step no number holds).
+    // What zoral-analysis takes of the manager: accuracies above 0, a mutation probability in [0, 1[,
+    // and the derivative accuracy of the analysis program's own rule.
     m_accuracy->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
-    m_derivative->setLimits(0, 1, kavro::OpenEnds::Both);
+    constexpr optimiser_limits::OpenRange delta = optimiser_limits::kDerivApproxDelta;
+    m_derivative->setLimits(delta.minimum, delta.maximum, kavro::OpenEnds::Both);
     m_mutation->setLimits(0, 1, kavro::OpenEnds::Maximum);
     if (m_manager) {
         // Filling makes no command: each widget's signals are blocked while it takes its value.

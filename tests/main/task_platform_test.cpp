@@ -79,6 +79,51 @@ TEST(TaskLog, HeaderOnBeginAgainWithTheNameAndOnlyOnce)
     task_log_reset();
 }
 
+// A compute run's total time is counted from its own start, on a clock the test sets: a run that
+// ended on an error or a break (and so never reached its end) leaves no earlier start behind for the
+// next run to count from.
+TEST(TaskLog, AComputeRunCountsItsTimeFromItsOwnStart)
+{
+    KAV_LSI_RESET_STATE();
+    task_log_reset();
+    struct Step {
+        double at;
+        bool ends;  // the run's end (else its start)
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"one run", {{1000, false}, {1022, true}}, " Total task time: 22.00 sec"},
+        {"after a run that never ended", {{1000, false}, {1100, false}, {1122, true}}, " Total task time: 22.00 sec"},
+        {"after two that ended", {{10, false}, {20, true}, {500, false}, {628.5, true}}, " Total task time:  2:08 min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        task_log_reset();
+        testing::internal::CaptureStdout();
+        for (const Step& step : c.steps) {
+            task_clock_override(step.at);
+            if (step.ends)
+                task_compute_run_ended();
+            else
+                task_compute_run_started();
+        }
+        task_clock_override(std::nullopt);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::vector<std::string> totals;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(" Total task time:", 0) == 0)
+                totals.push_back(std::string(trimmed(l)));
+        ASSERT_FALSE(totals.empty()) << out;
+        EXPECT_EQ(totals.back(), std::string(trimmed(c.total))) << out;
+    }
+    task_log_reset();
+}
+
 TEST(Platform, LongArgumentsComeBackWhole)
 {
     std::string long_arg = "  " + std::string(600, 'a') + "  ";

@@ -20,8 +20,10 @@
 
 #include "analysis_run.h"
 #include "gui_peer.h"
+#include "optim/setting_limits.h"
 #include "optim_e2e_support.h"
 #include "special_files.h"
+#include "util/fortran_format.h"
 
 namespace {
 
@@ -112,6 +114,51 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                       "command object om frobnicate\n");
     EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
     EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+}
+
+// The derivative accuracy is a relative step above 0 and below 1 (the rule the GUI's field takes its
+// limits from): each value past it is refused at the set, naming the attribute, the value and the
+// bound. The rows at the rule's own bounds follow the rule.
+TEST(OptimisationManagerE2E, TheDerivativeAccuracyIsRefusedPastItsBounds)
+{
+    const std::string text =
+        "ERROR: Message from object om\n Illegal step for forward difference derivative "
+        "approximations!\n deriv_approx_delta ";
+    constexpr zoral::optimiser_limits::OpenRange range = zoral::optimiser_limits::kDerivApproxDelta;
+    const std::string maximum = zoral::fmt::plain(range.maximum), minimum = zoral::fmt::plain(range.minimum);
+    struct Case {
+        std::string value, refusal;  // no refusal: taken
+    };
+    const Case cases[] = {
+        {"1", "1 is not less than 1"},
+        {"2", "2 is not less than 1"},
+        {"1e308", "1e+308 is not less than 1"},
+        {"0", "0 is not larger than 0"},
+        {"-1", "-1 is not larger than 0"},
+        {"0.5", ""},
+        {"1e-7", ""},
+        {maximum, maximum + " is not less than " + maximum},
+        {minimum, minimum + " is not larger than " + minimum},
+        {zoral::fmt::plain(std::nextafter(range.maximum, range.minimum)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const zoral_test::ScratchDir dir("zoral_optim_set_delta_");
+        const RunOutput r = run_commands(dir,
+                                         "command object om create optimisation_manager\n"
+                                         "command object om set ( deriv_approx_delta : " +
+                                             c.value + " )\n");
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_FALSE(has(r.screen, "ERROR")) << r.screen;
+        } else {
+            EXPECT_EQ(r.exit_status, 1) << r.screen;
+            EXPECT_TRUE(has(r.screen, text + c.refusal +
+                                          "\n Command file t.kmd line 2\n \n ERROR: Message from object om\n"
+                                          " Not able to execute message.\n Command file t.kmd line 2\n"))
+                << r.screen;
+        }
+    }
 }
 
 // A set that refuses one of its values keeps none of them: typed at the console, where a refusal
@@ -1029,6 +1076,98 @@ TEST(OptimisationRunE2E, SimplexStopsAtTheBound)
     ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
     EXPECT_NEAR(radius, 30.0, 30.0 * 1e-3);
     EXPECT_LE(radius, 30.0);
+}
+
+// Whatever the derivative accuracy, every optimiser keeps the variables inside their bounds: the
+// aperture radius is asked for at 10 mm, below its lower bound of 15 mm, from a start 1 mm under its
+// upper bound, so that a relative step of 0.5 fits neither above nor below it. Every logged point,
+// the summary's optimum and the design left in the model lie within the bounds, and the summary's
+// "Active bound" names the bound where the optimum holds it (the gradient and simplex optimisers
+// end on the lower bound; the GA's cells need not reach it, and it names a bound only where it is met).
+TEST(OptimisationRunE2E, EveryOptimiserKeepsItsVariablesInsideTheirBounds)
+{
+    struct Variable {
+        const char* name;
+        double lower, upper;
+    };
+    const Variable variables[] = {{"a", 15, 21}, {"l", 40, 100}};
+    const char* const optimisers[][2] = {
+        {"minmax", "max_iterations : 20"},
+        {"least_squares",
+         "objective_measure : least_squares, optimisation_algorithm : least_squares, "
+         "max_iterations : 20"},
+        {"nm_simplex", "optimisation_algorithm : nm_simplex, max_iterations : 60"},
+        {"genetic_algorithm",
+         "optimisation_algorithm : genetic_algorithm, ga_population_size : 12, "
+         "ga_generations : 6, ga_number_bits : 8, ga_seed : 7"},
+    };
+    for (const auto& optimiser : optimisers)
+        for (const char* delta : {"0.5", "1e-7"}) {
+            const std::string name = optimiser[0];
+            SCOPED_TRACE(name + " at deriv_approx_delta " + delta);
+            const zoral_test::ScratchDir dir("zoral_optim_in_bounds_");
+            const RunOutput r = run_commands(
+                dir,
+                kHorn +
+                    "command object vars create optimisation_variables\n"
+                    "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
+                    "\"output_radius\" 15 21 \"l\" \"flare_profile\" \"length\" 40 100) )\n"
+                    "command object g create optimisation_goals_horn_parameters\n"
+                    "command object g set ( source : ref(horn1), "
+                    "total_length : struct(status : on, goal : 100 mm, weight : 1, action : target), "
+                    "aperture_radius : struct(status : on, goal : 10 mm, weight : 1, action : target) )\n" +
+                    manager(std::string(optimiser[1]) + ", deriv_approx_delta : " + delta + ", iteration_log : on") +
+                    "files write all geometry_orig.kob\n"
+                    "command object om get_optimum\n"
+                    "files write all best.kob\n");
+            ASSERT_EQ(r.exit_status, 0) << r.screen;
+
+            // Every evaluated point of the log: its index, then one value per variable.
+            const std::vector<std::string> log = zoral_test::lines(dir.read("geometry_orig_iteration.log"));
+            ASSERT_GE(log.size(), 4u);
+            for (std::size_t i = 3; i < log.size(); ++i) {
+                std::istringstream in(log[i]);
+                int index = 0;
+                in >> index;
+                for (const Variable& v : variables) {
+                    double x = 0;
+                    ASSERT_TRUE(in >> x) << log[i];
+                    EXPECT_GE(x, v.lower) << v.name << ": " << log[i];
+                    EXPECT_LE(x, v.upper) << v.name << ": " << log[i];
+                }
+            }
+
+            // The summary's rows: index, name, start, optimum, then the active bound or "none".
+            const std::string summary = dir.read("optim_summary.osm");
+            for (std::size_t k = 0; k < std::size(variables); ++k) {
+                const Variable& v = variables[k];
+                std::smatch m;
+                const std::regex row("\\n +" + std::to_string(k + 1) + " +" + v.name +
+                                     " +([-0-9.E+]+) +([-0-9.E+]+) +([-0-9.E+]+|none) *\\n");
+                ASSERT_TRUE(std::regex_search(summary, m, row)) << summary;
+                const double optimum = std::stod(m[2].str());
+                EXPECT_GE(optimum, v.lower) << v.name << "\n" << summary;
+                EXPECT_LE(optimum, v.upper) << v.name << "\n" << summary;
+                const std::string active = m[3].str();
+                const double s = std::fabs(optimum);
+                if (std::fabs(optimum - v.lower) / s < 1e-6)
+                    EXPECT_EQ(active, "15.00000") << summary;
+                else if (std::fabs(optimum - v.upper) / s < 1e-6)
+                    EXPECT_NE(active, "none") << summary;
+                else
+                    EXPECT_EQ(active, "none") << summary;
+                if (k == 0 && name != "genetic_algorithm")
+                    EXPECT_EQ(active, "15.00000") << summary;  // the goal lies past the lower bound
+            }
+
+            // The design the model keeps is the summary's.
+            double radius = 0, length = 0;
+            ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+            EXPECT_GE(radius, 15.0);
+            EXPECT_LE(radius, 21.0);
+            EXPECT_GE(length, 40.0);
+            EXPECT_LE(length, 100.0);
+        }
 }
 
 // The GA's evaluation count is P + G (2 floor((P + 1) / 4) + 2), whatever the horn.

@@ -168,6 +168,36 @@ TEST(OptimisationObjective, MeasuresAndBestPoint)
     OPT_MANAGER_FREE_RUN_STATE();
 }
 
+// A finite-difference probe never leaves the bounds: forward where the step fits below the upper
+// bound, backward where it fits above the lower one, else cut to the larger room.
+TEST(OptimisationObjective, DifferenceStepsStayInsideTheBounds)
+{
+    struct Case {
+        double x, h, lower, upper;
+        double step;
+        bool forward;
+    };
+    const Case cases[] = {
+        {20, 1e-6, 15, 30, 1e-6, true},   // room above
+        {30, 1e-6, 15, 30, 1e-6, false},  // at the upper bound: backward
+        {20, 10, 15, 21, 5, false},       // a step of 0.5 x fits neither way: the larger room, below
+        {16, 8, 15, 21, 5, true},         // the larger room above
+        {15, 10, 15, 21, 6, true},        // at the lower bound, too little room above
+        {20, 10, -1e99, 21, 10, false},   // no lower bound: backward whatever the size
+        {20, 10, 15, 1e99, 10, true},     // no upper bound: always forward
+        {18, 3, 15, 21, 3, false},        // exactly the room below: the bound itself is taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " step " << c.h << " in " << c.lower << ".." << c.upper);
+        const FiniteDifferenceStep s = opt_manager_difference_step(c.x, c.h, c.lower, c.upper);
+        EXPECT_DOUBLE_EQ(s.h, c.step);
+        EXPECT_EQ(s.forward, c.forward);
+        const double probe = s.forward ? c.x + s.h : c.x - s.h;
+        EXPECT_GE(probe, c.lower);
+        EXPECT_LE(probe, c.upper);
+    }
+}
+
 TEST(OptimisationProgress, ConsoleAndGuiTexts)
 {
     optim_run().genetic = false;

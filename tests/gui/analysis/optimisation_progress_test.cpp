@@ -102,11 +102,14 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
 {
     gui_test::userMessages().clear();
     {
-        // Stop, then the program's error: the run counts as finished.
+        // Stop, then the interrupted analysis's reports and the program's error: the run counts as
+        // finished, and nothing the stop caused asks to be clicked away.
         ProgressOptimisation dialog("");
         dialog.stop();
+        dialog.warning("WARNING: Breaked by user  WARNING: Error in subroutine  WARNING: Not able to execute message.");
         dialog.error("Optimisation stopped");
         EXPECT_TRUE(gui_test::userMessages().empty());
+        EXPECT_FALSE(dialog.warningWindow()->isVisible());
         EXPECT_TRUE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
     }
     {
@@ -215,7 +218,7 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
             dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
             EXPECT_EQ(dialog.result(), QDialog::Rejected);
         }
-        // Not kept: the error is told at once and named with the run's first warning, as before.
+        // Not kept: the error is told at once, its reason, the run's first warning, before it.
         gui_test::userMessages().clear();
         ProgressOptimisation dialog("");
         dialog.open();
@@ -223,8 +226,8 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         dialog.warning("WARNING: second");
         dialog.error("ERROR: stopped");
         ASSERT_EQ(gui_test::userMessages().size(), 1u);
-        EXPECT_EQ(gui_test::userMessages()[0].text, "ERROR: stopped");
-        EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(), "Failed: ERROR: stopped\nWARNING: first");
+        EXPECT_EQ(gui_test::userMessages()[0].text, "WARNING: first\nERROR: stopped");
+        EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(), "Failed: WARNING: first\nERROR: stopped");
     }
     // A name longer than the request record holds, in UTF-8 bytes, is refused, not cut short; one
     // that fits goes on (here to the end of the run, which has none).

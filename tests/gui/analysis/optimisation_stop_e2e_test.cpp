@@ -59,6 +59,7 @@ double unitAt(const ClassBasePtr& object, const char* path)
 struct OptimisationEnd {
     bool seen = false, okEnabled = false, closedByItself = false;
     QString label, barText, closeText, log;
+    QString warningBox;  // what the dialog's warning box showed after the press, if it showed one
     int stopValue = -1, endValue = -1, barMaximum = -1, lastValue = -1;
 };
 
@@ -170,6 +171,10 @@ struct OptimisationStop : ::testing::Test {
                 QObject::connect(progress.progressBar(), &QProgressBar::valueChanged, &progress,
                                  [&end](int value) { end.lastValue = std::max(end.lastValue, value); });
                 (press == Press::Stop ? progress.stopButton() : cancel)->click();
+                // A warning box the dialog shows from now on is one the user would have to click away.
+                if (auto* text = progress.warningWindow()->findChild<QTextEdit*>())
+                    QObject::connect(text, &QTextEdit::textChanged, &progress,
+                                     [&end, text] { end.warningBox = text->toPlainText(); });
                 return;
             }
             const bool failed = cancel->isEnabled() && cancel->text() == "Close";
@@ -213,6 +218,7 @@ TEST_F(OptimisationStop, StopEndsTheGeneticAlgorithmAtTheEvaluationUnderWay)
     EXPECT_LE(end.lastValue - end.stopValue, 1) << end.log.toStdString();
     EXPECT_FALSE(end.log.contains("generations reached")) << end.log.toStdString();
     EXPECT_EQ(end.label, "Stopped; the best design so far is kept:");
+    EXPECT_EQ(end.warningBox.toStdString(), "");  // the stop the user asked for is no warning
     EXPECT_LT(end.endValue, end.barMaximum);
     EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
     // Stop keeps the run and its best design.

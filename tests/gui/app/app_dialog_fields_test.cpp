@@ -238,6 +238,68 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
         QFileInfo::exists(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/Optimise_0001/optim_summary.osm")));
 }
 
+// The GA's bits take what zoral-analysis takes, 8 to 64: 40 and 64 are taken, saved, opened again
+// and shown as stored; 65 is told with those limits and not taken.
+TEST_F(DialogFields, TheGaBitsTakeWhatTheManagerTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
+    const QString saved = gui.project()->fileName();
+    const auto bits = [&] {
+        return gui.project()->optimisationManager()->valueByPath("ga_number_bits").value<kavro::Integer>().value();
+    };
+    // Optimise > More... with the genetic algorithm: the bits shown, then the entries typed.
+    const auto settings = [&](const std::vector<std::pair<QString, QString>>& entries, int& shown, QStringList& seen,
+                              QStringList& expected) {
+        ModalAnswers answers;
+        answers.once<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
+            launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+            launcher.moreButton()->click();
+            launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        });
+        answers.once<optimisation::OptimSettings>([&](optimisation::OptimSettings& dialog) {
+            shown = dialog.bitsBox()->value();
+            std::vector<Entry> typed;
+            for (const auto& [text, refusal] : entries)
+                typed.push_back(
+                    {dialog.bitsBox(), text, refusal, refusal.isEmpty() ? QString() : QString::number(shown)});
+            typeEntries(dialog, "labelRefusal", typed, seen, expected);
+            dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        gui.form().action(ActionId::Optimise)->trigger();
+        settle();
+    };
+    const auto saveAndReopen = [&] {
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        ASSERT_TRUE(gui.project()->isClean()) << joined(user.texts());
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    };
+    const QString kob = QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/geometry.kob");
+    QStringList seen, expected;
+    int shown = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        settings({{"65", "65 is outside the limits: Bits takes a whole number from 8 to 64."}, {"40", ""}}, shown, seen,
+                 expected));
+    EXPECT_EQ(shown, 24);
+    EXPECT_EQ(bits(), 40);
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    EXPECT_EQ(bits(), 40);
+    EXPECT_TRUE(QString::fromUtf8(bytesOf(kob)).contains(QRegularExpression("ga_number_bits\\s*:\\s*40\\b")));
+
+    ASSERT_NO_FATAL_FAILURE(settings({{"64", ""}}, shown, seen, expected));
+    EXPECT_EQ(shown, 40);  // as stored, not cut to a smaller range
+    EXPECT_EQ(bits(), 64);
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    EXPECT_EQ(bits(), 64);
+    EXPECT_TRUE(QString::fromUtf8(bytesOf(kob)).contains(QRegularExpression("ga_number_bits\\s*:\\s*64\\b")));
+    ASSERT_NO_FATAL_FAILURE(settings({}, shown, seen, expected));
+    EXPECT_EQ(shown, 64);
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(gui.project()->isClean());  // showing the stored bits changed nothing
+}
+
 // The tolerance study's label keeps each field's refusal until that field takes an entry: an entry
 // another field takes neither clears nor replaces it, and a second field's refusal is shown beside it.
 TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)

@@ -311,7 +311,7 @@ TEST_F(EntryLimits, OptimisationSettingsTakeOnlyWhatTheManagerTakes)
              {settings.populationBox(), "1", ""},
              {settings.generationsBox(), "0",
               "0 is outside the limits: Generations takes a whole number from 1 to 10000.", "10"},
-             {settings.bitsBox(), "7", "7 is outside the limits: Bits takes a whole number from 8 to 32.", "24"},
+             {settings.bitsBox(), "7", "7 is outside the limits: Bits takes a whole number from 8 to 64.", "24"},
              {settings.bitsBox(), "8", ""}},
             seen, expected);
         settings.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();

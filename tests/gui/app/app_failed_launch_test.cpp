@@ -15,6 +15,7 @@
 #include "ProjectSetup.h"
 #include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
+#include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_example_fixture.h"
@@ -371,13 +372,43 @@ TEST_F(FailedLaunch, ARunStoppedAtItsFirstEvaluationLeavesNoRunBehind)
     const Ended ended = optimise(gui, "0.1");
     ASSERT_TRUE(ended.seen) << joined(messageTexts());
     EXPECT_FALSE(ended.okOffered);
-    const QString failed = "Failed: ERROR: Not able to execute message.\nWARNING: ";
+    // The reason first, the analysis's report of the crossing; the program's closing error after it.
+    const QString failed = "Failed: WARNING: ";
     ASSERT_TRUE(ended.label.startsWith(failed)) << ended.label.toStdString();
     EXPECT_TRUE(crossesExteriorAt(ended.label.mid(failed.size()), 0.18)) << ended.label.toStdString();
-    EXPECT_TRUE(ended.label.endsWith(" WARNING: Error during analysis - optimisation stopped! Iteration stopped!"))
+    EXPECT_TRUE(
+        ended.label.endsWith(" WARNING: Error during analysis - optimisation stopped! Iteration stopped!\n"
+                             "ERROR: Not able to execute message."))
         << ended.label.toStdString();
-    EXPECT_EQ(joined(messageTexts()), "ZORAL: ERROR: Not able to execute message.  ");
+    EXPECT_EQ(joined(messageTexts()), ("ZORAL: " + ended.label.mid(QString("Failed: ").size())).toStdString());
     EXPECT_TRUE(runFolders(gui).isEmpty()) << joined(runFolders(gui));
     EXPECT_TRUE(runs(gui).isEmpty()) << joined(runs(gui));
     EXPECT_TRUE(gui.project()->isClean());
+}
+
+// An optimisation zoral-analysis refuses before its first evaluation, a variable whose start (the
+// flare's output radius, 25 mm) lies below its lower bound: the progress dialog and the one message
+// tell the reason first, the program's closing error after it; no run is left.
+TEST_F(FailedLaunch, ARunRefusedBeforeItsFirstEvaluationTellsTheReasonFirst)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));
+    optimisation::VariableModel* variables = gui.project()->variableModel();
+    using V = optimisation::VariableModel;
+    // The model takes an entry as an undo command (and answers false, the cell's edit being over).
+    variables->setData(variables->index(0, V::kUpperBound), 40.0, Qt::EditRole);
+    variables->setData(variables->index(0, V::kLowerBound), 26.0, Qt::EditRole);
+    ASSERT_EQ(variables->data(variables->index(0, V::kLowerBound), Qt::DisplayRole).toString(), "26.0");
+    gui_test::userMessages().clear();
+
+    const Ended ended = optimise(gui, "1e-7");
+    ASSERT_TRUE(ended.seen) << joined(messageTexts());
+    EXPECT_FALSE(ended.okOffered);
+    const QString reason =
+        "WARNING: Initial value optim. parameter a < lower bound\nERROR: Not able to execute message.";
+    EXPECT_EQ(ended.label.toStdString(), ("Failed: " + reason).toStdString());
+    EXPECT_EQ(joined(messageTexts()), ("ZORAL: " + reason).toStdString());
+    EXPECT_TRUE(runFolders(gui).isEmpty()) << joined(runFolders(gui));
+    EXPECT_TRUE(runs(gui).isEmpty()) << joined(runs(gui));
 }

@@ -14,6 +14,7 @@
 #include "SummaryTextBrowser.h"
 #include "ValueLineEdits.h"
 #include "gui_test_support.h"
+#include "optim/setting_limits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <ostream>
 
 using namespace zoral::values;
@@ -243,6 +245,35 @@ TEST_F(Launcher, RunNameCheck)
     emit name->editingFinished();
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(ok->isEnabled());
+}
+
+// The derivative accuracy and the GA's bits are bounded by zoral-analysis's own rule: the dialog's
+// fields and the manager's mirror take their limits from it, not from a copy of their own, so that a
+// change of the rule's bounds moves the dialog with the analysis program's refusal.
+TEST_F(Launcher, TheDerivativeAccuracyAndTheBitsTakeTheAnalysisProgramsRule)
+{
+    constexpr optimiser_limits::OpenRange delta = optimiser_limits::kDerivApproxDelta;
+    constexpr optimiser_limits::ClosedCount bits = optimiser_limits::kGaNumberBits;
+    OptimSettings settings(nullptr, "minmax", project->manager, project);
+    const kavro::Real field = settings.derivativeAccuracyField()->real();
+    EXPECT_EQ(field.minimum(), delta.minimum);
+    EXPECT_EQ(field.maximum(), delta.maximum);
+    EXPECT_TRUE(field.minimumExcluded() && field.maximumExcluded());
+    EXPECT_EQ(settings.bitsBox()->minimum(), bits.minimum);
+    EXPECT_EQ(settings.bitsBox()->maximum(), bits.maximum);
+
+    const kavro::Real member = project->manager->valueByPath("deriv_approx_delta").value<kavro::Real>();
+    EXPECT_EQ(member.minimum(), delta.minimum);
+    EXPECT_EQ(member.maximum(), delta.maximum);
+    EXPECT_TRUE(member.minimumExcluded() && member.maximumExcluded());
+    const kavro::Integer count = project->manager->valueByPath("ga_number_bits").value<kavro::Integer>();
+    EXPECT_EQ(count.minimum(), bits.minimum);
+    EXPECT_EQ(count.maximum(), bits.maximum);
+    // What each takes at the ends is what the rule admits.
+    for (double v : {delta.minimum, delta.maximum, std::nextafter(delta.maximum, 0.0), 1e-7})
+        EXPECT_EQ(field.admits(v), delta.admits(v)) << v;
+    for (int v : {bits.minimum - 1, bits.minimum, bits.maximum, bits.maximum + 1})
+        EXPECT_EQ(count.admits(v), bits.admits(v)) << v;
 }
 
 TEST_F(Launcher, SettingsDialogEnablesByAlgorithmAndPushesOneCommandPerChange)

@@ -122,6 +122,15 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
 void OPT_MANAGER_SCALAR_FUNC(int n, const double* x, double& value, bool& stop);
 void OPT_MANAGER_SIMPLEX_FUNC(int n, const double* x, double& value, bool& stop);
 void OPT_MANAGER_GA_FUNC(int n, const double* u, double& value, bool& stop);
+// The point x held inside the run's bounds, each parameter at the bound it passed.
+void opt_manager_hold_in_bounds(std::vector<double>& x);
+// The finite-difference step h of a parameter at x and its direction: forward where it fits below
+// the upper bound, else backward where it fits above the lower one, else cut to the larger room.
+struct FiniteDifferenceStep {
+    double h;
+    bool forward;
+};
+FiniteDifferenceStep opt_manager_difference_step(double x, double h, double lower, double upper);
 // Objective measure of r (least squares clips r at 0 in place), keeping the best point seen.
 double OPT_MANAGER_OBJ_MEASURE(int n, int m, const double* x, double* r, const double* g);
 // The scalar the derivative-free optimisers minimise: sum of squares or the largest residual from 0.

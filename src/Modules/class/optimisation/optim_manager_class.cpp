@@ -17,6 +17,7 @@
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "optim/genetic_algorithm.h"
+#include "optim/setting_limits.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -241,9 +242,13 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         rec->accuracy = value;
     }
     if (given("deriv_approx_delta")) {
-        if (!(value > 0.0))
+        // One range, the GUI's as well: above 0 and below 1 (setting_limits.h says why).
+        constexpr optimiser_limits::OpenRange range = optimiser_limits::kDerivApproxDelta;
+        if (!range.admits(value))
             return refused_value("Illegal step for forward difference derivative approximations!", "deriv_approx_delta",
-                                 "is not larger than 0");
+                                 value < range.maximum || std::isnan(value)
+                                     ? "is not larger than " + fmt::plain(range.minimum)
+                                     : "is not less than " + fmt::plain(range.maximum));
         rec->deriv_approx_delta = value;
     }
     if (given("max_iterations")) {
@@ -300,7 +305,7 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     }
     const long long bits_rounded = std::isfinite(bits_value) ? std::llround(std::clamp(bits_value, -1e9, 1e9)) : 0;
     const long long bits_this_set_leaves =
-        bits_given && bits_rounded >= 8 && bits_rounded <= 64 ? bits_rounded : rec->ga_number_bits;
+        bits_given && optimiser_limits::kGaNumberBits.admits(bits_rounded) ? bits_rounded : rec->ga_number_bits;
     // Each setting is stored as soon as it is checked; a refusal later in the same set has the
     // object manager put the whole set back, so that the population stays with the bits it was
     // checked with.
@@ -334,9 +339,12 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     }
     if (bits_given) {
         value = bits_value;
-        if (rounded() < 8 || rounded() > 64)
-            return refused_value("Unrealistic no. of bits for GA - best between 8 and 64", "ga_number_bits",
-                                 rounded() < 8 ? "is less than 8" : "is more than 64", true);
+        constexpr optimiser_limits::ClosedCount bits = optimiser_limits::kGaNumberBits;
+        if (!bits.admits(rounded()))
+            return refused_value(optimiser_limits::ga_number_bits_refusal(), "ga_number_bits",
+                                 rounded() < bits.minimum ? "is less than " + std::to_string(bits.minimum)
+                                                          : "is more than " + std::to_string(bits.maximum),
+                                 true);
         if (const std::optional<std::string> refusal =
                 ga_memory_refusal(rec->ga_population_size, known_parameters(rec->variables), rounded()))
             return refused(*refusal);

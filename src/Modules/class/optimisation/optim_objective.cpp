@@ -78,6 +78,24 @@ double opt_manager_scalar_value(int measure, const double* r, int m)
     return value;
 }
 
+void opt_manager_hold_in_bounds(std::vector<double>& x)
+{
+    const OPTIM_RUN_STATE& run = optim_run();
+    for (std::size_t i = 0; i < x.size() && i < run.lower.size() && i < run.upper.size(); ++i)
+        x[i] = std::min(std::max(x[i], run.lower[i]), run.upper[i]);
+}
+
+FiniteDifferenceStep opt_manager_difference_step(double x, double h, double lower, double upper)
+{
+    if (upper - x > h)
+        return {h, true};
+    if (x - h >= lower)
+        return {h, false};
+    // The step is longer than the room on either side (a large derivative accuracy, or bounds close
+    // together): it is cut to the larger room, so that the probe stays inside the bounds.
+    return upper - x >= x - lower ? FiniteDifferenceStep{upper - x, true} : FiniteDifferenceStep{x - lower, false};
+}
+
 double OPT_MANAGER_OBJ_MEASURE(int n, int m, const double* x, double* r, const double* g)
 {
     OPTIM_RUN_STATE& run = optim_run();
@@ -145,7 +163,12 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
     };
     if (run.evaluations > 0 && stopped_before_evaluation())
         return;
-    std::vector<double> xv(x, x + n);
+    // Every point is evaluated inside the variables' bounds, whatever step the optimiser took: a
+    // trial point past a bound (by rounding, or by the optimiser's own step) is held at that bound,
+    // so that neither the model nor the best point ever leaves what the user allowed.
+    std::vector<double> p(x, x + n);
+    opt_manager_hold_in_bounds(p);
+    std::vector<double> xv = p;
     int st = 0;
     OPTIM_VARIABLES_SET_PARAMS(run.manager->variables, n, xv, false, st);
     if (st != 0)
@@ -154,7 +177,7 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         return failure_exit("Error during analysis - optimisation stopped!");
     if (!gather_residuals(f, run.goal_values))
         return failure_exit("Residuals evaluation failed - optimisation stopped!");
-    const double value = OPT_MANAGER_OBJ_MEASURE(n, m, x, f, run.goal_values.data());
+    const double value = OPT_MANAGER_OBJ_MEASURE(n, m, p.data(), f, run.goal_values.data());
     if (run.iteration == 0) {
         run.initial = value;
         run.start_r.assign(f, f + m);
@@ -163,10 +186,10 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         // its start parameters are that first point, the one the initial objective and the initial
         // goal values belong to.
         if (run.algorithm == optim_code::genetic_algorithm)
-            run.start_x.assign(x, x + n);
+            run.start_x = p;
     }
     ++run.evaluations;
-    OPT_MANAGER_MONITOR(run.iteration, n, x, m, f, value, stop);
+    OPT_MANAGER_MONITOR(run.iteration, n, p.data(), m, f, value, stop);
     if (stop || run.iteration >= run.evaluation_limit) {
         run.limit_reached = run.iteration >= run.evaluation_limit;
         return stop_exit();
@@ -181,30 +204,25 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
     for (int j = 0; j < n; ++j) {
         if (stopped_before_evaluation())
             return;
-        const double keep = x[j], h = run.h[j];
-        const bool forward = run.upper[j] - x[j] > h;
-        x[j] = forward ? keep + h : keep - h;
-        xv.assign(x, x + n);
+        const double keep = p[j];
+        const FiniteDifferenceStep step = opt_manager_difference_step(keep, run.h[j], run.lower[j], run.upper[j]);
+        p[j] = step.forward ? keep + step.h : keep - step.h;
+        xv = p;
         OPTIM_VARIABLES_SET_PARAMS(run.manager->variables, n, xv, false, st, j + 1);
-        if (st != 0) {
-            x[j] = keep;
+        if (st != 0)
             return failure_exit("Updating of optim. params. failed - optimisation stopped!");
-        }
-        if (!analyse_sources()) {
-            x[j] = keep;
+        if (!analyse_sources())
             return failure_exit("Error during analysis - optimisation stopped!");
-        }
         std::vector<double> probe_goals;
-        if (!gather_residuals(run.probe.data(), probe_goals)) {
-            x[j] = keep;
+        if (!gather_residuals(run.probe.data(), probe_goals))
             return failure_exit("Residuals evaluation failed - optimisation stopped!");
-        }
-        OPT_MANAGER_OBJ_MEASURE(n, m, x, run.probe.data(), probe_goals.data());  // a probe may be the best point
+        OPT_MANAGER_OBJ_MEASURE(n, m, p.data(), run.probe.data(), probe_goals.data());  // a probe may be the best point
         run.goal_values = probe_goals;
         for (int i = 0; i < m; ++i)
-            J[static_cast<std::size_t>(j) * ldj + i] = forward ? (run.probe[i] - f[i]) / h : (f[i] - run.probe[i]) / h;
+            J[static_cast<std::size_t>(j) * ldj + i] =
+                step.forward ? (run.probe[i] - f[i]) / step.h : (f[i] - run.probe[i]) / step.h;
         ++run.evaluations;
-        x[j] = keep;
+        p[j] = keep;
     }
     if (run.iteration == 1) {
         const bool one_sided = run.objective_measure != optim_code::measure_minmax;

@@ -478,22 +478,23 @@ void OPTIMISATION_MANAGER(int number, int& status)
 
 namespace {
 
-// The common prologue: n, the start point and bounds, their check, the run's tables.
+// The common prologue: n, the start point and bounds, their check, the run's tables. The bounds are
+// checked before the tables are made; the minimax driver makes its tables first.
 bool driver_prologue(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& status,
-                     bool check_bounds_first = false)
+                     bool tables_first = false)
 {
     OPTIM_RUN_STATE& run = optim_run();
     std::vector<double> lower, upper;
     OPTIM_VARIABLES_GET_BOUNDS(rec.variables, n, x, lower, upper, status);
     if (status != 0)
         return false;
-    if (!check_bounds_first)
+    if (tables_first)
         OPT_MANAGER_RESIDUAL_TABLES(n, m);
     if (OPT_MANAGER_LEGAL_BOUNDS(rec.variables, n, x, lower, upper) != 0) {
         status = 1;
         return false;
     }
-    if (check_bounds_first)
+    if (!tables_first)
         OPT_MANAGER_RESIDUAL_TABLES(n, m);
     run.n = n;
     run.m = m;

@@ -281,6 +281,10 @@ void TASK_LOOP_REPORT(long long count, std::string_view title)
 
 void task_compute_run_started()
 {
+    // A run starts its own task and clock, also after a run that ended on an error or a break and
+    // so never reached its end: its time is counted from here, not from that earlier start.
+    TaskLogState& s = task_log();
+    s.begin_enabled = s.end_enabled = true;
     TASK_BEGIN();
     task_log().begin_enabled = false;
     task_log().end_enabled = false;
