@@ -394,10 +394,11 @@ int EDI::IOXML::writeFileData(const File& f, const std::string& name)
     if (rc != 0)
         return rc;
     // A file that cannot be written is reported, so that its contents are not lost silently. The
-    // text is handed over, not copied: it is the largest thing the writing holds.
+    // document only fails to grow when its memory is exhausted, which is told as such. The text is
+    // handed over, not copied: it is the largest thing the writing holds.
     if (!os) {
         m_writeFailed = true;
-        m_writeError = "cannot write " + f.name;
+        m_writeError = "cannot write " + f.name + ": " + std::strerror(ENOMEM);
     } else {
         const std::string document = std::move(m_out).str();
         m_writeFailed = installed_writer()(f.name, document, m_writeError) != 0;

@@ -669,6 +669,36 @@ long long mapped_bytes()
     return -1;
 }
 
+// A document whose text the memory left cannot hold: the values fit, their text (about three times
+// their size) does not. The failure is told as memory, not as a file that cannot be written, and
+// nothing is written. In a child process, whose address space is limited.
+TEST_F(EdiXml, ADocumentTheMemoryCannotHoldIsToldAsMemory)
+{
+    const std::string file = path("big.edi");
+    const std::optional<std::string> answer = answer_in_child([&] {
+        int h = -1;
+        constexpr int n = 1 << 20;  // 16 MB of values, some 45 MB of text
+        if (edi_test::open(h, file, "new") != 0 || edi_test::create(h, "Z", {n}) != 0 ||
+            edi_test::components(h, "Z", {""}, {typeDcomplex}) != 0)
+            return std::string("set-up failed");
+        std::vector<std::complex<double>> z(n);
+        for (int i = 0; i < n; ++i)
+            z[static_cast<std::size_t>(i)] = {1.0 / (i + 3), -2.0 / (i + 7)};
+        const int comp = 1, rank = 1, first = 1, count = n;
+        if (edi_put_dcomplex_array(&h, "Z", &comp, &rank, &first, &count, z.data(), 1) != 0)
+            return std::string("put failed");
+        const long long mapped = mapped_bytes();
+        const rlimit limit{static_cast<rlim_t>(mapped + (24 << 20)), static_cast<rlim_t>(mapped + (24 << 20))};
+        if (mapped < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("no limit set");
+        const int rc = edi_test::close(h);
+        return std::to_string(rc) + " " + edi_error_string(h, rc);
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "-1024 XML I/O error: cannot write " + file + ": Cannot allocate memory");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 namespace {
 
 // A file stream as the program installs one: the text goes to the file as it is written, and an
