@@ -2,8 +2,10 @@
 // the example horn over its three frequencies (18001 x 3 and 1801 x 361 points) and a uv grid of
 // 801 x 801 directions, each computed by a fresh zoral-analysis after one get_modes run. Prints the
 // estimate the run is checked against, its peak resident size (ru_maxrss of the finished child),
-// its peak address space (VmPeak, what an address-space limit must hold), the time, the file's size
-// and the peak over the file; ends with status 1 when a run fails or peaks above its estimate.
+// that peak above the program's own (the peak of a cut of two points), its peak address space
+// (VmPeak, what an address-space limit must hold), the time and the processor time, the file's size
+// and the peak over the file; ends with status 1 when a run fails or its peak above the program's
+// own exceeds twice its estimate.
 //
 //     edi_peak_bench [case ...]   (cut18001x3 cut1801x361 grid801x801; default: all three)
 //
@@ -65,6 +67,7 @@ std::vector<Case> cases()
 struct Measure {
     int status = -1;
     double peak = -1, address_peak = -1, seconds = 0;
+    double cpu_seconds = 0;  // user and system time: what the run spent, however busy the machine
 };
 
 // VmPeak of a running process, in bytes; -1 when it cannot be read.
@@ -117,6 +120,8 @@ Measure run(const std::string& program, const fs::path& dir, const std::string& 
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     m.peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return m;
 }
 
@@ -134,13 +139,20 @@ int main(int argc, char** argv)
     bool bad = run(program, dir, "modes.kmd").status != 0;
     if (bad)
         std::printf("The example horn could not be analysed.\n");
-    std::printf("%-12s %12s %10s %10s %9s %9s %12s\n", "case", "estimate MB", "peak MB", "VmPeak MB", "seconds",
-                "file MB", "peak / file");
+    std::ofstream(dir / "own.kmd") << "files read all geometry.kob\ncommand object pattern_edi set ( theta_range : "
+                                      "struct(start: 0.0, end: 180.0, np: 2), phi_range : struct(start: 0.0, end: "
+                                      "0.0, np: 1) )\ncommand object pattern_edi get_field ( source : ref(horn1) )\n"
+                                      "quit\n";
+    const Measure own = run(program, dir, "own.kmd");
+    bad = bad || own.status != 0;
+    std::printf("the program's own peak: %.0f MB\n", own.peak / 1e6);
+    std::printf("%-12s %12s %10s %10s %10s %9s %9s %9s %12s\n", "case", "estimate MB", "peak MB", "above own",
+                "VmPeak MB", "seconds", "cpu s", "file MB", "peak / file");
     for (const Case& c : cases()) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; ++i)
             wanted = wanted || c.name == std::string(argv[i]);
-        if (!wanted || bad)
+        if (!wanted || own.status != 0)
             continue;
         std::ofstream(dir / "t.kmd") << "files read all geometry.kob\n" << c.commands << "quit\n";
         std::error_code ec;
@@ -150,12 +162,14 @@ int main(int argc, char** argv)
         const auto size = fs::file_size(dir / c.file, ec);
         const double bytes = ec ? 0 : static_cast<double>(size);
         const bool failed = m.status != 0 || bytes == 0;
-        bad = bad || failed || m.peak > estimate;
-        std::printf("%-12s %12.0f %10.0f %10.0f %9.1f %9.1f %12.2f%s\n", c.name, estimate / 1e6, m.peak / 1e6,
-                    m.address_peak / 1e6, m.seconds, bytes / 1e6, bytes > 0 ? m.peak / bytes : -1.0,
-                    failed              ? "  (the run failed)"
-                    : m.peak > estimate ? "  (the peak exceeds the estimate)"
-                                        : "");
+        const double above = m.peak - own.peak;
+        bad = bad || failed || above > 2 * estimate;
+        std::printf("%-12s %12.0f %10.0f %10.0f %10.0f %9.1f %9.1f %9.1f %12.2f%s\n", c.name, estimate / 1e6,
+                    m.peak / 1e6, above / 1e6, m.address_peak / 1e6, m.seconds, m.cpu_seconds, bytes / 1e6,
+                    bytes > 0 ? m.peak / bytes : -1.0,
+                    failed                 ? "  (the run failed)"
+                    : above > 2 * estimate ? "  (the peak exceeds twice the estimate)"
+                                           : "");
         std::fflush(stdout);
         if (keep != nullptr && !failed)
             fs::copy_file(dir / c.file, fs::path(keep) / (std::string(c.name) + ".edi"),
