@@ -307,11 +307,13 @@ void EDI::Component::setType(const Type* t)
     // sizes were set before it had a type, each with the growth step's slack, which would multiply
     // the block by that slack in every dimension. It takes its sizes exactly; growth adds room again.
     if (!data) {
-        for (std::size_t i = 0; i < rank(); ++i) {
-            unsigned& cap = i < outerCapacity.size() ? outerCapacity[i] : innerCapacity[i - outerCapacity.size()];
-            cap = std::max(size(i), 1u);
-        }
-        allocatedCount = checked_product(all_capacities(*this), {});
+        std::vector<unsigned> outer = outerSizes, inner = innerSizes;
+        for (auto* list : {&outer, &inner})
+            for (unsigned& n : *list)
+                n = std::max(n, 1u);
+        allocatedCount = checked_product(outer, inner);  // before anything changes: it may throw
+        outerCapacity = std::move(outer);
+        innerCapacity = std::move(inner);
     }
     void* block = t->allocate(allocatedCount);
     if (data)
