@@ -46,7 +46,7 @@ TEST(FieldSizes, PointCountAtTheEdgeOf32Bits)
 // An EDI file keeps every value with ten spare entries in each dimension, and its text twice.
 // The field variable holds each value once (16 bytes), however few values a dimension has; its text
 // is written as it is made. A beam axis multiplies the values.
-TEST(FieldSizes, EdiEstimateHoldsEachValueOnceBesideItsText)
+TEST(FieldSizes, EdiEstimateHoldsEachValueOnce)
 {
     struct Case {
         const char* name;
