@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ constexpr int modeWrite = 2;
 using FileWriter = int (*)(const std::string& name, const std::string& contents, std::string& error);
 void setFileWriter(FileWriter writer);
 FileWriter fileWriter();
+
+// Puts a document on disk as it is written, so that its text is never held whole: open starts the
+// file `name` and gives the stream its text goes to (null, with `error` naming the file and the
+// reason, when it cannot be written); finish(true) puts what was written in place, finish(false)
+// drops it. Returns 0, or non-zero with `error` set; the earlier file is then left as it was, and
+// so it is when the object goes before finish. The program installs a maker of these over its one
+// file writer; without one, a document is built whole and handed to the FileWriter.
+class FileStream {
+public:
+    virtual ~FileStream() = default;
+    virtual std::ostream* open(const std::string& name, std::string& error) = 0;
+    virtual int finish(bool keep, std::string& error) = 0;
+};
+using FileStreamMaker = std::unique_ptr<FileStream> (*)();
+void setFileStreamMaker(FileStreamMaker maker);  // null: documents are built whole
+FileStreamMaker fileStreamMaker();
 
 class FolderEntry {
 public:

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "edi_file.h"
 #include "io_format.h"
 #include "multi_array.h"
 
@@ -187,7 +188,9 @@ private:
     std::unordered_map<const MultiArray*, std::string> m_variableNames;
     int m_input = -1;  // the descriptor of the file being read; -1 when none is open
     unsigned long long m_fileBytes = 0, m_declaredValues = 0;
-    std::ostringstream m_out;  // the document being written, put on disk whole at its end
+    std::ostringstream m_out;            // the document being written, put on disk whole at its end
+    std::unique_ptr<FileStream> m_sink;  // or the file it is written to as it goes, when one is installed
+    std::ostream* m_os = &m_out;         // where the document's text goes
     XML_Parser m_parser = nullptr;
     bool m_dataSection = false;
     State m_state = stateUnexpected;

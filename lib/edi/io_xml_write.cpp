@@ -46,6 +46,12 @@ EDI::FileWriter& installed_writer()
     return writer;
 }
 
+EDI::FileStreamMaker& installed_stream_maker()
+{
+    static EDI::FileStreamMaker maker = nullptr;
+    return maker;
+}
+
 // ` name="escaped value"`
 void attribute(std::ostream& os, const char* name, const std::string& value)
 {
@@ -69,6 +75,8 @@ EDI::IOXML::~IOXML()
 
 void EDI::setFileWriter(FileWriter writer) { installed_writer() = writer ? writer : write_in_place; }
 EDI::FileWriter EDI::fileWriter() { return installed_writer(); }
+void EDI::setFileStreamMaker(FileStreamMaker maker) { installed_stream_maker() = maker; }
+EDI::FileStreamMaker EDI::fileStreamMaker() { return installed_stream_maker(); }
 
 int EDI::IOXML::open(File& f)
 {
@@ -176,7 +184,7 @@ int EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
 {
     if (c.type->index() == typeVoid || c.type->index() == typeStructure)
         return success;
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     os << (inlineForm ? "        <Value>" : "        <Value>\n");
     const_MultiIterator it(*c.owner, nullptr, nullptr, nullptr, c);
     unsigned long long done = 0;  // values written before the run
@@ -212,9 +220,20 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
     close();
     m_out.str(std::string());
     m_out.clear();
+    m_os = &m_out;
     m_writeFailed = false;
     m_variableNames.clear();
-    std::ostream& os = m_out;
+    if (const FileStreamMaker maker = installed_stream_maker()) {
+        m_sink = maker();
+        m_os = m_sink->open(f.name, m_writeError);
+        if (!m_os) {
+            m_sink.reset();
+            m_os = &m_out;
+            m_writeFailed = true;
+            return errFormat;
+        }
+    }
+    std::ostream& os = *m_os;
     os.precision(16);
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<EDIFile  xmlns=\"" << xmlNamespace << "\"\n"
@@ -254,9 +273,10 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
 
 int EDI::IOXML::writeFolderDeclaration(const Folder& folder, const std::string& name)
 {
-    m_out << "  <Folder";
-    attribute(m_out, "Name", name);
-    m_out << " ID=\"" << folder.id << "\">\n";
+    std::ostream& os = *m_os;
+    os << "  <Folder";
+    attribute(os, "Name", name);
+    os << " ID=\"" << folder.id << "\">\n";
     for (const auto& [key, entry] : folder.entries) {
         if (!entry)
             continue;
@@ -264,13 +284,13 @@ int EDI::IOXML::writeFolderDeclaration(const Folder& folder, const std::string& 
         if (rc != 0)
             return rc;
     }
-    m_out << "  </Folder>\n";
+    os << "  </Folder>\n";
     return success;
 }
 
 int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& name)
 {
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     m_variableNames[&v] = name;  // for a refusal of its values
     os << "    <Variable";
     attribute(os, "Name", name);
@@ -308,7 +328,7 @@ int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& n
 
 int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
 {
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     if (!c.reference.empty()) {
         os << "      <Component";
         attribute(os, "Reference", c.reference);
@@ -348,7 +368,7 @@ int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
 
 int EDI::IOXML::writeFileData(const File& f, const std::string& name)
 {
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     os << "<!-- ======================== Data section ========================== -->\n"
        << "<Data>\n";
     const int rc = writeFolderData(f, name);
@@ -362,12 +382,27 @@ int EDI::IOXML::writeFileData(const File& f, const std::string& name)
     }
     os << "</ApplicationData>\n"
        << "</EDIFile>\n";
+    if (m_sink) {  // written as it went: kept when whole, else dropped
+        const int done = m_sink->finish(rc == success, m_writeError);
+        m_sink.reset();
+        m_os = &m_out;
+        if (rc != 0)
+            return rc;
+        m_writeFailed = done != 0;
+        return m_writeFailed ? errFormat : success;
+    }
     if (rc != 0)
         return rc;
-    // A file that cannot be written is reported, so that its contents are not lost silently.
-    m_writeFailed = !os || installed_writer()(f.name, m_out.str(), m_writeError) != 0;
-    if (m_writeFailed && !os)
-        m_writeError = "cannot write " + f.name;
+    // A file that cannot be written is reported, so that its contents are not lost silently. The
+    // document only fails to grow when its memory is exhausted, which is told as such. The text is
+    // handed over, not copied: it is the largest thing the writing holds.
+    if (!os) {
+        m_writeFailed = true;
+        m_writeError = "cannot write " + f.name + ": " + std::strerror(ENOMEM);
+    } else {
+        const std::string document = std::move(m_out).str();
+        m_writeFailed = installed_writer()(f.name, document, m_writeError) != 0;
+    }
     m_out.str(std::string());
     return m_writeFailed ? errFormat : rc;
 }
@@ -388,7 +423,7 @@ int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
 {
     if (v.topLevelCount() == 0 || !valuesInData(v))
         return success;
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     m_variableNames[&v] = name;  // for a refusal of its values
     os << "  <Variable";
     attribute(os, "Name", name);
@@ -404,7 +439,7 @@ int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
 
 int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
 {
-    std::ostream& os = m_out;
+    std::ostream& os = *m_os;
     os << "    <Component";
     optional_attribute(os, "Name", c.name);
     optional_attribute(os, "Unit", c.unit);

@@ -1,6 +1,7 @@
 // multi_array.cpp — component storage with growing capacities, and the box iterators over it.
 #include "multi_array.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -302,6 +303,18 @@ void EDI::Component::setType(const Type* t)
 {
     if (!t || t == type)
         return;
+    // A component that held no values (a new one is void) has no spare room worth keeping: its
+    // sizes were set before it had a type, each with the growth step's slack, which would multiply
+    // the block by that slack in every dimension. It takes its sizes exactly; growth adds room again.
+    if (!data) {
+        std::vector<unsigned> outer = outerSizes, inner = innerSizes;
+        for (auto* list : {&outer, &inner})
+            for (unsigned& n : *list)
+                n = std::max(n, 1u);
+        allocatedCount = checked_product(outer, inner);  // before anything changes: it may throw
+        outerCapacity = std::move(outer);
+        innerCapacity = std::move(inner);
+    }
     void* block = t->allocate(allocatedCount);
     if (data)
         type->release(data, allocatedCount);

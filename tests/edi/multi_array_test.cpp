@@ -1,6 +1,8 @@
 // multi_array_test.cpp — capacities, reallocation, slices, iterators and the flat component list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "edi/edi_file.h"
 #include "edi/multi_array.h"
 
@@ -74,6 +76,64 @@ TEST(EdiMultiArray, CapacitiesGrowAndKeepValues)
     for (unsigned i = 0; i < 3; ++i)
         for (unsigned j = 0; j < 4; ++j)
             EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
+}
+
+// A variable is declared with its whole shape before its components get their types: the block
+// holds exactly those sizes (a field of 2 x 18001 x 3 x 3 values, not 12 x 18011 x 13 x 13), the
+// values sit at their indices, and a dimension grown afterwards keeps them.
+TEST(EdiMultiArray, AComponentTypedAfterItsSizesHoldsThemExactly)
+{
+    struct Shape {
+        const char* name;
+        std::vector<unsigned> sizes;
+        std::size_t inner;  // own dimensions of the component, given before its type
+    };
+    const Shape shapes[] = {
+        {"a far-field cut", {3, 3, 18001, 2}, 0},
+        {"one value", {1}, 0},
+        {"an empty dimension", {4, 0, 2}, 0},
+        {"an own dimension", {5, 3}, 1},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        MultiArray a;
+        const std::size_t outer = s.sizes.size() - s.inner;
+        a.setRank(outer);
+        for (std::size_t d = 0; d < outer; ++d)
+            a.setSize(d, s.sizes[d]);
+        Component& c = a.component(0);
+        c.setInnerRank(s.inner);
+        for (std::size_t d = 0; d < s.inner; ++d)
+            c.setInnerSize(d, s.sizes[outer + d]);
+        c.setType(Type::byIndex(typeDcomplex));
+        std::size_t exact = 1;
+        for (unsigned n : s.sizes)
+            exact *= std::max(n, 1u);
+        EXPECT_EQ(c.allocatedCount, exact);
+        std::vector<unsigned> caps = c.outerCapacity;
+        caps.insert(caps.end(), c.innerCapacity.begin(), c.innerCapacity.end());
+        std::vector<unsigned> floor1 = s.sizes;
+        for (unsigned& n : floor1)
+            n = std::max(n, 1u);
+        EXPECT_EQ(caps, floor1);
+    }
+
+    MultiArray a;  // values in place, then the slow and a fast dimension grown
+    a.setRank(2);
+    a.setSize(0, 3);
+    a.setSize(1, 4);
+    a.component(0).setType(Type::byIndex(typeDouble));
+    MultiIterator fill(a, nullptr, nullptr, nullptr, 0);
+    for (double n = 0; !fill.atEnd(); fill.increment(), ++n)
+        *static_cast<double*>(fill.element()) = n;
+    EXPECT_EQ(walk(const_MultiIterator(a, nullptr, nullptr, nullptr, 0)),
+              (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    a.setSize(1, 5);  // capacity 4 -> 5 + 10: the rows are laid out again
+    a.setSize(0, 4);  // capacity 3 -> 4 + 10: a linear copy
+    EXPECT_EQ(a.component(0).outerCapacity, (std::vector<unsigned>{14, 15}));
+    const std::vector<unsigned> last{3, 4};
+    EXPECT_EQ(walk(const_MultiIterator(a, nullptr, &last, nullptr, 0)),
+              (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST(EdiMultiArray, InsertAndRemoveSlices)

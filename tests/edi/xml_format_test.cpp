@@ -1,6 +1,7 @@
 // xml_format_test.cpp — the XML layout as written, the reader, escaping and reader failures.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -650,4 +652,208 @@ TEST_F(EdiXml, ANewFileWhoseWriteFailsLeavesNothing)
     h = -1;
     EXPECT_EQ(edi_test::open(h, path("no/such/dir/x.edi"), "new"), -2);
     EXPECT_TRUE(fileTable().empty());
+}
+
+// The address space this process has mapped, in bytes (VmSize); -1 when it cannot be read.
+long long mapped_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        if (key == "VmSize:") {
+            long long kb = -1;
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// A document whose text the memory left cannot hold: the values fit, their text (about three times
+// their size) does not. The failure is told as memory, not as a file that cannot be written, and
+// nothing is written. In a child process, whose address space is limited.
+TEST_F(EdiXml, ADocumentTheMemoryCannotHoldIsToldAsMemory)
+{
+    const std::string file = path("big.edi");
+    const std::optional<std::string> answer = answer_in_child([&] {
+        int h = -1;
+        constexpr int n = 1 << 20;  // 16 MB of values, some 45 MB of text
+        if (edi_test::open(h, file, "new") != 0 || edi_test::create(h, "Z", {n}) != 0 ||
+            edi_test::components(h, "Z", {""}, {typeDcomplex}) != 0)
+            return std::string("set-up failed");
+        std::vector<std::complex<double>> z(n);
+        for (int i = 0; i < n; ++i)
+            z[static_cast<std::size_t>(i)] = {1.0 / (i + 3), -2.0 / (i + 7)};
+        const int comp = 1, rank = 1, first = 1, count = n;
+        if (edi_put_dcomplex_array(&h, "Z", &comp, &rank, &first, &count, z.data(), 1) != 0)
+            return std::string("put failed");
+        const long long mapped = mapped_bytes();
+        const rlimit limit{static_cast<rlim_t>(mapped + (24 << 20)), static_cast<rlim_t>(mapped + (24 << 20))};
+        if (mapped < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("no limit set");
+        const int rc = edi_test::close(h);
+        return std::to_string(rc) + " " + edi_error_string(h, rc);
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "-1024 XML I/O error: cannot write " + file + ": Cannot allocate memory");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+namespace {
+
+// A file stream as the program installs one: the text goes to the file as it is written, and an
+// unfinished file is removed. What it was asked to do is kept for the test.
+struct RecordedStream {
+    std::string opened;
+    int finished = -1;  // -1 never, else 0 dropped, 1 kept
+};
+RecordedStream& recorded()
+{
+    static RecordedStream r;
+    return r;
+}
+
+class TestFileStream final : public FileStream {
+public:
+    std::ostream* open(const std::string& name, std::string& error) override
+    {
+        recorded().opened = name;
+        name_ = name;
+        if (name.ends_with("refused.edi")) {  // as the program's writer refuses a link put there
+            error = "Cannot open file " + name + ": refused";
+            return nullptr;
+        }
+        out_.open(name, std::ios::binary);
+        return &out_;
+    }
+    int finish(bool keep, std::string& error) override
+    {
+        recorded().finished = keep ? 1 : 0;
+        out_.close();
+        if (!keep)
+            std::filesystem::remove(name_);
+        if (keep && !out_)
+            error = "cannot write " + name_;
+        return keep && !out_ ? 1 : 0;
+    }
+    ~TestFileStream() override
+    {
+        if (out_.is_open()) {  // never finished
+            out_.close();
+            std::filesystem::remove(name_);
+        }
+    }
+
+private:
+    std::string name_;
+    std::ofstream out_;
+};
+
+std::unique_ptr<FileStream> make_test_stream() { return std::make_unique<TestFileStream>(); }
+
+// The file's text with its time of writing masked, for files far too long for a regular expression.
+std::string unstamped(std::string text)
+{
+    const std::size_t at = text.find("<DateTime>"), end = text.find("</DateTime>");
+    return at < end && end != std::string::npos ? text.erase(at, end - at) : text;
+}
+
+// Writes a file of one dcomplex variable of n values, value i being z(i); returns the close's result
+// code and its text.
+std::string write_values(const std::string& file, int n, const std::function<std::complex<double>(int)>& z)
+{
+    int h = -1;
+    if (edi_test::open(h, file, "new") != 0 || edi_test::create(h, "Z", {n}) != 0 ||
+        edi_test::components(h, "Z", {""}, {typeDcomplex}) != 0)
+        return "set-up failed";
+    std::vector<std::complex<double>> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = z(i);
+    const int comp = 1, rank = 1, first = 1, count = n;
+    if (edi_put_dcomplex_array(&h, "Z", &comp, &rank, &first, &count, v.data(), 1) != 0)
+        return "put failed";
+    const int rc = edi_test::close(h);
+    const std::string text = rc == 0 ? "0" : std::to_string(rc) + " " + edi_error_string(h, rc);
+    if (rc != 0)
+        edi_discard_file(&h);
+    return text;
+}
+
+}  // namespace
+
+// With a file stream installed the document goes to the file as it is written: the same bytes as a
+// document built whole, kept only when whole (a value no file holds drops it), and a file that
+// cannot be made is refused before its stream is opened.
+TEST_F(EdiXml, AStreamedDocumentIsTheDocumentBuiltWholeAndKeptOnlyWhole)
+{
+    auto z = [](int i) { return std::complex<double>(1.0 / (i + 3), -2.0 / (i + 7)); };
+    ASSERT_EQ(write_values(path("streamed.edi"), 500, z), "0");  // built whole, under the name compared
+    std::filesystem::rename(path("streamed.edi"), path("whole.edi"));
+    ASSERT_EQ(fileStreamMaker(), nullptr);
+    setFileStreamMaker(make_test_stream);
+    struct Row {
+        const char* name;
+        std::string file;
+        std::function<std::complex<double>(int)> values;
+        std::string answer;
+        int finished;
+    };
+    const Row rows[] = {
+        {"whole", path("streamed.edi"), z, "0", 1},
+        {"a value no file holds", path("dropped.edi"),
+         [&](int i) { return i == 321 ? std::complex<double>(std::nan(""), 0) : z(i); },
+         "-1024 XML I/O error: cannot write " + path("dropped.edi") +
+             ": variable Z: its value 322 is not a finite number (nan or an infinity)",
+         0},
+        {"refused by the stream", path("refused.edi"), z,
+         "-1024 XML I/O error: Cannot open file " + path("refused.edi") + ": refused", -1},
+        {"no such folder", path("gone/x.edi"), z, "set-up failed", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        recorded() = {};
+        EXPECT_EQ(write_values(row.file, 500, row.values), row.answer);
+        EXPECT_EQ(recorded().finished, row.finished);
+    }
+    setFileStreamMaker(nullptr);
+    EXPECT_EQ(recorded().opened, "") << "a file the opening refused is not written";
+    EXPECT_TRUE(unstamped(slurp(path("streamed.edi"))) == unstamped(slurp(path("whole.edi"))))
+        << "the streamed file differs";
+    EXPECT_FALSE(std::filesystem::exists(path("dropped.edi")));
+    EXPECT_TRUE(fileTable().empty());
+}
+
+// The values fit the memory left and their text, about three times their size, does not: streamed
+// to its file the document is written all the same, the same bytes as built whole. In a child
+// process, whose address space is limited.
+TEST_F(EdiXml, AStreamedDocumentIsWrittenInTheMemoryItsValuesTake)
+{
+    constexpr int n = 1 << 20;  // 16 MB of values, some 45 MB of text
+    auto z = [](int i) { return std::complex<double>(1.0 / (i + 3), -2.0 / (i + 7)); };
+    const std::string file = path("streamed.edi");
+    ASSERT_EQ(write_values(file, n, z), "0");  // built whole, under the name compared
+    std::filesystem::rename(file, path("whole.edi"));
+    const std::optional<std::string> answer = answer_in_child([&] {
+        setFileStreamMaker(make_test_stream);
+        int h = -1;
+        if (edi_test::open(h, file, "new") != 0 || edi_test::create(h, "Z", {n}) != 0 ||
+            edi_test::components(h, "Z", {""}, {typeDcomplex}) != 0)
+            return std::string("set-up failed");
+        std::vector<std::complex<double>> v(n);
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = z(i);
+        const int comp = 1, rank = 1, first = 1, count = n;
+        if (edi_put_dcomplex_array(&h, "Z", &comp, &rank, &first, &count, v.data(), 1) != 0)
+            return std::string("put failed");
+        std::vector<std::complex<double>>().swap(v);
+        const long long mapped = mapped_bytes();
+        const rlimit limit{static_cast<rlim_t>(mapped + (24 << 20)), static_cast<rlim_t>(mapped + (24 << 20))};
+        if (mapped < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("no limit set");
+        const int rc = edi_test::close(h);
+        return rc == 0 ? std::string("0") : std::to_string(rc) + " " + edi_error_string(h, rc);
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "0");
+    EXPECT_TRUE(unstamped(slurp(file)) == unstamped(slurp(path("whole.edi")))) << "the streamed file differs";
 }

@@ -132,8 +132,8 @@ TEST(FieldRunSizes, RefusedBeforeAnyWorkWithTheEarlierFileKept)
          true},
         // One thread's program maps about 370 MB; 1 GB leaves some 600 MB for the work.
         {"a planar cut under an address-space limit", planar + planar_rho(11) + message("pc", "get_field"),
-         planar + planar_rho(2000) + message("pc", "get_field"), "pc", "pc.edi",
-         "The cut needs about 1.2 GB of memory for 20000 points \\(2000 in rho_range times 10 in phi_range\\), 3 "
+         planar + planar_rho(600000) + message("pc", "get_field"), "pc", "pc.edi",
+         "The cut needs about 869 MB of memory for 6000000 points \\(600000 in rho_range times 10 in phi_range\\), 3 "
          "frequencies and 1 beam in an EDI file, more than the [0-9]+ MB available",
          true, 1000000000},
     };
@@ -216,27 +216,60 @@ TEST(FieldRunSizes, SphereSamplesBeyondTheMemory)
 }
 
 // The estimate that refuses a run is the memory the run holds: an EDI cut that fits peaks within a
-// factor of two of it.
+// factor of two of it above the program's own (the peak of a cut of two points).
 TEST(FieldRunSizes, EstimateOfAnEdiCutIsWithinTwiceItsPeak)
 {
     const zoral_test::ScratchDir dir("zoral_field_estimate_");
     dir.write("geometry.kob", example_objects());
     ASSERT_EQ(run(dir, "command object horn1 get_modes\n").exit_status, 0);
-    const zoral_test::RunResult r =
-        run(dir,
-            "command object pattern set ( file_format : edi, file_name : p.edi, theta_range : struct(start: "
-            "0.0, end: 180.0, np: 4000), phi_range : struct(start: 0.0, end: 90.0, np: 10) )\n" +
-                message("pattern", "get_field"));
-    ASSERT_EQ(r.exit_status, 0) << r.out;
+    auto cut_peak = [&](int theta, int phi) {
+        const zoral_test::RunResult r =
+            run(dir,
+                "command object pattern set ( file_format : edi, file_name : p.edi, theta_range : struct(start: "
+                "0.0, end: 180.0, np: " +
+                    std::to_string(theta) + "), phi_range : struct(start: 0.0, end: 90.0, np: " + std::to_string(phi) +
+                    ") )\n" + message("pattern", "get_field"));
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        return r.peak_rss_kb * 1024.0;
+    };
+    const double own = cut_peak(2, 1), peak = cut_peak(18001, 10) - own;
     zoral::FieldRunShape shape;
-    shape.counts = {4000, 10};
+    shape.counts = {18001, 10};
     shape.frequencies = 3;
     shape.edi = true;
-    const double estimate = zoral::field_run_memory_bytes(shape), peak = r.peak_rss_kb * 1024.0;
+    const double estimate = zoral::field_run_memory_bytes(shape);
     RecordProperty("estimate_bytes", std::to_string(estimate));
     RecordProperty("peak_bytes", std::to_string(peak));
     EXPECT_GT(estimate, peak / 2) << "peak " << peak;
     EXPECT_LT(estimate, peak * 2) << "peak " << peak;
+}
+
+// A far-field cut of 36001 theta values in two planes over three frequencies: some 7 MB of values
+// and 20 MB of text. Held with room for growth in every dimension (twelve components, twelve planes
+// and thirteen frequencies) it took about 1.1 GB; under an address-space limit of 1 GB on one
+// thread, which leaves some 600 MB beside the program, it is computed and written, the same file as
+// without the limit.
+TEST(FieldRunSizes, AnEdiCutIsWrittenInTheMemoryItsValuesTake)
+{
+    const zoral_test::ScratchDir dir("zoral_field_limit_");
+    dir.write("geometry.kob", example_objects());
+    ASSERT_EQ(run(dir, "command object horn1 get_modes\n").exit_status, 0);
+    const std::string cut =
+        "command object pattern set ( file_format : edi, file_name : p.edi, theta_range : struct(start: 0.0, end: "
+        "180.0, np: 36001), phi_range : struct(start: 0.0, end: 90.0, np: 2) )\n" +
+        message("pattern", "get_field");
+    const zoral_test::RunResult r = run(dir, cut, 1'000'000'000);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(zoral_test::error_reports(r.out), "") << r.out;
+    const std::string limited = bytes_of(dir.path() / "p.edi");
+    EXPECT_NE(limited.find("<Sizes> 2 2 36001 3</Sizes>"), std::string::npos) << limited.substr(0, 3000);
+    ASSERT_EQ(run(dir, cut).exit_status, 0);
+    auto unstamped = [](std::string text) {  // the time of writing masked
+        const std::size_t at = text.find("<DateTime>"), end = text.find("</DateTime>");
+        return at < end && end != std::string::npos ? text.erase(at, end - at) : text;
+    };
+    EXPECT_TRUE(unstamped(limited) == unstamped(bytes_of(dir.path() / "p.edi")))
+        << "the file written under the limit differs";
 }
 
 // A count beyond 32 bits would wrap to another count (5e9 to 705032704): it is refused when set.

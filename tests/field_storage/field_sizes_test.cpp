@@ -44,19 +44,33 @@ TEST(FieldSizes, PointCountAtTheEdgeOf32Bits)
 }
 
 // An EDI file keeps every value with ten spare entries in each dimension, and its text twice.
-TEST(FieldSizes, EdiEstimateCountsTheSlackOfEveryDimension)
+// The field variable holds each value once (16 bytes), however few values a dimension has; its text
+// is written as it is made. A beam axis multiplies the values.
+TEST(FieldSizes, EdiEstimateHoldsEachValueOnce)
 {
-    const FieldRunShape far = shape(181, 3, true);
-    const double legacy = zoral::field_run_memory_bytes(shape(181, 3, false));
-    // (2 + 10) components x (181 + 10) x (3 + 10) x (3 + 10) frequencies of 16 bytes, and the text of
-    // 2 x 543 x 3 values.
-    const double variable = 12.0 * 191 * 13 * 13 * 16, text = 2.0 * 543 * 3 * 96;
-    EXPECT_DOUBLE_EQ(zoral::field_run_memory_bytes(far) - legacy, variable + text);
-    FieldRunShape near = far;
-    near.near = true;  // three components and a radius axis of one value
-    const double near_legacy = zoral::field_run_memory_bytes(shape(181, 3, false));
-    EXPECT_DOUBLE_EQ(zoral::field_run_memory_bytes(near) - near_legacy,
-                     13.0 * 191 * 13 * 13 * 11 * 16 + 3.0 * 543 * 3 * 96);
+    struct Case {
+        const char* name;
+        long long a, b;
+        bool near;
+        long long beams;
+        double values;
+    };
+    const Case cases[] = {
+        {"far, 181 x 3", 181, 3, false, 0, 2.0 * 181 * 3 * 3},
+        {"far, one phi value", 18001, 1, false, 0, 2.0 * 18001 * 3},
+        {"near: three components", 181, 3, true, 0, 3.0 * 181 * 3 * 3},
+        {"a grid with 4 beams", 11, 11, false, 4, 2.0 * 121 * 3 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldRunShape edi = shape(c.a, c.b, true), legacy = shape(c.a, c.b, false);
+        edi.near = legacy.near = c.near;
+        if (c.beams > 0) {
+            edi.beam_axis = legacy.beam_axis = true;
+            edi.beams = legacy.beams = c.beams;
+        }
+        EXPECT_DOUBLE_EQ(zoral::field_run_memory_bytes(edi) - zoral::field_run_memory_bytes(legacy), c.values * 16);
+    }
 }
 
 }  // namespace

@@ -35,12 +35,34 @@ namespace {
 // Every answer the framework writes to the GUI joins the reply of the running command.
 void install_reply_port() { set_reply_port(chan_reply_port()); }
 
+// An EDI document written as it is made, through the program's one file writer: its text is never
+// held whole (a field file's text is three times its values), and a failed or abandoned write leaves
+// the earlier file as it was.
+class EdiFileStream final : public EDI::FileStream {
+public:
+    std::ostream* open(const std::string& name, std::string& error) override
+    {
+        return file_.open(name, error) == 0 ? &file_.stream() : nullptr;
+    }
+    int finish(bool keep, std::string& error) override
+    {
+        if (keep)
+            return file_.commit(error);
+        file_.abandon();
+        return 0;
+    }
+
+private:
+    AtomicFile file_;
+};
+
 // EDI files take the program's one file writer: a failed write leaves the earlier file as it was.
 void install_edi_writer()
 {
     EDI::setFileWriter([](const std::string& name, const std::string& contents, std::string& error) {
         return write_file_atomically(name, contents, error);
     });
+    EDI::setFileStreamMaker([]() -> std::unique_ptr<EDI::FileStream> { return std::make_unique<EdiFileStream>(); });
 }
 
 // The class modules join the object manager's dispatcher, and the manager learns where the current

@@ -11,9 +11,6 @@ namespace {
 
 constexpr double kPartitionPoints = 40401;  // the work block's points
 constexpr double kComplexBytes = 16;
-// The text of one complex value in the file (two numbers of about twenty characters), held twice
-// at the end: in the document being built and in the copy handed to the writer.
-constexpr double kTextBytesPerValue = 2 * 48;
 
 long long at_least_one(long long n) { return std::max(n, 1LL); }
 
@@ -45,14 +42,9 @@ double field_run_memory_bytes(const FieldRunShape& s)
         return bytes;
     const double nf = static_cast<double>(at_least_one(s.frequencies));
     const double beams = s.beam_axis ? static_cast<double>(at_least_one(s.beams)) : 1;
-    auto slack = [](double n) { return n + 10; };
-    double capacity = slack(components) * slack(static_cast<double>(at_least_one(s.counts[0]))) *
-                      slack(static_cast<double>(at_least_one(s.counts[1]))) * slack(nf);
-    if (s.near)
-        capacity *= slack(1);  // the radius axis
-    if (s.beam_axis)
-        capacity *= slack(beams);
-    return bytes + capacity * kComplexBytes + components * points * beams * nf * kTextBytesPerValue;
+    // The field variable holds each value once: it is made with its whole shape before the values.
+    // Its text goes to the file as it is written, never held whole.
+    return bytes + components * points * beams * nf * kComplexBytes;
 }
 
 std::string field_run_refusal(const FieldRunShape& shape, std::string_view what)

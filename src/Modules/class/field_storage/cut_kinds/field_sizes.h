@@ -29,8 +29,7 @@ constexpr long long kFieldPointLimit = kMaxCount;
 long long field_point_count(const FieldRunShape& shape);
 
 // Bytes the run holds at its peak: the partition tables, the work block and, for an EDI file, the
-// field variable with its slack (every dimension 10 beyond its size), and the file's text, built
-// whole before it is written.
+// field variable (each value once; the file's text is written as it is made).
 double field_run_memory_bytes(const FieldRunShape& shape);
 
 // "" when the run may start; else why not, naming the object (`what`, as "The cut pattern"), the
