@@ -485,9 +485,10 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     EXPECT_FALSE(QFileInfo::exists(dataFolderOf(working)));
 }
 
-// The staged projects of another user, and one of ours whose copy holds another user's file, each
-// with the staging's name and mark, stay as they were: only this user's own leftovers are cleared.
-// Files of another user can only be made by root; elsewhere the test says it is skipped.
+// The staged projects of another user (with or without their data folders), ours with a data folder
+// of another user's, and ours whose copy holds another user's file, each with the staging's name and
+// mark, stay as they were: only this user's own leftovers are cleared. Files of another user can
+// only be made by root; elsewhere the test says it is skipped.
 TEST_F(ProjectFiles, ASaveAsLeavesAnotherUsersStagedProjectsAlone)
 {
     if (::geteuid() != 0)
@@ -497,21 +498,46 @@ TEST_F(ProjectFiles, ASaveAsLeavesAnotherUsersStagedProjectsAlone)
     ASSERT_TRUE(gui.isConnected());
     openByMenu(gui, original);
     const QString folder = dir.filePath("target");
-    const QString other = folder + "/.copy.zoral.zoral-tmp-Other1", mixed = folder + "/.copy.zoral.zoral-tmp-Mixed1";
-    writeBytes(other, "");
-    writeBytes(dataFolderOf(other) + "/geometry.kob", "theirs");
-    writeBytes(mixed, "");
-    writeBytes(dataFolderOf(mixed) + "/geometry.kob", "ours");
-    writeBytes(dataFolderOf(mixed) + "/notes.txt", "theirs");
-    for (const QString& path : {other, dataFolderOf(other), mixed, dataFolderOf(mixed)})
-        markAsTheStagingDoes(path);
-    for (const QString& path :
-         {other, dataFolderOf(other), dataFolderOf(other) + "/geometry.kob", dataFolderOf(mixed) + "/notes.txt"})
-        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0) << std::strerror(errno);
+    struct Row {
+        const char* staged;
+        bool theirs;       // the staged project file is another user's
+        const char* data;  // what its data folder holds: nothing (no folder), "" (empty), a file's name
+        bool dataTheirs;   // the data folder is another user's
+        bool fileTheirs;   // the file in it is another user's
+    };
+    const Row rows[] = {
+        {".copy.zoral.zoral-tmp-Other1", true, "geometry.kob", true, true},
+        {".copy.zoral.zoral-tmp-Other2", true, nullptr, false, false},
+        {".copy.zoral.zoral-tmp-Other3", false, "", true, false},
+        {".copy.zoral.zoral-tmp-Mixed1", false, "notes.txt", false, true},
+        {".copy.zoral.zoral-tmp-Ours12", false, "geometry.kob", false, false},  // cleared: all ours
+    };
+    for (const Row& row : rows) {
+        const QString staged = folder + "/" + row.staged, data = dataFolderOf(staged);
+        writeBytes(staged, "");
+        markAsTheStagingDoes(staged);
+        if (row.data) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            markAsTheStagingDoes(data);
+            if (*row.data)
+                writeBytes(data + "/" + row.data, row.fileTheirs ? "theirs" : "ours");
+        }
+        QStringList theirs;
+        if (row.theirs)
+            theirs << staged;
+        if (row.data && row.dataTheirs)
+            theirs << data;
+        if (row.data && *row.data && row.fileTheirs)
+            theirs << data + "/" + row.data;
+        for (const QString& path : theirs)
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0) << std::strerror(errno);
+    }
     for (const QString& name :
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         ageBy(QDir(folder).filePath(name));
-    const auto before = snapshot(folder);
+    auto before = snapshot(folder);
+    for (auto at = before.begin(); at != before.end();)
+        at = at->first.startsWith(".copy.zoral.zoral-tmp-Ours12") ? before.erase(at) : std::next(at);
 
     user.files = {folder + "/copy.zoral"};
     gui.form().action(ActionId::SaveAs)->trigger();
@@ -563,7 +589,8 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
         at = at->first.startsWith("other.zoral") || at->first == ".other.zoral.lock" ? after.erase(at) : std::next(at);
     EXPECT_EQ(changes(before, after), "");
     for (const QString& name : lookAlikes)
-        EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt"), "the user's notes beside " + name.toUtf8());
+        EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
+                  ("the user's notes beside " + name).toStdString());
 }
 
 // A name typed with a double quote into the real save dialog (which reads a quoted part as a file
