@@ -329,11 +329,13 @@ constexpr const char* kStagedTarget = "ZORAL_STAGED_TARGET";
 constexpr const char* kStagedData = "ZORAL_STAGED_DATA";
 constexpr const char* kStagedReport = "ZORAL_STAGED_REPORT";
 constexpr const char* kStagedHold = "ZORAL_STAGED_HOLD";
+constexpr const char* kStagedWritten = "ZORAL_STAGED_WRITTEN";
 
 // Runs this test program again as the helper below: a Save As to target whose process is ended by
 // SIGKILL after it copied the data folder (or, holding, one still at work until it is killed). The
 // staged project file's name; empty (a failure) when the helper did not get there.
-QString stagedByAnotherProcess(QProcess& process, const QString& target, const QString& data, bool hold)
+QString stagedByAnotherProcess(QProcess& process, const QString& target, const QString& data, bool hold,
+                               const QByteArray& projectFile = {})
 {
     const QString report = target + (hold ? ".held" : ".killed");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -341,6 +343,7 @@ QString stagedByAnotherProcess(QProcess& process, const QString& target, const Q
     env.insert(kStagedData, data);
     env.insert(kStagedReport, report);
     env.insert(kStagedHold, hold ? "1" : "");
+    env.insert(kStagedWritten, QString::fromUtf8(projectFile));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StagedLeftover.Helper"});
@@ -406,6 +409,9 @@ TEST(StagedLeftover, Helper)
     ASSERT_TRUE(reserveStagedProject(target, staged, error)) << error.toStdString();
     ASSERT_TRUE(copyFolder(qEnvironmentVariable(kStagedData), dataFolderOf(staged), error)) << error.toStdString();
     writeBytes(qEnvironmentVariable(kStagedReport), staged.toUtf8());
+    // As the Save As goes on: the project file written through the program's writer.
+    if (const QString written = qEnvironmentVariable(kStagedWritten); !written.isEmpty())
+        ASSERT_TRUE(writeFileAtomically(staged, written.toUtf8(), error)) << error.toStdString();
     if (qEnvironmentVariable(kStagedHold).isEmpty())
         ::kill(::getpid(), SIGKILL);
     QElapsedTimer clock;
@@ -428,9 +434,18 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     QDir().mkpath(dir.filePath("target"));
     const QString target = dir.filePath("target/copy.zoral");
 
-    QProcess killed, held;
+    // Each leftover made young (an hour ahead) until the Save As under test, so that the next
+    // helper's staging, however long it takes to start, does not clear it first.
+    QProcess killed, killedLater, held;
     const QString leftover = stagedByAnotherProcess(killed, target, dataFolderOf(original), false);
     ASSERT_FALSE(leftover.isEmpty());
+    ageBy(leftover, -3600);
+    // One killed later, once its project file was written too.
+    const QString written =
+        stagedByAnotherProcess(killedLater, target, dataFolderOf(original), false, "[Comment]\nwritten\n");
+    ASSERT_FALSE(written.isEmpty());
+    ageBy(written, -3600);
+    EXPECT_EQ(bytesOf(written), "[Comment]\nwritten\n");
     const QString working = stagedByAnotherProcess(held, target, dataFolderOf(original), true);
     ASSERT_FALSE(working.isEmpty());
     // As the killed Save As leaves it: the empty hidden file and a whole copy of the data folder.
@@ -448,6 +463,8 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     for (const QString& name :
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         ageBy(QDir(folder).filePath(name));
+    for (const QString& young : {leftover, written})
+        ageBy(young);
 
     user.files = {target};
     gui.form().action(ActionId::SaveAs)->trigger();

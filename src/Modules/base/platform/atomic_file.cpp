@@ -139,7 +139,7 @@ void mark_temporary(int fd, const std::string& path)
     // A temporary the file system had no room to mark is left alone should its writer be killed;
     // where it keeps no extended attributes at all, the name's form tells instead.
     const std::string name = leaf_of(path);
-    ::fsetxattr(fd, kTemporaryMark, name.data(), name.size(), XATTR_CREATE);
+    ::fsetxattr(fd, kTemporaryMark, name.data(), name.size(), 0);
 }
 
 void unmark_temporary(int fd)
@@ -148,14 +148,27 @@ void unmark_temporary(int fd)
     ::fremovexattr(fd, kTemporaryMark);
 }
 
-bool bears_temporary_mark(int fd, const std::string& path)
+namespace {
+
+// What the mark of the temporary `path` reads from fd, or from path itself (not followed through a
+// link) when fd is -1: 1 when it names path, 0 when it does not or is missing, -1 when the file
+// system keeps no marks.
+int mark_names(int fd, const std::string& path)
 {
     const std::string name = leaf_of(path);
     std::string value(name.size() + 1, '\0');  // one more: a longer value is not this name
-    const ssize_t n = ::fgetxattr(fd, kTemporaryMark, value.data(), value.size());
+    const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kTemporaryMark, value.data(), value.size())
+                              : ::lgetxattr(path.c_str(), kTemporaryMark, value.data(), value.size());
     if (n < 0)
-        return errno == ENOTSUP;  // no marks kept there: the program's own name form tells
-    return static_cast<std::size_t>(n) == name.size() && value.compare(0, name.size(), name) == 0;
+        return errno == ENOTSUP ? -1 : 0;
+    return static_cast<std::size_t>(n) == name.size() && value.compare(0, name.size(), name) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool bears_temporary_mark(int fd, const std::string& path)
+{
+    return mark_names(fd, path) != 0;  // no marks kept there: the program's own name form tells
 }
 
 std::vector<std::string> temporaries_of(const std::string& real)
@@ -238,6 +251,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
     target_.assign(target);
     first_error_ = 0;
     in_place_ = false;
+    keeps_mark_ = false;
 
     if (has_control_character(target_)) {
         error = control_character_file_name_refusal(target_);
@@ -274,6 +288,10 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return 0;
     }
 
+    // A staged project file the GUI writes whole stays marked as what it is, should the GUI be killed
+    // before it puts it in place.
+    keeps_mark_ = look.place == OutputPlace::regular && leaf_of(target_).find(kTemporaryInfix) != std::string::npos &&
+                  mark_names(-1, target_) == 1;
     int fd = -1;
     const int err = create_temporary(target_, temp_, fd);
     if (err != 0) {
@@ -355,8 +373,12 @@ int AtomicFile::commit(std::string& error)
         error = "Cannot write file " + target_ + ": " + reason_text(err);
         return err;
     }
-    if (!in_place_ && lock_fd_ >= 0)
-        unmark_temporary(lock_fd_);  // now the target: no longer a temporary, before its lock goes
+    // Now the target: no longer a temporary, before its lock goes; or, a temporary of the program
+    // written whole, the temporary it replaced.
+    if (!in_place_ && lock_fd_ >= 0 && keeps_mark_)
+        mark_temporary(lock_fd_, target_);
+    else if (!in_place_ && lock_fd_ >= 0)
+        unmark_temporary(lock_fd_);
     release_lock();
     if (!in_place_)
         remove_stale_temporaries(target_);

@@ -51,6 +51,8 @@ public:
 
     // Flushes, syncs and closes the file and renames it over the target. Returns 0, or an errno
     // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was.
+    // The file in place bears no mark of a temporary, unless the target was itself one of the
+    // program's marked temporaries (a staged project file written whole): it then bears that mark.
     int commit(std::string& error);
     // Drops what was written; the target stays as it was.
     void abandon();
@@ -63,6 +65,7 @@ private:
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;
+    bool keeps_mark_ = false;  // the target is itself one of the program's marked temporaries
     int first_error_ = 0;
     std::unique_ptr<Buf> buf_;
     std::unique_ptr<std::ostream> stream_;
