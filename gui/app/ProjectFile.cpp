@@ -411,11 +411,12 @@ bool renamePath(const QString& from, const QString& to, QString& error)
     return false;
 }
 
-// "<folder>/.<name>.XXXXXX": the pattern of a hidden temporary beside path.
+// "<folder>/.<name>.zoral-tmp-XXXXXX": the pattern of the program's hidden temporary beside path.
 QByteArray temporaryPattern(const QString& path)
 {
-    const QFileInfo info(path);
-    return QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    return QByteArray::fromStdString(
+               zoral::temporary_stem(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString())) +
+           "XXXXXX";
 }
 
 // The locks a Save As holds on its staged project from its reservation until it is in place or
@@ -473,9 +474,10 @@ bool allOurs(const QByteArray& folder)
 
 // Removes a staged project that a Save As killed half way left: the hidden file and its data
 // folder, as the program's writers remove their own stale temporaries. Only what is provably such a
-// leftover goes: a regular file of this user, older than the moment between its making and its
-// locking, that nobody holds locked, whose data folder (when there is one) is a folder of this user
-// that nobody holds locked and holds nothing of anyone else's. Anything else stays as it is.
+// leftover goes: a regular file of this user bearing the staging's mark, older than the moment
+// between its making and its locking, that nobody holds locked, whose data folder (when there is
+// one) is a folder of this user bearing the mark that nobody holds locked and holds nothing of
+// anyone else's. Anything else stays as it is.
 void removeIfStale(const QString& staged)
 {
     const QByteArray file = QFile::encodeName(staged), data = QFile::encodeName(dataFolderOf(staged));
@@ -485,18 +487,22 @@ void removeIfStale(const QString& staged)
     const int fileLock = zoral::lock_if_unheld(file.toStdString(), st);
     if (fileLock < 0)
         return;
+    if (!zoral::bears_temporary_mark(fileLock, file.toStdString())) {
+        ::close(fileLock);
+        return;
+    }
     int dataLock = -1;
     struct stat ds {};
     const bool hasData = ::lstat(data.constData(), &ds) == 0;
-    const bool dataStale =
-        !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
-                     (dataLock = zoral::lock_if_unheld(data.toStdString(), ds, O_DIRECTORY)) >= 0 && allOurs(data));
+    const bool dataStale = !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
+                                        (dataLock = zoral::lock_if_unheld(data.toStdString(), ds, O_DIRECTORY)) >= 0 &&
+                                        zoral::bears_temporary_mark(dataLock, data.toStdString()) && allOurs(data));
     if (dataStale) {
         if (hasData)  // nothing but this user's files and folders, no link: as a discard removes it
             QDir(dataFolderOf(staged)).removeRecursively();
         // The writer's own temporaries of the staged file, should the kill have come while it wrote.
         zoral::remove_stale_temporaries(file.toStdString());
-        if (!hasData || ::lstat(data.constData(), &ds) != 0)
+        if ((!hasData || ::lstat(data.constData(), &ds) != 0) && zoral::still_names(file.toStdString(), st))
             ::unlink(file.constData());
     }
     if (dataLock >= 0)
@@ -523,8 +529,10 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         error = systemReason(errno);
         return false;
     }
-    // Locked at once: a later Save As to the same name leaves a staged project being written alone.
+    // Locked at once, then marked as the program's own: a later Save As to the same name leaves a
+    // staged project being written alone, and one that is not the staging's at all.
     ::flock(fd, LOCK_EX | LOCK_NB);
+    zoral::mark_temporary(fd, pattern.toStdString());
     // mkostemp makes the file private (0600); the project file must get the mode a file saved there
     // gets, and the writer keeps the mode of the file it replaces.
     struct stat existing {};
@@ -552,8 +560,10 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
     if (::mkdir(data.constData(), 0777) != 0)
         return failed(errno);
     const int dataFd = ::open(data.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dataFd >= 0)
+    if (dataFd >= 0) {
         ::flock(dataFd, LOCK_EX | LOCK_NB);
+        zoral::mark_temporary(dataFd, data.toStdString());
+    }
     stagedLocks()[staged] = {fd, dataFd};
     return true;
 }
@@ -594,6 +604,11 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
             renamePath(kept, data, ignored);
         return false;
     }
+    // In place, the file and the folder are no longer the staging's: their marks go before their locks.
+    if (const auto held = stagedLocks().find(staged); held != stagedLocks().end())
+        for (const int fd : {held->second.first, held->second.second})
+            if (fd >= 0)
+                zoral::unmark_temporary(fd);
     releaseStagedLocks(staged);
     // A data folder that was a link goes as a link: the folder it names is not this project's to delete.
     const bool removed =

@@ -94,13 +94,15 @@ bool removeDataFolder(const QString& folder);
 
 // A project written whole under temporary names beside its target before it takes the target's
 // place, so that a save that fails half way leaves the target (an existing project or nothing) as
-// it was. The staged project file is the hidden ".<target name>.XXXXXX" beside the target, made
-// empty here with the mode an existing target has, else the mode new files get (the umask applied),
-// which the file keeps when it is written and put in place; its data folder is dataFolderOf(staged),
-// made empty here. Both stay locked (flock) until the staged project is put in place or discarded,
-// so that the staged projects of earlier Save As to the same name that were killed half way, which
-// are removed here first, are told from one another window is writing: only a leftover of this
-// user that nobody holds locked, older than a moment, holding nothing of anyone else's, is removed.
+// it was. The staged project file is the hidden ".<target name>.zoral-tmp-XXXXXX" beside the target,
+// the name form of the program's temporaries (base/platform/atomic_file.h), made empty here with the
+// mode an existing target has, else the mode new files get (the umask applied), which the file keeps
+// when it is written and put in place; its data folder is dataFolderOf(staged), made empty here.
+// Both bear the temporaries' mark until they are put in place, and stay locked (flock) until the
+// staged project is put in place or discarded, so that the staged projects of earlier Save As to the
+// same name that were killed half way, which are removed here first, are told from one another
+// window is writing and from the user's own files: only a marked leftover of this user that nobody
+// holds locked, older than a moment, holding nothing of anyone else's, is removed.
 // False with the system's reason in error.
 bool reserveStagedProject(const QString& target, QString& staged, QString& error);
 // Puts the staged project file and its data folder in place of target's. An existing data folder

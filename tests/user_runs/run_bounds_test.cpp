@@ -2,24 +2,30 @@
 // run never writes over its project or the files the project names, an empty project is a failure,
 // work that would not fit in memory is refused before it starts (quickly and small), files without
 // line ends are refused at the line bound, and the temporaries a killed run left are cleared by the
-// next successful write of the same file.
+// next successful write of the same file, the user's own hidden files beside it left as they are.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "analysis_run.h"
+#include "base/platform/atomic_file.h"
 
 using namespace zoral_test;
 namespace fs = std::filesystem;
@@ -178,44 +184,195 @@ TEST(RunBounds, WorkBeyondTheMachineIsRefusedBeforeItStarts)
     }
 }
 
-// A successful write of a file removes the temporaries of that file a killed run left (hidden
-// ".<file>.XXXXXX" files nobody holds, older than a moment); files that only look alike and a
-// temporary just made stay.
+namespace {
+
+// Sets a file's modification time an hour back: what a run left long enough ago that its making and
+// its locking are over.
+void age_by_an_hour(const ScratchDir& dir, const std::string& name)
+{
+    const std::string path = (dir.path() / name).string();
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << name;
+    const timespec old[2] = {{st.st_atime - 3600, 0}, {st.st_mtime - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << name << ": " << std::strerror(errno);
+}
+
+// A file made as the program's writers make their temporaries: its name and the program's mark.
+void write_marked(const ScratchDir& dir, const std::string& name, const std::string& text)
+{
+    dir.write(name, text);
+    const std::string path = (dir.path() / name).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    zoral::mark_temporary(fd, path);
+    ::close(fd);
+}
+
+// Whether the file system of dir keeps extended attributes, the program's mark on its temporaries:
+// where it keeps none, the name's form alone tells the program's temporaries.
+bool keeps_marks(const ScratchDir& dir)
+{
+    const std::string probe = (dir.path() / "probe").string();
+    std::ofstream(probe) << "";
+    const bool kept = ::setxattr(probe.c_str(), "user.zoral.probe", "1", 1, 0) == 0 || errno != ENOTSUP;
+    ::unlink(probe.c_str());
+    return kept;
+}
+
+// The hidden files of dir (".stdin" apart), each with its bytes.
+std::map<std::string, std::string> hidden_files(const ScratchDir& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const std::string name = e.path().filename().string(); name.rfind('.', 0) == 0 && name != ".stdin")
+            files[name] = dir.read(name);
+    return files;
+}
+
+// Runs the commands (and quit) of t.kmd in dir; with kill_at, the run is killed as it would put the
+// file of that name in place.
+RunResult run_commands(const ScratchDir& dir, const std::string& commands, const std::string& kill_at = "")
+{
+    dir.write("t.kmd", commands + "quit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    if (!kill_at.empty())
+        options.env.insert(options.env.end(),
+                           {"LD_PRELOAD=" + std::string(ZORAL_KILL_AT_RENAME), "ZORAL_KILL_AT_RENAME_TO=" + kill_at});
+    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+}
+
+}  // namespace
+
+// A successful write of a file removes the temporaries of that file a killed run left (the hidden
+// ".<file>.zoral-tmp-XXXXXX" the program made and marked, that nobody holds, older than a moment);
+// files that only look alike, one without the program's mark and a temporary just made stay.
 TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
 {
     ScratchDir dir("zoral_stale_temporaries_");
-    dir.write("t.kmd", "command object cs1 create coor_sys\nfiles write all g.kob\nquit\n");
-    // What a run killed while writing g.kob leaves, an hour old; beside it files that only look alike.
-    const std::vector<std::string> stale = {".g.kob.a1B2c3", ".g.kob.ZZZZZZ"};
-    const std::vector<std::string> kept = {".g.kob.abc", ".g.kob.abcdefg", ".h.kob.a1B2c3", "g.kob.a1B2c3",
-                                           ".g.kob.a1-2c3"};
-    for (const std::string& name : stale)
-        dir.write(name, "half a file");
-    for (const std::string& name : kept)
-        dir.write(name, "someone else's");
-    for (const std::string& name : stale) {
-        const std::string path = (dir.path() / name).string();
-        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const std::string commands = "command object cs1 create coor_sys\nfiles write all g.kob\n";
+    // Two runs killed while they wrote g.kob: each leaves its temporary, an hour old by now.
+    for (int run = 0; run < 2; ++run) {
+        const RunResult killed = run_commands(dir, commands, "g.kob");
+        EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
     }
+    EXPECT_FALSE(dir.exists("g.kob"));
+    const std::map<std::string, std::string> stale = hidden_files(dir);
+    ASSERT_EQ(stale.size(), 2u);
+    for (const auto& [name, text] : stale) {
+        EXPECT_EQ(name.rfind(".g.kob.zoral-tmp-", 0), 0u) << name;
+        EXPECT_NE(text.find("coor_sys"), std::string::npos) << name << " is no whole object file:\n" << text;
+        age_by_an_hour(dir, name);
+    }
+    // Beside them, marked as the program marks its own, names that are not a temporary's of g.kob; the
+    // names of the program's earlier temporaries, and one of its form without its mark.
+    const std::vector<std::string> not_of_the_form = {".g.kob.zoral-tmp-abc",    ".g.kob.zoral-tmp-abcdefg",
+                                                      ".h.kob.zoral-tmp-a1B2c3", "g.kob.zoral-tmp-a1B2c3",
+                                                      ".g.kob.zoral-tmp-a1-2c3", ".g.kob.zoral-tmpXa1B2c3"};
+    for (const std::string& name : not_of_the_form)
+        write_marked(dir, name, "someone else's");
+    std::vector<std::string> kept = {".g.kob.a1B2c3", ".g.kob.ZZZZZZ", ".g.kob.abcdef"};
+    if (keeps_marks(dir))
+        kept.push_back(".g.kob.zoral-tmp-NoMrk1");
+    else
+        std::printf(
+            "The file system of %s keeps no extended attributes: the row of a temporary's name without the "
+            "program's mark is left out\n",
+            dir.path().c_str());
+    for (const std::string& name : kept)
+        dir.write(name, "the user's own");
+    for (const std::string& name : not_of_the_form)
+        age_by_an_hour(dir, name);
+    for (const std::string& name : kept)
+        age_by_an_hour(dir, name);
     // A fresh temporary (a writer that has just created it) is left alone as well, and so is an old
     // one a live writer holds (locked, as the program's writers hold theirs).
-    dir.write(".g.kob.Fresh1", "being written");
-    dir.write(".g.kob.Held12", "being written slowly");
-    const std::string held = (dir.path() / ".g.kob.Held12").string();
-    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, held.c_str(), old, 0), 0);
-    const int writer = ::open(held.c_str(), O_RDWR);
+    write_marked(dir, ".g.kob.zoral-tmp-Fresh1", "being written");
+    write_marked(dir, ".g.kob.zoral-tmp-Held12", "being written slowly");
+    age_by_an_hour(dir, ".g.kob.zoral-tmp-Held12");
+    const int writer = ::open((dir.path() / ".g.kob.zoral-tmp-Held12").c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    const std::map<std::string, std::string> before = hidden_files(dir);
+    const RunResult r = run_commands(dir, commands);
     ::close(writer);
     EXPECT_EQ(r.exit_status, 0) << r.out;
-    EXPECT_TRUE(dir.exists("g.kob"));
-    for (const std::string& name : stale)
-        EXPECT_FALSE(dir.exists(name)) << name;
-    for (const std::string& name : kept)
-        EXPECT_TRUE(dir.exists(name)) << name;
-    EXPECT_TRUE(dir.exists(".g.kob.Fresh1"));
-    EXPECT_TRUE(dir.exists(".g.kob.Held12"));
+    EXPECT_NE(dir.read("g.kob").find("coor_sys"), std::string::npos);
+    std::map<std::string, std::string> expected = before;
+    for (const auto& [name, text] : stale)
+        expected.erase(name);
+    EXPECT_EQ(hidden_files(dir), expected);
+    // The file in place is no temporary: it bears no mark.
+    char value[64];
+    EXPECT_LT(::getxattr((dir.path() / "g.kob").c_str(), zoral::kTemporaryMark, value, sizeof value), 0);
+}
+
+// The user's own hidden files beside a file the program writes, an hour old, stay byte for byte:
+// copies named as users and other tools name theirs (".horn.kob.backup", six letters and digits as
+// other tools' in-flight copies have) and even a name of the program's own form that the program
+// did not make. What a write of the same file killed half way left goes at the next write.
+TEST(AtomicWrites, TheUsersLookAlikesStayAndOnlyTheProgramsOwnLeftoverGoes)
+{
+    ScratchDir dir("zoral_look_alikes_");
+    const bool marks = keeps_marks(dir);
+    struct Row {
+        const char* name;
+        std::string commands;  // write target
+        std::string target;
+        std::vector<std::string> look_alikes;
+    };
+    const Row rows[] = {
+        {"object file",
+         "command object c1 create coor_sys\nfiles write all horn.kob\n",
+         "horn.kob",
+         {".horn.kob.backup", ".horn.kob.v2copy", ".horn.kob.Ab12Cd", ".horn.kob.zoral-tmp-Typed1"}},
+        {"cut",
+         waveguide_horn() + "command object horn1 get_modes\n" +
+             "command object cut1 create spherical_cut\n"
+             "command object cut1 set ( file_name : \"pattern.cut\", file_format : kavro, polarisation : theta_phi, "
+             "near_far : far, e_h : e_field, theta_range : struct(start: 0.0, end: 180.0, np: 19), "
+             "phi_range : struct(start: 0.0, end: 90.0, np: 2), cut_type : polar )\n"
+             "command object cut1 get_field ( source : ref(horn1) )\n",
+         "pattern.cut",
+         {".pattern.cut.Ab12Cd", ".pattern.cut.backup", ".pattern.cut.zoral-tmp-Typed1"}},
+    };
+    if (!marks)
+        std::printf(
+            "The file system of %s keeps no extended attributes: the rows of a name of the program's own form "
+            "are left out\n",
+            dir.path().c_str());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove_all(e.path());
+        std::map<std::string, std::string> users;
+        for (const std::string& name : row.look_alikes)
+            if (marks || name.find(".zoral-tmp-") == std::string::npos) {
+                users[name] = "the user's own copy of " + name + "\n";
+                dir.write(name, users[name]);
+                age_by_an_hour(dir, name);
+            }
+        // A write killed half way, then the next write of the same file.
+        const RunResult killed = run_commands(dir, row.commands, row.target);
+        EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
+        EXPECT_FALSE(dir.exists(row.target));
+        std::map<std::string, std::string> left = hidden_files(dir);
+        for (const auto& [name, text] : users)
+            left.erase(name);
+        ASSERT_EQ(left.size(), 1u) << "the killed write left no temporary of its own";
+        const std::string leftover = left.begin()->first;
+        EXPECT_EQ(leftover.rfind("." + row.target + ".zoral-tmp-", 0), 0u) << leftover;
+        age_by_an_hour(dir, leftover);
+
+        const RunResult r = run_commands(dir, row.commands);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_TRUE(dir.exists(row.target));
+        EXPECT_EQ(hidden_files(dir), users);  // the leftover gone, every look-alike as it was
+
+        // And once more, the target there already.
+        EXPECT_EQ(run_commands(dir, row.commands).exit_status, 0);
+        EXPECT_EQ(hidden_files(dir), users);
+    }
 }

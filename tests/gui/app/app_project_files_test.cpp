@@ -15,6 +15,7 @@
 #include "ProjectFile.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
+#include "base/platform/atomic_file.h"
 #include "gui_test_support.h"
 
 #include <QAction>
@@ -38,12 +39,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -325,11 +329,13 @@ constexpr const char* kStagedTarget = "ZORAL_STAGED_TARGET";
 constexpr const char* kStagedData = "ZORAL_STAGED_DATA";
 constexpr const char* kStagedReport = "ZORAL_STAGED_REPORT";
 constexpr const char* kStagedHold = "ZORAL_STAGED_HOLD";
+constexpr const char* kStagedWritten = "ZORAL_STAGED_WRITTEN";
 
 // Runs this test program again as the helper below: a Save As to target whose process is ended by
 // SIGKILL after it copied the data folder (or, holding, one still at work until it is killed). The
 // staged project file's name; empty (a failure) when the helper did not get there.
-QString stagedByAnotherProcess(QProcess& process, const QString& target, const QString& data, bool hold)
+QString stagedByAnotherProcess(QProcess& process, const QString& target, const QString& data, bool hold,
+                               const QByteArray& projectFile = {})
 {
     const QString report = target + (hold ? ".held" : ".killed");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -337,6 +343,7 @@ QString stagedByAnotherProcess(QProcess& process, const QString& target, const Q
     env.insert(kStagedData, data);
     env.insert(kStagedReport, report);
     env.insert(kStagedHold, hold ? "1" : "");
+    env.insert(kStagedWritten, QString::fromUtf8(projectFile));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StagedLeftover.Helper"});
@@ -365,6 +372,29 @@ void ageBy(const QString& path, int seconds = 3600)
         << path.toStdString() << ": " << std::strerror(errno);
 }
 
+// Gives path (a file or a folder) the program's mark, as the staging marks its own: a row that
+// only another rule of the clearing keeps.
+void markAsTheStagingDoes(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path.toStdString() << ": " << std::strerror(errno);
+    zoral::mark_temporary(fd, name.toStdString());
+    ::close(fd);
+}
+
+// Whether folder's file system keeps extended attributes, the program's mark on its temporaries:
+// where it keeps none, the name's form alone tells the staging's own.
+bool keepsMarks(const QString& folder)
+{
+    const QString probe = folder + "/probe";
+    writeBytes(probe, "");
+    const bool kept =
+        ::setxattr(QFile::encodeName(probe).constData(), "user.zoral.probe", "1", 1, 0) == 0 || errno != ENOTSUP;
+    QFile::remove(probe);
+    return kept;
+}
+
 }  // namespace
 
 // The helper of the test below: the staged project of a Save As, made by the program's own
@@ -379,6 +409,9 @@ TEST(StagedLeftover, Helper)
     ASSERT_TRUE(reserveStagedProject(target, staged, error)) << error.toStdString();
     ASSERT_TRUE(copyFolder(qEnvironmentVariable(kStagedData), dataFolderOf(staged), error)) << error.toStdString();
     writeBytes(qEnvironmentVariable(kStagedReport), staged.toUtf8());
+    // As the Save As goes on: the project file written through the program's writer.
+    if (const QString written = qEnvironmentVariable(kStagedWritten); !written.isEmpty())
+        ASSERT_TRUE(writeFileAtomically(staged, written.toUtf8(), error)) << error.toStdString();
     if (qEnvironmentVariable(kStagedHold).isEmpty())
         ::kill(::getpid(), SIGKILL);
     QElapsedTimer clock;
@@ -390,8 +423,8 @@ TEST(StagedLeftover, Helper)
 // A Save As clears what an earlier Save As to the same name left when it was killed half way (the
 // hidden staged project file and its copy of the data folder), as the analysis program's writers
 // clear their stale temporaries, and nothing else: a staged project another process is still
-// writing, a name not of the staging's form, a link, files of another user and a leftover whose
-// data folder holds another user's file all stay as they were.
+// writing, a name not of the staging's form (though marked as the staging marks its own) and a link
+// all stay as they were.
 TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
 {
     const QString original = app_test::copyExampleProject(dir.path());
@@ -401,9 +434,18 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     QDir().mkpath(dir.filePath("target"));
     const QString target = dir.filePath("target/copy.zoral");
 
-    QProcess killed, held;
+    // Each leftover made young (an hour ahead) until the Save As under test, so that the next
+    // helper's staging, however long it takes to start, does not clear it first.
+    QProcess killed, killedLater, held;
     const QString leftover = stagedByAnotherProcess(killed, target, dataFolderOf(original), false);
     ASSERT_FALSE(leftover.isEmpty());
+    ageBy(leftover, -3600);
+    // One killed later, once its project file was written too.
+    const QString written =
+        stagedByAnotherProcess(killedLater, target, dataFolderOf(original), false, "[Comment]\nwritten\n");
+    ASSERT_FALSE(written.isEmpty());
+    ageBy(written, -3600);
+    EXPECT_EQ(bytesOf(written), "[Comment]\nwritten\n");
     const QString working = stagedByAnotherProcess(held, target, dataFolderOf(original), true);
     ASSERT_FALSE(working.isEmpty());
     // As the killed Save As leaves it: the empty hidden file and a whole copy of the data folder.
@@ -412,30 +454,17 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
 
     // What is not the staging's own, or not provably left by it.
     const QString folder = dir.filePath("target");
-    writeBytes(folder + "/.copy.zoral.short", "not six characters");
-    writeBytes(folder + "/.copy.zoral.Ab-12z", "a character the staging never uses");
-    writeBytes(dir.filePath("outside"), "what a link names");
-    ASSERT_TRUE(QFile::link(dir.filePath("outside"), folder + "/.copy.zoral.LinkZZ"));
-    QStringList foreign;
-    if (::geteuid() == 0) {
-        // Another user's staged project, and one of ours whose copy holds another user's file.
-        writeBytes(folder + "/.copy.zoral.Other1", "");
-        writeBytes(folder + "/.copy.zoral.Other1_data/geometry.kob", "theirs");
-        writeBytes(folder + "/.copy.zoral.Mixed1", "");
-        writeBytes(folder + "/.copy.zoral.Mixed1_data/geometry.kob", "ours");
-        writeBytes(folder + "/.copy.zoral.Mixed1_data/notes.txt", "theirs");
-        for (const QString& path :
-             {folder + "/.copy.zoral.Other1", folder + "/.copy.zoral.Other1_data",
-              folder + "/.copy.zoral.Other1_data/geometry.kob", folder + "/.copy.zoral.Mixed1_data/notes.txt"})
-            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0) << std::strerror(errno);
-        foreign << ".copy.zoral.Other1"
-                << ".copy.zoral.Other1_data"
-                << ".copy.zoral.Mixed1"
-                << ".copy.zoral.Mixed1_data";
+    for (const char* name : {"/.copy.zoral.zoral-tmp-short", "/.copy.zoral.zoral-tmp-Ab-12z"}) {
+        writeBytes(folder + name, "not six characters of the staging's alphabet");
+        markAsTheStagingDoes(folder + name);
     }
+    writeBytes(dir.filePath("outside"), "what a link names");
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), folder + "/.copy.zoral.zoral-tmp-LinkZZ"));
     for (const QString& name :
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         ageBy(QDir(folder).filePath(name));
+    for (const QString& young : {leftover, written})
+        ageBy(young);
 
     user.files = {target};
     gui.form().action(ActionId::SaveAs)->trigger();
@@ -443,25 +472,20 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_EQ(gui.project()->fileName(), target);
 
-    QStringList expected = {".copy.zoral.Ab-12z",
-                            ".copy.zoral.LinkZZ",
-                            ".copy.zoral.lock",
-                            ".copy.zoral.short",
+    QStringList expected = {".copy.zoral.lock",
+                            ".copy.zoral.zoral-tmp-Ab-12z",
+                            ".copy.zoral.zoral-tmp-LinkZZ",
+                            ".copy.zoral.zoral-tmp-short",
                             QFileInfo(working).fileName(),
                             QFileInfo(working).fileName() + "_data",
                             "copy.zoral",
                             "copy.zoral_data"};
-    expected << foreign;
     expected.sort();
     QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left.join("\n").toStdString(), expected.join("\n").toStdString());
     EXPECT_EQ(bytesOf(dataFolderOf(working) + "/geometry.kob"), bytesOf(dataFolderOf(original) + "/geometry.kob"));
     EXPECT_EQ(bytesOf(dir.filePath("outside")), "what a link names");
-    if (::geteuid() == 0) {
-        EXPECT_EQ(bytesOf(folder + "/.copy.zoral.Other1_data/geometry.kob"), "theirs");
-        EXPECT_EQ(bytesOf(folder + "/.copy.zoral.Mixed1_data/geometry.kob"), "ours");
-    }
     EXPECT_TRUE(bytesOf(dataFolderOf(target) + "/geometry.kob").contains("combined_horn_section"));
 
     // Once the other process has gone too, the next Save As to the name clears its leftover as well.
@@ -476,6 +500,114 @@ TEST_F(ProjectFiles, ASaveAsClearsTheLeftoversOfAnInterruptedOneAndNothingElse)
     EXPECT_EQ(gui.project()->fileName(), target) << user.texts().join("\n").toStdString();
     EXPECT_FALSE(QFileInfo::exists(working));
     EXPECT_FALSE(QFileInfo::exists(dataFolderOf(working)));
+}
+
+// The staged projects of another user (with or without their data folders), ours with a data folder
+// of another user's, and ours whose copy holds another user's file, each with the staging's name and
+// mark, stay as they were: only this user's own leftovers are cleared. Files of another user can
+// only be made by root; elsewhere the test says it is skipped.
+TEST_F(ProjectFiles, ASaveAsLeavesAnotherUsersStagedProjectsAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of another user (lchown) needs root";
+    const QString original = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    const QString folder = dir.filePath("target");
+    struct Row {
+        const char* staged;
+        bool theirs;       // the staged project file is another user's
+        const char* data;  // what its data folder holds: nothing (no folder), "" (empty), a file's name
+        bool dataTheirs;   // the data folder is another user's
+        bool fileTheirs;   // the file in it is another user's
+    };
+    const Row rows[] = {
+        {".copy.zoral.zoral-tmp-Other1", true, "geometry.kob", true, true},
+        {".copy.zoral.zoral-tmp-Other2", true, nullptr, false, false},
+        {".copy.zoral.zoral-tmp-Other3", false, "", true, false},
+        {".copy.zoral.zoral-tmp-Mixed1", false, "notes.txt", false, true},
+        {".copy.zoral.zoral-tmp-Ours12", false, "geometry.kob", false, false},  // cleared: all ours
+    };
+    for (const Row& row : rows) {
+        const QString staged = folder + "/" + row.staged, data = dataFolderOf(staged);
+        writeBytes(staged, "");
+        markAsTheStagingDoes(staged);
+        if (row.data) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            markAsTheStagingDoes(data);
+            if (*row.data)
+                writeBytes(data + "/" + row.data, row.fileTheirs ? "theirs" : "ours");
+        }
+        QStringList theirs;
+        if (row.theirs)
+            theirs << staged;
+        if (row.data && row.dataTheirs)
+            theirs << data;
+        if (row.data && *row.data && row.fileTheirs)
+            theirs << data + "/" + row.data;
+        for (const QString& path : theirs)
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0) << std::strerror(errno);
+    }
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        ageBy(QDir(folder).filePath(name));
+    auto before = snapshot(folder);
+    for (auto at = before.begin(); at != before.end();)
+        at = at->first.startsWith(".copy.zoral.zoral-tmp-Ours12") ? before.erase(at) : std::next(at);
+
+    user.files = {folder + "/copy.zoral"};
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), folder + "/copy.zoral");
+    auto after = snapshot(folder);
+    for (auto at = after.begin(); at != after.end();)
+        at = at->first.startsWith("copy.zoral") || at->first == ".copy.zoral.lock" ? after.erase(at) : std::next(at);
+    EXPECT_EQ(changes(before, after), "");
+}
+
+// The user's own hidden files beside the chosen name, an hour old, stay byte for byte with their
+// folders: a copy named as users name theirs, one with six letters and digits as other tools name
+// their in-flight copies, and a name of the staging's own form that no Save As made (no mark).
+TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    const QString folder = dir.filePath("mine");
+    QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd"};
+    if (keepsMarks(dir.path()))
+        lookAlikes << ".other.zoral.zoral-tmp-Typed1";
+    else
+        std::printf(
+            "The file system of %s keeps no extended attributes: the row of a name of the staging's own "
+            "form is left out\n",
+            qPrintable(dir.path()));
+    for (const QString& name : lookAlikes) {
+        writeBytes(folder + "/" + name, "the user's " + name.toUtf8());
+        writeBytes(folder + "/" + name + "_data/notes.txt", "the user's notes beside " + name.toUtf8());
+    }
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        ageBy(it.next());
+    const auto before = snapshot(folder);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+
+    user.files = {folder + "/other.zoral"};
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), folder + "/other.zoral");
+    EXPECT_TRUE(bytesOf(folder + "/other.zoral_data/geometry.kob").contains("combined_horn_section"));
+    auto after = snapshot(folder);
+    for (auto at = after.begin(); at != after.end();)
+        at = at->first.startsWith("other.zoral") || at->first == ".other.zoral.lock" ? after.erase(at) : std::next(at);
+    EXPECT_EQ(changes(before, after), "");
+    for (const QString& name : lookAlikes)
+        EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
+                  ("the user's notes beside " + name).toStdString());
 }
 
 // A name typed with a double quote into the real save dialog (which reads a quoted part as a file

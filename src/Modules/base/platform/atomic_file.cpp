@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,6 +57,8 @@ std::string folder_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 mode_t current_umask()
 {
     const mode_t m = ::umask(0);
@@ -87,13 +90,13 @@ std::string random_suffix()
     return suffix;
 }
 
-// Creates the hidden temporary ".<name>.XXXXXX" beside target, private to its owner, and returns 0
-// with its name in temp and its descriptor in fd, or an errno value. The name is in the scratch
+// Creates the hidden temporary ".<name>.zoral-tmp-XXXXXX" beside target, private to its owner, and
+// returns 0 with its name in temp and its descriptor in fd, or an errno value. The name is in the scratch
 // table before the file can exist, so that a signal at any moment finds every temporary there is;
 // a name already taken is passed over before it is entered, so that the table holds no other's file.
 int create_temporary(const std::string& target, std::string& temp, int& fd)
 {
-    const std::string stem = folder_of(target) + "/." + target.substr(target.rfind('/') + 1) + ".";
+    const std::string stem = temporary_stem(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + random_suffix();
         struct stat taken {};
@@ -116,6 +119,11 @@ int create_temporary(const std::string& target, std::string& temp, int& fd)
 
 }  // namespace
 
+std::string temporary_stem(const std::string& target)
+{
+    return folder_of(target) + "/." + leaf_of(target) + std::string(kTemporaryInfix);
+}
+
 bool is_temporary_suffix(std::string_view s)
 {
     if (s.size() != 6)
@@ -126,11 +134,48 @@ bool is_temporary_suffix(std::string_view s)
     return true;
 }
 
+void mark_temporary(int fd, const std::string& path)
+{
+    // A temporary the file system had no room to mark is left alone should its writer be killed;
+    // where it keeps no extended attributes at all, the name's form tells instead.
+    const std::string name = leaf_of(path);
+    ::fsetxattr(fd, kTemporaryMark, name.data(), name.size(), 0);
+}
+
+void unmark_temporary(int fd)
+{
+    // Should it fail (a file its owner may not change), the value names the temporary, not the file.
+    ::fremovexattr(fd, kTemporaryMark);
+}
+
+namespace {
+
+// What the mark of the temporary `path` reads from fd, or from path itself (not followed through a
+// link) when fd is -1: 1 when it names path, 0 when it does not or is missing, -1 when the file
+// system keeps no marks.
+int mark_names(int fd, const std::string& path)
+{
+    const std::string name = leaf_of(path);
+    std::string value(name.size() + 1, '\0');  // one more: a longer value is not this name
+    const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kTemporaryMark, value.data(), value.size())
+                              : ::lgetxattr(path.c_str(), kTemporaryMark, value.data(), value.size());
+    if (n < 0)
+        return errno == ENOTSUP ? -1 : 0;
+    return static_cast<std::size_t>(n) == name.size() && value.compare(0, name.size(), name) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool bears_temporary_mark(int fd, const std::string& path)
+{
+    return mark_names(fd, path) != 0;  // no marks kept there: the program's own name form tells
+}
+
 std::vector<std::string> temporaries_of(const std::string& real)
 {
     std::vector<std::string> paths;
     const std::string folder = folder_of(real);
-    const std::string prefix = "." + real.substr(real.rfind('/') + 1) + ".";
+    const std::string prefix = "." + leaf_of(real) + std::string(kTemporaryInfix);
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
         return paths;
@@ -163,6 +208,12 @@ int lock_if_unheld(const std::string& path, const struct stat& st, int flags)
     return -1;
 }
 
+bool still_names(const std::string& path, const struct stat& st)
+{
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
 void remove_stale_temporaries(const std::string& real)
 {
     for (const std::string& path : temporaries_of(real)) {
@@ -170,7 +221,10 @@ void remove_stale_temporaries(const std::string& real)
         if (::lstat(path.c_str(), &st) != 0 || !may_be_left_over(st))
             continue;
         if (const int fd = lock_if_unheld(path, st); fd >= 0) {
-            ::unlink(path.c_str());
+            // The mark is looked at on the locked file itself, and the name once more at the end: a
+            // writer that has just put its temporary in place took the mark off before its lock.
+            if (bears_temporary_mark(fd, path) && still_names(path, st))
+                ::unlink(path.c_str());
             ::close(fd);  // releases the lock
         }
     }
@@ -197,6 +251,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
     target_.assign(target);
     first_error_ = 0;
     in_place_ = false;
+    keeps_mark_ = false;
 
     if (has_control_character(target_)) {
         error = control_character_file_name_refusal(target_);
@@ -233,6 +288,10 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return 0;
     }
 
+    // A staged project file the GUI writes whole stays marked as what it is, should the GUI be killed
+    // before it puts it in place.
+    keeps_mark_ = look.place == OutputPlace::regular && leaf_of(target_).find(kTemporaryInfix) != std::string::npos &&
+                  mark_names(-1, target_) == 1;
     int fd = -1;
     const int err = create_temporary(target_, temp_, fd);
     if (err != 0) {
@@ -240,8 +299,9 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return err;
     }
     // Held while the file is written, through a second descriptor that outlives the stdio file up to
-    // the rename: a later run removes only temporaries nobody holds.
+    // the rename: a later run removes only temporaries nobody holds, and only those marked as ours.
     ::flock(fd, LOCK_EX | LOCK_NB);
+    mark_temporary(fd, temp_);
     lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ::fchmod(fd, look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask()));
     file_ = ::fdopen(fd, "wb");
@@ -313,6 +373,12 @@ int AtomicFile::commit(std::string& error)
         error = "Cannot write file " + target_ + ": " + reason_text(err);
         return err;
     }
+    // Now the target: no longer a temporary, before its lock goes; or, a temporary of the program
+    // written whole, the temporary it replaced.
+    if (!in_place_ && lock_fd_ >= 0 && keeps_mark_)
+        mark_temporary(lock_fd_, target_);
+    else if (!in_place_ && lock_fd_ >= 0)
+        unmark_temporary(lock_fd_);
     release_lock();
     if (!in_place_)
         remove_stale_temporaries(target_);

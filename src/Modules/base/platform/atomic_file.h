@@ -51,6 +51,8 @@ public:
 
     // Flushes, syncs and closes the file and renames it over the target. Returns 0, or an errno
     // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was.
+    // The file in place bears no mark of a temporary, unless the target was itself one of the
+    // program's marked temporaries (a staged project file written whole): it then bears that mark.
     int commit(std::string& error);
     // Drops what was written; the target stays as it was.
     void abandon();
@@ -63,6 +65,7 @@ private:
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;
+    bool keeps_mark_ = false;  // the target is itself one of the program's marked temporaries
     int first_error_ = 0;
     std::unique_ptr<Buf> buf_;
     std::unique_ptr<std::ostream> stream_;
@@ -73,13 +76,29 @@ private:
 // FIFO and closing it again would end its reader's input before the file is written.
 int check_output_target(std::string_view target, std::string& error);
 
-// The temporaries of a target are the hidden ".<name>.XXXXXX" beside it, XXXXXX six characters of
-// [A-Za-z0-9]; their writer holds an exclusive lock (flock) on each from its creation until it is
-// renamed or removed, and the system drops the lock when the writer's process ends.
+// The program's temporaries of a target are the hidden ".<name>.zoral-tmp-XXXXXX" beside it,
+// XXXXXX six characters of [A-Za-z0-9]: a name form no other tool makes. A name can still be typed,
+// so each also bears a mark from its creation: the extended attribute kTemporaryMark, whose value is
+// the temporary's own name (a copy or a renamed file keeps a value that is not its name). Their
+// writer holds an exclusive lock (flock) on each from its creation until it is renamed or removed,
+// and the system drops the lock when the writer's process ends.
+inline constexpr std::string_view kTemporaryInfix = ".zoral-tmp-";
+inline constexpr const char* kTemporaryMark = "user.zoral.temporary";
+// "<folder>/.<name>.zoral-tmp-": a temporary of target is this and six characters.
+std::string temporary_stem(const std::string& target);
 bool is_temporary_suffix(std::string_view suffix);
+// Sets the mark on the temporary `path` just made, open as fd (locked already, so that a marked
+// temporary is never one its live writer does not hold, and before a mode that could keep its owner
+// from changing it). A file system that keeps no extended attributes gets none.
+void mark_temporary(int fd, const std::string& path);
+// Takes the mark off what was a temporary and is now in place, open as fd.
+void unmark_temporary(int fd);
+// Whether the file or folder open as fd, found under `path`, bears the mark of the temporary of that
+// name; on a file system that keeps no extended attributes the name's form alone tells.
+bool bears_temporary_mark(int fd, const std::string& path);
 // A temporary younger than this may belong to a writer that has created it and not yet locked it.
 constexpr std::time_t kTemporaryGraceSeconds = 2;
-// The paths of the temporaries beside the target `real` (".<name>.XXXXXX"), whatever they are.
+// The paths of the temporaries beside the target `real` (".<name>.zoral-tmp-XXXXXX"), whatever they are.
 std::vector<std::string> temporaries_of(const std::string& real);
 // Whether what lstat found (st) may be a temporary a killed writer left: a regular file of ours
 // (the process's user) older than the moment between its creation and its locking.
@@ -88,8 +107,11 @@ bool may_be_left_over(const struct stat& st);
 // through a link, never waited on) is still the object lstat found (st); -1 otherwise. flags: more
 // open flags (O_DIRECTORY for a folder). Closing it releases the lock.
 int lock_if_unheld(const std::string& path, const struct stat& st, int flags = 0);
+// Whether path still names the object lstat found (st): checked again just before it is removed.
+bool still_names(const std::string& path, const struct stat& st);
 // Removes the temporaries of the target `real` that a killed writer left behind: only one that may
-// be left over and that nobody holds locked; anything else is left alone.
+// be left over, that nobody holds locked and that bears the program's mark; anything else is left
+// alone.
 void remove_stale_temporaries(const std::string& real);
 
 // Writes `contents` as the whole of `target` through an AtomicFile. Returns 0 or an errno value with
