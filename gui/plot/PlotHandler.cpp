@@ -577,11 +577,21 @@ PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed,
 {
     if (!passed.isEmpty()) {
         loadCurveData(passed);
+        // Curves added to a window that has some take colours its curves do not have, so that the
+        // legend tells every curve apart.
+        QSet<QRgb> taken;
+        for (const PlotCurve* c : window->curves())
+            taken.insert(c->pen().color().rgba());
         restartCurveColors();
         for (PlotCurveParametric* c : passed) {
             c->attach(window);
-            if (recolour)
-                c->setCurveColor(nextCurveColor());
+            if (recolour) {
+                QColor color = nextCurveColor();
+                for (int tries = 0; taken.contains(color.rgba()) && tries <= taken.size(); ++tries)
+                    color = nextCurveColor();
+                taken.insert(color.rgba());
+                c->setCurveColor(color);
+            }
             adjustSymbolToPointCount(*c);
         }
         window->replot();

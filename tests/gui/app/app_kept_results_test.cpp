@@ -719,3 +719,50 @@ TEST_F(KeptResults, RecalculatedCutsAndADeletedRunLeaveNoDeadWindows)
     EXPECT_FALSE(plotWindows(gui)[0]->parentWidget()->windowTitle().contains("not read"));
     picture(gui, "recalculated_cuts_reopened");
 }
+
+// A pattern window the user made large is saved with its size and opens again at that size, so
+// that its axis numbers keep their room; a window saved smaller opens smaller. The reopened window
+// is kept as a picture in screenshots/ when the test runs on the X server.
+TEST_F(KeptResults, AReopenedPlotWindowHasItsSavedSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    bool failed = false;
+    analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.mainWindow()->resize(1400, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    analysis::AnalysisManager& results = tree(gui);
+    for (const QSize size : {QSize(900, 560), QSize(420, 300)}) {
+        SCOPED_TRACE(size.width());
+        for (QMdiSubWindow* sub : results.analysisViewer()->subWindowList())
+            sub->close();
+        settle();
+        results.expandAll();
+        const QModelIndex cuts = findRow(results.model(), {}, "Cuts");  // the tree of the project as opened
+        ASSERT_TRUE(cuts.isValid());
+        QAction* plotPatterns = rowMenuEntry(results, results.model()->index(0, 0, cuts), "Plot all selected patterns");
+        ASSERT_TRUE(plotPatterns);
+        plotPatterns->trigger();
+        settle();
+        ASSERT_EQ(plotWindows(gui).size(), 1);
+        QWidget* frame = plotWindows(gui)[0]->parentWidget();
+        frame->resize(size);
+        settle();
+        ASSERT_EQ(frame->size(), size);
+        ASSERT_NO_FATAL_FAILURE(save(gui));
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+        EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+        ASSERT_EQ(plotWindows(gui).size(), 1);
+        plot::PlotWidget* reopened = plotWindows(gui)[0];
+        EXPECT_EQ(reopened->parentWidget()->size(), size);
+        EXPECT_EQ(reopened->curves().size(), 6);
+        if (!qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST")) {
+            QDir().mkpath(SCREENSHOT_DIR);
+            EXPECT_TRUE(reopened->parentWidget()->grab().save(QString(SCREENSHOT_DIR) + "/reopened_plot_window_" +
+                                                              QString::number(size.width()) + ".png"));
+        }
+    }
+}

@@ -1,7 +1,7 @@
 // wizard_mainwindow_test.cpp — the horn wizard as a user meets it: opened from the real main
 // window's Tools menu (with the real zoral-analysis), walked with the mouse along its pages, its
 // buttons, its quit question and its mode converter switch seen on the way, and the horn it builds
-// found in the project afterwards.
+// found in the project afterwards; its pages on a screen of 1600 x 1000.
 #include "AppInfo.h"
 #include "Horn.h"
 #include "HornModule.h"
@@ -16,11 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
 
@@ -576,4 +579,86 @@ TEST_F(WizardWindow, ModeConverterSectionHasTheLimitsOfAHandMadeOne)
     EXPECT_EQ(integerOf(converter, "number_of_slots_mode_converter").minimum(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "design_frequency").minimumInUnit(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "output_frequency").minimumInUnit(), 0);
+}
+
+
+// The wizard opened from the main window's Tools menu on a screen of 1600 x 1000 (under Xvfb): on
+// every page of the corrugated horn's way, the mode converter's among them, the whole window and
+// its Cancel and Next/Finish buttons lie on the screen, whatever wall profile the converter's page
+// shows; the taper page writes its angle with the degree sign. Each page is kept as a picture of
+// the screen in screenshots/.
+TEST_F(WizardWindow, WizardScreenPagesKeepTheirButtonsOnTheScreen)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb on a 1600 x 1000 screen as gui_wizard_screen_xvfb";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->geometry().size(), QSize(1600, 1000));
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->showMaximized();
+    app_test::settle();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QuitAnswers quit;
+    QStringList seen;
+    int profileCount = 0;
+    QString taperAngle;
+    QDir().mkpath(SCREENSHOT_DIR);
+    whenWizardShows([&](Wizard& w) {
+        const auto look = [&](const QString& name) {
+            QTest::qWait(100);
+            app_test::settle();
+            const QRect onScreen = screen->availableGeometry();
+            const auto where = [](QWidget* button) { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); };
+            seen << QString("%1: window %2 cancel %3 next %4")
+                        .arg(name)
+                        .arg(onScreen.contains(w.frameGeometry()) ? "inside" : "outside")
+                        .arg(onScreen.contains(where(w.findChild<QPushButton*>("button_Cancel"))) ? "inside"
+                                                                                                  : "outside")
+                        .arg(onScreen.contains(where(w.nextButton())) ? "inside" : "outside");
+            EXPECT_TRUE(screen->grabWindow(0).save(QString(SCREENSHOT_DIR) + "/wizard_screen_" + name + ".png"));
+        };
+        look("1_frequency");
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        look("2_waveguide");
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+        click(w.nextButton());
+        look("3_horntype");
+        click(w.nextButton());
+        look("4_taper");
+        if (auto* angle = w.currentPage()->findChild<QDoubleSpinBox*>("doubleSpinBox_TaperAngle"))
+            taperAngle = angle->text();
+        click(w.nextButton());
+        look("5_modeconverter");
+        auto* converter = w.page<Page_ModeConverter>();
+        // Every wall profile of the converter's section, each with the rows of its own parameters.
+        auto* profiles = converter->findChild<QComboBox*>("comboBox_Profile");
+        profileCount = profiles ? profiles->count() : 0;
+        for (int p = 1; profiles && p < profiles->count(); ++p) {
+            profiles->setCurrentIndex(p);
+            look(QString("5_modeconverter_%1").arg(p));
+        }
+        if (profiles)
+            profiles->setCurrentIndex(0);
+        QTest::mouseClick(converter->checkBox(), Qt::LeftButton, {}, QPoint(8, converter->checkBox()->height() / 2));
+        app_test::settle();
+        click(w.nextButton());
+        look("6_corrugated");
+        quit.answers = {true};
+        click(w.findChild<QPushButton*>("button_Cancel"));
+    });
+    entry->trigger();
+    app_test::settle();
+    QStringList expected;
+    QStringList pages = {"1_frequency", "2_waveguide", "3_horntype", "4_taper", "5_modeconverter"};
+    for (int p = 1; p < profileCount; ++p)
+        pages << QString("5_modeconverter_%1").arg(p);
+    pages << "6_corrugated";
+    for (const QString& page : pages)
+        expected << QString("%1: window inside cancel inside next inside").arg(page);
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+    // The taper's angle in degrees, with the degree sign (not the ordinal sign º).
+    EXPECT_EQ(taperAngle.toStdString(), QString("15.00 %1").arg(QChar(0x00B0)).toStdString());
 }
