@@ -1,7 +1,7 @@
 // wizard_mainwindow_test.cpp — the horn wizard as a user meets it: opened from the real main
 // window's Tools menu (with the real zoral-analysis), walked with the mouse along its pages, its
 // buttons, its quit question and its mode converter switch seen on the way, and the horn it builds
-// found in the project afterwards; its pages on a screen of 1600 x 1000.
+// found in the project afterwards; a project made so and saved, run from the console.
 #include "AppInfo.h"
 #include "Horn.h"
 #include "HornModule.h"
@@ -9,14 +9,17 @@
 #include "MirrorAccess.h"
 #include "SubPages.h"
 #include "ZoralGUI.h"
+#include "analysis_run.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "text_checks.h"
 #include "wizard_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -581,6 +585,93 @@ TEST_F(WizardWindow, ModeConverterSectionHasTheLimitsOfAHandMadeOne)
     EXPECT_DOUBLE_EQ(unitOf(converter, "output_frequency").minimumInUnit(), 0);
 }
 
+namespace {
+
+// Every file below the folder, by its path relative to it, in order.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+}  // namespace
+
+// A project made in the window (the wizard's horn with its first analysis, analysed, saved as
+// "Trichter ü.zoral") run by zoral-analysis from the console: it has no command file of its own,
+// and the program says so and what to run instead; that command file, the run's geometry.kmd, run
+// in a copy of the run folder as the message says, writes the run's results again.
+TEST_F(WizardWindow, AProjectMadeInTheWindowTellsOnTheConsoleWhatToRun)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QuitAnswers quit;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+        for (int page = 0; page < 8 && w.nextButton()->text() != "&Finish"; ++page)
+            click(w.nextButton());
+        click(w.nextButton());
+    });
+    entry->trigger();
+    app_test::settle();
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+
+    QTemporaryDir dir;
+    const QString project = dir.filePath("Trichter ü.zoral");
+    user.files = {project};
+    bool failed = false;
+    app_test::analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.form().action(app::ActionId::Save)->trigger();
+    app_test::settle();
+    ASSERT_TRUE(gui.project()->isClean());
+    const QString data = project + "_data";
+    ASSERT_TRUE(QFileInfo::exists(data + "/Analysis_0001/geometry.kmd"));
+
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const zoral_test::RunResult console =
+        zoral_test::run_in(dir.path().toStdString(), {"Trichter ü.zoral", "r.out", "r.log"}, options);
+    EXPECT_EQ(console.exit_status, 1) << console.out;
+    EXPECT_TRUE(zoral_test::has(
+        console.out,
+        " ERROR: File zoral.kmd not found!\n"
+        " A project saved by the GUI has no command file of its own; each of its\n"
+        " analysis runs keeps the command file that repeats it in its run folder.\n"
+        " Copy a run folder, such as\n"
+        " Trichter ü.zoral_data/Analysis_0001\n"
+        " and run zoral-analysis geometry.kmd inside the copy.\n"))
+        << console.out;
+
+    // As the message says: the run folder copied, its result files taken away, geometry.kmd run.
+    const QString copy = dir.filePath("copy");
+    const QStringList made = filesBelow(data + "/Analysis_0001");
+    ASSERT_TRUE(made.contains("geometry.kob")) << made.join(" ").toStdString();
+    QStringList results;
+    for (const QString& f : made) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy + "/" + f).absolutePath()));
+        if (f.endsWith(".edi") || f.endsWith(".dat")) {
+            results << f;
+            continue;
+        }
+        ASSERT_TRUE(QFile::copy(data + "/Analysis_0001/" + f, copy + "/" + f)) << f.toStdString();
+    }
+    ASSERT_FALSE(results.isEmpty()) << made.join(" ").toStdString();
+    const zoral_test::RunResult again =
+        zoral_test::run_in(copy.toStdString(), {"geometry.kmd", "g.out", "g.log"}, options);
+    EXPECT_EQ(again.exit_status, 0) << again.out;
+    for (const QString& f : results)
+        EXPECT_GT(QFileInfo(copy + "/" + f).size(), 0) << f.toStdString();
+}
 
 // The wizard opened from the main window's Tools menu on a screen of 1600 x 1000 (under Xvfb): on
 // every page of the corrugated horn's way, the mode converter's among them, the whole window and
