@@ -128,14 +128,17 @@ Qt::ItemFlags DataModel::flags(const QModelIndex& index) const
 namespace {
 
 // The name of the analysis object a row edits, for the undo step's text: the row's own owner, else
-// the object of the node the editor shows; empty when neither has one.
+// the object of the node the editor shows or of the node it belongs to (a marker's section); empty
+// when none has one.
 QString rowObjectName(const PropertyObject& shown, const PropertyDescriptor& item)
 {
     const std::shared_ptr<PropertyObject> owner = shown.ownerOf(item);
     if (const auto* object = dynamic_cast<const ClassBase*>(owner ? owner.get() : &shown))
         return QString::fromStdString(object->name());
-    if (const auto* node = dynamic_cast<const TObject*>(&shown); node && node->object())
-        return QString::fromStdString(node->object()->name());
+    const auto* node = dynamic_cast<const TObject*>(&shown);
+    for (TObjectPtr up; node; up = node->parent(), node = up.get())
+        if (node->object())
+            return QString::fromStdString(node->object()->name());
     return {};
 }
 

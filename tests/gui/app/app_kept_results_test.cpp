@@ -101,7 +101,7 @@ struct KeptResults : ExampleOpen {
         ASSERT_EQ(gui.project()->fileName(), file);
     }
     // A picture of the results page with its windows tiled, kept under the build tree when the test
-    // runs on the X server.
+    // runs on the X server; the windows keep their sizes.
     void picture(ZoralGUI& gui, const QString& name)
     {
         if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
@@ -109,10 +109,17 @@ struct KeptResults : ExampleOpen {
         gui.tabWidget()->setCurrentIndex(kTabResults);
         gui.mainWindow()->resize(1400, 900);
         gui.mainWindow()->show();
+        // The windows tiled for the picture go back to their places: the project saves their sizes.
+        QList<QPair<QMdiSubWindow*, QRect>> placed;
+        for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+            placed.append({sub, sub->geometry()});
         tree(gui).analysisViewer()->tileSubWindows();
         settle();
         QDir().mkpath(SCREENSHOT_DIR);
         EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/" + name + ".png"));
+        for (const auto& [sub, geometry] : placed)
+            sub->setGeometry(geometry);
+        settle();
     }
 };
 

@@ -642,14 +642,13 @@ TEST_F(WizardWindow, AProjectMadeInTheWindowTellsOnTheConsoleWhatToRun)
     const zoral_test::RunResult console =
         zoral_test::run_in(dir.path().toStdString(), {"Trichter ü.zoral", "r.out", "r.log"}, options);
     EXPECT_EQ(console.exit_status, 1) << console.out;
-    EXPECT_TRUE(zoral_test::has(
-        console.out,
-        " ERROR: File zoral.kmd not found!\n"
-        " A project saved by the GUI has no command file of its own; each of its\n"
-        " analysis runs keeps the command file that repeats it in its run folder.\n"
-        " Copy a run folder, such as\n"
-        " Trichter ü.zoral_data/Analysis_0001\n"
-        " and run zoral-analysis geometry.kmd inside the copy.\n"))
+    EXPECT_TRUE(zoral_test::has(console.out,
+                                " ERROR: File zoral.kmd not found!\n"
+                                " A project saved by the GUI has no command file of its own; each of its\n"
+                                " analysis runs keeps the command file that repeats it in its run folder.\n"
+                                " Copy a run folder, such as\n"
+                                " Trichter ü.zoral_data/Analysis_0001\n"
+                                " and run zoral-analysis geometry.kmd inside the copy.\n"))
         << console.out;
 
     // As the message says: the run folder copied, its result files taken away, geometry.kmd run.
