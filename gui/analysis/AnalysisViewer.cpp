@@ -56,6 +56,15 @@ bool AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title
     return true;
 }
 
+QList<QMdiSubWindow*> AnalysisViewer::resultWindowsOfRuns(const QStringList& runs) const
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : subWindowList())
+        if (auto* view = qobject_cast<CurrentPlotDialog*>(sub->widget()); view && runs.contains(view->run()))
+            windows << sub;
+    return windows;
+}
+
 void AnalysisViewer::place3DWindow(CurrentPlotDialog* dialog, const QString& title)
 {
     QMdiSubWindow* sub = addSubWindow(dialog);

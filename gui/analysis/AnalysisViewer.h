@@ -40,6 +40,9 @@ public:
     // entry. One whose plot could not be made is not kept (the user has been told why): it is
     // deleted, so that no empty window is shown or saved with the project, and false is answered.
     bool add3DWindow(CurrentPlotDialog* dialog, const QString& title);
+    // The 3D result windows of the runs: they ask the analysis program for their run's stored
+    // results, so they cannot outlive the run.
+    QList<QMdiSubWindow*> resultWindowsOfRuns(const QStringList& runs) const;
 
     // Reopens the saved windows (the children of the project's "AnalysisWindows" list, see
     // savedWindows) in their order: each "PlotWidget" through the plot handler, each "Plot3d"

@@ -107,6 +107,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         return;
     const QString geometry = m_tree->setup()->childPath(m_run, "Geometry");
     const QString cutsPath = m_tree->setup()->cutPath(m_runNames);
+    m_cutsPath = cutsPath;
     // The run's object file is read and, after a finished recalculation, written back: a path from
     // the project file that leads out of the run folder is refused.
     if (!fileInside(m_tree->setup()->projectSubDir(m_run), geometry) ||
@@ -254,6 +255,7 @@ void CalculateCuts::accept()
     const bool finished = progress.execute(false, channel);
     try {
         if (finished) {
+            m_rewritten = m_tree->setup()->projectDirectory().relativeFilePath(runDir.filePath(m_cutsPath));
             cleanUp(true);
             m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toStdString());
             QDialog::reject();

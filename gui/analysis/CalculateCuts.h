@@ -34,6 +34,9 @@ public:
     QStringList cutNames() const;
     QString selectedCut() const;
     static constexpr const char* kPrefix = "CalculateCuts1234__";
+    // The cut file the finished recalculation wrote, relative to the project's data folder; empty
+    // before, or when it did not finish.
+    QString rewrittenFile() const { return m_rewritten; }
 
 public slots:
     int exec() override;
@@ -55,6 +58,8 @@ private:
     int m_selectedAnalysis = 0;
     std::vector<zoral::link::ClassBasePtr> m_cuts;
     int m_selectedCut = 0;
+    QString m_cutsPath;  // the run's cut file, relative to the run folder
+    QString m_rewritten;
     bool m_loaded = false;  // objects under the prefix are in the analysis program
     QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;
     QSpinBox *m_thetaN, *m_phiN;

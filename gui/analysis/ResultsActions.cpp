@@ -372,14 +372,27 @@ void ResultsActions::deleteAnalysis()
             runs << row.run;
     }
     QList<QPair<QMdiSubWindow*, QStringList>> affected;
-    if (m_tree->m_viewer)
+    // The 3D windows of the runs ask the analysis program for the runs' stored results: they close
+    // with the runs whatever the answer about the plots, and the question names them.
+    QList<QMdiSubWindow*> views;
+    if (m_tree->m_viewer) {
         affected = ProjectSetup::windowsUsingRunFiles(m_tree->m_viewer->plotWindowFiles(), runs);
+        views = m_tree->m_viewer->resultWindowsOfRuns(runs);
+    }
+    QString closing;
+    if (!views.isEmpty()) {
+        closing = tr("These windows show results of the selected analyses and close with them:\n");
+        for (QMdiSubWindow* view : views)
+            closing += view->windowTitle() + "\n";
+    }
     QMessageBox::StandardButton answer;
     if (affected.isEmpty()) {
-        answer = m_tree->m_ask("ZORAL",
-                               tr("Are you sure?\n\nThis will delete all files and directories created for the "
-                                  "selected analyses from disk!"),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QString text =
+            tr("Are you sure?\n\nThis will delete all files and directories created for the "
+               "selected analyses from disk!");
+        if (!closing.isEmpty())
+            text += "\n\n" + closing;
+        answer = m_tree->m_ask("ZORAL", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     } else {
         QString text = tr("The following plots use data from files that will be deleted:\n\n");
         for (const auto& [window, files] : affected) {
@@ -388,17 +401,22 @@ void ResultsActions::deleteAnalysis()
                 text += file + "\n";
             text += "\n";
         }
+        if (!closing.isEmpty())
+            text += closing + "\n";
         text +=
             tr("Choose 'No' to cancel the action.\nChoose 'Yes' if you wish to delete both the data files and "
                "plots.\nChoose 'Ignore' if you only wish to delete the data files.\n");
         answer =
             m_tree->m_ask("ZORAL", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore, QMessageBox::No);
     }
+    if (answer != QMessageBox::Yes && answer != QMessageBox::Ignore)
+        return;
     if (answer == QMessageBox::Yes)
         for (const auto& window : affected)
             window.first->close();
-    if (answer != QMessageBox::Yes && answer != QMessageBox::Ignore)
-        return;
+    // Closed before the deletion saves the project, so that none of them is saved with it.
+    for (QMdiSubWindow* view : views)
+        view->close();
     for (const QString& run : runs)
         m_tree->setup()->deleteAnalysisFiles(m_tree->setup()->findElement(run));
 }

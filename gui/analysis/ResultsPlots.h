@@ -23,6 +23,7 @@ class EDIQuadSelector;
 namespace zoral::analysis {
 
 class AnalysisManager;
+class CalculateCuts;
 class EDIQuadSelector;
 class ResultSelection;
 
@@ -102,6 +103,8 @@ private:
     void plotFrequencyFiles(const PlotSetupList& setup, QStringList presetNames, bool amplitude, bool phase,
                             plot::PlotWidget* window, const QMap<QString, FrequencySelection>& files);
     bool checkedEntry(const QString& key) const;
+    // The plot windows of the file a finished recalculation wrote, read again from it.
+    void redrawRecalculated(const CalculateCuts& dialog);
     bool calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
     plot::EDIDualRange* makeSpectrogramSelector();
     void openSummary(const QString& title, const QString& file);

@@ -53,7 +53,14 @@ void ResultsPlots::recalculatePlots()
         return;
     auto* dialog = new CalculateCuts(m_tree, {row.run, row.sub}, m_tree->m_proxy);
     dialog->exec();
+    redrawRecalculated(*dialog);
     dialog->deleteLater();
+}
+
+void ResultsPlots::redrawRecalculated(const CalculateCuts& dialog)
+{
+    if (!dialog.rewrittenFile().isEmpty() && m_tree->m_plotHandler)
+        m_tree->m_plotHandler->reloadFile(dialog.rewrittenFile());
 }
 
 void ResultsPlots::recalculateAndAnalysePlots(bool reopen)
@@ -67,6 +74,7 @@ void ResultsPlots::recalculateAndAnalysePlots(bool reopen)
         return;
     auto* dialog = new CalculateCuts(m_tree, names, m_tree->m_proxy);
     dialog->exec();
+    redrawRecalculated(*dialog);
     dialog->deleteLater();
     if (!file.isEmpty() && reopen) {
         m_fieldCutSelector->setFile(file, names);

@@ -39,9 +39,12 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
     grid->addWidget(comboBox, 0, 1);
     grid->addWidget(new QLabel(tr("Tolerance"), this), 1, 0);
     grid->addWidget(tUnitLineEdit, 1, 1);
-    grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
+    // The refusal comes below the buttons, and the room the dialog gains goes below it: a refusal
+    // that comes or goes as the pointer is pressed on OK moves no button from under the pointer,
+    // so that the press's release still clicks it.
+    grid->addWidget(buttons, 2, 0, 1, 2);
     grid->addWidget(m_refusal, 3, 0, 1, 2);
-    grid->addWidget(buttons, 4, 0, 1, 2);
+    grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 1);
     m_guard = new FieldGuard(tUnitLineEdit, tr("Tolerance"));
     connect(m_guard, &FieldGuard::refused, this, &CadExport::showRefusal);
     connect(m_guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
@@ -53,6 +56,14 @@ void CadExport::showRefusal(const QString& text)
 {
     m_refusal->setText(text);
     m_refusal->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        return;
+    // Every line of the refusal shows: the dialog grows downwards to its last one.
+    layout()->activate();
+    const int need =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    if (height() < need)
+        resize(width(), need);
 }
 
 void CadExport::accept()

@@ -8,7 +8,6 @@
 #include "AnalysisTab.h"
 #include "AnalysisViewer.h"
 #include "AppInfo.h"
-#include "CurrentPlotDialog.h"
 #include "ExportSwe.h"
 #include "Horn.h"
 #include "HornProject.h"
@@ -190,11 +189,8 @@ void ResultsPageController::closeWindowsOfRuns(const QStringList& runs)
         return;
     for (const auto& window : analysis::ProjectSetup::windowsUsingRunFiles(m_plotViewer->plotWindowFiles(), runs))
         window.first->close();
-    // The 3D result windows ask the analysis program for their run's results.
-    for (QMdiSubWindow* sub : m_plotViewer->subWindowList())
-        if (auto* plot3d = qobject_cast<analysis::CurrentPlotDialog*>(sub->widget());
-            plot3d && runs.contains(plot3d->run()))
-            sub->close();
+    for (QMdiSubWindow* sub : m_plotViewer->resultWindowsOfRuns(runs))
+        sub->close();
 }
 
 void ResultsPageController::onAlterAnalysisWindow(QActionGroup* group)

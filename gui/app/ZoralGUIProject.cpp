@@ -217,6 +217,9 @@ void ZoralGUI::openProject(const QString& given)
         m_designFrequency->setUnit(frequency);
         m_setup = setup;
         addRecentFile(file);
+        // However it was opened (the command line, File > Open, a recent project), its folder is
+        // where the choosers of the next projects start.
+        QSettings().setValue(key::currentPath, QFileInfo(file).absolutePath());
         m_project->setFileName(file);
         rememberProjectFiles(file, &bytes);
         m_results->attachAnalysisPages();
@@ -275,7 +278,7 @@ void ZoralGUI::loadProject()
     // The chooser comes first: cancelling it leaves the open project, its windows and its changes
     // as they are. Only a chosen file replaces the project (openProject asks about its changes).
     // It opens beside the open project, where its neighbours usually are; only a project that
-    // opened leaves its folder for the next start.
+    // opened leaves its folder for the next start (openProject keeps it).
     QSettings s;
     const QString file = chooseFile(
         FileDialogKind::Open, tr("Choose a file"),
@@ -284,8 +287,6 @@ void ZoralGUI::loadProject()
     if (file.isEmpty())
         return;
     openProject(file);
-    if (m_project && m_project->fileName() == absoluteProjectPath(file))
-        s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     updateWindowTitle();
 }
 

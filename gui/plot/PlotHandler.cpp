@@ -14,6 +14,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "EdiStatusWindows.h"
 #include "PlotCurveParametric.h"
 #include "PlotSpectrogram.h"
@@ -233,6 +236,142 @@ void PlotHandler::releaseAllEdiFiles()
         releaseEdiFile(name);
 }
 
+namespace {
+
+// The selection of an axis whose values are after that covers the values the selection r covered on
+// an axis whose values were before: none when after lacks one of its ends.
+std::optional<ParameterRange> sameValues(const ParameterRange& r, const std::vector<double>& before,
+                                         const std::vector<double>& after)
+{
+    if (before.empty() || after.empty())
+        return std::nullopt;
+    const int n = static_cast<int>(before.size());
+    int first = 1, count = 1;
+    PlotHandler::selectionToBox(r.begin, r.length, n, first, count);
+    const auto position = [&](double value) {
+        // The values are written with the file's precision: a float's sampling reads back within it.
+        const double slack = 1e-6 * std::max(1.0, std::abs(value));
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (std::abs(after[i] - value) <= slack)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int begin = position(before[static_cast<std::size_t>(first - 1)]);
+    if (begin < 0)
+        return std::nullopt;
+    if (r.length == 0)
+        return ParameterRange{begin, 0};
+    const int end = position(before[static_cast<std::size_t>(first + count - 2)]);
+    if (end < begin)
+        return std::nullopt;
+    // A selection to the axis's end keeps going to the end where the new axis ends at the same value.
+    if (r.length < 0 && first + count - 1 == n && end == static_cast<int>(after.size()) - 1)
+        return ParameterRange{begin, -1};
+    return ParameterRange{begin, end - begin + 1};
+}
+
+}  // namespace
+
+QMap<QString, PlotHandler::DomainAxis> PlotHandler::domainValues(const CacheEntry& entry,
+                                                                 const PlotCurveParametric& curve)
+{
+    std::shared_ptr<EDIVariable> variable;
+    for (const auto& v : entry.variables)
+        if (v->variableClass == curve.variableClass()) {
+            variable = v;
+            break;
+        }
+    if (!variable)
+        return {};
+    QMap<QString, DomainAxis> values;
+    for (auto it = curve.parameters().cbegin(); it != curve.parameters().cend(); ++it) {
+        const auto domain = edifile::findDomainVariable(curve.variableClass(), it.key(), entry.variables);
+        const int d = variable->domainIndexOfClass(it.key());
+        if (!domain || d < 0 || d >= variable->domainSizes.size())
+            return {};
+        EDIData x;
+        const int size = variable->domainSizes[d];
+        if (edifile::read(entry.handle, *domain, {1}, {size}, x) < 0)
+            return {};
+        // A domain of other values than reals (the field components) is known by its size alone.
+        values.insert(it.key(),
+                      {size, x.reals.size() == static_cast<std::size_t>(size) ? x.reals : std::vector<double>()});
+    }
+    return values;
+}
+
+bool PlotHandler::reloadFile(const QString& name)
+{
+    struct Shown {
+        PlotWidget* window;
+        PlotCurveParametric* curve;
+        QMap<QString, DomainAxis> before;
+    };
+    QList<Shown> shown;
+    const auto cached = m_cache.constFind(name);
+    if (m_viewer)
+        for (QMdiSubWindow* sub : m_viewer->subWindowList())
+            if (auto* window = qobject_cast<PlotWidget*>(sub->widget()))
+                for (PlotCurve* c : window->curves())
+                    if (auto* curve = dynamic_cast<PlotCurveParametric*>(c); curve && curve->fileName() == name)
+                        shown.append(
+                            {window, curve,
+                             cached == m_cache.cend() ? QMap<QString, DomainAxis>() : domainValues(*cached, *curve)});
+    // The old file's handle goes in any case: the next read is of the new file.
+    releaseEdiFile(name);
+    if (shown.isEmpty())
+        return false;
+    if (!loadEdiFile(name))
+        return true;  // the reader has said why the new file cannot be read; the windows keep what they show
+    const CacheEntry& now = m_cache[name];
+    QList<PlotCurveParametric*> redrawn;
+    QSet<PlotWidget*> windows;
+    QStringList gone;
+    for (const Shown& s : shown) {
+        windows.insert(s.window);
+        const QMap<QString, DomainAxis> after = domainValues(now, *s.curve);
+        ParameterMap moved;
+        for (auto it = s.curve->parameters().cbegin(); it != s.curve->parameters().cend(); ++it) {
+            std::optional<ParameterRange> range;
+            if (s.before.contains(it.key()) && after.contains(it.key())) {
+                const DomainAxis &was = s.before[it.key()], &is = after[it.key()];
+                // An axis without real values keeps the selection where it keeps its size.
+                if (was.values.empty() && is.values.empty())
+                    range = was.size == is.size ? std::optional<ParameterRange>(*it) : std::nullopt;
+                else
+                    range = sameValues(*it, was.values, is.values);
+            }
+            if (!range)
+                break;
+            moved.insert(it.key(), *range);
+        }
+        if (moved.size() != s.curve->parameters().size()) {
+            gone << failedCurveLine(s.curve->title().text(), name);
+            s.window->clearSelection();
+            s.curve->detach();
+            delete s.curve;
+            continue;
+        }
+        s.curve->parameters() = moved;
+        s.curve->setFileTime(now.modified);
+        redrawn.append(s.curve);
+    }
+    loadCurveData(redrawn);
+    for (PlotWidget* window : windows) {
+        window->replot();
+        window->updateAxes();
+    }
+    if (!gone.isEmpty())
+        inform(m_applicationName + " Analysis",
+               tr("The file %1 was calculated again and no longer holds the values of these curves, which were "
+                  "taken out of their windows:\n\n")
+                       .arg(name) +
+                   gone.join("\n"));
+    // The windows are saved with the new file's time.
+    emit m_viewer->savedWindowsChanged();
+    return true;
+}
+
 PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
 {
     const QString type = element.attribute("type", "Undefined");
@@ -438,11 +577,21 @@ PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed,
 {
     if (!passed.isEmpty()) {
         loadCurveData(passed);
+        // Curves added to a window that has some take colours its curves do not have, so that the
+        // legend tells every curve apart.
+        QSet<QRgb> taken;
+        for (const PlotCurve* c : window->curves())
+            taken.insert(c->pen().color().rgba());
         restartCurveColors();
         for (PlotCurveParametric* c : passed) {
             c->attach(window);
-            if (recolour)
-                c->setCurveColor(nextCurveColor());
+            if (recolour) {
+                QColor color = nextCurveColor();
+                for (int tries = 0; taken.contains(color.rgba()) && tries <= taken.size(); ++tries)
+                    color = nextCurveColor();
+                taken.insert(color.rgba());
+                c->setCurveColor(color);
+            }
             adjustSymbolToPointCount(*c);
         }
         window->replot();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "EdiResultFile.h"
 #include "PlotViewer.h"
@@ -67,6 +68,14 @@ public:
     int fileOpenCount() const { return m_opens; }  // opens sent to the worker so far
     // The handle of a file in the table of indexed files (by the name it was loaded under).
     std::optional<int> fileHandle(const QString& name) const;
+
+    // A result file the program has just written again (the cuts recalculated with a new sampling):
+    // every window's curves of it are read again from the new file, each at the same domain values
+    // it showed (a new sampling moves their positions), and take the new file's time, so that they
+    // show what the file holds and open again from the saved project. A curve whose values the new
+    // file no longer holds is taken out of its window, and the user is told which. False when no
+    // window shows the file.
+    bool reloadFile(const QString& name);
 
     PlotWidget* loadPlot(const QDomElement& element);
     // A new window (none given) is set up from setup when there is one, and fitted; when none of
@@ -138,6 +147,14 @@ private:
     PlotWidget* attachCurves(const QList<PlotCurveParametric*>& passed, const CurveFailures& failures,
                              PlotWidget* window, bool recolour);
     void reportFailedCurves(const QString& plotTitle, const CurveFailures& failures);
+    // One domain of a file: its size, and its values when they are reals (else none).
+    struct DomainAxis {
+        int size = 0;
+        std::vector<double> values;
+    };
+    // Each of the curve's domains (by the domain's class) in a file of the cache: empty when the
+    // file holds no variable of the curve's class or not all of its domains.
+    static QMap<QString, DomainAxis> domainValues(const CacheEntry& entry, const PlotCurveParametric& curve);
 
     QWidget* m_parentWidget;
     QPointer<PlotViewer> m_viewer;

@@ -84,6 +84,7 @@ void PlotViewer::addPlotWindow(QWidget* window, int kind)
     window->show();
     setActiveSubWindow(sub);
     if (auto* plot = qobject_cast<PlotWidget*>(window)) {
+        plot->applySavedSize();  // a window read back from the project opens at its saved size
         connect(plot, &PlotWidget::removeFromWindowList, this, &PlotViewer::removeWindowFromList);
         connect(plot, &PlotWidget::plotTitleChanging, this, &PlotViewer::subWindowTitleChanging);
     } else if (window->metaObject()->indexOfSignal("removeFromWindowList(QWidget*)") >= 0) {

@@ -111,6 +111,10 @@ public:
     // with keepUnreadCurves, those whose data cannot be read are kept as saved (unreadElements), else
     // only told.
     void readCurves(const QDomElement& element, bool keepUnreadCurves);
+    // The size of the window in its window area that the element read last held ("Window"), given
+    // to the window's frame once it has one; nothing when the element held none.
+    void applySavedSize();
+    static constexpr int kSavedSizeMinimum = 50, kSavedSizeMaximum = 16384;
     static void resetScratchDocument();
 
     QSize minimumSizeHint() const override { return QSize(100, 162); }
@@ -206,6 +210,7 @@ private:
     QDomDocument m_unreadDocument;
     QList<UnreadElement> m_unread;
     QwtPlotTextLabel* m_unreadNote = nullptr;  // owned by the plot
+    QSize m_savedSize;                         // invalid until an element gives one
 };
 
 }  // namespace zoral::plot

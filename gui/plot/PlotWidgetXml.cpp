@@ -5,6 +5,8 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_widget.h>
 
+#include <QMdiSubWindow>
+
 #include <limits>
 
 #include "FixedScaleEngine.h"
@@ -117,6 +119,14 @@ QDomElement PlotWidget::toXml()
     legendElement.setAttribute("position", QString::number(static_cast<int>(plotLayout()->legendPosition())));
     legendElement.setAttribute("ratio", realText(plotLayout()->legendRatio()));
     root.appendChild(legendElement);
+    // The window's size in the window area, so that it opens again as the user left it (a pattern's
+    // axis numbers need the room the user gave them).
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget())) {
+        QDomElement window = doc.createElement("Window");
+        window.setAttribute("width", QString::number(sub->width()));
+        window.setAttribute("height", QString::number(sub->height()));
+        root.appendChild(window);
+    }
     return root;
 }
 
@@ -170,9 +180,23 @@ void PlotWidget::readElements(const QDomElement& element)
                 position = QwtPlot::RightLegend;
             const double ratio = realAttribute(e, "ratio", realText(plotLayout()->legendRatio()));
             insertLegend(m_legend, static_cast<QwtPlot::LegendPosition>(position), ratio);
+        } else if (tag == "Window") {
+            // A size no screen shows (a damaged or hostile file) is passed over.
+            const QSize size(intAttribute(e, "width", "0"), intAttribute(e, "height", "0"));
+            if (size.width() >= kSavedSizeMinimum && size.height() >= kSavedSizeMinimum &&
+                size.width() <= kSavedSizeMaximum && size.height() <= kSavedSizeMaximum) {
+                m_savedSize = size;
+                applySavedSize();
+            }
         }
     }
     m_plotType = PlotCurve::normalizedType(element.attribute("type", m_plotType));
+}
+
+void PlotWidget::applySavedSize()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && m_savedSize.isValid())
+        sub->resize(m_savedSize);
 }
 
 void PlotWidget::readAxis(const QDomElement& e)

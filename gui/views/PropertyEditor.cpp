@@ -125,6 +125,25 @@ Qt::ItemFlags DataModel::flags(const QModelIndex& index) const
     return m_object->itemFlags(rowItem(index.row()));
 }
 
+namespace {
+
+// The name of the analysis object a row edits, for the undo step's text: the row's own owner, else
+// the object of the node the editor shows or of the node it belongs to (a marker's section); empty
+// when none has one.
+QString rowObjectName(const PropertyObject& shown, const PropertyDescriptor& item)
+{
+    const std::shared_ptr<PropertyObject> owner = shown.ownerOf(item);
+    if (const auto* object = dynamic_cast<const ClassBase*>(owner ? owner.get() : &shown))
+        return QString::fromStdString(object->name());
+    const auto* node = dynamic_cast<const TObject*>(&shown);
+    for (TObjectPtr up; node; up = node->parent(), node = up.get())
+        if (node->object())
+            return QString::fromStdString(node->object()->name());
+    return {};
+}
+
+}  // namespace
+
 bool DataModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || index.column() != 1 || !m_object || !m_project.undoStack)
@@ -144,7 +163,7 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const TObjectPtr root = m_project.root.lock();
     // The edit stays only if zoral-analysis takes the horn and the horn can still be run.
     CheckedEdit check(stack, std::dynamic_pointer_cast<Horn>(root));
-    stack->beginMacro(tr("Changed ____ %1").arg(item.name));
+    stack->beginMacro(tr("Changed %1").arg(QStringList{rowObjectName(*m_object, item), item.name}.join(' ').trimmed()));
     if (!m_object->setValueUndoable(item, value)) {
         stack->push(new CommandProperty(row, m_object, value, m_object->itemValue(item)));
         if (root)

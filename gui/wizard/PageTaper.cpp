@@ -43,7 +43,7 @@ Page_Taper::Page_Taper(QWidget* wizard) : TPageGeometry(wizard), m_model(new Sin
     grid->addWidget(doubleSpinBox_Taper, row++, 1);
     doubleSpinBox_TaperAngle = new QDoubleSpinBox(this);
     doubleSpinBox_TaperAngle->setObjectName("doubleSpinBox_TaperAngle");
-    doubleSpinBox_TaperAngle->setSuffix(QStringLiteral(" %1").arg(QChar(0xBA)));
+    doubleSpinBox_TaperAngle->setSuffix(QStringLiteral(" %1").arg(QChar(0x00B0)));  // the degree sign
     doubleSpinBox_TaperAngle->setRange(1, 90);
     doubleSpinBox_TaperAngle->setValue(15);
     grid->addWidget(new QLabel(tr("Pattern taper angle"), this), row, 0);

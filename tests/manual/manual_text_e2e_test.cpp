@@ -1,6 +1,7 @@
 // manual_text_e2e_test.cpp — what the manual says of held commands and their files, of the end of a
-// command file, of whole command lines, of calculate, system and the out file, and of coordinate
-// axes, checked on zoral-analysis itself (earlier text got each of them wrong).
+// command file, of whole command lines, of calculate, system and the out file, of coordinate axes,
+// of the first run's screen, of the texts an object file keeps, of the screen width and of beam
+// grid files, checked on zoral-analysis itself (earlier text got each of them wrong).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -223,5 +224,108 @@ TEST(ManualText, AnswersGoToTheScreenAndTheLogAndReportsToTheOutFile)
         EXPECT_TRUE(has(r.out, answer)) << r.out;
         EXPECT_TRUE(has(log, answer)) << log;
         EXPECT_FALSE(has(out, answer)) << out;
+    }
+}
+
+// The first example run: the screen names the files, the version and the cores, then the messages
+// and the total time; the banner is the out file's, with the time the program started.
+TEST(ManualText, TheFirstRunShowsItsFilesOnTheScreenAndItsBannerInTheOutFile)
+{
+    const zoral_test::ScratchDir dir("zoral_manual_first_");
+    const zoral_test::RunResult r = run(dir, "prg_config show program_version\ncalculate 2*(3+4)**2 dummy 0\n", "");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    for (const char* line : {" Kmd file: run.kmd\n", " Out file: run.out\n", " Log file: run.log\n", " ZORAL version ",
+                             " ZORAL found ", " MESSAGE: 98\n", " Total time was "}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(has(r.out, line)) << r.out;
+    }
+    EXPECT_FALSE(has(r.out, "Z O R A L")) << r.out;
+    const std::string out = dir.read("run.out");
+    EXPECT_TRUE(has(out, "Z O R A L")) << out;
+    EXPECT_TRUE(has(out, " Program started at ")) << out;
+}
+
+// What an object file keeps of a text: a plain word loses the quotes it was read in, a text with
+// blanks keeps them and loses its trailing blanks, and both read back as written.
+TEST(ManualText, AnObjectFileKeepsATextsWordsButNotItsQuotesAroundAPlainWordNorItsTrailingBlanks)
+{
+    const zoral_test::ScratchDir dir("zoral_manual_quotes_");
+    const zoral_test::RunResult r = run(dir,
+                                        "command object c create spherical_cut\n"
+                                        "command object c set ( file_name : \"plain\" )\n"
+                                        "command object d create spherical_cut\n"
+                                        "command object d set ( file_name : \"two words  \" )\n"
+                                        "files write all q.kob\n",
+                                        "");
+    ASSERT_TRUE(r.started);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    const std::string kob = dir.read("q.kob");
+    EXPECT_TRUE(has(kob, "  file_name        : plain\n")) << kob;
+    EXPECT_TRUE(has(kob, "  file_name        : \"two words\"\n")) << kob;
+    // Read back and written again: the same file.
+    const zoral_test::RunResult again = run(dir, "files read all q.kob\nfiles write all again.kob\n", "");
+    ASSERT_EQ(again.exit_status, 0) << again.out;
+    EXPECT_EQ(dir.read("again.kob"), kob);
+}
+
+// customize com_window_width takes 79 to 300; a width beyond is refused in the words the manual
+// quotes, and the refusal ends the command file.
+TEST(ManualText, TheScreenWidthTakes79To300)
+{
+    struct Row {
+        int width;
+        bool taken;
+    };
+    for (const Row row : {Row{78, false}, Row{79, true}, Row{300, true}, Row{301, false}}) {
+        SCOPED_TRACE(row.width);
+        const zoral_test::ScratchDir dir("zoral_manual_width_");
+        const zoral_test::RunResult r = run(
+            dir, "customize com_window_width " + std::to_string(row.width) + "\nprg_config show program_name\n", "");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, row.taken ? 0 : 1) << r.out;
+        EXPECT_EQ(has(r.out, " ERROR: Missing or illegal width ( 78<integer<301 )!\n"), !row.taken) << r.out;
+        EXPECT_EQ(has(r.out, " INFO: ZORAL\n"), row.taken) << r.out;
+    }
+}
+
+// The beam grid file of the manual names a beam; the example horn analysis's one beam has no name,
+// so a spherical grid of it with that file is refused in the words the manual quotes, and the same
+// grid without the file is computed.
+TEST(ManualText, ABeamGridFileCannotNameTheUnnamedBeamOfAHornAnalysis)
+{
+    const zoral_test::ScratchDir dir("zoral_manual_beams_");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+    const zoral_test::RunResult analysed = zoral_test::run_in(dir.path(), {kmd, "e.out", "e.log"}, options);
+    ASSERT_EQ(analysed.exit_status, 0) << analysed.out;
+    dir.write("beams.bgf", "beam centres of the feed cluster\n++++\nuv\nbeam1 0.1 0.0\n");
+    const std::string source =
+        "files read all horn.kob\n"
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+        "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+        "command object g create spherical_grid\n";
+    const std::string grid =
+        "x_range : struct(start: -0.2, end: 0.2, np: 5), y_range : struct(start: -0.2, "
+        "end: 0.2, np: 5), file_name : \"g.grd\", file_format : kavro";
+    struct Row {
+        const char* what;
+        std::string settings;
+        bool refused;
+    };
+    for (const Row& row : {Row{"with the beam grid file", grid + ", beam_grid_file : \"beams.bgf\"", true},
+                           Row{"without it", grid, false}}) {
+        SCOPED_TRACE(row.what);
+        const zoral_test::RunResult r = run(dir,
+                                            source + "command object g set ( " + row.settings +
+                                                " )\ncommand object g get_field ( source : ref(horn1) )\n",
+                                            "");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(has(r.out, "The id of some beams do not match any of the beams in the source"), row.refused) << r.out;
+        EXPECT_EQ(r.exit_status, row.refused ? 1 : 0) << r.out;
+        EXPECT_EQ(dir.exists("g.grd"), !row.refused);
     }
 }

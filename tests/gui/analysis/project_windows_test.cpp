@@ -275,7 +275,8 @@ int ProjectWindows::s_status = -1;
 // An element as indented lines, its attributes sorted by name and the times of result files left
 // out, so that two writings of the same windows compare equal. A curve's font is the platform's
 // default where nobody chose one (offscreen, Xvfb and the sanitizer tree give different ones), so it
-// is only required to be there, and so is the share of a side legend, which follows that font.
+// is only required to be there, and so are the share of a side legend, which follows that font, and
+// a window's size.
 QString fixedForm(const QDomElement& element, int depth = 0)
 {
     const auto shown = [&element](const QString& name) {
@@ -290,6 +291,10 @@ QString fixedForm(const QDomElement& element, int depth = 0)
             const double ratio = element.attribute(name).toDouble(&ok);
             return ok && ratio > 0 && ratio <= 1 ? QString("*") : element.attribute(name);
         }
+        // A window's size in the window area follows the platform's fonts and frames: only required
+        // to be a size.
+        if (element.tagName() == "Window" && (name == "width" || name == "height"))
+            return element.attribute(name).toInt() > 0 ? QString("*") : element.attribute(name);
         // An axis fitted to computed data ends at a computed value, written to 17 digits; the last
         // few follow the BLAS kernels of the machine, so the fixed form keeps 12.
         if (element.tagName() == "Axis" && (name == "maximum" || name == "minimum")) {

@@ -2,13 +2,14 @@
 // zoral-analysis, into folders and under names with blanks and letters beyond ASCII: each file is
 // written whole under the name chosen and nothing else is left beside it; a failed export names its
 // file as the user wrote it; a file name typed with such letters (Import Subreflector) reaches the
-// project's object file as typed.
+// project's object file as typed; a refused tolerance is shown whole and moves no button.
 #include "ActionTable.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "ImportSubreflector.h"
+#include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_example_fixture.h"
@@ -20,9 +21,11 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -174,4 +177,70 @@ TEST_F(ExampleOpen, TypedFileNameReachesTheObjectFileAsTyped)
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     const QByteArray kob = bytesOf(dir.filePath("horn.zoral_data/geometry.kob"));
     EXPECT_TRUE(kob.contains("\"" + surface.toUtf8() + "\"")) << kob.toStdString();
+}
+
+// File > Export > CAD, a tolerance the field refuses, typed and then OK pressed with the mouse: the
+// refusal appears below the buttons, whole (its last line inside the dialog), and neither it nor
+// its going when the entry is mended moves OK from under the pointer, so that the press's release
+// clicks it. Each row: what is typed (and how the entry ends) before OK.
+TEST_F(ExampleOpen, ACadToleranceRefusalShowsWholeAndMovesNoButton)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    struct Row {
+        const char* typed;
+        Qt::Key end;  // Qt::Key_unknown: OK pressed while the field still has the focus
+    };
+    for (const Row& row : {Row{"0", Qt::Key_unknown}, Row{"-1", Qt::Key_Tab}, Row{"1000", Qt::Key_Return}}) {
+        SCOPED_TRACE(row.typed);
+        QStringList problems;
+        bool exported = false;
+        ModalAnswers answers;
+        answers.once<CadExport>([&](CadExport& dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            settle();
+            QLineEdit* line = dialog.tUnitLineEdit->lineEdit();
+            QPushButton* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            const QRect before(ok->mapTo(&dialog, QPoint(0, 0)), ok->size());
+            line->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, row.typed);
+            if (row.end != Qt::Key_unknown)
+                QTest::keyClick(line, row.end);
+            else
+                QTest::mouseClick(ok, Qt::LeftButton);  // the press finishes the entry: refused
+            settle();
+            const QLabel* refusal = dialog.refusalLabel();
+            if (!refusal->isVisible())
+                problems << "no refusal shown";
+            const QRect label(refusal->mapTo(&dialog, QPoint(0, 0)), refusal->size());
+            if (label.bottom() > dialog.rect().bottom() ||
+                refusal->height() < refusal->heightForWidth(refusal->width()))
+                problems << QString("the refusal is cut: %1 of %2 pixels shown, dialog %3 high")
+                                .arg(refusal->height())
+                                .arg(refusal->heightForWidth(refusal->width()))
+                                .arg(dialog.height());
+            if (QRect(ok->mapTo(&dialog, QPoint(0, 0)), ok->size()) != before)
+                problems << "OK moved as the refusal came";
+            // Mended and OK pressed: the refusal goes as the press finishes the entry, OK stays put.
+            line->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, "0.2");
+            QTest::mousePress(ok, Qt::LeftButton);
+            settle();
+            if (QRect(ok->mapTo(&dialog, QPoint(0, 0)), ok->size()) != before)
+                problems << "OK moved as the refusal went";
+            QTest::mouseRelease(ok, Qt::LeftButton);
+            settle();
+            exported = !dialog.isVisible();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        user.files = {QString()};
+        gui.form().action(ActionId::Export_Cad)->trigger();
+        settle();
+        EXPECT_EQ(problems.join("\n").toStdString(), "");
+        EXPECT_TRUE(exported) << "the first OK after the mended entry did not go on";
+    }
 }

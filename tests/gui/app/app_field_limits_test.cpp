@@ -252,11 +252,12 @@ TEST_F(FieldLimits, ANumberTypedAndLeftByAClickOnAnotherRowIsTaken)
         const char* row;
         const char* typed;
         const char* shown;
+        const char* object;  // the object the undo step names
     };
-    const Case cases[] = {{"Input Wave Guide", "length", "25", "25.0 mm"},
-                          {"Single Depth Section", "end_depth", "5", "5.0 mm"},
-                          {"Single Depth Section", "width_to_pitch_ratio", "0.7", "0.7"},
-                          {"Exterior", "r(2)", "22", "22.0 mm"}};
+    const Case cases[] = {{"Input Wave Guide", "length", "25", "25.0 mm", "feed"},
+                          {"Single Depth Section", "end_depth", "5", "5.0 mm", "flare"},
+                          {"Single Depth Section", "width_to_pitch_ratio", "0.7", "0.7", "flare"},
+                          {"Exterior", "r(2)", "22", "22.0 mm", "outside"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const int row = rowOf(editor, c.title, c.row);
@@ -273,7 +274,8 @@ TEST_F(FieldLimits, ANumberTypedAndLeftByAClickOnAnotherRowIsTaken)
         clickPropertyCell(editor, row + 1, 0);
         EXPECT_EQ(shown(editor, rowOf(editor, c.title, c.row)), c.shown);
         EXPECT_EQ(stack->count(), steps + 1);
-        EXPECT_EQ(stack->text(stack->count() - 1), QString("Changed ____ ") + c.row);
+        EXPECT_EQ(stack->text(stack->count() - 1).toStdString(),
+                  QString("Changed %1 %2").arg(c.object, c.row).toStdString());
     }
     EXPECT_EQ(told(false), QStringList());
 }

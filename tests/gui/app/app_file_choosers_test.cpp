@@ -127,7 +127,7 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
 // The folder another File > Open last looked at, in an earlier session or just now for a project
 // that was refused, is no guide for this project: File > Open and every import (the legacy horn
 // file, a horn geometry, a subreflector's surface file) open beside the open project, and only a
-// project that opened is remembered.
+// project that opened is remembered, also one opened from the command line.
 TEST_F(FileChoosers, FileOpenAndTheFirstImportOpenBesideTheProject)
 {
     const QString earlier = dir.filePath("earlier"), refused = dir.filePath("refused");
@@ -169,8 +169,30 @@ TEST_F(FileChoosers, FileOpenAndTheFirstImportOpenBesideTheProject)
     user.questions.clear();
     ASSERT_EQ(gui.project()->fileName(), project + "/horn.zoral");
     startsBesideTheProject("after a refused File > Open");
-    EXPECT_EQ(QSettings().value(key::currentPath).toString(), earlier);
+    // The folder remembered is that of the project opened (from the command line), not the refused one's.
+    EXPECT_EQ(QSettings().value(key::currentPath).toString(), project);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+}
+
+// A project opened from the command line leaves its folder for the next projects: after File >
+// New, the new project's first save asks in that folder, and so does File > Open.
+TEST_F(FileChoosers, TheFirstSaveOfANewProjectAsksInTheFolderOfTheProjectOpenedBefore)
+{
+    QSettings().remove(key::currentPath);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    const QString project = QDir(dir.path()).absolutePath();
+    {
+        ModalCloser closer;  // the start dialog
+        gui.form().action(ActionId::New)->trigger();
+        settle();
+    }
+    ASSERT_NE(gui.project()->fileName(), project + "/horn.zoral");
+    ChooserRecord chooser;
+    EXPECT_EQ(chooser.startOf(gui, ActionId::Save).toStdString(), ("Choose a file @ " + project).toStdString());
+    EXPECT_EQ(chooser.startOf(gui, ActionId::Load).toStdString(), ("Choose a file @ " + project).toStdString());
 }
 
 // Two projects of the same file name opened one after the other with File > Open Project: their

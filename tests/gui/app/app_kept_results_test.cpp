@@ -2,11 +2,14 @@
 // the real zoral-analysis: plot windows whose result file cannot be read when the project is opened
 // again keep every saved curve (and say so), and the curves come back once the file is mended; the
 // results tree's reverts to a run's design and a tolerance study leave the project's own output
-// files as they were, so that the saved project runs in zoral-analysis as before.
+// files as they were, so that the saved project runs in zoral-analysis as before; cuts calculated
+// again redraw the windows that show them, and a deleted run's windows close with it.
 #include "AnalysisSetupController.h"
 #include "AnalysisTab.h"
 #include "AnalysisViewer.h"
+#include "CalculateCuts.h"
 #include "CurrentPlotDialog.h"
+#include "DomModel.h"
 #include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "OptimStart.h"
@@ -15,6 +18,7 @@
 #include "PlotCurve.h"
 #include "PlotWidget.h"
 #include "ProgressOptimisation.h"
+#include "ProgressReport.h"
 #include "ProjectFile.h"
 #include "TabStates.h"
 #include "ToleranceDialog.h"
@@ -30,14 +34,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace zoral;
@@ -91,7 +101,7 @@ struct KeptResults : ExampleOpen {
         ASSERT_EQ(gui.project()->fileName(), file);
     }
     // A picture of the results page with its windows tiled, kept under the build tree when the test
-    // runs on the X server.
+    // runs on the X server; the windows keep their sizes.
     void picture(ZoralGUI& gui, const QString& name)
     {
         if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
@@ -99,10 +109,17 @@ struct KeptResults : ExampleOpen {
         gui.tabWidget()->setCurrentIndex(kTabResults);
         gui.mainWindow()->resize(1400, 900);
         gui.mainWindow()->show();
+        // The windows tiled for the picture go back to their places: the project saves their sizes.
+        QList<QPair<QMdiSubWindow*, QRect>> placed;
+        for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+            placed.append({sub, sub->geometry()});
         tree(gui).analysisViewer()->tileSubWindows();
         settle();
         QDir().mkpath(SCREENSHOT_DIR);
         EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/" + name + ".png"));
+        for (const auto& [sub, geometry] : placed)
+            sub->setGeometry(geometry);
+        settle();
     }
 };
 
@@ -500,4 +517,259 @@ TEST_F(KeptResults, AThreeDViewThatCannotBeMadeIsNotSavedAndASavedOneIsKept)
     ASSERT_EQ(threeDWindows().size(), 1);
     EXPECT_FALSE(threeDWindows()[0]->plotWidget()->opaqueRecords().empty());
     EXPECT_EQ(threeDWindows()[0]->parentWidget()->windowTitle(), title);
+}
+
+namespace {
+
+// The first "Analysis" row of the results tree that names the run.
+QModelIndex runRowNamed(const QAbstractItemModel* model, const QModelIndex& parent, const QString& run)
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        const QDomElement e = analysis::DomModel::nodeFromIndex(row).toElement();
+        if (e.tagName() == "Analysis" && e.attribute("name") == run)
+            return row;
+        const QModelIndex below = runRowNamed(model, row, run);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// A left click on the row (selecting it alone and making it the clicked row), a right-button
+// release on it (the tree's menu), then the menu's entry, as the user picks them; null when the
+// menu offers no such entry.
+QAction* clickedRowEntry(analysis::AnalysisManager& tree, const QModelIndex& row, const QString& entry)
+{
+    tree.expandAll();
+    settle();
+    tree.scrollTo(row);
+    const QPoint p = tree.visualRect(row).center();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, p);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, tree.viewport()->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &release);
+    QAction* found = nullptr;
+    for (QAction* a : tree.contextMenu().actions())
+        if (a->text() == entry && a->isEnabled())
+            found = a;
+    tree.contextMenu().hide();
+    return found;
+}
+
+// The samples of a curve, (x, y) in order.
+QVector<QPointF> samplesOf(const plot::PlotCurve& curve)
+{
+    QVector<QPointF> points;
+    for (std::size_t i = 0; i < curve.dataSize(); ++i)
+        points << curve.sample(static_cast<int>(i));
+    return points;
+}
+
+}  // namespace
+
+// Two detailed runs. The first run's pattern window is open while its cuts are calculated again
+// from the results tree with every second θ and five φ instead of three: the window shows the new
+// file's curves, each at the φ it showed before (its values those of the old curve at every second
+// θ). The second run, with a pattern window and its three 3D windows open, is deleted from its
+// row: the question names the 3D windows too, and all its windows close. Saved and opened again,
+// the first run's window draws every curve from the new file, and nothing is told.
+TEST_F(KeptResults, RecalculatedCutsAndADeletedRunLeaveNoDeadWindows)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    auto* detailed = gui.analysisSetup().analysisTab()->findChild<QCheckBox*>("checkBoxDetailedAnalysis");
+    ASSERT_TRUE(detailed);
+    if (!detailed->isChecked())
+        detailed->click();
+    for (int run = 0; run < 2; ++run) {
+        bool failed = false;
+        analyseHorn(gui, failed);
+        ASSERT_FALSE(failed);
+    }
+    // The run's file as a run of an hour ago left it: a curve drawn from it takes that time.
+    const QString pattern = dataFolderOf(file) + "/Analysis_0001/horn1/cut.edi";
+    {
+        QFile cut(pattern);
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            cut.setFileTime(QFileInfo(pattern).lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    analysis::AnalysisManager& results = tree(gui);
+    const auto plotFirstFrequency = [&](const QString& run) {
+        results.expandAll();
+        const QModelIndex cuts = findRow(results.model(), runRowNamed(results.model(), {}, run), "Cuts");
+        ASSERT_TRUE(cuts.isValid()) << run.toStdString();
+        QAction* plotPatterns = rowMenuEntry(results, results.model()->index(0, 0, cuts), "Plot all selected patterns");
+        ASSERT_TRUE(plotPatterns);
+        plotPatterns->trigger();
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(plotFirstFrequency("Analysis_0001"));
+    ASSERT_EQ(plotWindows(gui).size(), 1);
+    plot::PlotWidget* first = plotWindows(gui)[0];
+    QStringList titles;
+    QList<QVector<QPointF>> before;
+    for (plot::PlotCurve* c : first->curves()) {
+        titles << c->title().text();
+        before << samplesOf(*c);
+    }
+    ASSERT_EQ(titles.size(), 6);
+
+    // Results > Pattern Cuts > Recalculate cuts..., on the first run's cuts.
+    int thetaCount = 0;
+    {
+        ModalAnswers answers;
+        answers.once<analysis::CalculateCuts>([&](analysis::CalculateCuts& dialog) {
+            auto* thetaN = dialog.findChild<QSpinBox*>("thetaN");
+            auto* phiN = dialog.findChild<QSpinBox*>("phiN");
+            thetaCount = thetaN->value();
+            thetaN->setValue((thetaCount - 1) / 2 + 1);
+            phiN->setValue(5);
+            dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        bool closed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || !ok->isEnabled())
+                return;
+            closed = true;
+            ok->click();
+        });
+        results.expandAll();
+        const QModelIndex cuts = findRow(results.model(), runRowNamed(results.model(), {}, "Analysis_0001"), "Cuts");
+        QAction* recalculate = clickedRowEntry(results, cuts, "Recalculate cuts...");
+        ASSERT_TRUE(recalculate);
+        recalculate->trigger();
+        settle();
+        ASSERT_NE(thetaCount, 0) << "no Recalculate cuts dialog " << joined(messageTexts());
+        ASSERT_TRUE(closed) << joined(messageTexts());
+    }
+    ASSERT_EQ(thetaCount % 2, 1);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    const auto expectRedrawn = [&] {
+        ASSERT_EQ(plotWindows(gui).size(), 1);
+        const QList<plot::PlotCurve*> curves = plotWindows(gui)[0]->curves();
+        ASSERT_EQ(curves.size(), 6);
+        for (int c = 0; c < curves.size(); ++c) {
+            SCOPED_TRACE(titles[c].toStdString());
+            EXPECT_EQ(curves[c]->title().text(), titles[c]);
+            const QVector<QPointF> now = samplesOf(*curves[c]);
+            ASSERT_EQ(now.size(), (thetaCount - 1) / 2 + 1);
+            for (int i = 0; i < now.size(); ++i) {
+                EXPECT_NEAR(now[i].x(), before[c][2 * i].x(), 1e-9);
+                EXPECT_NEAR(now[i].y(), before[c][2 * i].y(), 1e-6 * (1 + std::abs(before[c][2 * i].y())));
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectRedrawn());
+    EXPECT_FALSE(gui.project()->isClean());
+
+    // The second run with a pattern window and its three 3D windows, deleted from its row.
+    ASSERT_NO_FATAL_FAILURE(plotFirstFrequency("Analysis_0002"));
+    ASSERT_EQ(plotWindows(gui).size(), 2);
+    const auto openView = [&](const QString& kind, const QString& entry) {
+        results.expandAll();
+        const QModelIndex row =
+            findRow(results.model(), runRowNamed(results.model(), {}, "Analysis_0002"), kind, "frequency");
+        ASSERT_TRUE(row.isValid()) << kind.toStdString();
+        QAction* action = rowMenuEntry(results, row, entry);
+        ASSERT_TRUE(action) << entry.toStdString();
+        action->trigger();
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(openView("Surface_Currents", "Plot surface currents"));
+    ASSERT_NO_FATAL_FAILURE(openView("Field_Inside_Horn", "Plot field inside horn"));
+    ASSERT_NO_FATAL_FAILURE(openView("Radiation_Pattern_3D", "Plot radiation patterns"));
+    QStringList views;
+    for (QMdiSubWindow* sub : results.analysisViewer()->subWindowList())
+        if (qobject_cast<analysis::CurrentPlotDialog*>(sub->widget()))
+            views << sub->windowTitle();
+    ASSERT_EQ(views.size(), 3) << joined(messageTexts());
+    const QString secondTitle = results.analysisViewer()->subWindowList()[1]->windowTitle();
+    QString asked;
+    {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked = box.windowTitle() + ": " + box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        QAction* remove = clickedRowEntry(results, runRowNamed(results.model(), {}, "Analysis_0002"), "Delete...");
+        ASSERT_TRUE(remove);
+        remove->trigger();
+        settle();
+    }
+    EXPECT_EQ(asked.toStdString(),
+              ("ZORAL: The following plots use data from files that will be deleted:\n\n" + secondTitle +
+               ", uses:\nAnalysis_0002/horn1/cut.edi\n\n"
+               "These windows show results of the selected analyses and close with them:\n" +
+               views.join("\n") +
+               "\n\nChoose 'No' to cancel the action.\nChoose 'Yes' if you wish to delete both the data files and "
+               "plots.\nChoose 'Ignore' if you only wish to delete the data files.\n")
+                  .toStdString());
+    ASSERT_EQ(results.analysisViewer()->subWindowList().size(), 1);
+    EXPECT_EQ(results.analysisViewer()->subWindowList()[0]->widget(), first);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+
+    ASSERT_NO_FATAL_FAILURE(save(gui));
+    const QString saved = QString::fromUtf8(bytesOf(file));
+    EXPECT_EQ(saved.count("<PlotWidget "), 1) << saved.toStdString();
+    EXPECT_EQ(saved.count("<Plot3d "), 0) << saved.toStdString();
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_NO_FATAL_FAILURE(expectRedrawn());
+    EXPECT_FALSE(plotWindows(gui)[0]->parentWidget()->windowTitle().contains("not read"));
+    picture(gui, "recalculated_cuts_reopened");
+}
+
+// A pattern window the user made large is saved with its size and opens again at that size, so
+// that its axis numbers keep their room; a window saved smaller opens smaller. The reopened window
+// is kept as a picture in screenshots/ when the test runs on the X server.
+TEST_F(KeptResults, AReopenedPlotWindowHasItsSavedSize)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    const QString file = gui.project()->fileName();
+    bool failed = false;
+    analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.mainWindow()->resize(1400, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    analysis::AnalysisManager& results = tree(gui);
+    for (const QSize size : {QSize(900, 560), QSize(420, 300)}) {
+        SCOPED_TRACE(size.width());
+        for (QMdiSubWindow* sub : results.analysisViewer()->subWindowList())
+            sub->close();
+        settle();
+        results.expandAll();
+        const QModelIndex cuts = findRow(results.model(), {}, "Cuts");  // the tree of the project as opened
+        ASSERT_TRUE(cuts.isValid());
+        QAction* plotPatterns = rowMenuEntry(results, results.model()->index(0, 0, cuts), "Plot all selected patterns");
+        ASSERT_TRUE(plotPatterns);
+        plotPatterns->trigger();
+        settle();
+        ASSERT_EQ(plotWindows(gui).size(), 1);
+        QWidget* frame = plotWindows(gui)[0]->parentWidget();
+        frame->resize(size);
+        settle();
+        ASSERT_EQ(frame->size(), size);
+        ASSERT_NO_FATAL_FAILURE(save(gui));
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, file));
+        EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+        ASSERT_EQ(plotWindows(gui).size(), 1);
+        plot::PlotWidget* reopened = plotWindows(gui)[0];
+        EXPECT_EQ(reopened->parentWidget()->size(), size);
+        EXPECT_EQ(reopened->curves().size(), 6);
+        if (!qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST")) {
+            QDir().mkpath(SCREENSHOT_DIR);
+            EXPECT_TRUE(reopened->parentWidget()->grab().save(QString(SCREENSHOT_DIR) + "/reopened_plot_window_" +
+                                                              QString::number(size.width()) + ".png"));
+        }
+    }
 }

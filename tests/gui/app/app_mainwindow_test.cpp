@@ -807,14 +807,15 @@ TEST_F(MainWindowTest, EditMenuHoldsUndoAndRedoBeforeARealSeparatorAndTheToolbar
     EXPECT_EQ(gui.form().menuEdit->actions().size(), edit.size());
 }
 
-// One edit of each kind made in the window, then Edit > Undo and Edit > Redo: the object file
+// One edit of each kind made in the window, then Edit > Undo and Edit > Redo: the Edit menu names
+// the edit in its own words (a property's step names its object and its row), and the object file
 // zoral-analysis writes after Undo is the one before the edit, after Redo the one after it.
 struct Edit {
     const char* name;
     // The optimisation set-up made beforehand: the first variable or goal of a project makes it
     // outside the undo history, so that it stays when the binding or goal is undone.
     bool withOptimiser;
-    // Makes the edit; the undo text the Edit menu then shows (without "Undo ").
+    // Makes the edit; the text the Edit menu then shows behind "Undo " and "Redo ".
     std::function<QString(ZoralGUI&)> apply;
 };
 
@@ -855,7 +856,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
              EXPECT_GE(row, 0);
              EXPECT_TRUE(
                  model.setData(model.index(row, 1), QVariant::fromValue(kavro::Unit("S/m", 4.5e7)), Qt::EditRole));
-             return QString("Changed ____ %1").arg(model.data(model.index(row, 0), Qt::DisplayRole).toString());
+             return QString("Changed flare conductivity");
          }},
         {"a marker dragged in the 2D view", false,
          [](ZoralGUI& g) {
@@ -886,7 +887,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
              const int row = rowNamed(*g.project()->optimPropertyData(), "conductivity");
              EXPECT_GE(row, 0);
              EXPECT_TRUE(table.setData(table.index(row, 2), "sigma", Qt::EditRole));
-             return g.project()->undoStack()->undoText();
+             return QString("Create explicit variable");
          }},
         {"a goal added in the Goals page", true,
          [](ZoralGUI& g) {
@@ -904,7 +905,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
              wizard.findChild<TRealLineEdit*>("goalEdit")->setReal(kavro::Real(22));
              wizard.accept();
              settle();
-             return g.project()->undoStack()->undoText();
+             return QString("add optimisation goal");
          }},
     };
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -927,14 +928,14 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
 
         QAction* undo = editEntry(gui, "Undo");
         ASSERT_TRUE(undo);
-        EXPECT_EQ(undo->text(), "Undo " + text);
+        EXPECT_EQ(undo->text().toStdString(), ("Undo " + text).toStdString());
         ASSERT_TRUE(undo->isEnabled());
         undo->trigger();
         settle();
         EXPECT_EQ(objectFile(gui).toStdString(), before.toStdString());
         QAction* redo = editEntry(gui, "Redo");
         ASSERT_TRUE(redo);
-        EXPECT_EQ(redo->text(), "Redo " + text);
+        EXPECT_EQ(redo->text().toStdString(), ("Redo " + text).toStdString());
         ASSERT_TRUE(redo->isEnabled());
         redo->trigger();
         settle();

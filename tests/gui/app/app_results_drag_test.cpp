@@ -11,6 +11,7 @@
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
+#include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
@@ -38,6 +39,8 @@
 #include <qwt_plot_curve.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace zoral;
 using namespace zoral::app;
@@ -279,6 +282,14 @@ TEST_F(MainWindowRules, FrequencyRowsDraggedFromTheResultsTreeAddTheirPatternsTo
     ASSERT_EQ(plotWindows(area(gui)).size(), 1) << "the drop opened a window of its own";
     EXPECT_EQ(text(curvePoints(*target)), text(first + others));
     EXPECT_EQ(curveTitles(*target).size(), first.size() + others.size());
+    // Every curve in a colour of its own: the legend tells the dropped curves from those there.
+    QStringList colours;
+    std::set<QRgb> distinct;
+    for (const plot::PlotCurve* c : target->curves()) {
+        colours << c->title().text() + " " + c->pen().color().name();
+        distinct.insert(c->pen().color().rgba());
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(colours.size())) << text(colours);
     QDir().mkpath(SCREENSHOT_DIR);
     EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/results_drag_into_plot.png"));
     EXPECT_TRUE(target->grab().save(QString(SCREENSHOT_DIR) + "/results_drag_plot_window.png"));

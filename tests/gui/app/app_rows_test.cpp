@@ -236,7 +236,7 @@ TEST_F(ExampleRows, AMarkerClickedInThe2DViewShowsItsZAndRRows)
     QUndoStack* stack = gui.project()->undoStack();
     ASSERT_TRUE(model->setData(model->index(1, 1), QVariant::fromValue(kavro::Real(40)), Qt::EditRole));
     ASSERT_EQ(stack->count(), 1);
-    EXPECT_EQ(stack->text(0), "Changed ____ r(2)");
+    EXPECT_EQ(stack->text(0), "Changed outside r(2)");
     EXPECT_NEAR(exterior->controlPoint(2).upper->point().y().value(), 0.040, 1e-12);
     EXPECT_NEAR(exterior->controlPoint(2).lower->point().y().value(), -0.040, 1e-12);
     EXPECT_NEAR(members::rows2Of(exterior->object(), "nodes").at(1)[1].value(), 40, 1e-9);  // in mm

@@ -63,7 +63,7 @@ TEST_F(SaveRefusal, ARefusedSaveNamesTheObjectAndKeepsTheUndoStack)
     settle();
     ASSERT_EQ(gui.project()->undoStack()->count(), 1);
     const QString step = gui.project()->undoStack()->undoText();
-    EXPECT_EQ(step, "Changed ____ conductivity");
+    EXPECT_EQ(step, "Changed flare conductivity");
     // A value the window holds and zoral-analysis refuses: the feed's conductivity 0.
     feed->object()->setValueByPath("conductivity", QVariant::fromValue(kavro::Unit("S/m", 0)));
     const auto before = snapshot(dir.path());

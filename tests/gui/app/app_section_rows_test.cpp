@@ -228,7 +228,7 @@ TEST_F(SectionRows, SplineSectionRowsEditThePointsUndoably)
     ASSERT_TRUE(typeIntoRow(editor, rowOf(model, kFlare, "r(3)"), number(rNew)));
     EXPECT_DOUBLE_EQ(point(3, 1), rNew);
     EXPECT_EQ(stack->count(), steps + 2);
-    EXPECT_EQ(stack->text(stack->count() - 1), "Changed ____ r(3)");
+    EXPECT_EQ(stack->text(stack->count() - 1), "Changed flare_profile_0001 r(3)");
     // The wall follows the point: the radius at z(3) is the typed one.
     EXPECT_NEAR(spline->radiusAt(kavro::Unit("m", zNew * members::lengthFactor(zUnit))),
                 rNew * members::lengthFactor(rUnit), 1e-12);

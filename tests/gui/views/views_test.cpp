@@ -386,7 +386,7 @@ TEST(PropertyEditor, AnEditIsOneMacroAndUndoes)
     EXPECT_EQ(stack.count(), 0);
     EXPECT_TRUE(model.setData(model.index(2, 1), 7.0, Qt::EditRole));
     ASSERT_EQ(stack.count(), 1);
-    EXPECT_EQ(stack.text(0), "Changed ____ length");
+    EXPECT_EQ(stack.text(0), "Changed length");  // an object without a name
     const QUndoCommand* macro = stack.command(0);
     ASSERT_EQ(macro->childCount(), 1);
     EXPECT_EQ(macro->child(0)->text(), "Changed length");

@@ -1,7 +1,7 @@
 // wizard_mainwindow_test.cpp — the horn wizard as a user meets it: opened from the real main
 // window's Tools menu (with the real zoral-analysis), walked with the mouse along its pages, its
 // buttons, its quit question and its mode converter switch seen on the way, and the horn it builds
-// found in the project afterwards.
+// found in the project afterwards; a project made so and saved, run from the console.
 #include "AppInfo.h"
 #include "Horn.h"
 #include "HornModule.h"
@@ -9,20 +9,27 @@
 #include "MirrorAccess.h"
 #include "SubPages.h"
 #include "ZoralGUI.h"
+#include "analysis_run.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "text_checks.h"
 #include "wizard_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -576,4 +583,172 @@ TEST_F(WizardWindow, ModeConverterSectionHasTheLimitsOfAHandMadeOne)
     EXPECT_EQ(integerOf(converter, "number_of_slots_mode_converter").minimum(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "design_frequency").minimumInUnit(), 0);
     EXPECT_DOUBLE_EQ(unitOf(converter, "output_frequency").minimumInUnit(), 0);
+}
+
+namespace {
+
+// Every file below the folder, by its path relative to it, in order.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+}  // namespace
+
+// A project made in the window (the wizard's horn with its first analysis, analysed, saved as
+// "Trichter ü.zoral") run by zoral-analysis from the console: it has no command file of its own,
+// and the program says so and what to run instead; that command file, the run's geometry.kmd, run
+// in a copy of the run folder as the message says, writes the run's results again.
+TEST_F(WizardWindow, AProjectMadeInTheWindowTellsOnTheConsoleWhatToRun)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QuitAnswers quit;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+        for (int page = 0; page < 8 && w.nextButton()->text() != "&Finish"; ++page)
+            click(w.nextButton());
+        click(w.nextButton());
+    });
+    entry->trigger();
+    app_test::settle();
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+
+    QTemporaryDir dir;
+    const QString project = dir.filePath("Trichter ü.zoral");
+    user.files = {project};
+    bool failed = false;
+    app_test::analyseHorn(gui, failed);
+    ASSERT_FALSE(failed);
+    gui.form().action(app::ActionId::Save)->trigger();
+    app_test::settle();
+    ASSERT_TRUE(gui.project()->isClean());
+    const QString data = project + "_data";
+    ASSERT_TRUE(QFileInfo::exists(data + "/Analysis_0001/geometry.kmd"));
+
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const zoral_test::RunResult console =
+        zoral_test::run_in(dir.path().toStdString(), {"Trichter ü.zoral", "r.out", "r.log"}, options);
+    EXPECT_EQ(console.exit_status, 1) << console.out;
+    EXPECT_TRUE(zoral_test::has(console.out,
+                                " ERROR: File zoral.kmd not found!\n"
+                                " A project saved by the GUI has no command file of its own; each of its\n"
+                                " analysis runs keeps the command file that repeats it in its run folder.\n"
+                                " Copy a run folder, such as\n"
+                                " Trichter ü.zoral_data/Analysis_0001\n"
+                                " and run zoral-analysis geometry.kmd inside the copy.\n"))
+        << console.out;
+
+    // As the message says: the run folder copied, its result files taken away, geometry.kmd run.
+    const QString copy = dir.filePath("copy");
+    const QStringList made = filesBelow(data + "/Analysis_0001");
+    ASSERT_TRUE(made.contains("geometry.kob")) << made.join(" ").toStdString();
+    QStringList results;
+    for (const QString& f : made) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy + "/" + f).absolutePath()));
+        if (f.endsWith(".edi") || f.endsWith(".dat")) {
+            results << f;
+            continue;
+        }
+        ASSERT_TRUE(QFile::copy(data + "/Analysis_0001/" + f, copy + "/" + f)) << f.toStdString();
+    }
+    ASSERT_FALSE(results.isEmpty()) << made.join(" ").toStdString();
+    const zoral_test::RunResult again =
+        zoral_test::run_in(copy.toStdString(), {"geometry.kmd", "g.out", "g.log"}, options);
+    EXPECT_EQ(again.exit_status, 0) << again.out;
+    for (const QString& f : results)
+        EXPECT_GT(QFileInfo(copy + "/" + f).size(), 0) << f.toStdString();
+}
+
+// The wizard opened from the main window's Tools menu on a screen of 1600 x 1000 (under Xvfb): on
+// every page of the corrugated horn's way, the mode converter's among them, the whole window and
+// its Cancel and Next/Finish buttons lie on the screen, whatever wall profile the converter's page
+// shows; the taper page writes its angle with the degree sign. Each page is kept as a picture of
+// the screen in screenshots/.
+TEST_F(WizardWindow, WizardScreenPagesKeepTheirButtonsOnTheScreen)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb on a 1600 x 1000 screen as gui_wizard_screen_xvfb";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->geometry().size(), QSize(1600, 1000));
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->showMaximized();
+    app_test::settle();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QuitAnswers quit;
+    QStringList seen;
+    int profileCount = 0;
+    QString taperAngle;
+    QDir().mkpath(SCREENSHOT_DIR);
+    whenWizardShows([&](Wizard& w) {
+        const auto look = [&](const QString& name) {
+            QTest::qWait(100);
+            app_test::settle();
+            const QRect onScreen = screen->availableGeometry();
+            const auto where = [](QWidget* button) { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); };
+            seen << QString("%1: window %2 cancel %3 next %4")
+                        .arg(name)
+                        .arg(onScreen.contains(w.frameGeometry()) ? "inside" : "outside")
+                        .arg(onScreen.contains(where(w.findChild<QPushButton*>("button_Cancel"))) ? "inside"
+                                                                                                  : "outside")
+                        .arg(onScreen.contains(where(w.nextButton())) ? "inside" : "outside");
+            EXPECT_TRUE(screen->grabWindow(0).save(QString(SCREENSHOT_DIR) + "/wizard_screen_" + name + ".png"));
+        };
+        look("1_frequency");
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        look("2_waveguide");
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+        click(w.nextButton());
+        look("3_horntype");
+        click(w.nextButton());
+        look("4_taper");
+        if (auto* angle = w.currentPage()->findChild<QDoubleSpinBox*>("doubleSpinBox_TaperAngle"))
+            taperAngle = angle->text();
+        click(w.nextButton());
+        look("5_modeconverter");
+        auto* converter = w.page<Page_ModeConverter>();
+        // Every wall profile of the converter's section, each with the rows of its own parameters.
+        auto* profiles = converter->findChild<QComboBox*>("comboBox_Profile");
+        profileCount = profiles ? profiles->count() : 0;
+        for (int p = 1; profiles && p < profiles->count(); ++p) {
+            profiles->setCurrentIndex(p);
+            look(QString("5_modeconverter_%1").arg(p));
+        }
+        if (profiles)
+            profiles->setCurrentIndex(0);
+        QTest::mouseClick(converter->checkBox(), Qt::LeftButton, {}, QPoint(8, converter->checkBox()->height() / 2));
+        app_test::settle();
+        click(w.nextButton());
+        look("6_corrugated");
+        quit.answers = {true};
+        click(w.findChild<QPushButton*>("button_Cancel"));
+    });
+    entry->trigger();
+    app_test::settle();
+    QStringList expected;
+    QStringList pages = {"1_frequency", "2_waveguide", "3_horntype", "4_taper", "5_modeconverter"};
+    for (int p = 1; p < profileCount; ++p)
+        pages << QString("5_modeconverter_%1").arg(p);
+    pages << "6_corrugated";
+    for (const QString& page : pages)
+        expected << QString("%1: window inside cancel inside next inside").arg(page);
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+    // The taper's angle in degrees, with the degree sign (not the ordinal sign º).
+    EXPECT_EQ(taperAngle.toStdString(), QString("15.00 %1").arg(QChar(0x00B0)).toStdString());
 }

@@ -73,6 +73,23 @@ bool holds_only_blanks(TextInputFile& in)
     return blank;
 }
 
+// A project the GUI saved holds no command file of its own: its runs were made in the GUI, and each
+// run's folder keeps the command file that repeats that run. The report says what to run instead.
+void report_project_without_commands(const std::string& name)
+{
+    // One line each, the run folder's path on a line of its own, so that the screen's wrapping
+    // never breaks the path.
+    constexpr std::string_view routine = "KAV_CUI_CHAIN_FILE";
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", "File " + name + " not found!", "start");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", "A project saved by the GUI has no command file of its own; each of its",
+                         "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", "analysis runs keeps the command file that repeats it in its run folder.",
+                         "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", "Copy a run folder, such as", "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", run_settings().first_argument + "_data/Analysis_0001", "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", "and run zoral-analysis geometry.kmd inside the copy.", "flush");
+}
+
 }  // namespace
 
 void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
@@ -141,6 +158,8 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
             if (c.argument_count > 0 && fault.error != ENOENT && fault.error != 0)
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL",
                                 file_fault_text("command file", c.command_file_name, fault));
+            else if (c.argument_count > 0 && c.project && c.project_default_commands)
+                report_project_without_commands(c.command_file_name);
             else if (c.argument_count > 0)
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL", "File " + c.command_file_name + " not found!");
             else

@@ -23,10 +23,12 @@ struct CuiState {
     // The rest of the line after the word, left-adjusted: a view into the word reader's line, the
     // line's one copy, valid until the next word is read. Unset before the first word.
     std::optional<std::string_view> rest;
-    bool ready = true;          // commands can be read
-    bool prompt_mode = false;   // end of the command file continues at the console
-    int line_counter = 0;       // lines read from the command file, never reset
-    bool project = false;       // the run belongs to a project: end of file means quit
+    bool ready = true;         // commands can be read
+    bool prompt_mode = false;  // end of the command file continues at the console
+    int line_counter = 0;      // lines read from the command file, never reset
+    bool project = false;      // the run belongs to a project: end of file means quit
+    // The project names no command file of its own: it runs the default one of its data folder.
+    bool project_default_commands = false;
     int argument_count = 0;     // positional and option arguments the program was given
     bool end_of_input = false;  // the source ran dry and made up "QUIT": the run ends
     bool at_file_start = true;  // the next line read from the command file is its first

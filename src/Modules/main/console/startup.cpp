@@ -195,6 +195,7 @@ ArgumentResult read_arguments()
                     first.close();
                 else
                     first.rewind();
+                cui().project_default_commands = rs.project && command == cui().command_file_name;
                 cui().command_file_name = rs.project ? command : a;
                 cui().project = rs.project;
             } else if (positional == 2) {
