@@ -17,6 +17,7 @@
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
+#include "class/horn_section/tolerance_limits.h"
 #include "gui_test_support.h"
 
 #include <QAction>
@@ -230,4 +231,54 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Study_B")).exists());
     EXPECT_FALSE(tree->setup()->document().toString().contains("Study_B"));
     dialog.reject();
+}
+
+// The dialog's limits and the analysis program's refusal are one rule's: for the example horn
+// (narrowest wall radius 9.5 mm, an inside 140 mm long) the fields take what the rule takes, and a
+// study given the rule's bound all the same is refused by zoral-analysis with the rule's text.
+TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
+{
+    HornExtent example;
+    example.add(-0.140, 0.0095);
+    example.add(0.0, 0.025);
+    const ToleranceLimits limits = tolerance_limits(example);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    open(gui);
+
+    app_test::ModalAnswers answers;
+    double radial = 0, longitudinal = 0;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        radial = dialog.radialEdit()->maximumValue();
+        longitudinal = dialog.longitudinalEdit()->maximumValue();
+        // The field refuses the bound; the study's object is given it past the field.
+        dialog.toleranceObject()->setValueByPath("radial_tolerance",
+                                                 QVariant::fromValue(kavro::Unit("mm", limits.radial * 1000)));
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        // A failed run leaves the dialog open with its Close button.
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        QPushButton* close = progress.buttonBox()->button(QDialogButtonBox::Cancel);
+        QPushButton* done = ok->isEnabled() ? ok : close->isEnabled() && close->text() == "Close" ? close : nullptr;
+        if (!done)
+            return;
+        log = progress.log()->toPlainText();
+        done->click();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+
+    EXPECT_NEAR(radial, limits.radial, 1e-12);
+    EXPECT_NEAR(longitudinal, limits.longitudinal, 1e-12);
+    const std::optional<std::string> refusal =
+        tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial, limits.radial * 1000, "mm"});
+    ASSERT_TRUE(refusal);
+    // The run's failure is told in a box, its lines as one text.
+    QStringList told;
+    for (const auto& message : gui_test::userMessages())
+        told << message.text.simplified();
+    EXPECT_TRUE(told.join("\n").contains(QString::fromStdString(*refusal))) << told.join("\n").toStdString();
+    EXPECT_FALSE(log.contains("Return loss")) << log.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Tolerance_0001")).exists());
 }

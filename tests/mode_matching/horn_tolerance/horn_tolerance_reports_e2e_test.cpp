@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,3 +165,66 @@ TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The example project's objects: a horn whose narrowest wall radius is the feed's 9.5 mm and whose
+// inside is 140 mm long.
+std::string example_objects()
+{
+    std::ifstream in(std::string(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// A study whose tolerance the horn cannot take is refused before any analysis: a radial draw of up
+// to 20 mm would make the 9.5 mm feed's radius negative, a longitudinal one of the whole inside's
+// length is no tolerance of it. Nothing is analysed and no statistics are written. The screen
+// shows the refusal as it wraps it.
+TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
+{
+    struct Case {
+        const char* tolerances;
+        std::vector<std::string> text;
+    };
+    const Case cases[] = {
+        {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 20 mm",
+         {" ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall",
+          " radius, 9.5 mm: a perturbed radius could reach zero or less."}},
+        {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.95 cm",
+         {" ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall",
+          " radius, 0.95 cm: a perturbed radius could reach zero or less."}},
+        {"longitudinal_tolerance : 140 mm, radial_tolerance : 0.1 mm",
+         {" ERROR: The longitudinal_tolerance 140 mm is not below the length of the horn's", " inside, 140 mm."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tolerances);
+        const zoral_test::ScratchDir dir("zoral_e2e_tolerance_bound_");
+        const zoral_test::CommandRun r =
+            zoral_test::run_on_objects(dir, "t.kob", example_objects(),
+                                       std::string("command object horn1 set ( exterior_analysis : off )\n"
+                                                   "command object tol create horn_tolerance\n"
+                                                   "command object tol set ( source : ref(horn1), ") +
+                                           c.tolerances +
+                                           ", no_of_samples : 3, random_seed : 7 )\n"
+                                           "command object tol get_influence\n",
+                                       zoral_test::Stderr::merge);
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const std::vector<std::string> screen = zoral_test::lines(r.screen);
+        std::vector<std::string> wanted = c.text;
+        for (const char* line :
+             {" ", " ERROR: Message from object tol", " Not able to execute message.", " Command file t.kmd line 5"})
+            wanted.push_back(line);
+        const auto at = std::find(screen.begin(), screen.end(), wanted.front());
+        ASSERT_NE(at, screen.end()) << r.screen;
+        const std::vector<std::string> rest(at, screen.end());
+        EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + std::min(rest.size(), wanted.size())), wanted)
+            << r.screen;
+        EXPECT_FALSE(zoral_test::has(r.screen, "Return loss")) << r.screen;
+        EXPECT_FALSE(dir.exists("Tolerance_stats.txt"));
+    }
+}
