@@ -134,3 +134,37 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
     EXPECT_GE(refusals, 1);
     EXPECT_GE(completed, 1);
 }
+
+// The example horn at 30 GHz alone with exterior_segmentation_accuracy 108: the outside dominates
+// the run (its matrix of order 4314 and the rule tables of its 4316 half-elements), and on one
+// thread under a limit of 875 MB the peak does not fit. The estimate counts what the outside holds,
+// so the run is refused before its work with it, rather than failing after its matrix fill.
+TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
+{
+    const ScratchDir dir("zoral_exterior_limit_");
+    dir.write("geometry.kob", example_objects());
+    dir.write("t.kmd",
+              "files read all geometry.kob\n"
+              "command object f30 create frequency\n"
+              "command object f30 set ( frequency_list : sequence(30 GHz) )\n"
+              "command object horn1 set ( frequency : ref(f30), exterior_analysis : on, "
+              "exterior_segmentation_accuracy : 108 )\n"
+              "command object horn1 get_modes\nquit\n");
+    const RunResult r = run_limited(dir, 875'000'000, 1);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    std::string joined;  // the report's lines as one text, as the screen breaks them
+    for (const std::string& line : lines(error_reports(r.out)))
+        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    static const std::regex refused(
+        "^ERROR: Message from object horn1 The analysis needs about ([0-9]+) MB of memory for 51 modes "
+        "\\(additional_modes 0\\), 72 modules, 2158 exterior elements \\(exterior_segmentation_accuracy 108\\) and 1 "
+        "frequencies \\(number_of_frequencies\\), more than the ([0-9]+) MB available Command file t.kmd line 5 +"
+        "ERROR: Message from object horn1 Not able to execute message. Command file t.kmd line 5");
+    std::smatch sizes;
+    ASSERT_TRUE(std::regex_search(joined, sizes, refused)) << joined;
+    EXPECT_GT(std::stod(sizes[1]), std::stod(sizes[2]));
+    EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Computing exterior"), std::string::npos) << r.out;
+}

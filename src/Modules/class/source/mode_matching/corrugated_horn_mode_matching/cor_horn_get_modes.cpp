@@ -311,6 +311,17 @@ double get_modes_exterior_bytes(double exterior_elements, double modes)
     return (1.375 * order * order + 5.0 * n2 * n2 + 2.0 * order * n2) * kComplexBytes;
 }
 
+double get_modes_exterior_tables_bytes(double exterior_elements)
+{
+    if (!(exterior_elements > 1))
+        return 0.0;
+    // Two floats and a signed char per pair (m, n <= m) of half-elements: the rule tables' three
+    // arrays, which at accuracy 108 on the example at 30 GHz are a sixth of the peak.
+    constexpr double kBytesPerPair = 2.0 * sizeof(float) + sizeof(signed char);
+    const double halves = 2.0 * exterior_elements;
+    return kBytesPerPair * halves * (halves + 1.0) / 2.0;
+}
+
 int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes)
 {
     if (threads <= 1 || frequencies <= 1)
@@ -362,6 +373,8 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * kComplexBytes;
     // The mesh and per module and frequency what the sweep keeps.
     bytes += modules * (kMeshBytesPerModule + kBytesPerModuleFrequency * nf);
+    // The outside's rule tables, one set that every copy shares.
+    bytes += get_modes_exterior_tables_bytes(e);
     // The beam figures per phi plane and frequency, the exterior's currents per frequency.
     bytes += 2.0 * std::max(s.planes, 1.0) * 8.0 * nf * sizeof(double) + 2.0 * e * nf * kComplexBytes;
     // Sizes beyond any machine still give a number to refuse with, never infinity.
