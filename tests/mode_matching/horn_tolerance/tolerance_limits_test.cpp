@@ -46,7 +46,8 @@ TEST(ToleranceLimits, TheMeshsNarrowestRadiusAndLengthBoundTheTolerances)
         {mm(0.1), mm(6),
          "The radial_tolerance 6 mm is not below the horn's narrowest wall radius, 6 mm: a perturbed radius could "
          "reach zero or less."},
-        {mm(0.1), {0.02, 2, "cm"},
+        {mm(0.1),
+         {0.02, 2, "cm"},
          "The radial_tolerance 2 cm is not below the horn's narrowest wall radius, 0.6 cm: a perturbed radius could "
          "reach zero or less."},
         {mm(50), mm(20), "The longitudinal_tolerance 50 mm is not below the length of the horn's inside, 50 mm."},
