@@ -88,7 +88,8 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
     // Refused once the interior is meshed, or once the outside is too.
     static const std::regex refused(
         "The analysis needs about [0-9.]+ [MG]B of memory for 108 modes \\(additional_modes 81(, aperture radius 25 "
-        "mm\\)|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 frequencies "
+        "mm\\) and 72 modules|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 "
+        "frequencies "
         "\\(number_of_frequencies\\)), more than the [0-9.]+ [MG]B available");
     int refusals = 0, completed = 0;
     const std::string earlier = "results of an earlier run\n";
@@ -167,4 +168,31 @@ TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
     EXPECT_GT(std::stod(sizes[1]), std::stod(sizes[2]));
     EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Computing exterior"), std::string::npos) << r.out;
+}
+
+// The example horn with additional_modes 400 on fifteen threads under a limit of 4.5 GB: the run is
+// refused before its work, naming what it would have had: the 427 modes of its 25 mm aperture and
+// the 72 modules of its mesh (not the modules the sections make before uniform ones are merged).
+TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
+{
+    const ScratchDir dir("zoral_modes_limit_");
+    dir.write("geometry.kob", example_objects());
+    dir.write("t.kmd",
+              "files read all geometry.kob\n"
+              "command object horn1 set ( additional_modes : 400 )\n"
+              "command object horn1 get_modes\nquit\n");
+    const RunResult r = run_limited(dir, 4'500'000'000, 15);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    std::string joined;  // the report's lines as one text, as the screen breaks them
+    for (const std::string& line : lines(error_reports(r.out)))
+        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    static const std::regex refused(
+        "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ GB of memory for 427 modes "
+        "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules, more than the [0-9.]+ GB available "
+        "Command file t.kmd line 3 +ERROR: Message from object horn1 Not able to execute message. Command file "
+        "t.kmd line 3");
+    EXPECT_TRUE(std::regex_search(joined, refused)) << joined;
+    EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
 }
