@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QErrorMessage>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -281,4 +282,44 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
     EXPECT_TRUE(told.join("\n").contains(QString::fromStdString(*refusal))) << told.join("\n").toStdString();
     EXPECT_FALSE(log.contains("Return loss")) << log.toStdString();
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Tolerance_0001")).exists());
+}
+
+// A study of a horn whose feed is below cut-off at every frequency (the example's 9.5 mm feed, whose
+// TE11 cut-off is 9.25 GHz, analysed from 8 to 9 GHz): the warning is told once for the study,
+// however many of its analyses find it.
+TEST_F(Tolerance, AFeedBelowCutOffIsToldOncePerStudy)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString project = app_test::copyExampleProject(dir.path());
+    app_test::replaceInObjectFile(project, "start_frequency: 14.0 GHz, end_frequency: 16.0 GHz",
+                                  "start_frequency: 8.0 GHz, end_frequency: 9.0 GHz");
+    gui.openProject(project);
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+
+    app_test::ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        type(dialog.samplesEdit()->lineEdit(), "4");
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QStringList warnings;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (!ok->isEnabled())
+            return;
+        // Every warning the run told, one box after the other as the user clicks them away.
+        for (QErrorMessage* box : progress.findChildren<QErrorMessage*>())
+            for (int shown = 0; box->isVisible() && shown < 50; ++shown) {
+                warnings << box->findChild<QTextEdit*>()->toPlainText();
+                QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+                ASSERT_FALSE(buttons.isEmpty());
+                buttons.front()->click();
+            }
+        ok->click();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+
+    ASSERT_TRUE(QFile::exists(dir.filePath("horn.zoral_data/Tolerance_0001/tolerance_statistics.txt")));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join("\n----\n").toStdString();
+    EXPECT_TRUE(warnings[0].contains("The feeding waveguide is BELOW cut-off")) << warnings[0].toStdString();
 }

@@ -41,10 +41,10 @@ int describe(int source, InteriorMesh& mesh, std::string& frequency_text)
     return 0;
 }
 
-int analyse(int source, const InteriorMesh& mesh, HornFigures& figures)
+int analyse(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigures& figures)
 {
     int status = 0;
-    COR_HORN_MODE_MATCHING_ANALYSE_MESH(source_instance(source), mesh, figures, status);
+    COR_HORN_MODE_MATCHING_ANALYSE_MESH(source_instance(source), mesh, cut_off_told, figures, status);
     return status;
 }
 

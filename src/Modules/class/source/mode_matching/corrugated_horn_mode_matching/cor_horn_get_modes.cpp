@@ -562,7 +562,8 @@ void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigu
 
 }  // namespace
 
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status)
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, bool& cut_off_told,
+                                         HornFigures& figures, int& status)
 {
     status = 0;
     GetModesRequest request;
@@ -573,6 +574,7 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
             return;
         request.mesh = &mesh;
         request.study = true;
+        request.cut_off_told = &cut_off_told;
         GetModesOutput out;
         bool unused = false;
         cor_horn_get_modes_run(request, *run, unused, status, &out);

@@ -30,6 +30,9 @@ struct GetModesRequest {
     // stay off the screen.
     const InteriorMesh* mesh = nullptr;
     bool study = false;
+    // A tolerance study's: a feed below cut-off is told only while it is false, which the warning
+    // sets, so that a study tells it once, not once per sample. Null: always told.
+    bool* cut_off_told = nullptr;
     // Is frequency i (from 1) analysed: all of them unless the subset is active.
     bool active(int i) const
     {

@@ -128,7 +128,10 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return;
     }
     const int source = rec->study.source;
-    auto analyse = [&src, source](const InteriorMesh& m, HornFigures& f) { return src.analyse(source, m, f); };
+    // One study, one warning of a feed below cut-off, however many samples find it.
+    auto analyse = [&src, source, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
+        return src.analyse(source, m, cut_off_told, f);
+    };
     HORN_TOLERANCE_STUDY(rec->study, mesh, analyse, frequency_text, status);
 }
 
