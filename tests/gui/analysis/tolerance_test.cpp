@@ -249,13 +249,17 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
 
     app_test::ModalAnswers answers;
     double radial = 0, longitudinal = 0;
+    bool stayedOpen = false;
     answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
         radial = dialog.radialEdit()->maximumValue();
         longitudinal = dialog.longitudinalEdit()->maximumValue();
-        // The field refuses the bound; the study's object is given it past the field.
+        // The field refuses the bound; the study's object is given it past the field. zoral-analysis
+        // refuses it as the object reaches it, and the dialog stays open.
         dialog.toleranceObject()->setValueByPath("radial_tolerance",
                                                  QVariant::fromValue(kavro::Unit("mm", limits.radial * 1000)));
         dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        stayedOpen = dialog.isVisible();
+        dialog.reject();
     });
     QString log;
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
@@ -275,7 +279,8 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
     const std::optional<std::string> refusal =
         tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial, limits.radial * 1000, "mm"});
     ASSERT_TRUE(refusal);
-    // The run's failure is told in a box, its lines as one text.
+    EXPECT_TRUE(stayedOpen);
+    // The refusal is told in a box, its lines as one text.
     QStringList told;
     for (const auto& message : gui_test::userMessages())
         told << message.text.simplified();

@@ -28,7 +28,12 @@ struct HORN_TOLERANCE_RECORD {
 struct HornToleranceSource {
     std::function<int(int source, InteriorMesh& mesh, std::string& frequency_text)> describe;
     std::function<int(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigures& figures)> analyse;
+    // The mesh of the source's horn when the source, its horn and its frequency are complete, so
+    // that a set can check its tolerances against the horn; false, without a report, otherwise.
+    std::function<bool(int source, InteriorMesh& mesh)> known_mesh;
 };
+// The mesh of the source's horn as the installed source knows it (false: not known yet).
+bool horn_tolerance_known_mesh(int source, InteriorMesh& mesh);
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source);
 
 void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,

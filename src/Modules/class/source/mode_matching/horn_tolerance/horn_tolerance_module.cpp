@@ -25,6 +25,12 @@ HornToleranceSource& installed_source()
 
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source) { installed_source() = std::move(source); }
 
+bool horn_tolerance_known_mesh(int source, InteriorMesh& mesh)
+{
+    const HornToleranceSource& src = installed_source();
+    return source != 0 && !OM_IS_GHOST(source) && src.known_mesh && src.known_mesh(source, mesh);
+}
+
 HORN_TOLERANCE_RECORD* horn_tolerance_record(int number)
 {
     int instance = 0, status = 0;
