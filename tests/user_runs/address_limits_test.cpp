@@ -37,6 +37,15 @@ RunResult run_limited(const ScratchDir& dir, long long limit, int threads)
     return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
 }
 
+// The error reports of a screen as one text, as the screen breaks their lines.
+std::string joined_reports(const std::string& screen)
+{
+    std::string joined;
+    for (const std::string& line : lines(error_reports(screen)))
+        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    return joined;
+}
+
 }  // namespace
 
 // The example horn analysis under limits below what the program's start maps (its libraries, and
@@ -108,10 +117,7 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
         ASSERT_FALSE(r.timed_out) << r.out;
         ASSERT_GE(r.exit_status, 0) << "ended by a signal:\n" << r.out;
         EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
-        const std::string report = error_reports(r.out);
-        std::string joined;  // the report's lines as one text, as the screen breaks them
-        for (const std::string& line : lines(report))
-            joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+        const std::string joined = joined_reports(r.out);
         std::printf("limit %lld MB: exit status %d after %.1f s\n", limit / 1'000'000, r.exit_status, r.seconds);
         if (r.exit_status == 0) {
             ++completed;
@@ -155,9 +161,7 @@ TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
     ASSERT_TRUE(r.started);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    std::string joined;  // the report's lines as one text, as the screen breaks them
-    for (const std::string& line : lines(error_reports(r.out)))
-        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    const std::string joined = joined_reports(r.out);
     static const std::regex refused(
         "^ERROR: Message from object horn1 The analysis needs about ([0-9]+) MB of memory for 51 modes "
         "\\(additional_modes 0\\), 72 modules, 2158 exterior elements \\(exterior_segmentation_accuracy 108\\) and 1 "
@@ -185,9 +189,7 @@ TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
     ASSERT_TRUE(r.started);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    std::string joined;  // the report's lines as one text, as the screen breaks them
-    for (const std::string& line : lines(error_reports(r.out)))
-        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    const std::string joined = joined_reports(r.out);
     static const std::regex refused(
         "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ GB of memory for 427 modes "
         "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules, more than the [0-9.]+ GB available "
