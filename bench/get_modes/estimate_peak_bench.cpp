@@ -1,12 +1,14 @@
 // estimate_peak_bench.cpp — the memory a get_modes run announces ("Memory estimate") against the
-// largest resident size the same run reaches: the example horn with its outside over 14, 15 and
-// 16 GHz, at 27 modes (additional_modes 0), 54, 108 and 216 (additional_modes 189), on 1, 2 and
-// 3 threads, each run a fresh zoral-analysis. Prints the estimate, the peak (ru_maxrss of the
-// finished child, its own: this program is small), their ratio, the peak address space (VmPeak,
-// what an address-space limit must hold) and the time; ends with status 1 when a peak exceeds
-// its estimate.
+// largest resident size the same run reaches, on 1, 2 and 3 threads, each run a fresh
+// zoral-analysis: the example horn with its outside over 14, 15 and 16 GHz at 27 modes
+// (additional_modes 0), 54, 108 and 216 (additional_modes 189); then runs the exterior dominates:
+// the example horn at 30 GHz alone with exterior_segmentation_accuracy 108 and 150, and the example
+// over its three frequencies at 200. Prints the estimate, the peak (ru_maxrss of the finished child,
+// its own: this program is small), their ratio, the peak address space (VmPeak, what an
+// address-space limit must hold) and the time; ends with status 1 when a peak exceeds its estimate.
 //
-//     get_modes_estimate_peak_bench [additional_modes ...]   (default 0 27 81 189)
+//     get_modes_estimate_peak_bench [additional_modes ...]   (default 0 27 81 189, then the
+//                                                             exterior rows; "exterior" alone: only those)
 //
 // ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
 #include <fcntl.h>
@@ -117,35 +119,52 @@ Measure run(const std::string& program, const fs::path& dir, int threads)
 
 }  // namespace
 
+// One configuration of the table: its frequencies and the analysis's own settings.
+struct Row {
+    std::string label, frequencies, settings;
+};
+
 int main(int argc, char** argv)
 {
     const char* other = std::getenv("ZORAL_ANALYSIS");
     const std::string program = other != nullptr ? other : std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
-    std::vector<int> extra;
-    for (int i = 1; i < argc; ++i)
-        extra.push_back(std::atoi(argv[i]));
-    if (extra.empty())
-        extra = {0, 27, 81, 189};
+    const std::string example = "sequence(14 GHz, 15 GHz, 16 GHz)";
+    std::vector<Row> rows;
+    bool exterior_only = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "exterior") {
+            exterior_only = true;
+            continue;
+        }
+        const int additional = std::atoi(argv[i]);
+        rows.push_back({"modes", example, "additional_modes : " + std::to_string(additional)});
+    }
+    if (rows.empty() && !exterior_only)
+        for (const int additional : {0, 27, 81, 189})
+            rows.push_back({"modes", example, "additional_modes : " + std::to_string(additional)});
+    if (argc == 1 || exterior_only) {
+        rows.push_back({"30GHz/108", "sequence(30 GHz)", "exterior_segmentation_accuracy : 108"});
+        rows.push_back({"30GHz/150", "sequence(30 GHz)", "exterior_segmentation_accuracy : 150"});
+        rows.push_back({"ex/200", example, "exterior_segmentation_accuracy : 200"});
+    }
     const fs::path dir = fs::temp_directory_path() / ("zoral_estimate_peak_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::printf("%-6s %-8s %12s %12s %7s %14s %9s\n", "modes", "threads", "estimate MB", "peak MB", "ratio",
-                "VmPeak MB", "seconds");
+    std::printf("%-10s %-6s %-8s %12s %12s %7s %14s %9s\n", "case", "modes", "threads", "estimate MB", "peak MB",
+                "ratio", "VmPeak MB", "seconds");
     bool over = false;
-    for (const int additional : extra) {
+    for (const Row& row : rows) {
         for (const int threads : {1, 2, 3}) {
             std::ofstream(dir / "horn.kob")
-                << zoral_bench::kExampleHorn
-                << "sweep frequency (frequency_list : sequence(14 GHz, 15 GHz, 16 GHz))\n"
-                   "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "
-                   "on,"
-                   " additional_modes : "
-                << additional << ", output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\")\n";
+                << zoral_bench::kExampleHorn << "sweep frequency (frequency_list : " << row.frequencies << ")\n"
+                << "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "
+                   "on, "
+                << row.settings << ", output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\")\n";
             std::ofstream(dir / "t.kmd") << "files read all horn.kob\ncommand object horn1 get_modes\nquit\n";
             const Measure m = run(program, dir, threads);
             const double ratio = m.estimate > 0 ? m.peak / m.estimate : -1;
             over = over || m.status != 0 || !(ratio > 0 && ratio <= 1.0);
-            std::printf("%-6d %-8d %12.0f %12.0f %7.2f %14.0f %9.1f%s\n", m.modes, threads, m.estimate / 1e6,
-                        m.peak / 1e6, ratio, m.address_peak / 1e6, m.seconds,
+            std::printf("%-10s %-6d %-8d %12.0f %12.0f %7.2f %14.0f %9.1f%s\n", row.label.c_str(), m.modes, threads,
+                        m.estimate / 1e6, m.peak / 1e6, ratio, m.address_peak / 1e6, m.seconds,
                         m.status != 0 ? "  (the run failed)"
                         : ratio > 1.0 ? "  (the peak exceeds the estimate)"
                                       : "");

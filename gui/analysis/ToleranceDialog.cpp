@@ -18,6 +18,7 @@
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
+#include "class/horn_section/tolerance_limits.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -30,9 +31,6 @@
 #include <QSpacerItem>
 #include <QUndoStack>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 
 using namespace zoral::values;
@@ -54,19 +52,15 @@ bool askOkOrCancel(QWidget* parent, const QString& title, const QString& text)
            QMessageBox::Ok;
 }
 
-// The horn's smallest wall radius and its length along the axis, in metres; 0 when there is no horn.
-std::pair<double, double> radiusAndLength(const std::shared_ptr<geometry::Horn>& horn)
+// The limits of the study's tolerances for the horn as drawn: the analysis program's own rule,
+// applied to the wall's outline.
+ToleranceLimits toleranceLimits(const std::shared_ptr<geometry::Horn>& horn)
 {
-    const geometry::Outline wall = horn ? horn->outlinePoints() : geometry::Outline();
-    if (wall.empty())
-        return {0, 0};
-    double radius = std::numeric_limits<double>::max(), front = wall.front().x(), back = front;
-    for (const QPointF& p : wall) {
-        radius = std::min(radius, std::fabs(p.y()));
-        front = std::min(front, p.x());
-        back = std::max(back, p.x());
-    }
-    return {radius, back - front};
+    HornExtent extent;
+    if (horn)
+        for (const QPointF& p : horn->outlinePoints())
+            extent.add(p.x(), p.y());
+    return tolerance_limits(extent);
 }
 
 // A field's tolerance above 0 and, when the horn gives one, below its bound.
@@ -156,13 +150,11 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
         }
         m_selector->setProject(m_project);
     }
-    // zoral-analysis takes tolerances above 0 and at least one sample, and the horn takes what keeps
-    // it a horn: a perturbed radius moves by up to the radial tolerance either way, so from the
-    // smallest wall radius on a perturbed horn could have no wall; a module's length moves by up to
-    // the longitudinal tolerance, and the horn's length or more is no tolerance of it.
-    const auto [radius, length] = radiusAndLength(m_project ? m_project->horn() : nullptr);
-    setToleranceLimits(m_longitudinal, length);
-    setToleranceLimits(m_radial, radius);
+    // zoral-analysis takes tolerances above 0 and at least one sample, and refuses a study whose
+    // tolerances the horn cannot take by the rule the limits come from here.
+    const ToleranceLimits limits = toleranceLimits(m_project ? m_project->horn() : nullptr);
+    setToleranceLimits(m_longitudinal, limits.longitudinal);
+    setToleranceLimits(m_radial, limits.radial);
     m_samples->setLimits(1, kavro::kIntegerMax);
     if (m_tolerance) {
         m_longitudinal->setUnit(m_tolerance->valueByPath("longitudinal_tolerance").value<kavro::Unit>());

@@ -37,6 +37,15 @@ RunResult run_limited(const ScratchDir& dir, long long limit, int threads)
     return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
 }
 
+// The error reports of a screen as one text, as the screen breaks their lines.
+std::string joined_reports(const std::string& screen)
+{
+    std::string joined;
+    for (const std::string& line : lines(error_reports(screen)))
+        joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+    return joined;
+}
+
 }  // namespace
 
 // The example horn analysis under limits below what the program's start maps (its libraries, and
@@ -88,7 +97,8 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
     // Refused once the interior is meshed, or once the outside is too.
     static const std::regex refused(
         "The analysis needs about [0-9.]+ [MG]B of memory for 108 modes \\(additional_modes 81(, aperture radius 25 "
-        "mm\\)|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 frequencies "
+        "mm\\) and 72 modules|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 "
+        "frequencies "
         "\\(number_of_frequencies\\)), more than the [0-9.]+ [MG]B available");
     int refusals = 0, completed = 0;
     const std::string earlier = "results of an earlier run\n";
@@ -107,10 +117,7 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
         ASSERT_FALSE(r.timed_out) << r.out;
         ASSERT_GE(r.exit_status, 0) << "ended by a signal:\n" << r.out;
         EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
-        const std::string report = error_reports(r.out);
-        std::string joined;  // the report's lines as one text, as the screen breaks them
-        for (const std::string& line : lines(report))
-            joined += (joined.empty() ? "" : " ") + line.substr(line.rfind(' ', 0) == 0 ? 1 : 0);
+        const std::string joined = joined_reports(r.out);
         std::printf("limit %lld MB: exit status %d after %.1f s\n", limit / 1'000'000, r.exit_status, r.seconds);
         if (r.exit_status == 0) {
             ++completed;
@@ -133,4 +140,61 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
     }
     EXPECT_GE(refusals, 1);
     EXPECT_GE(completed, 1);
+}
+
+// The example horn at 30 GHz alone with exterior_segmentation_accuracy 108: the outside dominates
+// the run (its matrix of order 4314 and the rule tables of its 4316 half-elements), and on one
+// thread under a limit of 875 MB the peak does not fit. The estimate counts what the outside holds,
+// so the run is refused before its work with it, rather than failing after its matrix fill.
+TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
+{
+    const ScratchDir dir("zoral_exterior_limit_");
+    dir.write("geometry.kob", example_objects());
+    dir.write("t.kmd",
+              "files read all geometry.kob\n"
+              "command object f30 create frequency\n"
+              "command object f30 set ( frequency_list : sequence(30 GHz) )\n"
+              "command object horn1 set ( frequency : ref(f30), exterior_analysis : on, "
+              "exterior_segmentation_accuracy : 108 )\n"
+              "command object horn1 get_modes\nquit\n");
+    const RunResult r = run_limited(dir, 875'000'000, 1);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    const std::string joined = joined_reports(r.out);
+    static const std::regex refused(
+        "^ERROR: Message from object horn1 The analysis needs about ([0-9]+) MB of memory for 51 modes "
+        "\\(additional_modes 0\\), 72 modules, 2158 exterior elements \\(exterior_segmentation_accuracy 108\\) and 1 "
+        "frequencies \\(number_of_frequencies\\), more than the ([0-9]+) MB available Command file t.kmd line 5 +"
+        "ERROR: Message from object horn1 Not able to execute message. Command file t.kmd line 5");
+    std::smatch sizes;
+    ASSERT_TRUE(std::regex_search(joined, sizes, refused)) << joined;
+    EXPECT_GT(std::stod(sizes[1]), std::stod(sizes[2]));
+    EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Computing exterior"), std::string::npos) << r.out;
+}
+
+// The example horn with additional_modes 400 on fifteen threads under a limit of 4.5 GB: the run is
+// refused before its work, naming what it would have had: the 427 modes of its 25 mm aperture and
+// the 72 modules of its mesh (not the modules the sections make before uniform ones are merged).
+TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
+{
+    const ScratchDir dir("zoral_modes_limit_");
+    dir.write("geometry.kob", example_objects());
+    dir.write("t.kmd",
+              "files read all geometry.kob\n"
+              "command object horn1 set ( additional_modes : 400 )\n"
+              "command object horn1 get_modes\nquit\n");
+    const RunResult r = run_limited(dir, 4'500'000'000, 15);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    const std::string joined = joined_reports(r.out);
+    static const std::regex refused(
+        "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ GB of memory for 427 modes "
+        "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules, more than the [0-9.]+ GB available "
+        "Command file t.kmd line 3 +ERROR: Message from object horn1 Not able to execute message. Command file "
+        "t.kmd line 3");
+    EXPECT_TRUE(std::regex_search(joined, refused)) << joined;
+    EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
 }

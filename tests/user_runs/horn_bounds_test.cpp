@@ -89,9 +89,8 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
          "more than the 4.0 GB available"},
         {"1e6 slots, counted before meshing", true,
          "command object flare set ( number_of_slots : 1e6 )\ncommand object horn1 get_modes\n", "horn1",
-         "The analysis needs about 13.3 GB of memory for 2000017 modules (number_of_slots 1000000 of flare), at "
-         "least 1 modes (additional_modes 0) and 3 frequencies (number_of_frequencies), more than the 4.0 GB "
-         "available"},
+         "The analysis needs about 13.3 GB of memory for 2000017 modules (number_of_slots 1000000 of flare) and 3 "
+         "frequencies (number_of_frequencies), more than the 4.0 GB available"},
         {"1e18 axial slots", false,
          kFrequencies +
              "command object ax create simple_axial_corrugated_section\n"
@@ -110,8 +109,7 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
              analysis_of("sw", ", segmentation_accuracy : 1e9"),
          "horn1",
          "The analysis needs about 532480.0 GB of memory for 80000000001 modules (segmentation_accuracy 1e+09 of "
-         "sw), at least 1 modes (additional_modes 0) and 3 frequencies (number_of_frequencies), more than the 4.0 "
-         "GB available"},
+         "sw) and 3 frequencies (number_of_frequencies), more than the 4.0 GB available"},
         {"1e18 additional modes", false,
          kFrequencies +
              "command object wg create circular_waveguide_section\n"
@@ -135,7 +133,7 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
              analysis_of("wg"),
          "horn1",
          "The analysis needs about 1.8e+296 TB of memory for 8.00554e+299 modes (additional_modes 0, aperture "
-         "radius 1e+300 mm), more than the 4.0 GB available"},
+         "radius 1e+300 mm) and 1 modules, more than the 4.0 GB available"},
     };
     const std::string earlier = "results of an earlier run\n";
     for (const Row& row : rows) {

@@ -17,10 +17,12 @@
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
+#include "class/horn_section/tolerance_limits.h"
 #include "gui_test_support.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QErrorMessage>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,4 +232,99 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Study_B")).exists());
     EXPECT_FALSE(tree->setup()->document().toString().contains("Study_B"));
     dialog.reject();
+}
+
+// The dialog's limits and the analysis program's refusal are one rule's: for the example horn
+// (narrowest wall radius 9.5 mm, an inside 140 mm long) the fields take what the rule takes, and a
+// study given the rule's bound all the same is refused by zoral-analysis with the rule's text.
+TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
+{
+    HornExtent example;
+    example.add(-0.140, 0.0095);
+    example.add(0.0, 0.025);
+    const ToleranceLimits limits = tolerance_limits(example);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    open(gui);
+
+    app_test::ModalAnswers answers;
+    double radial = 0, longitudinal = 0;
+    bool stayedOpen = false;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        radial = dialog.radialEdit()->maximumValue();
+        longitudinal = dialog.longitudinalEdit()->maximumValue();
+        // The field refuses the bound; the study's object is given it past the field. zoral-analysis
+        // refuses it as the object reaches it, and the dialog stays open.
+        dialog.toleranceObject()->setValueByPath("radial_tolerance",
+                                                 QVariant::fromValue(kavro::Unit("mm", limits.radial * 1000)));
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        stayedOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    QString log;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        // A failed run leaves the dialog open with its Close button.
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        QPushButton* close = progress.buttonBox()->button(QDialogButtonBox::Cancel);
+        QPushButton* done = ok->isEnabled() ? ok : close->isEnabled() && close->text() == "Close" ? close : nullptr;
+        if (!done)
+            return;
+        log = progress.log()->toPlainText();
+        done->click();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+
+    EXPECT_NEAR(radial, limits.radial, 1e-12);
+    EXPECT_NEAR(longitudinal, limits.longitudinal, 1e-12);
+    const std::optional<std::string> refusal =
+        tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial, limits.radial * 1000, "mm"});
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(stayedOpen);
+    // The refusal is told in a box, its lines as one text.
+    QStringList told;
+    for (const auto& message : gui_test::userMessages())
+        told << message.text.simplified();
+    EXPECT_TRUE(told.join("\n").contains(QString::fromStdString(*refusal))) << told.join("\n").toStdString();
+    EXPECT_FALSE(log.contains("Return loss")) << log.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Tolerance_0001")).exists());
+}
+
+// A study of a horn whose feed is below cut-off at every frequency (the example's 9.5 mm feed, whose
+// TE11 cut-off is 9.25 GHz, analysed from 8 to 9 GHz): the warning is told once for the study,
+// however many of its analyses find it.
+TEST_F(Tolerance, AFeedBelowCutOffIsToldOncePerStudy)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString project = app_test::copyExampleProject(dir.path());
+    app_test::replaceInObjectFile(project, "start_frequency: 14.0 GHz, end_frequency: 16.0 GHz",
+                                  "start_frequency: 8.0 GHz, end_frequency: 9.0 GHz");
+    gui.openProject(project);
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+
+    app_test::ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        type(dialog.samplesEdit()->lineEdit(), "4");
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QStringList warnings;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (!ok->isEnabled())
+            return;
+        // Every warning the run told, one box after the other as the user clicks them away.
+        for (QErrorMessage* box : progress.findChildren<QErrorMessage*>())
+            for (int shown = 0; box->isVisible() && shown < 50; ++shown) {
+                warnings << box->findChild<QTextEdit*>()->toPlainText();
+                QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+                ASSERT_FALSE(buttons.isEmpty());
+                buttons.front()->click();
+            }
+        ok->click();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+
+    ASSERT_TRUE(QFile::exists(dir.filePath("horn.zoral_data/Tolerance_0001/tolerance_statistics.txt")));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join("\n----\n").toStdString();
+    EXPECT_TRUE(warnings[0].contains("The feeding waveguide is BELOW cut-off")) << warnings[0].toStdString();
 }

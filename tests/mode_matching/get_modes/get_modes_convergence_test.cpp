@@ -134,3 +134,103 @@ TEST(GetModesConvergence, TheExteriorSegmentationThatDoesNotResolveTheApertureMo
 }
 
 }  // namespace
+
+namespace {
+
+// The out file's warning block of analysis `name` (its object message lines, indentation removed),
+// from its first line up to the command file line.
+std::vector<std::string> warning_block(const std::string& out, const std::string& name)
+{
+    std::vector<std::string> block;
+    bool in = false;
+    for (const std::string& l : zoral_test::lines(out)) {
+        const std::string line = l.substr(std::min(l.find_first_not_of(' '), l.size()));
+        if (line == "WARNING: Message from object " + name)
+            in = true;
+        else if (in && line.rfind("WARNING:", 0) == 0)
+            break;
+        if (in)
+            block.push_back(line);
+        if (in && line.rfind("Command file", 0) == 0)
+            break;
+    }
+    return block;
+}
+
+}  // namespace
+
+// Below the default accuracy the example's 27 aperture modes are resolved from 8 on, but resolved
+// is not settled: at 8 the return loss at 16 GHz is still some tenths of a dB from the figure of a
+// fine segmentation. The warning of a coarse segmentation names the default accuracy, at which the
+// figure has settled, and a run there warns of nothing.
+TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
+{
+    const zoral_test::ScratchDir dir("zoral_mode_remedy_");
+    const std::string commands = example_horn() +
+                                 "command object f16 create frequency\n"
+                                 "command object f16 set ( frequency_list : sequence(16 GHz) )\n" +
+                                 analysis("at_4", 0, "4") + analysis("at_6", 0, "6") + analysis("at_8", 0, "8") +
+                                 analysis("at_15", 0, "15") + analysis("at_30", 0, "30");
+    dir.write("t.kmd", commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=2"};
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    const std::vector<std::string> kmd = zoral_test::lines(commands);
+    const auto line_of = [&](const std::string& command) {
+        for (std::size_t i = 0; i < kmd.size(); ++i)
+            if (kmd[i] == command)
+                return std::to_string(i + 1);
+        return std::string("?");
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> set_warning, run_warning;
+    };
+    const Case cases[] = {
+        {"at_4",
+         {"WARNING: Message from object at_4", "The exterior segmentation accuracy is extremely low (10 or higher is",
+          "recommended)"},
+         {"WARNING: Message from object at_4", "The exterior segmentation is too coarse for the 27 aperture modes",
+          "Its 5 elements across the aperture resolve at most 12 modes",
+          "(three radial zeros per element): the results with the exterior may be wrong.",
+          "Set exterior_segmentation_accuracy to 15 or more (it is 4)."}},
+        {"at_6",
+         {"WARNING: Message from object at_6",
+          "The exterior segmentation accuracy is lower than the recommended value of 10"},
+         {"WARNING: Message from object at_6", "The exterior segmentation is too coarse for the 27 aperture modes",
+          "Its 8 elements across the aperture resolve at most 21 modes",
+          "(three radial zeros per element): the results with the exterior may be wrong.",
+          "Set exterior_segmentation_accuracy to 15 or more (it is 6)."}},
+    };
+    const std::string out = dir.read("t.out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> set = c.set_warning, run = c.run_warning;
+        set.push_back("Command file t.kmd line " + line_of("command object " + std::string(c.name) +
+                                                           " set ( frequency : ref(f16), horn : "
+                                                           "ref(horn), exterior_analysis : on, "
+                                                           "additional_modes : 0, "
+                                                           "exterior_segmentation_accuracy : " +
+                                                           std::string(c.name + 3) + " )"));
+        run.push_back("Command file t.kmd line " + line_of("command object " + std::string(c.name) + " get_modes"));
+        const std::vector<std::string> screen = [&] {
+            std::vector<std::string> got;
+            for (const std::string& l : zoral_test::lines(r.out))
+                got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+            return got;
+        }();
+        EXPECT_NE(std::search(screen.begin(), screen.end(), set.begin(), set.end()), screen.end()) << r.out;
+        EXPECT_NE(std::search(screen.begin(), screen.end(), run.begin(), run.end()), screen.end()) << r.out;
+    }
+    // The remedy's accuracy and the finer one warn of nothing.
+    EXPECT_TRUE(warning_block(out, "at_15").empty()) << out;
+    EXPECT_TRUE(warning_block(out, "at_30").empty()) << out;
+    const std::vector<double> rl = return_losses(out);
+    ASSERT_EQ(rl.size(), 5u) << out;
+    // Resolved at 8 but not settled; settled at the remedy's 15, as at 30.
+    EXPECT_GT(std::abs(rl[2] - rl[4]), 0.1) << rl[2] << " " << rl[4];
+    EXPECT_LT(std::abs(rl[3] - rl[4]), 0.1) << rl[3] << " " << rl[4];
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,3 +165,85 @@ TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The example project's objects: a horn whose narrowest wall radius is the feed's 9.5 mm and whose
+// inside is 140 mm long.
+std::string example_objects()
+{
+    std::ifstream in(std::string(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// A tolerance the horn cannot take: a radial draw of up to 20 mm would make the 9.5 mm feed's
+// radius negative, a longitudinal one of the whole inside's length is no tolerance of it. Set once
+// the horn is known, it is refused at the set; set while the source is still to come, the study
+// refuses it before any analysis. Nothing is analysed and no statistics are written. The screen
+// shows the refusal as it wraps it.
+TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
+{
+    struct Case {
+        const char* tolerances;
+        std::vector<std::string> text;      // the refusal at the study, as the screen wraps it
+        std::vector<std::string> set_text;  // the same refused at the set
+    };
+    const Case cases[] = {
+        {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 20 mm",
+         {" ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall",
+          " radius, 9.5 mm: a perturbed radius could reach zero or less."},
+         {" The radial_tolerance 20 mm is not below the horn's narrowest wall radius, 9.5",
+          " mm: a perturbed radius could reach zero or less."}},
+        {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.95 cm",
+         {" ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall",
+          " radius, 0.95 cm: a perturbed radius could reach zero or less."},
+         {" The radial_tolerance 0.95 cm is not below the horn's narrowest wall radius,",
+          " 0.95 cm: a perturbed radius could reach zero or less."}},
+        {"longitudinal_tolerance : 140 mm, radial_tolerance : 0.1 mm",
+         {" ERROR: The longitudinal_tolerance 140 mm is not below the length of the horn's", " inside, 140 mm."},
+         {" The longitudinal_tolerance 140 mm is not below the length of the horn's inside,", " 140 mm."}},
+    };
+    for (const Case& c : cases) {
+        for (const bool horn_known : {true, false}) {
+            SCOPED_TRACE(std::string(c.tolerances) + (horn_known ? ", the horn known at the set" : ""));
+            const zoral_test::ScratchDir dir("zoral_e2e_tolerance_bound_");
+            dir.write("t.kob", example_objects());
+            const std::string read = "files read all t.kob\ncommand object horn1 set ( exterior_analysis : off )\n";
+            const std::string set =
+                "command object tol create horn_tolerance\n"
+                "command object tol set ( source : ref(horn1), " +
+                std::string(c.tolerances) + ", no_of_samples : 3, random_seed : 7 )\n";
+            dir.write("t.kmd", (horn_known ? read + set : set + read) + "command object tol get_influence\nquit\n");
+            zoral_test::RunOptions options;
+            options.err = zoral_test::Stderr::merge;
+            options.feed_stdin = true;
+            const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            ASSERT_TRUE(r.started);
+            EXPECT_EQ(r.exit_status, 1) << r.out;
+            const std::vector<std::string> screen = zoral_test::lines(r.out);
+            std::vector<std::string> wanted;
+            if (horn_known) {
+                wanted = {" ERROR: Message from object tol"};
+                wanted.insert(wanted.end(), c.set_text.begin(), c.set_text.end());
+                wanted.push_back(" Command file t.kmd line 4");
+            } else {
+                wanted = c.text;
+            }
+            for (const char* line : {" ", " ERROR: Message from object tol", " Not able to execute message."})
+                wanted.push_back(line);
+            wanted.push_back(horn_known ? " Command file t.kmd line 4" : " Command file t.kmd line 5");
+            const auto at = std::find(screen.begin(), screen.end(), wanted.front());
+            ASSERT_NE(at, screen.end()) << r.out;
+            const std::vector<std::string> rest(at, screen.end());
+            EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + std::min(rest.size(), wanted.size())),
+                      wanted)
+                << r.out;
+            EXPECT_FALSE(zoral_test::has(r.out, "Return loss")) << r.out;
+            EXPECT_FALSE(dir.exists("Tolerance_stats.txt"));
+        }
+    }
+}

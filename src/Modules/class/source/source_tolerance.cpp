@@ -8,6 +8,7 @@
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -41,15 +42,41 @@ int describe(int source, InteriorMesh& mesh, std::string& frequency_text)
     return 0;
 }
 
-int analyse(int source, const InteriorMesh& mesh, HornFigures& figures)
+// The mesh of the source's horn at its shortest wavelength, when the source, its horn and its
+// frequency are complete objects; nothing is reported when they are not.
+bool known_mesh(int source, InteriorMesh& mesh)
+{
+    const SOURCE_RECORD* rec = source_record_at(source_instance(source));
+    if (!rec || !rec->subclass || !rec->is_corrugated_horn())
+        return false;
+    for (const int object : {source, rec->subclass->horn, rec->frequency}) {
+        bool complete = false;
+        int st = 0;
+        if (object == 0 || OM_IS_GHOST(object))
+            return false;
+        OM_GET_COMPLETE(object, complete, st);
+        if (st != 0 || !complete)
+            return false;
+    }
+    int st = 0;
+    const double lambda_min = WAVELEN_MIN_VAL(rec->frequency, st);
+    if (st != 0 || !(lambda_min > 0))
+        return false;
+    int modules = 0;
+    HORN_SECTION_INTERIOR_MESH(rec->subclass->horn, lambda_min, rec->subclass->segmentation_accuracy, modules, mesh,
+                               st);
+    return st == 0 && modules > 0;
+}
+
+int analyse(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigures& figures)
 {
     int status = 0;
-    COR_HORN_MODE_MATCHING_ANALYSE_MESH(source_instance(source), mesh, figures, status);
+    COR_HORN_MODE_MATCHING_ANALYSE_MESH(source_instance(source), mesh, cut_off_told, figures, status);
     return status;
 }
 
 }  // namespace
 
-void SOURCE_INSTALL_TOLERANCE_STUDY() { HORN_TOLERANCE_INSTALL_SOURCE({describe, analyse}); }
+void SOURCE_INSTALL_TOLERANCE_STUDY() { HORN_TOLERANCE_INSTALL_SOURCE({describe, analyse, known_mesh}); }
 
 }  // namespace zoral

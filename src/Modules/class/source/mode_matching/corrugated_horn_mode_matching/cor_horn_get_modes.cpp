@@ -105,7 +105,9 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     if (st != 0 || !(lambda_min > 0.0) || !std::isfinite(lambda_min))
         return job.fail("Not able to calculate minimum wavelength.");
     // What can be counted before anything is meshed: the frequencies analysed and the modules the
-    // sections will make. A horn whose mesh alone the machine cannot hold is refused here.
+    // sections will make. A horn whose mesh alone the machine cannot hold is refused here, by what
+    // its mesh needs; the modes, which the aperture the mesh ends in sets, and the modules left once
+    // uniform ones are merged are counted and refused by once it is made.
     const int n_freq = FREQ_N(request.frequency, st);
     if (st != 0)
         return job.fail("Not able to retrieve frequency information.");
@@ -118,13 +120,11 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
             HORN_SECTION_MODULE_COUNT(request.horn, lambda_min, request.segmentation_accuracy);
         GetModesSizes sizes = job.sizes;
         sizes.modules = count.modules;
-        sizes.modes = std::max(1.0 + run.additional_modes, 1.0);
+        sizes.modes = 1.0;
         sizes.program = memory_resident_bytes();
         const std::string text = count_text(count.modules) + " modules" +
-                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") + ", at least " +
-                                 count_text(sizes.modes) + " modes (additional_modes " +
-                                 std::to_string(run.additional_modes) + ") and " + count_text(sizes.frequencies) +
-                                 " frequencies (number_of_frequencies)";
+                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") + " and " +
+                                 count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
         if (const std::optional<std::string> refusal =
                 memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text, sizes.program))
             return job.fail(*refusal);
@@ -166,12 +166,14 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     sizes.modules = n_mod;
     sizes.program = memory_resident_bytes();
     const double estimate = get_modes_memory_estimate(sizes);
-    const std::string text = count_text(modes) + " modes (additional_modes " + std::to_string(run.additional_modes) +
-                             ", aperture radius " + fmt::plain(a * 1000.0) + " mm)";
+    const std::string modes_text = count_text(modes) + " modes (additional_modes " +
+                                   std::to_string(run.additional_modes) + ", aperture radius " +
+                                   fmt::plain(a * 1000.0) + " mm)";
+    const std::string text = modes_text + " and " + std::to_string(n_mod) + " modules";
     if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text, sizes.program))
         return job.fail(*refusal);
     if (modes > static_cast<double>(kMaxCount))  // a machine that holds this many still cannot number them
-        return job.fail("The analysis cannot count " + text);
+        return job.fail("The analysis cannot count " + modes_text);
     run.n_modes = static_cast<int>(modes);
     KAV_LSI_PROGRESS_LINE("Number of modes             : " + std::to_string(run.n_modes));
     KAV_LSI_PROGRESS_LINE("Number of segments          : " + std::to_string(n_mod));
@@ -181,7 +183,9 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
 
 // A warning when the aperture carries more modes than the exterior's segmentation of the aperture
 // resolves: the return loss with the exterior then moves as modes are added. It names the
-// accuracy whose aperture segment resolves them all.
+// accuracy whose aperture segment resolves them all, and never less than the default accuracy:
+// just resolved, the figures still move by some tenths of a dB (the example at 8, the least that
+// resolves its 27 modes, is 0.19 dB from its settled figure at 16 GHz, at 15 within 0.1 dB).
 void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HORN_MM_RUN& run, const GetModesJob& job)
 {
     const HORN_EXTERIOR_MESH& mesh = job.exterior_mesh;
@@ -200,6 +204,7 @@ void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HO
          step < 3 && std::isfinite(accuracy) && exterior_segment_count(length, job.lambda_min, accuracy) < needed;
          ++step)
         accuracy += 1.0;
+    accuracy = std::max(accuracy, kDefaultExteriorAccuracy);
     OM_MESSAGE_LINE("Its " + std::to_string(elements) + " elements across the aperture resolve at most " +
                     std::to_string(resolved) + " modes");
     OM_MESSAGE_LINE("(three radial zeros per element): the results with the exterior may be wrong.");
@@ -311,6 +316,17 @@ double get_modes_exterior_bytes(double exterior_elements, double modes)
     return (1.375 * order * order + 5.0 * n2 * n2 + 2.0 * order * n2) * kComplexBytes;
 }
 
+double get_modes_exterior_tables_bytes(double exterior_elements)
+{
+    if (!(exterior_elements > 1))
+        return 0.0;
+    // Two floats and a signed char per pair (m, n <= m) of half-elements: the rule tables' three
+    // arrays, which at accuracy 108 on the example at 30 GHz are a sixth of the peak.
+    constexpr double kBytesPerPair = 2.0 * sizeof(float) + sizeof(signed char);
+    const double halves = 2.0 * exterior_elements;
+    return kBytesPerPair * halves * (halves + 1.0) / 2.0;
+}
+
 int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes)
 {
     if (threads <= 1 || frequencies <= 1)
@@ -362,6 +378,8 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * kComplexBytes;
     // The mesh and per module and frequency what the sweep keeps.
     bytes += modules * (kMeshBytesPerModule + kBytesPerModuleFrequency * nf);
+    // The outside's rule tables, one set that every copy shares.
+    bytes += get_modes_exterior_tables_bytes(e);
     // The beam figures per phi plane and frequency, the exterior's currents per frequency.
     bytes += 2.0 * std::max(s.planes, 1.0) * 8.0 * nf * sizeof(double) + 2.0 * e * nf * kComplexBytes;
     // Sizes beyond any machine still give a number to refuse with, never infinity.
@@ -544,7 +562,8 @@ void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigu
 
 }  // namespace
 
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status)
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, bool& cut_off_told,
+                                         HornFigures& figures, int& status)
 {
     status = 0;
     GetModesRequest request;
@@ -555,6 +574,7 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
             return;
         request.mesh = &mesh;
         request.study = true;
+        request.cut_off_told = &cut_off_told;
         GetModesOutput out;
         bool unused = false;
         cor_horn_get_modes_run(request, *run, unused, status, &out);

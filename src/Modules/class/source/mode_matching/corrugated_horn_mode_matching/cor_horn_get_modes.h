@@ -30,6 +30,9 @@ struct GetModesRequest {
     // stay off the screen.
     const InteriorMesh* mesh = nullptr;
     bool study = false;
+    // A tolerance study's: a feed below cut-off is told only while it is false, which the warning
+    // sets, so that a study tells it once, not once per sample. Null: always told.
+    bool* cut_off_told = nullptr;
     // Is frequency i (from 1) analysed: all of them unless the subset is active.
     bool active(int i) const
     {
@@ -157,6 +160,10 @@ int get_modes_sweep_copies(const GetModesSizes& sizes);
 // and of its join with the interior's `modes`.
 double get_modes_core_bytes(double modes);
 double get_modes_exterior_bytes(double exterior_elements, double modes);
+// The bytes of the outside's integration-rule tables: for each pair of its 2e half-elements a
+// shape and a span term and a near flag. They are made once, before the sweep copies the state,
+// and every copy shares them.
+double get_modes_exterior_tables_bytes(double exterior_elements);
 
 // The memory, in bytes, the program holds at the peak of a run of these sizes: what it held before,
 // the shared state and each copy the sweep makes with every thread's work, the results per mode,

@@ -62,6 +62,11 @@ void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, d
     const double f_c = c0 * roots[root] / (two_pi * r_feed * std::sqrt(eps));
     if (f_c <= f_low)
         return;
+    if (request.cut_off_told) {
+        if (*request.cut_off_told)
+            return;
+        *request.cut_off_told = true;
+    }
     OM_MESSAGE_LINE("for the specified mode to propagate.");
     OM_MESSAGE_LINE("Results may be questionable.");
     OM_MESSAGE_LINE("Especially the RETURN LOSS will be in error.");

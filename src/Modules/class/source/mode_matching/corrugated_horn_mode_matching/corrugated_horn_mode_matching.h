@@ -61,8 +61,10 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status);
 
 // The tolerance study's analysis of a given interior mesh at every frequency of the object:
 // return loss (dB), maximum cross-polar level (dB) and on-axis directivity (dBi) per frequency.
-// Status 0, or 1 after its own report. Defined with the get_modes run.
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status);
+// Status 0, or 1 after its own report. Defined with the get_modes run. cut_off_told: the study's,
+// as GetModesRequest::cut_off_told.
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, bool& cut_off_told,
+                                         HornFigures& figures, int& status);
 
 // The run record of the object at `instance`, or nullptr when it has none.
 COR_HORN_MM_RUN* cor_horn_mm_run(int instance);

@@ -157,9 +157,10 @@ bool set_exterior_segmentation_accuracy(SetStage& s)
     if (value < 6)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
                           "The exterior segmentation accuracy is extremely low (10 or higher is recommended)");
-    else if (value < 10)
+    else if (value < kLeastRecommendedExteriorAccuracy)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
-                          "The exterior segmentation accuracy is lower than the recommended value of 10");
+                          "The exterior segmentation accuracy is lower than the recommended value of " +
+                              fmt::plain(kLeastRecommendedExteriorAccuracy));
     s.run.exterior_segmentation_accuracy = value;
     echo(" Exterior segmentation accuracy  : " + fmt::f_field(value, 6, 1));
     return true;

@@ -25,6 +25,12 @@ HornToleranceSource& installed_source()
 
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source) { installed_source() = std::move(source); }
 
+bool horn_tolerance_known_mesh(int source, InteriorMesh& mesh)
+{
+    const HornToleranceSource& src = installed_source();
+    return source != 0 && !OM_IS_GHOST(source) && src.known_mesh && src.known_mesh(source, mesh);
+}
+
 HORN_TOLERANCE_RECORD* horn_tolerance_record(int number)
 {
     int instance = 0, status = 0;
@@ -128,7 +134,10 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return;
     }
     const int source = rec->study.source;
-    auto analyse = [&src, source](const InteriorMesh& m, HornFigures& f) { return src.analyse(source, m, f); };
+    // One study, one warning of a feed below cut-off, however many samples find it.
+    auto analyse = [&src, source, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
+        return src.analyse(source, m, cut_off_told, f);
+    };
     HORN_TOLERANCE_STUDY(rec->study, mesh, analyse, frequency_text, status);
 }
 

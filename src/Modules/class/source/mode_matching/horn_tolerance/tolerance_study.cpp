@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "class/horn_section/tolerance_limits.h"
 
 namespace zoral {
 
@@ -17,6 +19,12 @@ void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh&
         return fail(status, routine, "The no. of samples must be positive.");
     if (!(record.longitudinal > 0) || !(record.radial > 0))
         return fail(status, routine, "The tolerance must be positive.");
+    // The samples must stay horns: a tolerance the horn cannot take is refused before any analysis.
+    if (const std::optional<std::string> refusal =
+            tolerance_refusal(tolerance_limits(interior_extent(mesh)),
+                              {record.longitudinal, record.longitudinal_user, trim_right(record.longitudinal_unit)},
+                              {record.radial, record.radial_user, trim_right(record.radial_unit)}))
+        return fail(status, routine, *refusal);
     HornFigures nominal;
     if (analyse(mesh, nominal) != 0) {
         status = 1;

@@ -34,6 +34,11 @@ struct Array2 {
     bool empty() const { return data.empty(); }
 };
 
+// The exterior segmentation accuracy of a new analysis: its figures settle to about 0.1 dB where
+// the aperture's modes are resolved. Below kLeastRecommendedExteriorAccuracy a setting is warned of.
+constexpr double kDefaultExteriorAccuracy = 15.0;
+constexpr double kLeastRecommendedExteriorAccuracy = 10.0;
+
 // The run record. Settings come from the object's attributes; the rest is written by the core.
 // Per-mode result tables have n_modes_max rows and n_freq_results columns.
 struct COR_HORN_MM_RUN {
@@ -46,7 +51,7 @@ struct COR_HORN_MM_RUN {
     int additional_modes = 0;
     int polarisation = 1;  // 1 linear_x, 2 linear_y, 3 rhc, 4 lhc
     bool detailed_analysis_data = true;
-    double exterior_segmentation_accuracy = 15.0;
+    double exterior_segmentation_accuracy = kDefaultExteriorAccuracy;
     double mode_rotation = 0;  // radians, relative to the y-axis
     cplx polarisation_ratio{};
     int tracking_m = 0, tracking_n = 1, tracking_type = 2;
