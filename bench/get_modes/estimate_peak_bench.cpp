@@ -6,7 +6,11 @@
 // what an address-space limit must hold) and the time; ends with status 1 when a peak exceeds
 // its estimate.
 //
-//     get_modes_estimate_peak_bench [additional_modes ...]   (default 0 27 81 189)
+//     get_modes_estimate_peak_bench [--threads 1,2,3] [--frequencies 3] [additional_modes ...]
+//                                                           (default 0 27 81 189)
+//
+// --threads names the thread counts to run; --frequencies another count of frequencies from 14 to
+// 16 GHz (the sweep's threads each take frequencies of their own: 30 shows what they hold there).
 //
 // ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -121,22 +126,38 @@ int main(int argc, char** argv)
 {
     const char* other = std::getenv("ZORAL_ANALYSIS");
     const std::string program = other != nullptr ? other : std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
-    std::vector<int> extra;
-    for (int i = 1; i < argc; ++i)
-        extra.push_back(std::atoi(argv[i]));
+    std::vector<int> extra, thread_counts{1, 2, 3};
+    int frequencies = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--threads" && i + 1 < argc) {
+            thread_counts.clear();
+            std::istringstream list(argv[++i]);
+            for (std::string t; std::getline(list, t, ',');)
+                thread_counts.push_back(std::atoi(t.c_str()));
+        } else if (arg == "--frequencies" && i + 1 < argc) {
+            frequencies = std::max(std::atoi(argv[++i]), 1);
+        } else {
+            extra.push_back(std::atoi(argv[i]));
+        }
+    }
     if (extra.empty())
         extra = {0, 27, 81, 189};
+    const std::string sweep =
+        frequencies == 3 ? std::string("sweep frequency (frequency_list : sequence(14 GHz, 15 GHz, 16 GHz))\n")
+                         : "sweep frequency_range (frequency_range : struct(start_frequency : 14 GHz, end_frequency : "
+                           "16 GHz, number_of_frequencies : " +
+                               std::to_string(frequencies) + "))\n";
     const fs::path dir = fs::temp_directory_path() / ("zoral_estimate_peak_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::printf("%-6s %-8s %12s %12s %7s %14s %9s\n", "modes", "threads", "estimate MB", "peak MB", "ratio",
                 "VmPeak MB", "seconds");
     bool over = false;
     for (const int additional : extra) {
-        for (const int threads : {1, 2, 3}) {
+        for (const int threads : thread_counts) {
             std::ofstream(dir / "horn.kob")
-                << zoral_bench::kExampleHorn
-                << "sweep frequency (frequency_list : sequence(14 GHz, 15 GHz, 16 GHz))\n"
-                   "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "
+                << zoral_bench::kExampleHorn << sweep
+                << "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "
                    "on,"
                    " additional_modes : "
                 << additional << ", output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\")\n";
