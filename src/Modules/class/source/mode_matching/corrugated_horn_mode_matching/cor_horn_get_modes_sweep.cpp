@@ -142,7 +142,7 @@ struct SweepOutcome {
     std::vector<SweepLine> lines;
     std::vector<MmDeferredReport> reports;
     std::string failure;
-    const MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends
+    MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends; the last one's is moved
 };
 
 // The copy of the exterior's state a thread works on in parallel sweeps: kept from one sweep to
