@@ -7,8 +7,12 @@
 // its own: this program is small), their ratio, the peak address space (VmPeak, what an
 // address-space limit must hold) and the time; ends with status 1 when a peak exceeds its estimate.
 //
-//     get_modes_estimate_peak_bench [additional_modes ...]   (default 0 27 81 189, then the
-//                                                             exterior rows; "exterior" alone: only those)
+//     get_modes_estimate_peak_bench [--threads 1,2,3] [--frequencies 3] [additional_modes ...]
+//                                   (default 0 27 81 189, then the exterior rows; "exterior" alone: only those)
+//
+// --threads names the thread counts to run; --frequencies spreads the example rows over that many
+// frequencies from 14 to 16 GHz (the sweep's threads each take frequencies of their own: 30 shows
+// what they hold there).
 //
 // ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
 #include <fcntl.h>
@@ -16,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,21 +133,40 @@ int main(int argc, char** argv)
 {
     const char* other = std::getenv("ZORAL_ANALYSIS");
     const std::string program = other != nullptr ? other : std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
-    const std::string example = "sequence(14 GHz, 15 GHz, 16 GHz)";
-    std::vector<Row> rows;
+    std::vector<int> thread_counts{1, 2, 3};
+    int frequencies = 3;
+    std::vector<int> additional_modes;
     bool exterior_only = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "exterior") {
+        const std::string arg = argv[i];
+        if (arg == "exterior") {
             exterior_only = true;
-            continue;
+        } else if (arg == "--threads" && i + 1 < argc) {
+            thread_counts.clear();
+            std::istringstream list(argv[++i]);
+            for (std::string t; std::getline(list, t, ',');)
+                thread_counts.push_back(std::atoi(t.c_str()));
+        } else if (arg == "--frequencies" && i + 1 < argc) {
+            frequencies = std::max(std::atoi(argv[++i]), 1);
+        } else {
+            additional_modes.push_back(std::atoi(arg.c_str()));
         }
-        const int additional = std::atoi(argv[i]);
-        rows.push_back({"modes", example, "additional_modes : " + std::to_string(additional)});
     }
+    std::string example = "sequence(";
+    for (int f = 0; f < frequencies; ++f) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.6g GHz", f > 0 ? ", " : "",
+                      frequencies > 1 ? 14.0 + 2.0 * f / (frequencies - 1) : 15.0);
+        example += text;
+    }
+    example += ")";
+    std::vector<Row> rows;
+    for (const int additional : additional_modes)
+        rows.push_back({"modes", example, "additional_modes : " + std::to_string(additional)});
     if (rows.empty() && !exterior_only)
         for (const int additional : {0, 27, 81, 189})
             rows.push_back({"modes", example, "additional_modes : " + std::to_string(additional)});
-    if (argc == 1 || exterior_only) {
+    if (additional_modes.empty()) {
         rows.push_back({"30GHz/108", "sequence(30 GHz)", "exterior_segmentation_accuracy : 108"});
         rows.push_back({"30GHz/150", "sequence(30 GHz)", "exterior_segmentation_accuracy : 150"});
         rows.push_back({"ex/200", example, "exterior_segmentation_accuracy : 200"});
@@ -153,7 +177,7 @@ int main(int argc, char** argv)
                 "ratio", "VmPeak MB", "seconds");
     bool over = false;
     for (const Row& row : rows) {
-        for (const int threads : {1, 2, 3}) {
+        for (const int threads : thread_counts) {
             std::ofstream(dir / "horn.kob")
                 << zoral_bench::kExampleHorn << "sweep frequency (frequency_list : " << row.frequencies << ")\n"
                 << "horn1 corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : "

@@ -93,23 +93,33 @@ TEST(AddressLimits, ALimitTooSmallToStartInIsRefusedAtOnce)
 // a message; an allocation that fails all the same ends the command with the memory message.
 TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
 {
-    const long long limits[] = {1'000'000'000, 1'150'000'000, 1'300'000'000, 2'000'000'000};
+    // A run the limit holds on fewer threads takes those (the rows of 108 modes); one that one
+    // thread cannot hold either is refused (the rows of 427 modes, which would take minutes).
+    struct Row {
+        long long limit;
+        int additional_modes;
+    };
+    const Row rows[] = {
+        {1'000'000'000, 400}, {1'150'000'000, 400}, {1'000'000'000, 81}, {1'300'000'000, 81}, {2'000'000'000, 81}};
     // Refused once the interior is meshed, or once the outside is too.
     static const std::regex refused(
-        "The analysis needs about [0-9.]+ [MG]B of memory for 108 modes \\(additional_modes 81(, aperture radius 25 "
-        "mm\\) and 72 modules|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) and 3 "
-        "frequencies "
-        "\\(number_of_frequencies\\)), more than the [0-9.]+ [MG]B available");
+        "The analysis needs about [0-9.]+ [MG]B of memory for (108|427) modes \\(additional_modes (81|400)(, aperture "
+        "radius 25 mm\\) and 72 modules|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) "
+        "and 3 frequencies \\(number_of_frequencies\\)) on 1 thread, more than the [0-9.]+ [MG]B available");
     int refusals = 0, completed = 0;
     const std::string earlier = "results of an earlier run\n";
-    for (const long long limit : limits) {
-        SCOPED_TRACE("limit " + std::to_string(limit / 1'000'000) + " MB");
+    for (const Row& row : rows) {
+        const long long limit = row.limit;
+        SCOPED_TRACE("limit " + std::to_string(limit / 1'000'000) + " MB, additional_modes " +
+                     std::to_string(row.additional_modes));
         const ScratchDir dir("zoral_analysis_limit_");
         dir.write("geometry.kob", example_objects());
         dir.write("t.kmd",
                   "files read all geometry.kob\n"
-                  "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
-                  "command object horn1 get_modes\nquit\n");
+                  "command object horn1 set ( exterior_analysis : on, additional_modes : " +
+                      std::to_string(row.additional_modes) +
+                      " )\n"
+                      "command object horn1 get_modes\nquit\n");
         for (const char* name : {"horn1.edi", "horn1.bin"})
             dir.write(name, earlier);
         const RunResult r = run_limited(dir, limit, 3);
@@ -174,9 +184,10 @@ TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
     EXPECT_EQ(r.out.find("Computing exterior"), std::string::npos) << r.out;
 }
 
-// The example horn with additional_modes 400 on fifteen threads under a limit of 4.5 GB: the run is
-// refused before its work, naming what it would have had: the 427 modes of its 25 mm aperture and
-// the 72 modules of its mesh (not the modules the sections make before uniform ones are merged).
+// The example horn with additional_modes 400 on fifteen threads under a limit of 3.6 GB, which
+// leaves too little beside the threads' start for even one thread of the run: it is refused before
+// its work, naming what it would have had: the 427 modes of its 25 mm aperture and the 72 modules
+// of its mesh (not the modules the sections make before uniform ones are merged), on 1 thread.
 TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
 {
     const ScratchDir dir("zoral_modes_limit_");
@@ -185,16 +196,79 @@ TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
               "files read all geometry.kob\n"
               "command object horn1 set ( additional_modes : 400 )\n"
               "command object horn1 get_modes\nquit\n");
-    const RunResult r = run_limited(dir, 4'500'000'000, 15);
+    const RunResult r = run_limited(dir, 3'600'000'000, 15);
     ASSERT_TRUE(r.started);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 1) << r.out;
     const std::string joined = joined_reports(r.out);
     static const std::regex refused(
         "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ GB of memory for 427 modes "
-        "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules, more than the [0-9.]+ GB available "
+        "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules on 1 thread, more than the [0-9.]+ [MG]B "
+        "available "
         "Command file t.kmd line 3 +ERROR: Message from object horn1 Not able to execute message. Command file "
         "t.kmd line 3");
     EXPECT_TRUE(std::regex_search(joined, refused)) << joined;
     EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
+}
+
+namespace {
+
+// "<n>" of "... the program needs at least <n> MB ..." in bytes; -1 when missing.
+long long start_need(const std::string& screen)
+{
+    static const std::regex need("needs at least ([0-9]+) MB");
+    std::smatch m;
+    return std::regex_search(screen, m, need) ? std::stoll(m[1]) * 1'000'000 : -1;
+}
+
+// A results file without the moment it was written.
+std::string without_date(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("<DateTime>[^<]*</DateTime>"), "");
+}
+
+}  // namespace
+
+// An analysis whose estimate on the threads the run has exceeds what the limit leaves, but which
+// fewer threads fit, runs on the most threads that fit and says so with both thread counts and
+// the estimate it did not take; its results are those of a run on one thread. The limits lie
+// above what the program's start maps on four threads, which it names itself.
+TEST(AddressLimits, ARunThatFewerThreadsFitTakesThemAndSaysSo)
+{
+    const std::string kmd =
+        "files read all geometry.kob\n"
+        "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
+        "command object horn1 get_modes\nquit\n";
+    const ScratchDir probe("zoral_analysis_threads_");
+    probe.write("geometry.kob", example_objects());
+    probe.write("t.kmd", kmd);
+    const long long need = start_need(run_limited(probe, 300'000'000, 4).out);
+    ASSERT_GT(need, 0);
+
+    const ScratchDir serial("zoral_analysis_threads_");
+    serial.write("geometry.kob", example_objects());
+    serial.write("t.kmd", kmd);
+    const RunResult one = run_limited(serial, -1, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.out;
+
+    static const std::regex fewer(
+        "Threads +: ([1-3]) \\(on 4 threads the analysis would need about [0-9.]+ [MG]B of "
+        "memory, more than the [0-9.]+ [MG]B available\\)");
+    int on_fewer = 0;
+    for (const long long extra : {60'000'000LL, 90'000'000LL, 130'000'000LL, 180'000'000LL}) {
+        SCOPED_TRACE("limit " + std::to_string((need + extra) / 1'000'000) + " MB");
+        const ScratchDir dir("zoral_analysis_threads_");
+        dir.write("geometry.kob", example_objects());
+        dir.write("t.kmd", kmd);
+        const RunResult r = run_limited(dir, need + extra, 4);
+        ASSERT_TRUE(r.started);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        std::smatch m;
+        if (r.exit_status == 0 && std::regex_search(r.out, m, fewer)) {
+            ++on_fewer;
+            EXPECT_EQ(without_date(dir.read("horn1.edi")), without_date(serial.read("horn1.edi")));
+        }
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+    }
+    EXPECT_GE(on_fewer, 1);
 }

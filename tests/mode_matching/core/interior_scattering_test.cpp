@@ -473,9 +473,10 @@ TEST(Cascade, FacingTotalReflectorsAreASingularJunction)
 namespace zoral {
 namespace {
 
-// The module stage runs side by side when the caller has a team, or ahead of the cascade as tasks
-// when the caller is one thread of a team, and the cascade keeps its order: one thread, four and
-// the tasks give the same matrices, details and lines bit for bit.
+// The module stage runs side by side when the caller has a team, or, when the caller is one thread
+// of a sweep's team, with the team's idle threads making modules ahead of its cascade on cores of
+// their own; the cascade keeps its order: one thread, four and the helped frequency give the same
+// matrices, details and lines bit for bit.
 TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
 {
     struct Outcome {
@@ -506,16 +507,49 @@ TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
         return o;
     };
     const Outcome one = solve_with(1);
-    // Inside a sweep's team the caller's thread cascades while the modules ahead are made as
-    // tasks, which the team's idle threads (here waiting at the end of the single) take up.
-    Outcome ahead;
+    // Inside a sweep's team the caller's thread cascades while three threads that have no
+    // frequency left make modules ahead of it, each on its copy of the set-up core. Who makes a
+    // module is the threads' race: the frequency is solved again until helpers made some.
+    Outcome helped;
+    int made_by_helpers = 0;
+    for (int attempt = 0; attempt < 5 && made_by_helpers == 0; ++attempt) {
+        ShellCapture shell;
+        Horn horn(1, 2, corrugated(9, 0.010, 0.016, 5.8e7), 12);
+        std::vector<MM_CORE_MODULE> helpers(3, mm_core());
+        ModuleHelp help(1);
 #pragma omp parallel num_threads(4)
-    {
-#pragma omp single
-        ahead = solve_with(1);
+        {
+            if (omp_get_thread_num() == 0) {
+                mm_core().help = &help;
+                EXPECT_EQ(horn.solve(), 0);
+                mm_core().help = nullptr;
+                help.frequency_ended();
+            } else {
+                MM_CORE_MODULE& mine = helpers[static_cast<std::size_t>(omp_get_thread_num() - 1)];
+                mine.defer_reports = true;
+                const MmCoreThreadScope scope(mine);
+                help.help(mine);
+            }
+        }
+        made_by_helpers = help.made_by_helpers();
+        MM_CORE_MODULE& c = mm_core();
+        const int p = 2 * horn.run.modes_in[0];
+        helped = Outcome{};
+        for (int j = 0; j < p; ++j)
+            for (int i = 0; i < p; ++i) {
+                helped.s11.push_back(c.TOTAL_S11(i, j));
+                helped.s21.push_back(c.TOTAL_S21(i, j));
+            }
+        helped.detail = horn.detail.module_reflection.data;
+        helped.progress = shell.progress;
+        helped.out = shell.out;
+        helped.prop_in = c.N_PROP_INPUT_TE + c.N_PROP_INPUT_TM;
+        helped.prop_out = c.N_PROP_APERTURE_TE + c.N_PROP_APERTURE_TM;
+        EXPECT_EQ(helped.s11, one.s11);
     }
+    EXPECT_GT(made_by_helpers, 0);
     ASSERT_EQ(one.progress.size(), 18u);
-    const std::pair<const char*, Outcome> others[] = {{"four threads", solve_with(4)}, {"modules ahead", ahead}};
+    const std::pair<const char*, Outcome> others[] = {{"four threads", solve_with(4)}, {"helped", helped}};
     for (const auto& [name, o] : others) {
         SCOPED_TRACE(name);
         EXPECT_EQ(o.s11, one.s11);

@@ -96,6 +96,12 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 
 namespace {
 
+// A refusal's sizes, with the one thread it was reduced to when the run had more.
+std::string on_threads(const std::string& text, const GetModesSizes& fitted, const GetModesSizes& asked)
+{
+    return fitted.threads < asked.threads ? text + " on 1 thread" : text;
+}
+
 // The interior mesh at the shortest wavelength, the aperture and the number of modes.
 bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
 {
@@ -125,8 +131,10 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         const std::string text = count_text(count.modules) + " modules" +
                                  (count.largest.empty() ? std::string() : " (" + count.largest + ")") + " and " +
                                  count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
+        std::string fewer;
+        const double estimate = get_modes_fit_threads(sizes, text, fewer);
         if (const std::optional<std::string> refusal =
-                memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text, sizes.program))
+                memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
             return job.fail(*refusal);
     }
     InteriorMesh& interior = job.interior;
@@ -165,12 +173,14 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     GetModesSizes sizes = job.sizes;
     sizes.modules = n_mod;
     sizes.program = memory_resident_bytes();
-    const double estimate = get_modes_memory_estimate(sizes);
     const std::string modes_text = count_text(modes) + " modes (additional_modes " +
                                    std::to_string(run.additional_modes) + ", aperture radius " +
                                    fmt::plain(a * 1000.0) + " mm)";
     const std::string text = modes_text + " and " + std::to_string(n_mod) + " modules";
-    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text, sizes.program))
+    std::string fewer;
+    const double estimate = get_modes_fit_threads(sizes, text, fewer);
+    if (const std::optional<std::string> refusal =
+            memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
         return job.fail(*refusal);
     if (modes > static_cast<double>(kMaxCount))  // a machine that holds this many still cannot number them
         return job.fail("The analysis cannot count " + modes_text);
@@ -271,8 +281,8 @@ constexpr double kCoreMatrices = 18.0;
 // results, its lines for the out file and the log, and the work of joining it (measured on horns
 // of 10 000 to 40 000 modules).
 constexpr double kBytesPerModuleFrequency = 2048.0;
-// The modules a frequency's thread makes ahead (two windows of six) and the blocks of each.
-constexpr double kAheadModules = 12.0, kModuleBlocks = 4.0;
+// The blocks of a module's scattering matrix.
+constexpr double kModuleBlocks = 4.0;
 
 // The part of its buffer the linear-algebra library touches on a thread for products and
 // factorisations of order n: the packed panels of both operands (256 columns each, of at most 2048
@@ -359,11 +369,12 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     // Every thread that calls the linear-algebra library touches its own buffer.
     const double blas = blas_work_bytes(std::max(n2, 2.0 * std::max(e - 1.0, 0.0)));
     if (copies > 0) {
-        // A horn of more than a window (six modules) has its modules made ahead: each frequency's
-        // thread keeps the base they are made from and four blocks for each module of two windows;
-        // every thread of the team may make them, each on a core of its own.
-        if (modules > 6)
-            bytes += copies * (core + kAheadModules * kModuleBlocks * block) + threads * core;
+        // The threads hold a core each, one of them the shared core's own: the cores are as many as
+        // the threads. The frequencies the threads that ran out of theirs help, fewer than the
+        // threads, each keep the blocks of a few modules.
+        bytes -= core;
+        if (modules > 1)
+            bytes += (copies - 1.0) * ModuleHelp::kSlots * kModuleBlocks * block;
         bytes += threads * blas;
     } else {
         // One frequency at a time: its modules are made side by side, a private core per thread
@@ -384,6 +395,29 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     bytes += 2.0 * std::max(s.planes, 1.0) * 8.0 * nf * sizeof(double) + 2.0 * e * nf * kComplexBytes;
     // Sizes beyond any machine still give a number to refuse with, never infinity.
     return std::isnan(bytes) ? bytes : std::min(bytes, DBL_MAX);
+}
+
+double get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, std::string& fewer)
+{
+    fewer.clear();
+    const int asked = std::max(sizes.threads, 1);
+    sizes.threads = asked;
+    const double asked_estimate = get_modes_memory_estimate(sizes);
+    if (asked == 1 || !memory_refusal(asked_estimate, "The analysis", sizes_text, sizes.program))
+        return asked_estimate;
+    double estimate = asked_estimate;
+    for (int t = asked - 1; t >= 1; --t) {
+        sizes.threads = t;
+        estimate = get_modes_memory_estimate(sizes);
+        if (!memory_refusal(estimate, "The analysis", sizes_text, sizes.program)) {
+            fewer = "Threads                     : " + std::to_string(t) + " (on " + std::to_string(asked) +
+                    " threads the analysis would need about " + memory_text(asked_estimate) +
+                    " of memory, more than the " + memory_text(sizes.program + memory_available_bytes()) +
+                    " available)";
+            return estimate;
+        }
+    }
+    return estimate;
 }
 
 namespace {
@@ -411,10 +445,6 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
     sizes.exterior_elements = exterior_elements;
     sizes.planes = PHI_PLANE_COUNT(run);
     sizes.program = memory_resident_bytes();
-    const double estimate = get_modes_memory_estimate(sizes);
-    // The sweep gives no more threads a copy of the state than the estimate counted, whatever the
-    // memory free when it starts.
-    job.sweep_copies = get_modes_sweep_copies(sizes);
     const std::string text =
         std::to_string(run.n_modes) + " modes (additional_modes " + std::to_string(run.additional_modes) + "), " +
         std::to_string(n_mod) + " modules, " + count_text(exterior_elements) + " exterior elements " +
@@ -422,8 +452,18 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
              ? "(exterior_segmentation_accuracy " + fmt::plain(run.exterior_segmentation_accuracy) + ") "
              : std::string()) +
         "and " + count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
-    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text, sizes.program))
+    std::string fewer;
+    const double estimate = get_modes_fit_threads(sizes, text, fewer);
+    if (const std::optional<std::string> refusal =
+            memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
         return job.fail(*refusal);
+    // The run takes no more threads than the estimate counted, and the sweep gives no more of them
+    // a copy of the state, whatever the memory free when it starts.
+    job.sizes.threads = sizes.threads;
+    omp_set_num_threads(sizes.threads);
+    job.sweep_copies = get_modes_sweep_copies(sizes);
+    if (!fewer.empty())
+        KAV_LSI_PROGRESS_LINE(fewer);
     KAV_LSI_PROGRESS_LINE("Memory estimate             : " + memory_text(estimate));
 
     SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st);
@@ -453,6 +493,11 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
                     GetModesOutput* kept)
 {
     status = 0;
+    // The threads a run takes to fit in the memory are the run's own: the next command has all.
+    struct ThreadCount {
+        int saved = omp_get_max_threads();
+        ~ThreadCount() { omp_set_num_threads(saved); }
+    } thread_count;
     // The run-local blocks live until the end of this call, whatever way it ends.
     GetModesJob job;
     const auto ended = [&] {

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "class/horn_section/horn_mesh.h"
@@ -170,6 +171,13 @@ double get_modes_exterior_tables_bytes(double exterior_elements);
 // module and frequency. A run whose estimate exceeds the memory available is refused before
 // anything is allocated.
 double get_modes_memory_estimate(const GetModesSizes& sizes);
+
+// The most threads, from sizes.threads down to one, whose estimate the memory available holds
+// beside the program's own (sizes.program): sizes.threads is set to them and their estimate
+// returned, with `fewer` the line that tells the run so ("Threads : 2 (on 15 threads the analysis
+// needs about ...)") when they are fewer than asked, else empty. When one thread does not fit
+// either, sizes.threads is 1 and its estimate is returned for the caller to refuse.
+double get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, std::string& fewer);
 
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
 // result file and the binary results file. coef_file_present is set after the results file was

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -141,7 +142,7 @@ struct SweepOutcome {
     std::vector<SweepLine> lines;
     std::vector<MmDeferredReport> reports;
     std::string failure;
-    const MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends
+    MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends; the last one's is moved
 };
 
 // The copy of the exterior's state a thread works on in parallel sweeps: kept from one sweep to
@@ -171,15 +172,43 @@ void end_sweep_copy(EXTERIOR_STATE& ext)
     }
 }
 
+// The matrices and work arrays of a core, without its counts and links.
+void swap_core_storage(MM_CORE_MODULE& a, MM_CORE_MODULE& b)
+{
+    for (auto member : {&MM_CORE_MODULE::GSM_NN, &MM_CORE_MODULE::GSM_NW, &MM_CORE_MODULE::GSM_WN,
+                        &MM_CORE_MODULE::GSM_WW, &MM_CORE_MODULE::GSM_SYSTEM, &MM_CORE_MODULE::TOTAL_S11,
+                        &MM_CORE_MODULE::TOTAL_S12, &MM_CORE_MODULE::TOTAL_S21, &MM_CORE_MODULE::TOTAL_S22,
+                        &MM_CORE_MODULE::CASCADE_WORK_1, &MM_CORE_MODULE::CASCADE_WORK_2})
+        std::swap(a.*member, b.*member);
+    std::swap(a.work, b.work);
+    std::swap(a.LAPACK_IPIV, b.LAPACK_IPIV);
+    std::swap(a.LAPACK_WORK, b.LAPACK_WORK);
+}
+
 // The frequencies on `threads` threads, each with a private copy of the core's and the exterior's
 // state. Every frequency is computed by one thread as the serial sweep computes it, so the results
 // do not depend on the team. Lines and reports are handed on in frequency order as soon as all
 // earlier frequencies are done; the first failure (or a break) ends the sweep there.
+//
+// A thread holds one core: the last to copy takes the shared core's own storage instead of a copy
+// (the shared core gets the last frequency's back at the end), so that T threads hold T cores, as
+// T serial runs would. A thread that has run out of frequencies helps, on the core it holds, the
+// frequencies that started when fewer were left than threads to take them.
 bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
                     const std::vector<SweepFrequency>& todo, int threads)
 {
     const int count = static_cast<int>(todo.size());
     std::vector<SweepOutcome> outcomes(static_cast<std::size_t>(count));
+    // Every thread takes a frequency at once while there are as many: those copy the core.
+    const int takers = std::min(threads, count);
+    std::vector<MM_CORE_MODULE> cores(static_cast<std::size_t>(threads));
+    MM_CORE_MODULE final_core;  // the last frequency's, for the shared core at the end
+    bool shared_restored = false;
+    int copies_started = 0, copies_done = 0;
+    std::mutex copy_lock;
+    std::condition_variable copy_done;
+    bool storage_taken = false;  // the shared core's storage is with a thread
+    ModuleHelp help(count);
     std::atomic<bool> stop{false};        // no frequency is started any more
     std::atomic<bool> user_break{false};  // what the workers' break polls see
     int next = 0;                         // the first frequency whose lines are not yet written
@@ -217,10 +246,12 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             if (next == count - 1 && o.core != nullptr) {
                 // The core is left as a serial sweep leaves it: holding the last frequency.
                 const MmShellLink shell = shared_core.shell;
-                shared_core = *o.core;
+                shared_core = std::move(*o.core);
                 shared_core.shell = shell;
+                shared_core.help = nullptr;
                 shared_core.defer_reports = false;
                 shared_core.deferred.clear();
+                shared_restored = true;
             }
             o = SweepOutcome{};  // its lines are written: let them go
             o.done = true;
@@ -232,22 +263,49 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     {
         // A thread copies the core and the exterior when it takes its first frequency: a thread
         // that only helps with the outsides' tasks copies nothing.
-        MM_CORE_MODULE core;
+        MM_CORE_MODULE& core = cores[static_cast<std::size_t>(omp_get_thread_num())];
         EXTERIOR_STATE& ext = sweep_exterior_copy();
-        bool copied = false, ready = true;
+        bool copied = false, ready = true, gave_core = false;
         SweepOutcome* current = nullptr;
         const auto take_copies = [&] {
             copied = true;
+            int number = 0;
+            {
+                const std::lock_guard<std::mutex> hold(copy_lock);
+                number = copies_started++;
+            }
             try {
-                const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
-                core = shared_core;
+                if (number == takers - 1) {
+                    // The last to copy: once the others have, it takes the shared core's storage.
+                    {
+                        std::unique_lock<std::mutex> hold(copy_lock);
+                        copy_done.wait(hold, [&] { return copies_done == takers - 1; });
+                    }
+                    const std::unique_lock<std::shared_mutex> writing(shared_core_lock);
+                    MM_CORE_MODULE storage;
+                    swap_core_storage(storage, shared_core);
+                    storage_taken = true;
+                    core = shared_core;
+                    swap_core_storage(core, storage);
+                } else {
+                    const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
+                    core = shared_core;
+                }
                 if (exterior) {
+                    const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
                     ext = shared_exterior;
                     aside.size_matrices(ext);
                 }
             } catch (const std::bad_alloc&) {
                 ready = false;
                 out_of_memory = true;
+            }
+            if (number < takers - 1) {
+                {
+                    const std::lock_guard<std::mutex> hold(copy_lock);
+                    ++copies_done;
+                }
+                copy_done.notify_all();
             }
             core.defer_reports = true;
             core.deferred.clear();
@@ -267,7 +325,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             EXTERIOR_STATE& ext;
             ~EndSweep() { end_sweep_copy(ext); }
         } end_sweep{ext};
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, 1) nowait
         for (int idx = 0; idx < count; ++idx) {
             if (!copied)
                 take_copies();
@@ -276,6 +334,8 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             if (!ready || stop.load()) {
                 o.skipped = true;
             } else {
+                // Threads run out of frequencies while this one runs: they may help it.
+                core.help = count - 1 - idx < takers - 1 ? &help : nullptr;
                 try {
                     const SweepSink sink{&o.lines};
                     o.failed =
@@ -284,10 +344,19 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                     o.failed = true;
                     o.failure = "Insufficient memory";
                 }
+                core.help = nullptr;
                 o.reports = std::move(core.deferred);
                 core.deferred.clear();
-                o.core = &core;
+                if (idx == count - 1) {
+                    // Its state is the shared core's at the end: this thread helps no more.
+                    final_core = std::move(core);
+                    gave_core = true;
+                    o.core = &final_core;
+                } else {
+                    o.core = &core;
+                }
             }
+            help.frequency_ended();
             if (o.failed)
                 stop = true;
 #pragma omp critical(zoral_sweep)
@@ -302,6 +371,16 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 }
             }
         }
+        if (copied && ready && !gave_core)
+            help.help(core);
+    }
+    if (storage_taken && !shared_restored) {
+        // The sweep ended before its last frequency: the shared core gets storage of its size back.
+        for (MM_CORE_MODULE& c : cores)
+            if (c.N_MAX == shared_core.N_MAX && !c.TOTAL_S11.a.empty()) {
+                swap_core_storage(shared_core, c);
+                break;
+            }
     }
     if (out_of_memory && failure.empty())
         failure = "Insufficient memory";

@@ -4,7 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -294,6 +294,29 @@ void scat_reflection_line(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, cons
         core.shell.write_out(line);
 }
 
+// Module i made on the core itself and cascaded onto the interior, as the serial loop does: the
+// break asked before it, its failure reported as its own. false after a FATAL report.
+bool scat_next_module(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
+                      double k0, DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, int i, cplx& s,
+                      int& status)
+{
+    if (core.shell.break_requested && core.shell.break_requested()) {
+        mm_fail(status, kScatRoutine, "Breaked by user", c.object_number);
+        return false;
+    }
+    const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
+    scat_module(run, c, i, m, k0, status);
+    if (status != 0) {
+        status = 0;
+        mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
+        return false;
+    }
+    if (!scat_join_module(core, run, c, i, m, nodes, status))
+        return false;
+    s = scat_report_module(core, run, c, i, detail);
+    return true;
+}
+
 // One module's scattering matrix made on a worker thread, waiting to be cascaded.
 struct ModuleSlot {
     CMatrix nn, nw, wn, ww;
@@ -441,122 +464,84 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
     return true;
 }
 
-// Inside a parallel sweep: the modules of a frequency made ahead, a window at a time, as tasks on
-// private cores, while this thread cascades the window before. A thread that has run out of
-// frequencies takes the tasks up; else this thread makes them itself when it waits for them. The
-// same modules and the same cascade as the serial loop, so the result is the same.
-constexpr int kAheadWindow = 6;  // modules per window
-constexpr int kAheadParts = 2;   // tasks per window
+// Inside a parallel sweep, a frequency that threads without a frequency of their own may help:
+// its modules are posted, this thread makes every module nobody has taken on its own core and
+// cascades it at once, as the serial loop does, and a module a helper made waits in a slot until
+// its turn. A slot gets its storage when a helper first fills it, so a frequency nobody helps
+// holds nothing more than a serial one.
+constexpr int kHelpSlots = ModuleHelp::kSlots;
 
-// What a thread keeps from one frequency to the next for making modules ahead, so that a sweep
-// copies cores into storage it already has instead of allocating (and page-faulting) a megabyte
-// per core and frequency. `base` and `slots` serve the frequency this thread cascades; `worker` is
-// the core on which it makes modules of any frequency, holding the copy of the base numbered
-// `held`. Making a module has no task scheduling point, so a thread never makes two at once.
-struct AheadStorage {
-    MM_CORE_MODULE base;
-    std::vector<ModuleSlot> slots;
-    MM_CORE_MODULE worker;
-    unsigned long held = 0;
-};
+// Slots up to this size stay with a thread after its frequency (those of an ordinary horn are well
+// below); larger ones, whose modules far outweigh their allocation, are given back rather than
+// held by a thread that may not be helped again.
+constexpr std::size_t kKeptSlotBytes = std::size_t{64} << 20;
 
-// Cores and slots of matrices up to this size stay with a thread after its frequency (those of an
-// ordinary horn are well below); larger ones, whose modules far outweigh their copying, are given
-// back rather than held by idle threads.
-constexpr std::size_t kKeptAheadBytes = std::size_t{64} << 20;
-constexpr std::size_t kCoreMatrices = 16;  // 2N x 2N matrices of a core, its module work included
-
-bool kept_ahead(int n_max)
+std::vector<ModuleSlot>& help_slots()
 {
-    const std::size_t n2 = 2 * static_cast<std::size_t>(std::max(n_max, 0));
-    const std::size_t matrices = 4 * 2 * kAheadWindow + 2 * kCoreMatrices;  // the slots, the base and the worker
-    return matrices * n2 * n2 * sizeof(cplx) <= kKeptAheadBytes;
+    thread_local std::vector<ModuleSlot> slots;
+    return slots;
 }
 
-AheadStorage& ahead_storage()
+bool scat_modules_helped(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
+                         double k0, DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, ModuleHelp& help,
+                         cplx& s, int& status)
 {
-    thread_local AheadStorage storage;
-    return storage;
-}
-
-// Numbers the bases, so that a worker core knows whose copy it holds.
-std::atomic<unsigned long> g_ahead_bases{0};
-
-bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
-                        double k0, DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, cplx& s, int& status)
-{
-    AheadStorage& own = ahead_storage();
-    std::vector<ModuleSlot>& slots = own.slots;
-    const MM_CORE_MODULE& base = own.base;
-    const unsigned long base_number = ++g_ahead_bases;
+    std::vector<ModuleSlot>& slots = help_slots();
     try {
-        own.base = core;
-        size_module_slots(slots, core, 2 * kAheadWindow);
+        slots.resize(kHelpSlots);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
         return false;
     }
-    const int windows = (c.n_mod + kAheadWindow - 1) / kAheadWindow;
-    // Modules first..last of window w into its half of the slots.
-    const auto make = [&](int first, int last) {
-        AheadStorage& mine = ahead_storage();
-        for (int i = first; i <= last; ++i) {
-            ModuleSlot& slot = slots[static_cast<std::size_t>((i - 1) % (2 * kAheadWindow))];
+    const std::size_t n2 = 2 * static_cast<std::size_t>(core.N_MAX);
+    ModuleHelp::Board board;
+    board.modules = c.n_mod;
+    board.slots = kHelpSlots;
+    board.ready.assign(kHelpSlots, 0);
+    // A helper's module, made on the helper's core and handed to its slot.
+    board.make = [&run, &c, &mesh, k0, &slots, n2](int i, MM_CORE_MODULE& maker) {
+        ModuleSlot& slot = slots[static_cast<std::size_t>((i - 1) % kHelpSlots)];
+        try {
+            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+                if (static_cast<std::size_t>(m->ld) != n2 || m->a.size() != n2 * n2)
+                    m->resize(static_cast<int>(n2), static_cast<int>(n2));
+            slot.status = 0;
+            slot.reports.clear();
+            slot.message.clear();
+            // The last module writes the aperture's figures into this frequency's column.
+            maker.run = &run;
+            maker.freq = c.f;
+            const MmCoreThreadScope scope(maker);
             int st = 0;
-            try {
-                if (mine.held != base_number) {
-                    mine.held = 0;
-                    mine.worker = base;
-                    mine.worker.defer_reports = true;
-                    mine.worker.deferred.clear();
-                    mine.held = base_number;
-                }
-                MM_CORE_MODULE& worker = mine.worker;
-                const MmCoreThreadScope scope(worker);
-                scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
-                keep_module(worker, st, slot);
-            } catch (const std::bad_alloc&) {
-                slot.status = -1;
-            }
-        }
-        if (!kept_ahead(base.N_MAX)) {
-            mine.worker = MM_CORE_MODULE{};
-            mine.held = 0;
+            scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
+            keep_module(maker, st, slot);
+        } catch (const std::bad_alloc&) {
+            slot.status = -1;
         }
     };
-    const auto spawn = [&](int w) {
-        const int first = w * kAheadWindow + 1, last = std::min(c.n_mod, first + kAheadWindow - 1);
-        const int per = (last - first + kAheadParts) / kAheadParts;
-        for (int a = first; a <= last; a += per) {
-            const int b = std::min(last, a + per - 1);
-#pragma omp task default(shared) firstprivate(a, b)
-            make(a, b);
-        }
-    };
+    help.post(board);
     bool ok = true;
-    for (int w = 0; w < windows && ok; ++w) {
-#pragma omp taskgroup
-        {
-            if (w + 1 < windows)
-                spawn(w + 1);
-            const int first = w * kAheadWindow + 1, last = std::min(c.n_mod, first + kAheadWindow - 1);
-            if (w == 0)
-                make(first, last);
-            for (int i = first; i <= last && ok; ++i) {
-                try {
-                    ok = cascade_kept_module(core, run, c, mesh, detail, nodes, i,
-                                             slots[static_cast<std::size_t>((i - 1) % (2 * kAheadWindow))], s, status);
-                } catch (const std::bad_alloc&) {
-                    mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
-                    ok = false;
-                }
+    for (int i = 1; i <= c.n_mod && ok; ++i) {
+        try {
+            if (help.take(board, i)) {
+                ok = scat_next_module(core, run, c, mesh, k0, detail, nodes, i, s, status);
+            } else {
+                help.wait_made(board, i);
+                ok = cascade_kept_module(core, run, c, mesh, detail, nodes, i,
+                                         slots[static_cast<std::size_t>((i - 1) % kHelpSlots)], s, status);
             }
-        }  // the next window's modules are made when this ends
+        } catch (const std::bad_alloc&) {
+            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+            ok = false;
+        }
+        help.cascaded(board, i, ok);
     }
-    if (!kept_ahead(own.base.N_MAX)) {
-        own.base = MM_CORE_MODULE{};
-        std::vector<ModuleSlot>().swap(own.slots);
-    }
+    help.withdraw(board);
+    std::size_t held = 0;
+    for (const ModuleSlot& slot : slots)
+        held += 4 * slot.nn.a.size() * sizeof(cplx);
+    if (held > kKeptSlotBytes)
+        std::vector<ModuleSlot>().swap(slots);
     return ok;
 }
 
@@ -596,32 +581,107 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     c.quiet = quiet;
 
     cplx s{};
-    // Side by side when the caller runs alone: inside a parallel sweep its thread is all it has.
+    // Side by side when the caller runs alone: inside a parallel sweep its thread is all it has,
+    // with the threads that have run out of frequencies where the sweep lets them help.
     const int team = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), n_mod);
     if (team > 1 && n_mod >= 4) {
         if (!scat_modules_parallel(core, run, c, mesh, k0, detail, nodes, team, s, status))
             return;
-    } else if (omp_in_parallel() && n_mod > kAheadWindow) {
-        if (!scat_modules_ahead(core, run, c, mesh, k0, detail, nodes, s, status))
+    } else if (core.help != nullptr && n_mod > 1) {
+        if (!scat_modules_helped(core, run, c, mesh, k0, detail, nodes, *core.help, s, status))
             return;
     } else {
-        for (int i = 1; i <= n_mod; ++i) {
-            if (core.shell.break_requested && core.shell.break_requested())
-                return mm_fail(status, routine, "Breaked by user", object_number);
-            const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
-            scat_module(run, c, i, m, k0, status);
-            if (status != 0) {
-                status = 0;
-                return mm_fail(status, routine, core.MM_MESSAGE, object_number);
-            }
-            if (!scat_join_module(core, run, c, i, m, nodes, status))
+        for (int i = 1; i <= n_mod; ++i)
+            if (!scat_next_module(core, run, c, mesh, k0, detail, nodes, i, s, status))
                 return;
-            s = scat_report_module(core, run, c, i, detail);
-        }
     }
     scat_power_balance(core, run, c, s, detail);
     scat_aperture_amplitudes(core, run, c, detail);
     scat_reflection_line(core, run, c);
+}
+
+void ModuleHelp::frequency_ended()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        --m_running;
+    }
+    m_changed.notify_all();
+}
+
+void ModuleHelp::help(MM_CORE_MODULE& core)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    while (m_running > 0) {
+        // The first module nobody has taken whose slot its cascade has freed.
+        Board* found = nullptr;
+        for (Board* b : m_boards)
+            if (!b->closed && b->next <= b->modules && b->next <= b->cascaded + b->slots) {
+                found = b;
+                break;
+            }
+        if (found == nullptr) {
+            // Meanwhile the outsides' matrices, which the sweep makes as tasks, may want a thread.
+            hold.unlock();
+#pragma omp taskyield
+            hold.lock();
+            m_changed.wait_for(hold, std::chrono::milliseconds(1));
+            continue;
+        }
+        const int module = found->next++;
+        ++found->working;
+        hold.unlock();
+        found->make(module, core);
+        hold.lock();
+        found->ready[static_cast<std::size_t>((module - 1) % found->slots)] = module;
+        --found->working;
+        ++m_made_by_helpers;
+        m_changed.notify_all();
+    }
+}
+
+void ModuleHelp::post(Board& board)
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_boards.push_back(&board);
+    }
+    m_changed.notify_all();
+}
+
+bool ModuleHelp::take(Board& board, int module)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (board.next != module)
+        return false;
+    ++board.next;
+    return true;
+}
+
+void ModuleHelp::wait_made(Board& board, int module)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    const std::size_t slot = static_cast<std::size_t>((module - 1) % board.slots);
+    m_changed.wait(hold, [&] { return board.ready[slot] == module; });
+}
+
+void ModuleHelp::cascaded(Board& board, int module, bool ok)
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        board.ready[static_cast<std::size_t>((module - 1) % board.slots)] = 0;
+        board.cascaded = module;
+        board.closed = board.closed || !ok;
+    }
+    m_changed.notify_all();
+}
+
+void ModuleHelp::withdraw(Board& board)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    board.closed = true;
+    m_changed.wait(hold, [&] { return board.working == 0; });
+    m_boards.erase(std::find(m_boards.begin(), m_boards.end(), &board));
 }
 
 }  // namespace zoral

@@ -2,6 +2,9 @@
 // frequency, with the excited mode's reflection, the transmitted power and the aperture modes;
 // the export of the cascaded matrix and the block copy and phase helpers.
 #pragma once
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,64 @@ struct GSM_NODE {
     int module = 0;
     int p = 0, r = 0;
     std::vector<cplx> s11, s12, s21, s22;
+};
+
+struct MM_CORE_MODULE;
+
+// The threads of a parallel sweep that have run out of frequencies help the frequencies still
+// running: a frequency's thread posts its modules, an idle thread makes modules ahead of that
+// frequency's cascade on the core it already holds (its copy of the analysis's core, which it no
+// longer needs), and the frequency's thread cascades them in order. Every module is computed as
+// the serial loop computes it and the cascade keeps its order, so the result does not depend on
+// who made a module. A helper holds nothing beyond its core; a posted frequency holds the blocks
+// of a few modules.
+class ModuleHelp {
+public:
+    // The modules helpers may have made ahead of a frequency's cascade, whose blocks it keeps.
+    static constexpr int kSlots = 2;
+
+    explicit ModuleHelp(int frequencies) : m_running(frequencies) {}
+    ModuleHelp(const ModuleHelp&) = delete;
+    ModuleHelp& operator=(const ModuleHelp&) = delete;
+
+    // A frequency of the sweep has ended, whatever its outcome; when none runs any more, help returns.
+    void frequency_ended();
+    // On a thread that has no frequency left: makes modules of the posted frequencies on `core`
+    // until every frequency has ended.
+    void help(MM_CORE_MODULE& core);
+    // The modules helpers have made so far.
+    int made_by_helpers()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_made_by_helpers;
+    }
+
+    // A frequency's modules as its thread posts them. `make` makes module i (1-based) on the core
+    // given into the slot of that module (i - 1) % slots, and keeps its outcome there.
+    struct Board {
+        std::function<void(int module, MM_CORE_MODULE& core)> make;
+        int modules = 0, slots = 0;
+        int next = 1;            // the first module nobody has taken
+        int cascaded = 0;        // the modules the frequency's thread has cascaded
+        int working = 0;         // helpers making a module of this board
+        std::vector<int> ready;  // per slot: the module whose blocks it holds, 0 while none
+        bool closed = false;
+    };
+    // The frequency's thread: posts its board, takes module i when nobody has (true: it makes it
+    // itself), waits for a module a helper took, frees a module's slot once cascaded (ok false: the
+    // frequency stops there), and withdraws its board when helpers no longer work on it.
+    void post(Board& board);
+    bool take(Board& board, int module);
+    void wait_made(Board& board, int module);
+    void cascaded(Board& board, int module, bool ok);
+    void withdraw(Board& board);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Board*> m_boards;
+    int m_running;
+    int m_made_by_helpers = 0;
 };
 
 // One frequency. ifreq: 1-based column of the run record's per-frequency results. freq_text and

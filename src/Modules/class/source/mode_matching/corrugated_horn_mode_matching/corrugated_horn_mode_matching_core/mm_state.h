@@ -119,6 +119,8 @@ struct MmDeferredReport {
     bool internal = false;  // the program's own error, not the input's
 };
 
+class ModuleHelp;
+
 struct MM_CORE_MODULE {
     int N_MAX = 0;     // capacity (modes per family) of every mode-indexed matrix; grow-only
     int N_NEEDED = 0;  // largest mode count per family of the current horn
@@ -150,6 +152,9 @@ struct MM_CORE_MODULE {
     int freq = -1;
 
     MmShellLink shell;
+    // Inside a parallel sweep, for a frequency that idle threads may help: the sweep's help, to
+    // which SCAT_MATRIX posts its modules. Null: the modules are made on this core alone.
+    ModuleHelp* help = nullptr;
     // When set, mm_fail keeps its reports here (with MM_MESSAGE) instead of reporting them.
     bool defer_reports = false;
     std::vector<MmDeferredReport> deferred;
