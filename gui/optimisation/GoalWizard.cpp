@@ -304,6 +304,9 @@ void GoalSpecificationPage::initializePage()
                        static_cast<QWidget*>(m_choiceCombo)})
         showRow(w, false);
     m_widgetValues.clear();
+    // What was said of another goal's entry does not hold for this one.
+    m_refusal->clear();
+    m_refusal->hide();
 
     GoalRef goal;
     try {
@@ -599,6 +602,10 @@ void GoalWizard::undoAll()
 
 void GoalWizard::accept()
 {
+    // A page that refuses an entry keeps the wizard open with nothing pushed: its commands stay the
+    // wizard's own, so that Cancel still undoes them.
+    if (!validateCurrentPage())
+        return;
     if (m_goal.valid()) {
         QMap<QString, QVariant> values;
         const QMap<QString, QVariant> byName = m_specificationPage->values();
@@ -621,7 +628,7 @@ void GoalWizard::accept()
     m_addGroupCommand.reset();
     m_addGoalCommand.reset();
     m_setPropertiesCommand.reset();
-    QWizard::accept();
+    QDialog::accept();  // the page was validated above
 }
 
 void GoalWizard::reject()

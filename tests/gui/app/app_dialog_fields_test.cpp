@@ -7,8 +7,12 @@
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
+#include "AnalysisValues.h"
 #include "CadExport.h"
 #include "ExportSwe.h"
+#include "FancyTabWidget.h"
+#include "GeneratedObject.h"
+#include "GoalCommands.h"
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornProject.h"
@@ -19,6 +23,7 @@
 #include "ProgressOptimisation.h"
 #include "ProjectSetup.h"
 #include "ResultsPageController.h"
+#include "TabStates.h"
 #include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
@@ -37,7 +42,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -80,6 +87,37 @@ struct DialogFields : ExampleOpen {
         settle();
         user.answers.clear();
         return runs == 1 && !failed;
+    }
+
+    // Optimise with one frequency step a row and two iterations; the run's log once it ended ("" when
+    // it did not end).
+    QString optimiseTwice(ZoralGUI& gui)
+    {
+        ModalAnswers run;
+        run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+            analysis::AnalysisStartModel* model = launcher.analysesModel();
+            for (int r = 0; r < model->rowCount(); ++r)
+                model->setData(model->index(r, 1), 1, Qt::EditRole);
+            launcher.iterationsBox()->setValue(2);
+            emit launcher.iterationsBox()->editingFinished();
+            launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        QString log;
+        bool ended = false;
+        run.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (ended || !ok->isEnabled())
+                return;
+            ended = true;
+            log = progress.log()->toPlainText();
+            ok->click();
+        });
+        user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
+        gui.form().action(ActionId::Optimise)->trigger();
+        settle();
+        user.answers.clear();
+        EXPECT_TRUE(ended) << joined(messageTexts());
+        return log;
     }
 };
 
@@ -208,29 +246,7 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
               0.05);
     EXPECT_TRUE(QString::fromUtf8(bytesOf(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/geometry.kob")))
                     .contains(QRegularExpression("deriv_approx_delta\\s*:\\s*0\\.5E-01\\b")));
-    ModalAnswers run;
-    run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
-        analysis::AnalysisStartModel* model = launcher.analysesModel();
-        for (int r = 0; r < model->rowCount(); ++r)
-            model->setData(model->index(r, 1), 1, Qt::EditRole);
-        launcher.iterationsBox()->setValue(2);
-        emit launcher.iterationsBox()->editingFinished();
-        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    });
-    QString log;
-    bool ended = false;
-    run.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (ended || !ok->isEnabled())
-            return;
-        ended = true;
-        log = progress.log()->toPlainText();
-        ok->click();
-    });
-    user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
-    gui.form().action(ActionId::Optimise)->trigger();
-    settle();
-    ASSERT_TRUE(ended) << joined(messageTexts());
+    const QString log = optimiseTwice(gui);
     EXPECT_FALSE(log.contains("optimisation stopped")) << log.toStdString();
     EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
     EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
@@ -339,4 +355,93 @@ TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
     settle();
     EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
     EXPECT_GT(QFileInfo(dir.filePath("near.sph")).size(), 100);
+}
+
+// The goal wizard's Finish with a refused entry keeps the wizard open and adds nothing: Cancel then
+// leaves the project as it was (no goal, no step to undo), and the next Add Goal... opens its page
+// without the refusal of the goal given up. A goal taken at the limit after a refused Finish is
+// added once, saved, opened again and evaluated by an optimisation run.
+TEST_F(DialogFields, TheGoalWizardsRefusingFinishAddsNothing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));  // a return-loss goal and the variable a
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    settle();
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    QTableView* table = goals->form().goalTableView;
+    QUndoStack* undo = gui.project()->undoStack();
+    const int rows = table->model()->rowCount(), steps = undo->count();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    const auto addGoal = [&](int type) {
+        for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+            if (b->isVisible())
+                b->click();
+        wizard.typePage()->button(type)->click();
+        wizard.next();
+        wizard.next();
+    };
+    // What was typed, then the Finish button pressed with the mouse (the press takes the focus).
+    const auto finishWith = [&](const QString& typed) {
+        QLineEdit* goal = wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->lineEdit();
+        QApplication::setActiveWindow(&wizard);
+        goal->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(goal, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(goal, typed);
+        press(wizard.button(QWizard::FinishButton));
+        settle();
+    };
+    QStringList seen, expected;
+    const auto look = [&](const QString& step, bool open, const QString& told, int added, int pushed) {
+        const QString form = "%1: open %2, told \"%3\", goals +%4, steps +%5";
+        seen << form.arg(step)
+                    .arg(wizard.isVisible())
+                    .arg(wizard.isVisible() ? shownRefusal(*wizard.currentPage(), "labelRefusal") : QString())
+                    .arg(table->model()->rowCount() - rows)
+                    .arg(undo->count() - steps);
+        expected << form.arg(step).arg(open).arg(told).arg(added).arg(pushed);
+    };
+    const auto outside = [](const QString& typed) {
+        return typed + " is outside the limits: Goal value takes a number from 50.0 to 100.0.";
+    };
+    addGoal(2);  // Aperture efficiency
+    finishWith("40");
+    look("Finish at 40", true, outside("40"), 0, 0);
+    wizard.button(QWizard::CancelButton)->click();
+    settle();
+    look("Cancel", false, "", 0, 0);
+    addGoal(1);  // Return loss
+    look("Return loss opened", true, "", 0, 0);
+    wizard.button(QWizard::CancelButton)->click();
+    settle();
+    addGoal(2);
+    finishWith("49.99");
+    look("Finish at 49.99", true, outside("49.99"), 0, 0);
+    finishWith("50");
+    look("Finish at 50", false, "", 1, 1);
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_EQ(undo->undoText(), "add optimisation goal");
+
+    // Saved and opened again with the goal at 50 %; an optimisation evaluates it.
+    const QString saved = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    std::vector<double> efficiency;
+    for (const link::ClassBasePtr& group : analysis::referencesAt(gui.project()->optimisationManager(), "goals"))
+        if (group->type() == "optimisation_goals_radiation_pattern")
+            for (int row = 0;; ++row) {
+                const optimisation::GoalRef ref{std::dynamic_pointer_cast<mirrors::GeneratedObject>(group),
+                                                "goals_aperture_efficiency", row};
+                if (!ref.valid())
+                    break;
+                efficiency.push_back(ref.value("goal").value<kavro::Real>().value());
+            }
+    EXPECT_EQ(efficiency, std::vector<double>{50.0});
+    const QString log = optimiseTwice(gui);
+    EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
 }
