@@ -293,44 +293,56 @@ TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)
 // File > Export > Export SWE takes a phase centre offset whose sphere zoral-analysis can sample
 // (its theta values within the largest count the program numbers at the analysis's highest
 // frequency): 1e308 m, whose export once failed with a message about theta values alone, is told
-// at entry with the offset's limits; at the limit zoral-analysis's own refusal of the sphere comes
-// with the offset; an offset by the horn is exported.
+// at entry in the dialog with the offset's limits, and so is a number typed with its unit ("0.1 m",
+// once put back to 0.0 without a word and exported so); OK pressed with such an entry keeps the
+// dialog. At the limit zoral-analysis's own refusal of the sphere comes with the offset; an offset
+// by the horn is exported.
 TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
-    QString limits, refusal, unit, shown, atLimit;
+    QString limits, atLimit;
+    QStringList seen, expected;
     ModalAnswers answers;
     answers.once<ExportSwe>([&](ExportSwe& dialog) {
         widgets::TUnitLineEdit* field = dialog.tUnitLineEdit;
+        QLineEdit* line = field->lineEdit();
         const kavro::Unit value = field->unit();
         kavro::Unit end = value;
         end.setValue(value.maximum());
         limits = "a number from " + (-end).toString() + " to " + end.toString();
         atLimit = end.toString();
-        typeInto(field->lineEdit(), "1e308", Qt::Key_Tab);
-        settle();  // a field without a guard tells once the event loop runs again
-        refusal = messageTexts().join("|");
-        gui_test::userMessages().clear();
-        typeInto(field->lineEdit(), "1 m", Qt::Key_Tab);
+        const QString takes = " Phase center offset takes " + limits + ".";
+        const auto withUnit = [&](const QString& typed) {
+            return "\"" + typed +
+                   "\" is not a number: type the number alone and choose its unit in the box beside the field." + takes;
+        };
+        // Each refusal is told in the dialog, and the field keeps its value.
+        typeEntries(dialog, "labelRefusal",
+                    {{line, "1e308", "1e308 m is outside the limits:" + takes, "0.0"},
+                     {line, "1 m", withUnit("1 m"), "0.0"},
+                     {line, "0.1 m", withUnit("0.1 m"), "0.0"},
+                     {line, "0.1", ""},
+                     {line, "0", ""}},
+                    seen, expected);
+        // Typed and OK pressed with the mouse: the dialog stays with the refusal, nothing exported.
+        QApplication::setActiveWindow(&dialog);
+        line->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, "0.1 m");
+        press(dialog.buttonBox->button(QDialogButtonBox::Ok));
         settle();
-        unit = messageTexts().join("|");
-        gui_test::userMessages().clear();
-        shown = field->lineEdit()->text();
-        typeInto(field->lineEdit(), QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
-        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+        seen << "0.1 m, OK -> " + shownRefusal(dialog, "labelRefusal") + (dialog.isVisible() ? "; open" : "; closed");
+        expected << "0.1 m, OK -> " + withUnit("0.1 m") + "; open";
+        typeInto(line, QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
+        press(dialog.buttonBox->button(QDialogButtonBox::Ok));
     });
     user.files = {dir.filePath("at_limit.sph")};
     gui.form().action(ActionId::Export_SWE)->trigger();
     settle();
-    EXPECT_EQ(refusal.toStdString(),
-              ("ZORAL: 1e308 m is outside the limits: Phase center offset takes " + limits + ".").toStdString());
-    EXPECT_EQ(unit.toStdString(), ("ZORAL: \"1 m\" is not a number: type the number alone and choose its unit in the "
-                                   "box beside the field. Phase center offset takes " +
-                                   limits + ".")
-                                      .toStdString());
-    EXPECT_EQ(shown, "0.0");
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
     // At the limit the sphere's sampling is zoral-analysis's to refuse (no machine holds it); the
     // reason names the offset and the sampling, and no file is left.
     ASSERT_EQ(user.questions.size(), 1u) << joined(user.texts());
