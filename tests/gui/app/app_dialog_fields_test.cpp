@@ -9,6 +9,7 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "CadExport.h"
+#include "EditingDialogs.h"
 #include "ExportSwe.h"
 #include "FancyTabWidget.h"
 #include "GeneratedObject.h"
@@ -45,6 +46,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -456,4 +458,92 @@ TEST_F(DialogFields, TheGoalWizardsRefusingFinishAddsNothing)
     const QString log = optimiseTwice(gui);
     EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
     EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
+}
+
+// A section named with up to the 132 characters a name may have: the project opens and runs, and the
+// program's own reads of the run's objects and of the project's file (the SWE export, File > Import
+// > Horn Geometry) read them under a prefix that keeps every name within the limit, a shorter one
+// where the usual prefix does not fit ("imported1_" before 125 characters made 135, refused).
+// A name of 132 characters leaves room for no prefix: such a read is refused with the reason.
+TEST_F(DialogFields, ThePrefixesOfTheProgramsOwnReadsKeepNamesWithinTheLimit)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    QStringList seen, expected;
+    for (const int length : {125, 131, 132}) {
+        // The example with its flare named by `length` characters.
+        const QString name = "flare" + QString(length - 5, QChar('x'));
+        const QString folder = dir.filePath(QString("long%1").arg(length));
+        QDir().mkpath(folder);
+        const QString project = copyExampleProject(folder);
+        const QString kob = folder + "/horn.zoral_data/geometry.kob";
+        QString objects = QString::fromUtf8(bytesOf(kob));
+        objects.replace(QRegularExpression("\\bflare\\b"), name);
+        {
+            QFile out(kob);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(objects.toUtf8());
+        }
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, project));
+        ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
+        gui_test::userMessages().clear();
+        user.questions.clear();
+
+        // The SWE export reads the run's objects for its preview.
+        ModalAnswers swe;
+        bool shown = false;
+        swe.once<ExportSwe>([&](ExportSwe& dialog) {
+            shown = true;
+            typeInto(dialog.tUnitLineEdit->lineEdit(), "-0.02", Qt::Key_Tab);
+            press(dialog.buttonBox->button(QDialogButtonBox::Ok));
+        });
+        finishRuns(swe, nullptr, nullptr);
+        const QString sph = folder + "/long.sph";
+        user.files = {sph};
+        gui.form().action(ActionId::Export_SWE)->trigger();
+        settle();
+        seen << QString("%1: SWE %2%3 [%4]")
+                    .arg(length)
+                    .arg(shown ? "shown" : "not shown")
+                    .arg(QFileInfo(sph).size() > 100 ? ", exported" : "")
+                    .arg((messageTexts() + user.texts()).join(" | "));
+        gui_test::userMessages().clear();
+        user.questions.clear();
+
+        // File > Import > Horn Geometry of the project's own file: its sections in the import's tree,
+        // each read under a name the analysis program holds.
+        QStringList tree, loaded;
+        const DialogRunner previous = setEditingDialogRunner([&](QDialog& dialog) {
+            auto* items = dialog.findChild<QTreeWidget*>("treeWidget");
+            for (QTreeWidgetItemIterator it(items); *it; ++it)
+                if ((*it)->text(0) == name)
+                    tree << "the section";
+            for (const QString& object : gui.proxy()->browseRealObjects("single_depth_corrugated_section", ""))
+                if (object.endsWith(name) && object != name)
+                    loaded << QString("read as %1 characters").arg(object.size());
+            return int(QDialog::Rejected);
+        });
+        user.files = {project};
+        gui.form().action(ActionId::Import_geometry)->trigger();
+        settle();
+        setEditingDialogRunner(previous);
+        seen << QString("%1: import %2 %3 [%4]")
+                    .arg(length)
+                    .arg(tree.join(", "), loaded.join(", "))
+                    .arg((messageTexts() + user.texts()).join(" | "));
+        gui_test::userMessages().clear();
+        user.questions.clear();
+    }
+    const auto refused = [&](const QString& file) {
+        return "ZORAL: The object flare" + QString(127, QChar('x')) + " of " + file +
+               " has 132 characters, the most a name may have: it cannot be read beside the objects of the project.";
+    };
+    const QString long132 = dir.filePath("long132");
+    expected << "125: SWE shown, exported []"
+             << "125: import the section read as 128 characters []"
+             << "131: SWE shown, exported []"
+             << "131: import the section read as 132 characters []"
+             << "132: SWE not shown [" + refused(long132 + "/horn.zoral_data/Analysis_0001/geometry.kob").mid(7) + "]"
+             << "132: import   [" + refused(long132 + "/horn.zoral_data/geometry.kob") + "]";
+    EXPECT_EQ(joined(seen), joined(expected));
 }
