@@ -252,16 +252,10 @@ void ExportSwe::buildForm()
     // The offset's refusals are told here, beside the field, as the other dialogs' fields tell them.
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
     m_refusal->hide();
     layout->addWidget(m_refusal);
     m_guard = new FieldGuard(tUnitLineEdit, tr("Phase center offset"));
-    connect(m_guard, &FieldGuard::refused, this, [this](const QString& text) {
-        m_refusal->setText(text);
-        m_refusal->setVisible(!text.isEmpty());
-    });
-    connect(m_guard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+    m_guard->tellIn(m_refusal);
 
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName("buttonBox");
@@ -386,8 +380,7 @@ void ExportSwe::accept()
 {
     // An offset typed but not finished is checked as a finished one; one refused as OK was pressed
     // is read before anything is exported with the offset the field kept.
-    const bool refused = !m_guard->confirm();
-    if (m_guard->takePendingRefusal() || refused)
+    if (!FieldGuard::confirmAll({m_guard}))
         return;
     QSettings settings;
     const QString project = m_project ? m_project->fileName() : QString();

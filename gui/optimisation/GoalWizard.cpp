@@ -212,11 +212,7 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     for (auto [field, name] : {std::pair{m_goalEdit, tr("Goal value")}, std::pair{m_weightEdit, tr("Weight")},
                                std::pair{m_extraEditA, QString()}, std::pair{m_extraEditB, QString()}}) {
         auto* guard = new FieldGuard(field, name);
-        connect(guard, &FieldGuard::refused, this, [this](const QString& text) {
-            m_refusal->setText(text);
-            m_refusal->setVisible(!text.isEmpty());
-        });
-        connect(guard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+        guard->tellIn(m_refusal);
         m_guards.push_back(guard);
     }
     for (TRealLineEdit* extra : {m_extraEditA, m_extraEditB})
@@ -224,17 +220,7 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
                 [this, extra](const kavro::Real& value) { tieRange(extra, value.value()); });
 }
 
-bool GoalSpecificationPage::validatePage()
-{
-    // Every field finishes what was typed and gives up a refusal held for the button: all of them,
-    // so that none keeps one for the next press.
-    bool refused = false;
-    for (FieldGuard* guard : m_guards) {
-        const bool typedRefused = !guard->confirm();
-        refused = guard->takePendingRefusal() || typedRefused || refused;
-    }
-    return !refused;
-}
+bool GoalSpecificationPage::validatePage() { return FieldGuard::confirmAll(m_guards); }
 
 void GoalSpecificationPage::limitField(TRealLineEdit* field, const kavro::Real& value)
 {

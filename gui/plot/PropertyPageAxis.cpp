@@ -243,17 +243,11 @@ void PropertyPageAxis::buildForm()
     top->addWidget(interval);
 
     m_refusal = named(new QLabel, "labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
     m_refusal->hide();
     top->addWidget(m_refusal);
     for (auto [field, name] : {std::pair{m_stepMinor, tr("Minor step")}, std::pair{m_stepMajor, tr("Major step")}}) {
         auto* guard = new FieldGuard(field, name);
-        connect(guard, &FieldGuard::refused, this, [this](const QString& text) {
-            m_refusal->setText(text);
-            m_refusal->setVisible(!text.isEmpty());
-        });
-        connect(guard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+        guard->tellIn(m_refusal);
         m_stepGuards.push_back(guard);
     }
 
@@ -390,12 +384,7 @@ QString PropertyPageAxis::fixedStepRefusal(double minimum, double maximum) const
 void PropertyPageAxis::ButtonClicked_Ok()
 {
     // A step refused as Ok was pressed keeps the page, so that the refusal is read.
-    bool refused = false;
-    for (FieldGuard* guard : m_stepGuards) {
-        const bool typedRefused = !guard->confirm();
-        refused = guard->takePendingRefusal() || typedRefused || refused;
-    }
-    if (refused)
+    if (!FieldGuard::confirmAll(m_stepGuards))
         return;
     AxisLook after;
     const double minimum = m_unitMode ? m_lower->unit().value() : m_plainLower->value();
