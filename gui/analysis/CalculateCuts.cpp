@@ -116,12 +116,13 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         return;
     }
     try {
-        m_proxy->readFilesWithPrefix(geometry.toStdString(), kPrefix);
+        m_prefix = m_proxy->prefixFitting(kPrefix, geometry.toStdString()).toStdString();
+        m_proxy->readFilesWithPrefix(geometry.toStdString(), m_prefix);
         m_loaded = true;
         m_proxy->refreshObjects();
         const std::set<std::string> analyses =
-            m_proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", kPrefix);
-        const std::string wanted = kPrefix + runNames.value(1).toStdString();
+            m_proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", m_prefix);
+        const std::string wanted = m_prefix + runNames.value(1).toStdString();
         for (const std::string& name : analyses) {
             if (zoral::link::ClassBasePtr a = m_proxy->findObject(name, 1)) {
                 if (name == wanted)
@@ -135,7 +136,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         warn(e.message);
         return;
     }
-    const std::set<std::string> cuts = m_proxy->objectsOfTypeWithPrefix("spherical_cut", kPrefix);
+    const std::set<std::string> cuts = m_proxy->objectsOfTypeWithPrefix("spherical_cut", m_prefix);
     if (cuts.empty()) {
         warn(tr("Missing spherical_cut object in .kob file %1").arg(geometry));
         cleanUp(false);
@@ -175,7 +176,7 @@ CalculateCuts::~CalculateCuts()
     // Objects still loaded (a dialog never shown) go with the dialog.
     if (m_loaded && m_proxy)
         try {
-            m_proxy->deleteObjectsWithPrefix(kPrefix);
+            m_proxy->deleteObjectsWithPrefix(m_prefix);
         } catch (const TError&) {  // the link is gone: the program's objects went with it
         }
 }
@@ -281,8 +282,8 @@ void CalculateCuts::cleanUp(bool save)
         return;
     try {
         if (save)
-            m_proxy->writeFilesWithPrefix(m_tree->setup()->childPath(m_run, "Geometry").toStdString(), kPrefix);
-        m_proxy->deleteObjectsWithPrefix(kPrefix);
+            m_proxy->writeFilesWithPrefix(m_tree->setup()->childPath(m_run, "Geometry").toStdString(), m_prefix);
+        m_proxy->deleteObjectsWithPrefix(m_prefix);
         m_loaded = false;
         m_proxy->deleteFunctions();
     } catch (const TError& e) {

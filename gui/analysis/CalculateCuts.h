@@ -3,6 +3,7 @@
 // sampling, and OK evaluates the cut again from the stored analysis into the run folder, saves the
 // new sampling into the run's object file and removes the temporary objects.
 #pragma once
+#include <string>
 #include "MirrorBase.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
     QString selectedAnalysis() const;
     QStringList cutNames() const;
     QString selectedCut() const;
+    // The prefix the run's objects are read under: this, or the shorter form their names need.
     static constexpr const char* kPrefix = "CalculateCuts1234__";
     // The cut file the finished recalculation wrote, relative to the project's data folder; empty
     // before, or when it did not finish.
@@ -61,6 +63,7 @@ private:
     QString m_cutsPath;  // the run's cut file, relative to the run folder
     QString m_rewritten;
     bool m_loaded = false;  // objects under the prefix are in the analysis program
+    std::string m_prefix = kPrefix;
     QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;
     QSpinBox *m_thetaN, *m_phiN;
 };

@@ -239,7 +239,7 @@ void CurrentPlotWidget::reloadPlot()
     emit plotAnswered();
 }
 
-void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
+void CurrentPlotWidget::fetchPlotRecords(QString& prefix)
 {
     m_needsRebuild = true;
     m_opaque.clear();
@@ -255,7 +255,9 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     const QString inside = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     if (file.isEmpty() || !inside.startsWith(QDir::cleanPath(folder.absolutePath()) + "/"))
         throw TError(tr("The geometry of the analysis \"%1\" is not stored in its folder.").arg(run));
-    m_proxy->readFilesWithPrefix(inside.toLocal8Bit().toStdString(), prefix.toStdString());
+    const std::string objects = inside.toLocal8Bit().toStdString();
+    prefix = m_proxy->prefixFitting(prefix, objects);
+    m_proxy->readFilesWithPrefix(objects, prefix.toStdString());
 
     LoadedGeometry loaded(parentWidget(), prefix, m_proxy);
     const ClassBasePtr analysisObject = loaded.findAnalysis(m_names.value(1));

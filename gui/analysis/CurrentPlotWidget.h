@@ -140,7 +140,8 @@ protected:
 private:
     void applyPlotDefaults();
     void reloadPlot();
-    void fetchPlotRecords(const QString& prefix);
+    // Reads the run's objects under prefix (set to the shorter form their names need, if any).
+    void fetchPlotRecords(QString& prefix);
     void buildDisplayList();
     void drawRecords(const std::vector<PlotRecord>& records, bool seeThrough);
     void drawScene();

@@ -109,8 +109,8 @@ bool ResultsPlots::calculateField(const QString& run, const QString& sub, const 
     if (!proxy)
         return false;
     bool computed = false;
-    const std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     const QString geometry = m_tree->setup()->childPath(run, "Geometry");
+    std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     if (!fileInside(runDir, geometry)) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
                                        QString("The stored objects of run \"%1\" are not in its folder: nothing was "
@@ -119,6 +119,7 @@ bool ResultsPlots::calculateField(const QString& run, const QString& sub, const 
         return false;
     }
     try {
+        prefix = proxy->prefixFitting(QString::fromStdString(prefix), geometry.toStdString()).toStdString();
         proxy->readFilesWithPrefix(geometry.toStdString(), prefix);
     } catch (const TError& e) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);

@@ -7,6 +7,7 @@
 
 #include "BoundedXml.h"
 #include "RegularFile.h"
+#include "ValueLimits.h"
 #include "base/platform/output_file.h"
 #include "base/platform/text_input.h"
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +42,24 @@ QString key::automaticVersionCheck(const QString& application, const QString& ve
 
 QString key::latestVersionCheck() { return kApplicationName + "/latestVersionCheck_" + kProgramVersion; }
 
+namespace {
+
+// The design frequency of the settings, in its unit, as the toolbar and the project file take it:
+// the settings are text anyone may edit. A value not above 0 is a tenth of the unit; one past the
+// design frequency's limit, or no number, is the default design frequency, 10 GHz. A value taken
+// is the stored number itself, so that writing it back changes no digit.
+double takenStoredFrequency(const QSettings& s)
+{
+    const double stored = s.value(key::freqLow).toDouble();
+    kavro::Unit frequency = frequencyUnit(s.value(key::frequencyUnit).toString(), stored > 0 ? stored : 0.1);
+    if (!std::isnan(stored) && frequency.value() <= values::kDesignFrequencyMaximumHz)
+        return stored > 0 ? stored : 0.1;
+    frequency.setValue(10e9);
+    return frequency.valueInUnit();
+}
+
+}  // namespace
+
 void normaliseSettings()
 {
     QSettings s;
@@ -47,10 +67,9 @@ void normaliseSettings()
     s.setValue(key::snapDistance, s.value(key::snapDistance, 4.0).toDouble());
     s.setValue(key::lengthUnit, s.value(key::lengthUnit, "mm").toString());
     s.setValue(key::frequencyUnit, s.value(key::frequencyUnit, "GHz").toString());
-    double low = s.value(key::freqLow, "10.0").toDouble();
-    if (low <= 0)
-        low = 0.1;
-    s.setValue(key::freqLow, low);
+    if (!s.contains(key::freqLow))
+        s.setValue(key::freqLow, 10.0);
+    s.setValue(key::freqLow, takenStoredFrequency(s));
 }
 
 namespace {
@@ -185,7 +204,7 @@ kavro::Unit frequencyUnit(const QString& unit, double valueInUnit)
 kavro::Unit storedDesignFrequency()
 {
     QSettings s;
-    return frequencyUnit(s.value(key::frequencyUnit).toString(), s.value(key::freqLow).toDouble());
+    return frequencyUnit(s.value(key::frequencyUnit).toString(), takenStoredFrequency(s));
 }
 
 }  // namespace zoral::app

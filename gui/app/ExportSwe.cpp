@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "ChannelCom.h"
 #include "ExportFileName.h"
+#include "FieldGuard.h"
 #include "GeometryFactory.h"
 #include "HornProject.h"
 #include "LoadedGeometry.h"
@@ -191,7 +192,6 @@ ExportSwe::ExportSwe(analysis::AnalysisManager* tree, QStringList choice, QWidge
     value.setMinimum(-std::numeric_limits<double>::max());
     value.setMaximum(std::numeric_limits<double>::max());
     tUnitLineEdit->setUnit(value);
-    tUnitLineEdit->setFieldName(tr("Phase center offset"));
 
     connect(tUnitLineEdit, &TUnitLineEdit::valueChanged, this, &ExportSwe::offsetChanged);
     connect(comboBoxAnalysis, &QComboBox::currentTextChanged, this, &ExportSwe::analysisChanged);
@@ -249,6 +249,13 @@ void ExportSwe::buildForm()
     row->addWidget(line);
     row->addLayout(form2);
     layout->addLayout(row);
+    // The offset's refusals are told here, beside the field, as the other dialogs' fields tell them.
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
+    m_guard = new FieldGuard(tUnitLineEdit, tr("Phase center offset"));
+    m_guard->tellIn(m_refusal);
 
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName("buttonBox");
@@ -371,6 +378,10 @@ void ExportSwe::subAnalysisChanged(QString name)
 
 void ExportSwe::accept()
 {
+    // An offset typed but not finished is checked as a finished one; one refused as OK was pressed
+    // is read before anything is exported with the offset the field kept.
+    if (!FieldGuard::confirmAll({m_guard}))
+        return;
     QSettings settings;
     const QString project = m_project ? m_project->fileName() : QString();
     const QString file = getExportFileName(settings, {"sph"}, "sph", {}, exportBaseName(project),

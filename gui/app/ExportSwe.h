@@ -24,6 +24,7 @@ class LoadedGeometry;
 }  // namespace zoral::views
 
 namespace zoral::widgets {
+class FieldGuard;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -116,6 +117,8 @@ private:
     QLabel* m_labelAnalysis;
     QLabel* m_labelMode;
     QLabel* m_label;
+    QLabel* m_refusal;                    // why the offset typed was not taken
+    zoral::widgets::FieldGuard* m_guard;  // the offset's refusals and the OK they hold
     QString m_error;
 };
 

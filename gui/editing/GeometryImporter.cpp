@@ -136,8 +136,9 @@ QTreeWidgetItem* ZoralGeometryImporter::item(const QString& name, const QString&
 
 void ZoralGeometryImporter::loadObjects()
 {
-    m_prefix = m_proxy->uniquePrefix("imported");
-    m_proxy->readFilesWithPrefix(m_objectFilePath.toLocal8Bit().toStdString(), m_prefix.toStdString());
+    const std::string file = m_objectFilePath.toLocal8Bit().toStdString();
+    m_prefix = m_proxy->prefixFitting(m_proxy->uniquePrefix("imported"), file);
+    m_proxy->readFilesWithPrefix(file, m_prefix.toStdString());
     const QSet<QString> horns = m_proxy->browseRealObjects("combined_horn_section", m_prefix);
     QSet<QString> sections;
     QSet<QString> types = zoral::link::ZoralProxy::subTypes("circular_symmetric_horn_section");

@@ -65,7 +65,7 @@ QString fmt(const QString& text, const std::vector<std::string>& args)
 
 bool isValidObjectName(const std::string& name)
 {
-    if (name.empty() || name.size() > 132 || !std::isalpha(static_cast<unsigned char>(name[0])) ||
+    if (name.empty() || name.size() > kMaxObjectName || !std::isalpha(static_cast<unsigned char>(name[0])) ||
         static_cast<unsigned char>(name[0]) > 127)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -213,6 +213,49 @@ QString ZoralProxy::uniquePrefix(const QString& base)
         if (std::none_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(candidate); }))
             return candidate;
     }
+}
+
+QString ZoralProxy::prefixFitting(const QString& preferred, const std::string& file)
+{
+    requireCommandPath(file);
+    const QStringList listed =
+        ChannelCom::parseCountedRecordList(command(fmt("files listall \"%1%\"", {file}).toStdString()), 2);
+    QString longest;  // the file's longest object name
+    for (int i = 1; i < listed.size(); i += 2)
+        if (listed[i].trimmed().size() > longest.size())
+            longest = listed[i].trimmed();
+    const int room = static_cast<int>(kMaxObjectName) - static_cast<int>(longest.size());
+    if (preferred.size() <= room)
+        return preferred;
+    if (room <= 0)
+        throw TError(QString("The object %1 of %2 has %3 characters, the most a name may have: it cannot be read "
+                             "beside the objects of the project.")
+                         .arg(longest, QString::fromStdString(file))
+                         .arg(longest.size()));
+    // A shorter form that begins no object's name, so that the set read under it is told apart from
+    // every other object and deleted alone: the preferred form's first letter (then any other) with
+    // a counter and "_", with a counter alone, or alone, the first that fits the room.
+    const QSet<QString> names = browseRealObjects("", "");
+    const auto free = [&](const QString& candidate) {
+        return std::none_of(names.begin(), names.end(),
+                            [&](const QString& name) { return name.startsWith(candidate); });
+    };
+    QString letters = preferred.left(1);
+    for (char c = 'a'; c <= 'z'; ++c)
+        letters += QString(QChar(c)) + QChar(c).toUpper();
+    for (const QChar letter : letters) {
+        if (!letter.isLetter() || letter.unicode() > 127)
+            continue;
+        for (int n = 1; n < 1000 && QString::number(n).size() + 1 <= room; ++n)
+            for (const QString& candidate : {QString("%1%2_").arg(letter).arg(n), QString("%1%2").arg(letter).arg(n)})
+                if (candidate.size() <= room && free(candidate))
+                    return candidate;
+        if (free(letter))
+            return QString(letter);
+    }
+    throw TError(QString("No prefix of at most %1 characters is free to read %2 beside the objects of the project.")
+                     .arg(room)
+                     .arg(QString::fromStdString(file)));
 }
 
 void ZoralProxy::createObject(const std::string& name, const std::string& type)

@@ -28,6 +28,7 @@ using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const 
 // The analysis program's own rule for object names: a letter, then letters, digits, "." or "_",
 // at most 132 characters. Every name and prefix is checked before a command text is built.
 bool isValidObjectName(const std::string& name);
+inline constexpr std::size_t kMaxObjectName = 132;
 
 // A file path or name put into a command text: refused (TError naming it) when it holds a double
 // quote, a control character or a closing bracket, any of which would end the argument early and
@@ -63,6 +64,13 @@ public:
     QString uniqueName(const QString& name, const QString& type);
     // base, a counter from 1 and "_": the first such prefix that begins no object's name.
     QString uniquePrefix(const QString& base);
+    // The prefix under which the objects of the object file are read beside the project's (the one
+    // helper of every such read): preferred (the caller's own form) where every name of the file
+    // still fits the names the analysis program takes with it in front; else the longest shorter
+    // form that does and begins no object's name, a letter with a counter and "_", with a counter,
+    // or alone. TError when a name of the file leaves no room for any prefix (it has 132
+    // characters) or no form of that room is free.
+    QString prefixFitting(const QString& preferred, const std::string& file);
     const std::map<std::string, std::string>& listedObjects() const { return m_types; }
     // The objects deleted in the analysis program since the project was opened or made, a name
     // created again taken off: a new program that reads the last saved object file must lose them

@@ -212,11 +212,7 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     for (auto [field, name] : {std::pair{m_goalEdit, tr("Goal value")}, std::pair{m_weightEdit, tr("Weight")},
                                std::pair{m_extraEditA, QString()}, std::pair{m_extraEditB, QString()}}) {
         auto* guard = new FieldGuard(field, name);
-        connect(guard, &FieldGuard::refused, this, [this](const QString& text) {
-            m_refusal->setText(text);
-            m_refusal->setVisible(!text.isEmpty());
-        });
-        connect(guard, &FieldGuard::taken, m_refusal, &QLabel::hide);
+        guard->tellIn(m_refusal);
         m_guards.push_back(guard);
     }
     for (TRealLineEdit* extra : {m_extraEditA, m_extraEditB})
@@ -224,17 +220,7 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
                 [this, extra](const kavro::Real& value) { tieRange(extra, value.value()); });
 }
 
-bool GoalSpecificationPage::validatePage()
-{
-    // Every field finishes what was typed and gives up a refusal held for the button: all of them,
-    // so that none keeps one for the next press.
-    bool refused = false;
-    for (FieldGuard* guard : m_guards) {
-        const bool typedRefused = !guard->confirm();
-        refused = guard->takePendingRefusal() || typedRefused || refused;
-    }
-    return !refused;
-}
+bool GoalSpecificationPage::validatePage() { return FieldGuard::confirmAll(m_guards); }
 
 void GoalSpecificationPage::limitField(TRealLineEdit* field, const kavro::Real& value)
 {
@@ -304,6 +290,9 @@ void GoalSpecificationPage::initializePage()
                        static_cast<QWidget*>(m_choiceCombo)})
         showRow(w, false);
     m_widgetValues.clear();
+    // What was said of another goal's entry does not hold for this one.
+    m_refusal->clear();
+    m_refusal->hide();
 
     GoalRef goal;
     try {
@@ -599,6 +588,10 @@ void GoalWizard::undoAll()
 
 void GoalWizard::accept()
 {
+    // A page that refuses an entry keeps the wizard open with nothing pushed: its commands stay the
+    // wizard's own, so that Cancel still undoes them.
+    if (!validateCurrentPage())
+        return;
     if (m_goal.valid()) {
         QMap<QString, QVariant> values;
         const QMap<QString, QVariant> byName = m_specificationPage->values();
@@ -621,7 +614,7 @@ void GoalWizard::accept()
     m_addGroupCommand.reset();
     m_addGoalCommand.reset();
     m_setPropertiesCommand.reset();
-    QWizard::accept();
+    QDialog::accept();  // the page was validated above
 }
 
 void GoalWizard::reject()

@@ -112,7 +112,7 @@ void PlotWidget::configure(const PlotSetup& setup)
         setAxisScaleDraw(it.key(), draw);
         enableAxis(it.key(), true);
         QwtText axisText = axisTitle(it.key());
-        axisText.setText(draw->titleWithUnit(it->title));
+        axisText.setText(draw->titleWithUnit(it->title), QwtText::PlainText);  // drawn as typed
         setAxisTitle(it.key(), axisText);
         setAxisScaleEngine(it.key(), new FixedScaleEngine(it->stepMinor, it->stepMajor, 0.0));
     }

@@ -222,7 +222,7 @@ void PlotWidget::readAxis(const QDomElement& e)
     QString text = e.attribute("text", axisText.text());
     if (draw && draw->appendUnit())
         text = draw->titleWithUnit(text);
-    axisText.setText(text);
+    axisText.setText(text, QwtText::PlainText);  // a title is drawn as typed, "<b>" and all
     axisText.setFont(titleFont);
 
     auto* engine = dynamic_cast<FixedScaleEngine*>(axisScaleEngine(id));
@@ -235,6 +235,9 @@ void PlotWidget::readAxis(const QDomElement& e)
         engine->setSteps(realAttribute(e, "stepMinor", realText(engine->stepMinor())),
                          realAttribute(e, "stepMajor", realText(engine->stepMajor())),
                          realAttribute(e, "startAt", realText(engine->startAt())));
+        // A step of 0 or below (or no number) numbers no tick: such an axis keeps its own division.
+        if (!(engine->stepMinor() > 0 && engine->stepMajor() > 0))
+            engine->setUseFixedStep(false);
         engine->setAttribute(
             QwtScaleEngine::Inverted,
             intAttribute(e, "inverted", flagText(engine->testAttribute(QwtScaleEngine::Inverted))) != 0);

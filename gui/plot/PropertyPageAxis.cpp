@@ -12,10 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "FieldGuard.h"
 #include "FixedScaleEngine.h"
 #include "PlotChoosers.h"
 #include "PlotWidget.h"
@@ -94,10 +96,20 @@ PropertyPageAxis::PropertyPageAxis(PlotWidget* window, QwtScaleWidget* axisWidge
         m_lower->setMaximumValue(m_upper->unit().value());
         m_upper->setMinimumValue(m_lower->unit().value());
         if (fixed) {
-            value.setValue(fixed->stepMinor());
-            m_stepMinor->setUnit(value);
-            value.setValue(fixed->stepMajor());
-            m_stepMajor->setUnit(value);
+            // Steps never chosen are offered as 5 and 10 of the axis's own unit (not of hertz).
+            const FixedScaleEngine preset;
+            const bool offered = !fixed->useFixedStep() && fixed->stepMinor() == preset.stepMinor() &&
+                                 fixed->stepMajor() == preset.stepMajor();
+            for (auto [field, step] :
+                 {std::pair{m_stepMinor, fixed->stepMinor()}, std::pair{m_stepMajor, fixed->stepMajor()}}) {
+                if (offered)
+                    value.setValueInUnit(step);
+                else
+                    value.setValue(step);
+                field->setUnit(value);
+                // A step of 0 or below numbers no tick of the axis.
+                field->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
+            }
             value.setValue(fixed->startAt());
             m_startAt->setUnit(value);
         }
@@ -230,6 +242,15 @@ void PropertyPageAxis::buildForm()
     grid->addWidget(m_fixedFrame, 7, 0, 1, 3);
     top->addWidget(interval);
 
+    m_refusal = named(new QLabel, "labelRefusal");
+    m_refusal->hide();
+    top->addWidget(m_refusal);
+    for (auto [field, name] : {std::pair{m_stepMinor, tr("Minor step")}, std::pair{m_stepMajor, tr("Major step")}}) {
+        auto* guard = new FieldGuard(field, name);
+        guard->tellIn(m_refusal);
+        m_stepGuards.push_back(guard);
+    }
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     buttons->setObjectName("buttonBox");
     top->addWidget(buttons);
@@ -336,8 +357,35 @@ void PropertyPageAxis::adoptUnit(const QString& unit)
         f->setCurrentUnit(unit);
 }
 
+QString PropertyPageAxis::fixedStepRefusal(double minimum, double maximum) const
+{
+    const double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
+    const double step = m_stepMajor->unit().value();
+    QList<double> ticks;
+    const bool bounded =
+        FixedScaleEngine::fixedTicks(lo, hi, m_startAt->unit().value(), step, FixedScaleEngine::kMaxMajorTicks, ticks);
+    if (bounded && !ticks.isEmpty())
+        return {};
+    const auto shown = [this](double v) {
+        if (!m_unitMode)
+            return QLocale::system().toString(v, 'g', 6);
+        kavro::Unit u = m_stepMajor->unit();
+        u.setUnlimited();
+        u.setValue(v);
+        return u.toString();
+    };
+    return bounded ? tr("A major step of %1 puts no number on the axis from %2 to %3.")
+                         .arg(shown(step), shown(lo), shown(hi))
+                   : tr("A major step of %1 puts more than %4 numbers on the axis from %2 to %3.")
+                         .arg(shown(step), shown(lo), shown(hi))
+                         .arg(FixedScaleEngine::kMaxMajorTicks);
+}
+
 void PropertyPageAxis::ButtonClicked_Ok()
 {
+    // A step refused as Ok was pressed keeps the page, so that the refusal is read.
+    if (!FieldGuard::confirmAll(m_stepGuards))
+        return;
     AxisLook after;
     const double minimum = m_unitMode ? m_lower->unit().value() : m_plainLower->value();
     const double maximum = m_unitMode ? m_upper->unit().value() : m_plainUpper->value();
@@ -354,6 +402,13 @@ void PropertyPageAxis::ButtonClicked_Ok()
     after.stepMinor = m_stepMinor->unit().value();
     after.stepMajor = m_stepMajor->unit().value();
     after.startAt = m_startAt->unit().value();
+    if (after.useFixedStep) {
+        if (const QString why = fixedStepRefusal(minimum, maximum); !why.isEmpty()) {
+            m_refusal->setText(why);
+            m_refusal->show();
+            return;
+        }
+    }
     pushPlotCommand(m_window, new CommandAxisProperties(m_window, m_axisWidget, m_axisId, after));
     if (m_window->picker())
         m_window->picker()->UpdateAxisProperties();
@@ -401,9 +456,9 @@ void CommandAxisProperties::apply(const AxisLook& look)
         draw->setUnit(look.unit);
         draw->setAppendUnit(look.appendUnit);
         draw->setTickUnit(look.tickUnit);
-        title.setText(look.appendUnit ? draw->titleWithUnit(look.titleText) : look.titleText);
+        title.setText(look.appendUnit ? draw->titleWithUnit(look.titleText) : look.titleText, QwtText::PlainText);
     } else {
-        title.setText(look.titleText);
+        title.setText(look.titleText, QwtText::PlainText);
     }
     title.setFont(look.titleFont);
     QwtScaleEngine* engine = m_window->axisScaleEngine(m_axisId);

@@ -6,15 +6,19 @@
 #include <QDialog>
 #include <QFont>
 
+#include <vector>
+
 #include "PlotCommands.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QwtScaleWidget;
 namespace zoral::widgets {
+class FieldGuard;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -60,6 +64,9 @@ private:
     void buildForm();
     void adoptUnit(const QString& unit);
     void enableOkUnlessEqual(bool equal);
+    // Why the fixed steps cannot number the axis from minimum to maximum (none, or too many to
+    // draw); empty when they can.
+    QString fixedStepRefusal(double minimum, double maximum) const;
 
     PlotWidget* m_window;
     QwtScaleWidget* m_axisWidget;
@@ -76,6 +83,8 @@ private:
     zoral::widgets::TUnitLineEdit *m_lower, *m_upper, *m_stepMinor, *m_stepMajor, *m_startAt;
     QDoubleSpinBox *m_plainLower, *m_plainUpper;
     QFrame* m_fixedFrame;
+    QLabel* m_refusal;
+    std::vector<zoral::widgets::FieldGuard*> m_stepGuards;  // the minor and the major step
 };
 
 class CommandAxisProperties : public PlotCommand {

@@ -74,8 +74,10 @@ LoadedGeometry::LoadedGeometry(QWidget* dialogParent, const QString& prefix,
 LoadedGeometryPtr LoadedGeometry::loadFromFile(QWidget* dialogParent, const QString& objectFile, const QString& prefix,
                                                std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
-    LoadedGeometryPtr holder(new LoadedGeometry(Deferred{}, dialogParent, prefix, std::move(proxy)));
-    holder->m_proxy->readFilesWithPrefix(objectFile.toLocal8Bit().toStdString(), prefix.toStdString());
+    const std::string file = objectFile.toLocal8Bit().toStdString();
+    const QString fitted = proxy->prefixFitting(prefix, file);
+    LoadedGeometryPtr holder(new LoadedGeometry(Deferred{}, dialogParent, fitted, std::move(proxy)));
+    holder->m_proxy->readFilesWithPrefix(file, fitted.toStdString());
     // From here on the objects are ours to delete, whatever the collection finds.
     holder->m_loadedWithPrefix = true;
     holder->load();
@@ -199,8 +201,9 @@ zoral::link::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) cons
 QString exportStoredHornSvg(ZoralProxy& proxy, const QString& objectFile, const std::string& horn,
                             const QString& svgFile)
 {
-    const std::string prefix = proxy.uniquePrefix("storedHorn").toStdString();
-    proxy.readFilesWithPrefix(objectFile.toLocal8Bit().toStdString(), prefix);
+    const std::string file = objectFile.toLocal8Bit().toStdString();
+    const std::string prefix = proxy.prefixFitting(proxy.uniquePrefix("storedHorn"), file).toStdString();
+    proxy.readFilesWithPrefix(file, prefix);
     QString error;
     try {
         const std::shared_ptr<Horn> drawn = Horn::create(nullptr, proxy.findObject(prefix + horn, 1));

@@ -33,8 +33,8 @@ public:
     // when the holder goes. Proxy failures pass as TError, as does a frequency object other than a
     // frequency_range in a kept analysis.
     LoadedGeometry(QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::link::ZoralProxy> proxy);
-    // Reads the object file under prefix first; the holder deletes every object of that prefix when
-    // it goes.
+    // Reads the object file under prefix first (or the shorter form its names need,
+    // ZoralProxy::prefixFitting); the holder deletes every object of that prefix when it goes.
     static LoadedGeometryPtr loadFromFile(QWidget* dialogParent, const QString& objectFile, const QString& prefix,
                                           std::shared_ptr<zoral::link::ZoralProxy> proxy);
     ~LoadedGeometry();

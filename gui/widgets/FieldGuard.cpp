@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -43,6 +44,27 @@ FieldGuard::FieldGuard(QWidget* field, QLineEdit* line, TNumberLineEdit* number,
     // spin box takes the keys and the focus itself and hands the keys to its line.
     (number ? static_cast<QObject*>(m_line) : field)->installEventFilter(this);
     connect(m_line, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+}
+
+bool FieldGuard::confirmAll(const std::vector<FieldGuard*>& guards)
+{
+    bool refused = false;
+    for (FieldGuard* guard : guards) {
+        const bool typedRefused = !guard->confirm();
+        refused = guard->takePendingRefusal() || typedRefused || refused;
+    }
+    return !refused;
+}
+
+void FieldGuard::tellIn(QLabel* label)
+{
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    connect(this, &FieldGuard::refused, label, [label](const QString& text) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    });
+    connect(this, &FieldGuard::taken, label, &QLabel::hide);
 }
 
 QString FieldGuard::spinRefusal() const

@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -37,6 +39,13 @@ public:
     // button's action must not go on with the value the field kept before the user has read why.
     // A second press goes on.
     bool takePendingRefusal() { return std::exchange(m_pending, false); }
+    // A button's press over several fields: each finishes what was typed and gives up a refusal
+    // held for the button (all of them, so that none keeps one for the next press); false when
+    // any refused.
+    static bool confirmAll(const std::vector<FieldGuard*>& guards);
+    // Shows the refusals in label (plain text, wrapped), hidden while the field's last entry was
+    // taken.
+    void tellIn(QLabel* label);
 
 signals:
     // A finished entry the field did not take: the text that says why, with the field's limits.

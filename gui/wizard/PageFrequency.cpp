@@ -11,12 +11,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zoral::values;
@@ -133,6 +136,9 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
 
     connect(comboBox_FrequencyBand, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &Page_Frequency::frequency_Band_Changed);
+    // A band's proposal is the page's own; what is typed after it is the user's.
+    for (TUnitLineEdit* field : {frequency_minimum, frequency_maximum})
+        connect(field->lineEdit(), &QLineEdit::textEdited, this, [this, field] { m_typed.insert(field); });
     connect(frequency_minimum, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Minimum_Changed);
     connect(frequency_maximum, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Maximum_Changed);
     connect(frequency_center, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Center_Changed);
@@ -154,12 +160,9 @@ void Page_Frequency::frequency_Band_Changed(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_bands.size()))
         return;
+    showBandLimits(index);
+    m_typed.clear();
     const auto [l, u] = m_bands[static_cast<std::size_t>(index)];
-    kavro::Unit shown(defaultFrequencyUnit(), 0);
-    shown.setValue(l);
-    label_LowerLimitValue->setText(unitText(shown));
-    shown.setValue(u);
-    label_UpperLimitValue->setText(unitText(shown));
     const double c = (l + u) * 0.5, d = c * 0.2 * 0.5;
     const double m1 = c - d, m2 = c + d;
     beginChange();
@@ -168,6 +171,16 @@ void Page_Frequency::frequency_Band_Changed(int index)
     setField(frequency_minimum, m1);
     setField(frequency_maximum, m2);
     endChange();
+}
+
+void Page_Frequency::showBandLimits(int index)
+{
+    const auto [l, u] = m_bands[static_cast<std::size_t>(index)];
+    kavro::Unit shown(defaultFrequencyUnit(), 0);
+    shown.setValue(l);
+    label_LowerLimitValue->setText(unitText(shown));
+    shown.setValue(u);
+    label_UpperLimitValue->setText(unitText(shown));
 }
 
 void Page_Frequency::moveInto(TUnitLineEdit* field, const QString& name, const QString& where, double hz)
@@ -218,24 +231,63 @@ void Page_Frequency::followUp()
     outputUpdate();
 }
 
+// The band's proposal spans a tenth of its centre to each side: the end that is only proposed moves
+// with the typed one by that ratio, so that what the user typed stays.
+constexpr double kProposedRatio = 1.1 / 0.9;
+
 void Page_Frequency::frequency_Minimum_Changed(double)
 {
     beginChange();
-    if (hz(frequency_maximum) < hz(frequency_minimum))
-        moveInto(frequency_minimum, tr("lower frequency"), tr("above the upper frequency"), hz(frequency_maximum));
+    if (hz(frequency_maximum) < hz(frequency_minimum)) {
+        if (m_typed.contains(frequency_maximum))
+            moveInto(frequency_minimum, tr("lower frequency"), tr("above the upper frequency"), hz(frequency_maximum));
+        else
+            setField(frequency_maximum, std::min(hz(frequency_minimum) * kProposedRatio, kDesignFrequencyMaximumHz));
+    }
     clampCentre();
     followUp();
+    showBand();
     endChange();
 }
 
 void Page_Frequency::frequency_Maximum_Changed(double)
 {
     beginChange();
-    if (hz(frequency_maximum) < hz(frequency_minimum))
-        moveInto(frequency_maximum, tr("upper frequency"), tr("below the lower frequency"), hz(frequency_minimum));
+    if (hz(frequency_maximum) < hz(frequency_minimum)) {
+        if (m_typed.contains(frequency_minimum))
+            moveInto(frequency_maximum, tr("upper frequency"), tr("below the lower frequency"), hz(frequency_minimum));
+        else
+            setField(frequency_minimum, hz(frequency_maximum) / kProposedRatio);
+    }
     clampCentre();
     followUp();
+    showBand();
     endChange();
+}
+
+void Page_Frequency::showBand()
+{
+    // The band shown while it holds the frequencies, else the first that does ("Not Specified", the
+    // last, holds every band).
+    const double low = hz(frequency_minimum), high = hz(frequency_maximum);
+    const auto holds = [&](std::size_t i) { return m_bands[i].first <= low && high <= m_bands[i].second; };
+    const int current = comboBox_FrequencyBand->currentIndex();
+    if (current >= 0 && current + 1 < static_cast<int>(m_bands.size()) && holds(static_cast<std::size_t>(current)))
+        return;
+    int index = static_cast<int>(m_bands.size()) - 1;
+    for (std::size_t i = 0; i + 1 < m_bands.size(); ++i)
+        if (holds(i)) {
+            index = static_cast<int>(i);
+            break;
+        }
+    if (index == current)
+        return;
+    {
+        // The band box follows the frequencies: its own proposal is not made again.
+        const QSignalBlocker block(comboBox_FrequencyBand);
+        comboBox_FrequencyBand->setCurrentIndex(index);
+    }
+    showBandLimits(index);
 }
 
 void Page_Frequency::frequency_Center_Changed(double)

@@ -5,6 +5,7 @@
 #include "PageBases.h"
 #include "SingleDepthEstimation.h"
 
+#include <QSet>
 #include <QSpinBox>
 #include <QStringList>
 
@@ -68,6 +69,9 @@ private:
     void endChange();
     void clampCentre();
     void followUp();
+    // The band box and its limits show the first band that holds the lower and upper frequency.
+    void showBand();
+    void showBandLimits(int index);
     void bandwidthLabel();
     void ratioLabel();
     void automaticDesignFrequency();
@@ -76,6 +80,7 @@ private:
     int m_changeDepth = 0;
     QStringList m_notes;
     bool m_noteJustRaised = false;
+    QSet<const zoral::widgets::TUnitLineEdit*> m_typed;  // the lower and upper frequency, once typed
 };
 
 class Page_HornType : public TPageBase {

@@ -4,6 +4,7 @@
 // back), and the toolbar and the horn wizard take it within one limit, telling the bound passed.
 #include "HornProject.h"
 #include "Pages.h"
+#include "ProjectFile.h"
 #include "ValueLineEdits.h"
 #include "Wizard.h"
 #include "ZoralGUI.h"
@@ -11,10 +12,13 @@
 #include "app_limits_support.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 #include <QUndoStack>
 #include <QWindow>
@@ -185,4 +189,94 @@ TEST_F(DesignFrequency, TheToolbarAndTheWizardTakeItWithinOneLimit)
         EXPECT_EQ(seen[i].first, rows[i].told);
     }
     EXPECT_EQ(seen.back().second, atTheBound);  // taken, shown as the toolbar shows it
+}
+
+// A design frequency stored in the settings goes through the toolbar's one limit: past it (or no
+// number) the toolbar and a new project take the default 10 GHz, at it the value itself; the new
+// project saved with File > Save Project As holds a design frequency the project file's reader
+// takes.
+TEST_F(DesignFrequency, AStoredFrequencyTakesTheToolbarsLimit)
+{
+    struct Row {
+        QString stored, shown, written;
+    };
+    const Row rows[] = {
+        {"1e30", "10.0", "10"},      {"nan", "10.0", "10"}, {"1.0000001e9", "10.0", "10"},
+        {"1e9", "1.0E+09", "1e+09"}, {"-5", "0.1", "0.1"},  // not above 0: a tenth of the unit, as before
+    };
+    QStringList seen, expected;
+    int n = 0;
+    for (const Row& row : rows) {
+        QSettings().setValue(key::freqLow, row.stored);
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        ASSERT_TRUE(gui.isConnected());
+        const QString file = dir.filePath(QString("stored%1.zoral").arg(++n));
+        user.questions.clear();
+        user.files = {file};
+        gui.form().action(ActionId::SaveAs)->trigger();
+        settle();
+        const QByteArray bytes = bytesOf(file);
+        const QByteArray element = "<DesignFrequency unit=\"GHz\" value=\"" + row.written.toUtf8() + "\"/>";
+        const QString shown = gui.designFrequencyField()->lineEdit()->text();
+        // What File > Open reads of it (a project without a horn opens no further).
+        QDomDocument document;
+        document.setContent(bytes);
+        seen << QString("%1: shows %2, %3, read: \"%4\"")
+                    .arg(row.stored, shown, bytes.contains(element) ? "written" : "not written",
+                         designFrequencyRefusal(document));
+        expected << QString("%1: shows %2, written, read: \"\"").arg(row.stored, row.shown);
+    }
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+}
+
+// The horn wizard's frequency page keeps what was typed: a lower frequency typed above the proposed
+// upper one moves the proposal, not the typed value, the band box follows the band that holds the
+// frequencies, and a typed value the page does move (a lower frequency typed above a typed upper
+// one) is named in the page's note.
+TEST_F(DesignFrequency, TheWizardsFrequencyPageKeepsWhatWasTyped)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->show();
+    settle();
+    struct Row {
+        const char* field;  // "lower" or "upper"
+        QString typed, shown;
+    };
+    const Row rows[] = {
+        {"lower", "28", "lower 28.0, band Ka, note \"\""},
+        {"upper", "32", "lower 28.0, upper 32.0, band Ka, note \"\""},
+        {"upper", "45", "lower 28.0, upper 45.0, band Not Specified, note \"\""},
+        {"lower", "50",
+         "lower 45.0, upper 45.0, band V, note \"The lower frequency 50.0 GHz lies above the upper frequency: it is "
+         "set to 45.0 GHz.\""},
+    };
+    QStringList seen, expected;
+    const wizard::Wizard::Question previous =
+        wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+    ModalAnswers modal;
+    modal.once<wizard::Wizard>([&](wizard::Wizard& w) {
+        auto* page = w.page<wizard::Page_Frequency>();
+        for (const Row& row : rows) {
+            const bool lower = QString(row.field) == "lower";
+            typeInto((lower ? page->frequency_minimum : page->frequency_maximum)->lineEdit(), row.typed, Qt::Key_Tab);
+            settle();
+            const QString upper =
+                row.shown.contains("upper") ? ", upper " + page->frequency_maximum->lineEdit()->text() : QString();
+            seen << QString("%1 %2 -> lower %3%4, band %5, note \"%6\"")
+                        .arg(row.field, row.typed, page->frequency_minimum->lineEdit()->text(), upper,
+                             page->comboBox_FrequencyBand->currentText(),
+                             page->label_FrequencyNote->isVisible() ? page->label_FrequencyNote->text() : QString());
+            expected << QString("%1 %2 -> %3").arg(row.field, row.typed, row.shown);
+        }
+        QDir().mkpath(SCREENSHOT_DIR);
+        w.grab().save(QString(SCREENSHOT_DIR) + "/horn_wizard_frequency_typed.png");
+        w.reject();
+    });
+    QAction* wizardEntry = menuBarEntry(gui, {"Tools", "Horn Wizard..."});
+    ASSERT_TRUE(wizardEntry);
+    wizardEntry->trigger();
+    settle();
+    wizard::Wizard::setQuestionHandler(previous);
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
 }

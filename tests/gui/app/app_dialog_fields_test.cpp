@@ -7,8 +7,13 @@
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
+#include "AnalysisValues.h"
 #include "CadExport.h"
+#include "EditingDialogs.h"
 #include "ExportSwe.h"
+#include "FancyTabWidget.h"
+#include "GeneratedObject.h"
+#include "GoalCommands.h"
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornProject.h"
@@ -19,6 +24,7 @@
 #include "ProgressOptimisation.h"
 #include "ProjectSetup.h"
 #include "ResultsPageController.h"
+#include "TabStates.h"
 #include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
@@ -37,7 +43,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -80,6 +89,37 @@ struct DialogFields : ExampleOpen {
         settle();
         user.answers.clear();
         return runs == 1 && !failed;
+    }
+
+    // Optimise with one frequency step a row and two iterations; the run's log once it ended ("" when
+    // it did not end).
+    QString optimiseTwice(ZoralGUI& gui)
+    {
+        ModalAnswers run;
+        run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+            analysis::AnalysisStartModel* model = launcher.analysesModel();
+            for (int r = 0; r < model->rowCount(); ++r)
+                model->setData(model->index(r, 1), 1, Qt::EditRole);
+            launcher.iterationsBox()->setValue(2);
+            emit launcher.iterationsBox()->editingFinished();
+            launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        QString log;
+        bool ended = false;
+        run.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (ended || !ok->isEnabled())
+                return;
+            ended = true;
+            log = progress.log()->toPlainText();
+            ok->click();
+        });
+        user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
+        gui.form().action(ActionId::Optimise)->trigger();
+        settle();
+        user.answers.clear();
+        EXPECT_TRUE(ended) << joined(messageTexts());
+        return log;
     }
 };
 
@@ -208,29 +248,7 @@ TEST_F(DialogFields, TheDerivativeAccuracyTakesARelativeStepBelowOne)
               0.05);
     EXPECT_TRUE(QString::fromUtf8(bytesOf(QFileInfo(saved).absoluteDir().filePath("horn.zoral_data/geometry.kob")))
                     .contains(QRegularExpression("deriv_approx_delta\\s*:\\s*0\\.5E-01\\b")));
-    ModalAnswers run;
-    run.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
-        analysis::AnalysisStartModel* model = launcher.analysesModel();
-        for (int r = 0; r < model->rowCount(); ++r)
-            model->setData(model->index(r, 1), 1, Qt::EditRole);
-        launcher.iterationsBox()->setValue(2);
-        emit launcher.iterationsBox()->editingFinished();
-        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    });
-    QString log;
-    bool ended = false;
-    run.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
-        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-        if (ended || !ok->isEnabled())
-            return;
-        ended = true;
-        log = progress.log()->toPlainText();
-        ok->click();
-    });
-    user.answers.push_back(QMessageBox::Ok);  // a project the launcher changed is saved first
-    gui.form().action(ActionId::Optimise)->trigger();
-    settle();
-    ASSERT_TRUE(ended) << joined(messageTexts());
+    const QString log = optimiseTwice(gui);
     EXPECT_FALSE(log.contains("optimisation stopped")) << log.toStdString();
     EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
     EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
@@ -339,44 +357,56 @@ TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)
 // File > Export > Export SWE takes a phase centre offset whose sphere zoral-analysis can sample
 // (its theta values within the largest count the program numbers at the analysis's highest
 // frequency): 1e308 m, whose export once failed with a message about theta values alone, is told
-// at entry with the offset's limits; at the limit zoral-analysis's own refusal of the sphere comes
-// with the offset; an offset by the horn is exported.
+// at entry in the dialog with the offset's limits, and so is a number typed with its unit ("0.1 m",
+// once put back to 0.0 without a word and exported so); OK pressed with such an entry keeps the
+// dialog. At the limit zoral-analysis's own refusal of the sphere comes with the offset; an offset
+// by the horn is exported.
 TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
-    QString limits, refusal, unit, shown, atLimit;
+    QString limits, atLimit;
+    QStringList seen, expected;
     ModalAnswers answers;
     answers.once<ExportSwe>([&](ExportSwe& dialog) {
         widgets::TUnitLineEdit* field = dialog.tUnitLineEdit;
+        QLineEdit* line = field->lineEdit();
         const kavro::Unit value = field->unit();
         kavro::Unit end = value;
         end.setValue(value.maximum());
         limits = "a number from " + (-end).toString() + " to " + end.toString();
         atLimit = end.toString();
-        typeInto(field->lineEdit(), "1e308", Qt::Key_Tab);
-        settle();  // a field without a guard tells once the event loop runs again
-        refusal = messageTexts().join("|");
-        gui_test::userMessages().clear();
-        typeInto(field->lineEdit(), "1 m", Qt::Key_Tab);
+        const QString takes = " Phase center offset takes " + limits + ".";
+        const auto withUnit = [&](const QString& typed) {
+            return "\"" + typed +
+                   "\" is not a number: type the number alone and choose its unit in the box beside the field." + takes;
+        };
+        // Each refusal is told in the dialog, and the field keeps its value.
+        typeEntries(dialog, "labelRefusal",
+                    {{line, "1e308", "1e308 m is outside the limits:" + takes, "0.0"},
+                     {line, "1 m", withUnit("1 m"), "0.0"},
+                     {line, "0.1 m", withUnit("0.1 m"), "0.0"},
+                     {line, "0.1", ""},
+                     {line, "0", ""}},
+                    seen, expected);
+        // Typed and OK pressed with the mouse: the dialog stays with the refusal, nothing exported.
+        QApplication::setActiveWindow(&dialog);
+        line->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, "0.1 m");
+        press(dialog.buttonBox->button(QDialogButtonBox::Ok));
         settle();
-        unit = messageTexts().join("|");
-        gui_test::userMessages().clear();
-        shown = field->lineEdit()->text();
-        typeInto(field->lineEdit(), QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
-        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+        seen << "0.1 m, OK -> " + shownRefusal(dialog, "labelRefusal") + (dialog.isVisible() ? "; open" : "; closed");
+        expected << "0.1 m, OK -> " + withUnit("0.1 m") + "; open";
+        typeInto(line, QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
+        press(dialog.buttonBox->button(QDialogButtonBox::Ok));
     });
     user.files = {dir.filePath("at_limit.sph")};
     gui.form().action(ActionId::Export_SWE)->trigger();
     settle();
-    EXPECT_EQ(refusal.toStdString(),
-              ("ZORAL: 1e308 m is outside the limits: Phase center offset takes " + limits + ".").toStdString());
-    EXPECT_EQ(unit.toStdString(), ("ZORAL: \"1 m\" is not a number: type the number alone and choose its unit in the "
-                                   "box beside the field. Phase center offset takes " +
-                                   limits + ".")
-                                      .toStdString());
-    EXPECT_EQ(shown, "0.0");
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
     // At the limit the sphere's sampling is zoral-analysis's to refuse (no machine holds it); the
     // reason names the offset and the sampling, and no file is left.
     ASSERT_EQ(user.questions.size(), 1u) << joined(user.texts());
@@ -401,4 +431,181 @@ TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
     settle();
     EXPECT_TRUE(user.questions.empty()) << joined(user.texts());
     EXPECT_GT(QFileInfo(dir.filePath("near.sph")).size(), 100);
+}
+
+// The goal wizard's Finish with a refused entry keeps the wizard open and adds nothing: Cancel then
+// leaves the project as it was (no goal, no step to undo), and the next Add Goal... opens its page
+// without the refusal of the goal given up. A goal taken at the limit after a refused Finish is
+// added once, saved, opened again and evaluated by an optimisation run.
+TEST_F(DialogFields, TheGoalWizardsRefusingFinishAddsNothing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(prepareOptimisation(gui));  // a return-loss goal and the variable a
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    settle();
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    QTableView* table = goals->form().goalTableView;
+    QUndoStack* undo = gui.project()->undoStack();
+    const int rows = table->model()->rowCount(), steps = undo->count();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    const auto addGoal = [&](int type) {
+        for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+            if (b->isVisible())
+                b->click();
+        wizard.typePage()->button(type)->click();
+        wizard.next();
+        wizard.next();
+    };
+    // What was typed, then the Finish button pressed with the mouse (the press takes the focus).
+    const auto finishWith = [&](const QString& typed) {
+        QLineEdit* goal = wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->lineEdit();
+        QApplication::setActiveWindow(&wizard);
+        goal->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(goal, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(goal, typed);
+        press(wizard.button(QWizard::FinishButton));
+        settle();
+    };
+    QStringList seen, expected;
+    const auto look = [&](const QString& step, bool open, const QString& told, int added, int pushed) {
+        const QString form = "%1: open %2, told \"%3\", goals +%4, steps +%5";
+        seen << form.arg(step)
+                    .arg(wizard.isVisible())
+                    .arg(wizard.isVisible() ? shownRefusal(*wizard.currentPage(), "labelRefusal") : QString())
+                    .arg(table->model()->rowCount() - rows)
+                    .arg(undo->count() - steps);
+        expected << form.arg(step).arg(open).arg(told).arg(added).arg(pushed);
+    };
+    const auto outside = [](const QString& typed) {
+        return typed + " is outside the limits: Goal value takes a number from 50.0 to 100.0.";
+    };
+    addGoal(2);  // Aperture efficiency
+    finishWith("40");
+    look("Finish at 40", true, outside("40"), 0, 0);
+    wizard.button(QWizard::CancelButton)->click();
+    settle();
+    look("Cancel", false, "", 0, 0);
+    addGoal(1);  // Return loss
+    look("Return loss opened", true, "", 0, 0);
+    wizard.button(QWizard::CancelButton)->click();
+    settle();
+    addGoal(2);
+    finishWith("49.99");
+    look("Finish at 49.99", true, outside("49.99"), 0, 0);
+    finishWith("50");
+    look("Finish at 50", false, "", 1, 1);
+    EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    ASSERT_EQ(undo->undoText(), "add optimisation goal");
+
+    // Saved and opened again with the goal at 50 %; an optimisation evaluates it.
+    const QString saved = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean()) << joined(user.texts());
+    ASSERT_NO_FATAL_FAILURE(reopen(gui, saved));
+    std::vector<double> efficiency;
+    for (const link::ClassBasePtr& group : analysis::referencesAt(gui.project()->optimisationManager(), "goals"))
+        if (group->type() == "optimisation_goals_radiation_pattern")
+            for (int row = 0;; ++row) {
+                const optimisation::GoalRef ref{std::dynamic_pointer_cast<mirrors::GeneratedObject>(group),
+                                                "goals_aperture_efficiency", row};
+                if (!ref.valid())
+                    break;
+                efficiency.push_back(ref.value("goal").value<kavro::Real>().value());
+            }
+    EXPECT_EQ(efficiency, std::vector<double>{50.0});
+    const QString log = optimiseTwice(gui);
+    EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    EXPECT_TRUE(log.contains("===> Iteration no. 0")) << log.toStdString();
+}
+
+// A section named with up to the 132 characters a name may have: the project opens and runs, and the
+// program's own reads of the run's objects and of the project's file (the SWE export, File > Import
+// > Horn Geometry) read them under a prefix that keeps every name within the limit, a shorter one
+// where the usual prefix does not fit ("imported1_" before 125 characters made 135, refused).
+// A name of 132 characters leaves room for no prefix: such a read is refused with the reason.
+TEST_F(DialogFields, ThePrefixesOfTheProgramsOwnReadsKeepNamesWithinTheLimit)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    QStringList seen, expected;
+    for (const int length : {125, 131, 132}) {
+        // The example with its flare named by `length` characters.
+        const QString name = "flare" + QString(length - 5, QChar('x'));
+        const QString folder = dir.filePath(QString("long%1").arg(length));
+        QDir().mkpath(folder);
+        const QString project = copyExampleProject(folder);
+        const QString kob = folder + "/horn.zoral_data/geometry.kob";
+        QString objects = QString::fromUtf8(bytesOf(kob));
+        objects.replace(QRegularExpression("\\bflare\\b"), name);
+        {
+            QFile out(kob);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(objects.toUtf8());
+        }
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, project));
+        ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
+        gui_test::userMessages().clear();
+        user.questions.clear();
+
+        // The SWE export reads the run's objects for its preview.
+        ModalAnswers swe;
+        bool shown = false;
+        swe.once<ExportSwe>([&](ExportSwe& dialog) {
+            shown = true;
+            typeInto(dialog.tUnitLineEdit->lineEdit(), "-0.02", Qt::Key_Tab);
+            press(dialog.buttonBox->button(QDialogButtonBox::Ok));
+        });
+        finishRuns(swe, nullptr, nullptr);
+        const QString sph = folder + "/long.sph";
+        user.files = {sph};
+        gui.form().action(ActionId::Export_SWE)->trigger();
+        settle();
+        seen << QString("%1: SWE %2%3 [%4]")
+                    .arg(length)
+                    .arg(shown ? "shown" : "not shown")
+                    .arg(QFileInfo(sph).size() > 100 ? ", exported" : "")
+                    .arg((messageTexts() + user.texts()).join(" | "));
+        gui_test::userMessages().clear();
+        user.questions.clear();
+
+        // File > Import > Horn Geometry of the project's own file: its sections in the import's tree,
+        // each read under a name the analysis program holds.
+        QStringList tree, loaded;
+        const DialogRunner previous = setEditingDialogRunner([&](QDialog& dialog) {
+            auto* items = dialog.findChild<QTreeWidget*>("treeWidget");
+            for (QTreeWidgetItemIterator it(items); *it; ++it)
+                if ((*it)->text(0) == name)
+                    tree << "the section";
+            for (const QString& object : gui.proxy()->browseRealObjects("single_depth_corrugated_section", ""))
+                if (object.endsWith(name) && object != name)
+                    loaded << QString("read as %1 characters").arg(object.size());
+            return int(QDialog::Rejected);
+        });
+        user.files = {project};
+        gui.form().action(ActionId::Import_geometry)->trigger();
+        settle();
+        setEditingDialogRunner(previous);
+        seen << QString("%1: import %2 %3 [%4]")
+                    .arg(length)
+                    .arg(tree.join(", "), loaded.join(", "))
+                    .arg((messageTexts() + user.texts()).join(" | "));
+        gui_test::userMessages().clear();
+        user.questions.clear();
+    }
+    const auto refused = [&](const QString& file) {
+        return "ZORAL: The object flare" + QString(127, QChar('x')) + " of " + file +
+               " has 132 characters, the most a name may have: it cannot be read beside the objects of the project.";
+    };
+    const QString long132 = dir.filePath("long132");
+    expected << "125: SWE shown, exported []"
+             << "125: import the section read as 128 characters []"
+             << "131: SWE shown, exported []"
+             << "131: import the section read as 132 characters []"
+             << "132: SWE not shown [" + refused(long132 + "/horn.zoral_data/Analysis_0001/geometry.kob").mid(7) + "]"
+             << "132: import   [" + refused(long132 + "/horn.zoral_data/geometry.kob") + "]";
+    EXPECT_EQ(joined(seen), joined(expected));
 }

@@ -144,6 +144,12 @@ const FieldCase kFields[] = {
     // the aperture.
     {"ReflectorRadius", Start::Subreflector, "Subreflector", "r(2)", "0",
      "0 is outside the limits: r(2) takes a number above 0.0.", "0.01", "0.01 m"},
+    // A node no run can mesh the subreflector to: 1e308 m was taken, and its run gave NaN dB.
+    {"ReflectorFarNode", Start::Subreflector, "Subreflector", "z(2)", "1e308",
+     "The change is undone: every run of the horn would stop. The reflector segment from (z,rho) = "
+     "(0.12977225575051662 m, 0.025 m) to (1e+308 m, 0.0125 m) is too long to mesh: it would take more than "
+     "10000000 segments of the minimum wavelength / accuracy.",
+     "0.125", "0.125 m"},
 };
 
 class FieldLimitsTable : public FieldLimits, public ::testing::WithParamInterface<FieldCase> {};

@@ -1275,3 +1275,143 @@ TEST_F(PlotWindowRules, PropertyPagesAndNewWindowsAreReadableAndExportsStartBesi
     plot::PlotDataExporter::saveNameAsker() = asker;
     EXPECT_EQ(dataFolder, projectFolder);
 }
+
+// A return-loss window's axis pages: the frequency axis offers its fixed steps as 5 and 10 GHz; the
+// level axis takes a major step above 0 dB only (0 and below told in the page with the field's
+// limits, the page kept) and, on Ok, one that puts at least one and at most a thousand numbers on
+// the axis; its title is drawn as typed, "<b>" and all. Saved and opened again, the axis keeps the
+// step it took with its numbers and its title as typed.
+TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    const auto openPage = [&](int axis) {
+        QWidget* widget = window->axisWidget(axis);
+        mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, widget, widget->rect().center());
+        plot::PropertyPageAxis* page = nullptr;
+        for (auto* p : window->findChildren<plot::PropertyPageAxis*>())
+            if (p->isVisible())
+                page = p;
+        return page;
+    };
+    const auto fieldText = [](plot::PropertyPageAxis* page, const char* name) {
+        auto* field = page->findChild<widgets::TUnitLineEdit*>(name);
+        return field ? field->lineEdit()->text() + " " + field->currentUnit() : QString("no field");
+    };
+    const auto ok = [](plot::PropertyPageAxis* page) {
+        QTest::mouseClick(page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+        settle();
+    };
+    // Typed as a person types: the old text selected and replaced key by key, then the key.
+    const auto typeInto = [](QLineEdit* line, const QString& text, Qt::Key end) {
+        QApplication::setActiveWindow(line->window());
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, end);
+    };
+    const auto told = [](plot::PropertyPageAxis* page) {
+        auto* label = page->findChild<QLabel*>("labelRefusal");
+        return label && label->isVisible() ? label->text() : QString();
+    };
+
+    plot::PropertyPageAxis* frequency = openPage(QwtPlot::xBottom);
+    ASSERT_TRUE(frequency);
+    ASSERT_TRUE(frequency->unitMode());
+    EXPECT_EQ(
+        (fieldText(frequency, "tUnitLineEdit_StepMinor") + " / " + fieldText(frequency, "tUnitLineEdit_StepMajor"))
+            .toStdString(),
+        "5.0 GHz / 10.0 GHz");
+    frequency->reject();
+    settle();
+
+    plot::PropertyPageAxis* level = openPage(QwtPlot::yLeft);
+    ASSERT_TRUE(level && level->unitMode());
+    ASSERT_EQ(level->unit(), "dB");
+    const QwtScaleDiv div = window->axisScaleDiv(QwtPlot::yLeft);
+    const double low = std::min(div.lowerBound(), div.upperBound()),
+                 high = std::max(div.lowerBound(), div.upperBound());
+    const auto dB = [](double v) { return kavro::Unit("dB", v).toString(); };
+    level->findChild<QCheckBox*>("checkBox_FixedScale")->setChecked(true);
+    QLineEdit* major = level->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMajor")->lineEdit();
+    QLineEdit* start = level->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StartAt")->lineEdit();
+    QLineEdit* title = level->findChild<QLineEdit*>("lineEdit_Label");
+    const QString limits = ": Major step takes a number above 0.0 dB.";
+    QStringList seen, expected;
+    for (const auto& [typed, refusal] : std::vector<std::pair<QString, QString>>{
+             {"0", "0 dB is outside the limits" + limits}, {"-1", "-1 dB is outside the limits" + limits}}) {
+        typeInto(major, typed, Qt::Key_Tab);
+        seen << typed + " -> " + told(level) + "; keeps " + major->text();
+        expected << typed + " -> " + refusal + "; keeps 10.0";
+    }
+    // Typed and Ok pressed at once: the page stays with the refusal.
+    major->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(major, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(major, "0");
+    ok(level);
+    seen << "0, Ok -> " + told(level) + (level->isVisible() ? "; open" : "; closed");
+    expected << "0, Ok -> 0 dB is outside the limits" + limits + "; open";
+    // A step the field takes, yet one that puts no number or too many on the axis: told on Ok.
+    const double beyond = 4 * (high - low) + 100;
+    typeInto(start, QLocale::system().toString(high + beyond / 2), Qt::Key_Tab);  // no tick within
+    typeInto(major, QLocale::system().toString(beyond), Qt::Key_Tab);
+    ok(level);
+    seen << "far step, Ok -> " + told(level) + (level->isVisible() ? "; open" : "; closed");
+    expected << "far step, Ok -> A major step of " + dB(beyond) + " puts no number on the axis from " + dB(low) +
+                    " to " + dB(high) + ".; open";
+    typeInto(start, "0", Qt::Key_Tab);
+    const double fine = (high - low) / 2000;
+    typeInto(major, QLocale::system().toString(fine, 'g', 15), Qt::Key_Tab);
+    ok(level);
+    seen << "fine step, Ok -> " + told(level) + (level->isVisible() ? "; open" : "; closed");
+    expected << "fine step, Ok -> A major step of " + dB(fine) + " puts more than 1000 numbers on the axis from " +
+                    dB(low) + " to " + dB(high) + ".; open";
+    typeInto(major, "5", Qt::Key_Tab);
+    typeInto(title, "<b>Level</b>", Qt::Key_Tab);
+    const QPointer<plot::PropertyPageAxis> taken = level;  // a page that closes goes
+    ok(level);
+    seen << "5, Ok -> " + (taken && taken->isVisible() ? told(taken) + "; open" : QString("; closed"));
+    expected << "5, Ok -> ; closed";
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+
+    // The axis as drawn: numbers 5 dB apart, the title as typed.
+    const auto drawn = [](plot::PlotWidget* w) {
+        const QwtText t = w->axisTitle(QwtPlot::yLeft);
+        QStringList ticks;
+        for (double v : w->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick))
+            ticks << QString::number(v);
+        // Drawn as plain text, the title is as wide as its characters; drawn as formatting, "<b>"
+        // and "</b>" take no room.
+        const QFont font = w->axisWidget(QwtPlot::yLeft)->title().font();
+        const double drawnWidth = t.textSize(font).width(), plain = QFontMetricsF(font).horizontalAdvance(t.text());
+        const bool asTyped = std::fabs(drawnWidth - plain) < QFontMetricsF(font).horizontalAdvance("<b>") / 2;
+        return QString("%1 (%2) | %3").arg(t.text(), asTyped ? "drawn as typed" : "drawn formatted", ticks.join(" "));
+    };
+    const QString before = drawn(window);
+    EXPECT_TRUE(before.startsWith("<b>Level</b> [dB] (drawn as typed) | ")) << before.toStdString();
+    EXPECT_GE(window->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick).size(), 2) << before.toStdString();
+    QDir().mkpath(SCREENSHOT_DIR);
+    window->grab().save(QString(SCREENSHOT_DIR) + "/plot_axis_plain_title_fixed_step.png");
+
+    const QString file = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean());
+    gui.openProject(file);
+    settle();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    settle();
+    subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(drawn(window).toStdString(), before.toStdString());
+}

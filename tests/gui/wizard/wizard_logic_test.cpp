@@ -192,14 +192,21 @@ TEST_F(WizardLogic, FrequencyAndWaveguideProposalsOfTheKBand)
     f->comboBox_FrequencyBand->setCurrentIndex(10);
     EXPECT_NEAR(ghz(d.wizard->lowerFrequency()), 450, 1e-9);
     EXPECT_NEAR(ghz(d.wizard->upperFrequency()), 550, 1e-9);
-    // An upper frequency typed below the lower one is set back to it; a wide band puts the design
-    // frequency at 1.2 times the lower one and the multiplier at 1.1.
+    // An upper frequency typed below the proposed lower one stays: the proposal moves below it by
+    // the proposal's ratio. A wide band puts the design frequency at 1.2 times the lower one and the
+    // multiplier at 1.1.
     type(f->frequency_maximum, 400);
-    EXPECT_NEAR(ghz(d.wizard->upperFrequency()), 450, 1e-9);
+    EXPECT_NEAR(ghz(d.wizard->upperFrequency()), 400, 1e-9);
+    EXPECT_NEAR(ghz(d.wizard->lowerFrequency()), 400 * 0.9 / 1.1, 1e-9);
     type(f->frequency_minimum, 100);
     type(f->frequency_maximum, 200);
     EXPECT_NEAR(ghz(d.wizard->designFrequency()), 120, 1e-9);
     EXPECT_NEAR(f->doubleSpinBox_c_naught->value(), 1.1, 1e-12);
+    // Both typed: a lower frequency above the upper one is set back to it, and the page says so.
+    type(f->frequency_minimum, 250);
+    EXPECT_NEAR(ghz(d.wizard->lowerFrequency()), 200, 1e-9);
+    EXPECT_EQ(f->label_FrequencyNote->text(),
+              "The lower frequency 250.0 GHz lies above the upper frequency: it is set to 200.0 GHz.");
 }
 
 TEST_F(WizardLogic, TaperPageSizesTheCorrugatedAndTheSmoothHorn)

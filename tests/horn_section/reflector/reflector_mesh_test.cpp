@@ -138,6 +138,16 @@ TEST(PolylineReflector, OrderAxisSnapAndSegmentCounts)
          {{0.1, 0.0}, {0.1, 0.1}, {-0.1, 0.0}},
          "Exterior reflector structure does not end in front of the aperture."},
         {"no nodes", {}, "At least one node must be defined in a piecewise linear reflector curve"},
+        // A segment more chords long than the mesh holds, or whose length is no number.
+        {"far node",
+         {{0.1, 0.0}, {1e308, 0.05}, {0.1, 0.0}},
+         "The reflector segment from (z,rho) = (0.1 m, 0 m) to (1e+308 m, 0.05 m) is too long to mesh:"},
+        {"past the most chords",
+         {{0.1, 0.0}, {0.1, 30000.03}, {0.1, 0.0}},
+         "The reflector segment from (z,rho) = (0.1 m, 0 m) to (0.1 m, 30000.03 m) is too long to mesh:"},
+        {"no number",
+         {{0.1, 0.0}, {std::nan(""), 0.05}, {0.1, 0.0}},
+         "The reflector segment from (z,rho) = (0.1 m, 0 m) to (nan m, 0.05 m) is too long to mesh:"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
@@ -146,6 +156,11 @@ TEST(PolylineReflector, OrderAxisSnapAndSegmentCounts)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], b.first_line);
     }
+    // At the most chords a segment may take (10 000 000 of lambda / 10 = 3 mm): meshed.
+    lines.clear();
+    const auto most = polyline_reflector_outline({{0.1, 0.0}, {0.1, 30000.0}, {0.1, 0.0}}, lambda, 10, false, lines);
+    ASSERT_TRUE(most) << (lines.empty() ? std::string() : lines[0]);
+    EXPECT_EQ(most->counts[0], 10000000);
     lines.clear();
     polyline_reflector_outline({{0.1, 0.0}, {0.1, 0.1}}, lambda, 10, false, lines);
     ASSERT_EQ(lines.size(), 2u);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/fortran_format.h"
+
 namespace zoral {
 
 namespace {
@@ -109,6 +111,19 @@ std::optional<ReflectorOutline> polyline_reflector_outline(std::vector<ArcPoint>
         out.z.push_back(p.z), out.rho.push_back(p.rho);
     for (std::size_t j = 0; j + 1 < nodes.size(); ++j) {
         const double length = std::hypot(nodes[j + 1].z - nodes[j].z, nodes[j + 1].rho - nodes[j].rho);
+        // A segment is meshed in chords of the minimum wavelength / accuracy: one that needs more
+        // than a walk may take (or whose length is no number) cannot be held, and its count would
+        // not even be a number of segments.
+        if (!geometry_only && !(length / min_wavelength * accuracy <= static_cast<double>(kMaxWalkPoints))) {
+            const auto at = [](const ArcPoint& p) {
+                return "(" + fmt::plain(p.z) + " m, " + fmt::plain(p.rho) + " m)";
+            };
+            error_lines = {"The reflector segment from (z,rho) = " + at(nodes[j]) + " to " + at(nodes[j + 1]) +
+                               " is too long to mesh:",
+                           "it would take more than " + std::to_string(kMaxWalkPoints) +
+                               " segments of the minimum wavelength / accuracy."};
+            return std::nullopt;
+        }
         out.counts.push_back(geometry_only ? 1 : exterior_segment_count(length, min_wavelength, accuracy));
         out.types.push_back(2);
     }
