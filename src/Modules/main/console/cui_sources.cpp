@@ -234,9 +234,11 @@ bool next_file_command(VString& result)
         if (got)
             ++c.line_counter;
         if (!got || trimmed_length(next) == 0) {
+            // The line is refused: it does not run as it stands, with its "&" and without its end.
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                             "Login command file line " + count_text(c.line_counter) + " illegal continuation!");
-            break;
+            line.clear();
+            return false;
         }
         // The joined line is held to the bound of one line, and the file ends there as it does
         // after a physical line past it: continuation lines may never end.
