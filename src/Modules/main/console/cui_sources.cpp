@@ -99,11 +99,12 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         ready = false;
         return;
     }
-    if (c.vocabulary.open(c.vocabulary_file_name).error != 0) {
+    if (const FileFault fault = c.vocabulary.open(c.vocabulary_file_name); fault.error != 0) {
         c.vocabulary_open = false;
         lsi().general_threshold = 0;
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
-        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "flush");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: " + fault.reason, "flush");
         ready = false;
         return;
     }
