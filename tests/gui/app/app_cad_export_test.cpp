@@ -174,4 +174,12 @@ TEST_F(ExampleOpen, TypedFileNameReachesTheObjectFileAsTyped)
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     const QByteArray kob = bytesOf(dir.filePath("horn.zoral_data/geometry.kob"));
     EXPECT_TRUE(kob.contains("\"" + surface.toUtf8() + "\"")) << kob.toStdString();
+    // What the analysis program holds: its own object file, asked for under a name of ASCII letters
+    // alone, names the surface file by the UTF-8 bytes of the name typed, and that file only.
+    const QString held = dir.filePath("held.kob");
+    gui.proxy()->channel()->request("files write all \"" + held.toStdString() + "\"");
+    const QByteArray written = bytesOf(held);
+    const QByteArray attribute = "\"" + surface.toUtf8() + "\"";
+    EXPECT_EQ(written.count(attribute), 1) << written.toStdString();
+    EXPECT_EQ(written.count(QFileInfo(surface).fileName().toUtf8()), 1) << written.toStdString();
 }
