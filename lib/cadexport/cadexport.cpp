@@ -140,6 +140,7 @@ struct CadState {
     int transferred = 0;                   // shapes handed to the writer since the export began
     std::string file_name, model_name;     // what the file's header names
     int write_error = 0;                   // the system's reason of the last failed write
+    int widest_face_poles = 0;             // of the revolved shells' faces since the export began
     std::optional<ProfileChain> profile;   // the 3D chain
     Handle(BRepBuilderAPI_Sewing) sewing;  // the 2D chain
 };
@@ -354,6 +355,22 @@ bool within_extent(const double* values, std::size_t count, int& status)
     return true;
 }
 
+// The most poles of the curve that sweeps one face of the shell (0 for a shell of none): each face
+// carries its own stretch of the profile, a few poles however long the profile is.
+int widest_face_poles(const TopoDS_Shell& shell)
+{
+    int widest = 0;
+    for (TopExp_Explorer it(shell, TopAbs_FACE); it.More(); it.Next()) {
+        const auto surface = Handle(Geom_SurfaceOfRevolution)::DownCast(BRep_Tool::Surface(TopoDS::Face(it.Current())));
+        Handle(Geom_BSplineCurve) sweep;
+        if (!surface.IsNull())
+            sweep = Handle(Geom_BSplineCurve)::DownCast(surface->BasisCurve());
+        if (!sweep.IsNull())
+            widest = std::max(widest, sweep->NbPoles());
+    }
+    return widest;
+}
+
 Handle(TCollection_HAsciiString) header_text(const std::string& text)
 {
     return new TCollection_HAsciiString(text.c_str());
@@ -397,6 +414,7 @@ void zoral::cad_export_begin(double tolerance, int mode, int& status)
         s.iges.reset();
         drop_chains(s);
         s.transferred = 0;
+        s.widest_face_poles = 0;
         s.file_name.clear();
         s.model_name.clear();
         s.mode = mode;
@@ -464,7 +482,9 @@ void zoral::cad_revolve_and_transfer(const double axis[6], int& status)
         const gp_Ax1 ax(a, gp_Dir(gp_Vec(a, b)));
         Handle(Geom_BSplineCurve) curve = s.profile->curve();
         drop_chains(s);
-        if (!transfer(s, revolved_shell(curve, ax), STEPControl_ShellBasedSurfaceModel))
+        const TopoDS_Shell shell = revolved_shell(curve, ax);
+        s.widest_face_poles = std::max(s.widest_face_poles, widest_face_poles(shell));
+        if (!transfer(s, shell, STEPControl_ShellBasedSurfaceModel))
             status = -1;
     });
 }
@@ -574,5 +594,7 @@ void zoral::cad_name_header(const char* file_name, const char* model_name)
 }
 
 int zoral::cad_write_error() { return state().write_error; }
+
+int zoral::cad_widest_face_poles() { return state().widest_face_poles; }
 
 int zoral::cad_chain_count() { return state().chain_count; }

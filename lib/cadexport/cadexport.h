@@ -73,4 +73,10 @@ int cad_write_error();
 // Pieces in the current chain (3D curves or 2D edges share the one count).
 int cad_chain_count();
 
+// The most poles of the profile stretch that sweeps one face of the shells revolved since
+// cad_export_begin: each face carries its own piece of the profile, so that the shell, and the
+// file, grow with the pieces rather than with their square (tests; what a writer makes of the
+// shell need not show it).
+int cad_widest_face_poles();
+
 }  // namespace zoral

@@ -274,6 +274,11 @@ TEST(CadExport, RevolvedWallOfManyPiecesGrowsWithItsPieces)
                 const double area = add_corrugated_wall(slots, backwards);
                 cad_revolve_and_transfer(kAxis, status);
                 ASSERT_EQ(status, 0);
+                // The shell both writers are given: each face swept by its own piece of the
+                // profile, a few poles, not the whole profile's (which grow with the slots). The
+                // IGES writer cuts each face's sweep to the face, so its file cannot show it.
+                EXPECT_GT(cad_widest_face_poles(), 0);
+                EXPECT_LE(cad_widest_face_poles(), 12);
                 const std::string path = temp_file("wall" + std::to_string(slots) + (mode == 1 ? ".stp" : ".igs"));
                 write(path);
                 sizes.push_back(static_cast<double>(fs::file_size(path)));
