@@ -2,11 +2,14 @@
 // their reports, errors that end a command file, and the files it writes.
 #include "analysis_run.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <tuple>
 
@@ -313,15 +316,14 @@ struct SplitInstallation {
         }
         std::ofstream(work / "t.kmd") << "prg_config show program_name\nquit\n";
     }
-    RunResult run(const std::string& shell_prefix = "") const
+    RunResult run() const
     {
         RunOptions options;
         options.err = Stderr::merge;
         options.feed_stdin = true;
         options.env = {"PATH=/usr/bin:/bin", "OMP_NUM_THREADS=1"};
         options.program = "/bin/sh";
-        return run_in(work, {"-c", shell_prefix + "exec '" + (bin / "zoral-analysis").string() + "' t.kmd t.out t.log"},
-                      options);
+        return run_in(work, {"-c", "exec '" + (bin / "zoral-analysis").string() + "' t.kmd t.out t.log"}, options);
     }
 };
 
@@ -363,14 +365,26 @@ TEST(Startup, EachDefinitionFileIsLookedUpOnItsOwn)
     }
 }
 
-// A vocabulary that cannot be opened for want of file descriptors ("ulimit -n") is named with the
-// system's reason.
+// A vocabulary that cannot be read is named with the system's reason: a folder or a FIFO where the
+// file should be (the reason for want of file descriptors, "ulimit -n", comes the same way).
 TEST(Startup, AVocabularyThatCannotBeOpenedIsNamedWithTheReason)
 {
-    const SplitInstallation install(true, false, true, false);
-    const RunResult r = install.run("ulimit -n 6; ");
-    EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_TRUE(has_in_order(
-        lines(r.out), {" ERROR: Could not open command file!", " COMMAND FILE: " + (install.bin / "zoral.cmd").string(),
-                       " Reason: Too many open files"}));
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO, not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SplitInstallation install(true, false, false, false);
+        row.make(install.bin / "zoral.cmd");
+        const RunResult r = install.run();
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(r.out, " ERROR: Could not open command file!\n COMMAND FILE: " +
+                             (install.bin / "zoral.cmd").string() + "\n Reason: " + row.reason + "\n \n");
+    }
 }

@@ -85,9 +85,8 @@ TEST(GoalEchoE2E, BlocksOfTheSets)
     // The radiation-pattern goals' weights stand where the beam goals' do, four columns to the right
     // of the reflection goals'.
     EXPECT_TRUE(zoral_test::has_in_order(
-        out,
-        {"     1       1      1.000     minimise mask", " Number of frequency-weights defined:    1", "",
-         " Definition of frequency-weights :", "    No.     freq-index     weight", "     1       2      2.000"}));
+        out, {"     1       1      1.000     minimise mask", " Number of frequency-weights defined:    1", "",
+              " Definition of frequency-weights :", "    No.     freq-index     weight", "     1       2      2.000"}));
     EXPECT_TRUE(zoral_test::has_in_order(
         out, {" Number of goals defined to the maximum cross-polar-level:    1",
               "     1       1     0.5000     -30.00      2.000     minimise", "",
