@@ -1,6 +1,7 @@
 // cadexport.cpp — the CAD export layer over OpenCASCADE: one writer and one chain at a time.
 #include "cadexport.h"
 
+#include <APIHeaderSection_MakeHeader.hxx>
 #include <BRepBuilderAPI_MakeEdge2d.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
@@ -22,6 +23,8 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Writer.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESModel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
@@ -31,6 +34,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+#include <TCollection_HAsciiString.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -134,6 +138,9 @@ struct CadState {
     std::unique_ptr<IGESControl_Writer> iges;
     int chain_count = 0;
     int transferred = 0;                   // shapes handed to the writer since the export began
+    std::string file_name, model_name;     // what the file's header names
+    int write_error = 0;                   // the system's reason of the last failed write
+    int widest_face_poles = 0;             // of the revolved shells' faces since the export began
     std::optional<ProfileChain> profile;   // the 3D chain
     Handle(BRepBuilderAPI_Sewing) sewing;  // the 2D chain
 };
@@ -348,6 +355,54 @@ bool within_extent(const double* values, std::size_t count, int& status)
     return true;
 }
 
+// The most poles of the curve that sweeps one face of the shell (0 for a shell of none): each face
+// carries its own stretch of the profile, a few poles however long the profile is.
+int widest_face_poles(const TopoDS_Shell& shell)
+{
+    int widest = 0;
+    for (TopExp_Explorer it(shell, TopAbs_FACE); it.More(); it.Next()) {
+        const auto surface = Handle(Geom_SurfaceOfRevolution)::DownCast(BRep_Tool::Surface(TopoDS::Face(it.Current())));
+        Handle(Geom_BSplineCurve) sweep;
+        if (!surface.IsNull())
+            sweep = Handle(Geom_BSplineCurve)::DownCast(surface->BasisCurve());
+        if (!sweep.IsNull())
+            widest = std::max(widest, sweep->NbPoles());
+    }
+    return widest;
+}
+
+Handle(TCollection_HAsciiString) header_text(const std::string& text)
+{
+    return new TCollection_HAsciiString(text.c_str());
+}
+
+// The STEP header names the file and the horn it holds, where the library puts its own placeholder
+// texts; nobody is named as its author or organisation.
+void name_step_header(const CadState& s)
+{
+    APIHeaderSection_MakeHeader header(s.step->Model());
+    header.SetName(header_text(s.file_name));
+    header.SetDescriptionValue(1, header_text(s.model_name.empty() ? "" : "horn " + s.model_name));
+    header.SetAuthorValue(1, header_text(""));
+    header.SetOrganizationValue(1, header_text(""));
+    header.SetOriginatingSystem(header_text("ZORAL"));
+    header.SetAuthorisation(header_text(""));
+}
+
+// The same for the IGES global section: the file's name, the horn as the sender's product, no
+// author or company.
+void name_iges_header(const CadState& s)
+{
+    const Handle(IGESData_IGESModel)& model = s.iges->Model();
+    IGESData_GlobalSection global = model->GlobalSection();
+    global.SetFileName(header_text(s.file_name));
+    global.SetSendName(header_text(s.model_name));
+    global.SetReceiveName(header_text(s.model_name));
+    global.SetAuthorName(header_text(""));
+    global.SetCompanyName(header_text(""));
+    model->SetGlobalSection(global);
+}
+
 }  // namespace
 
 void zoral::cad_export_begin(double tolerance, int mode, int& status)
@@ -359,6 +414,9 @@ void zoral::cad_export_begin(double tolerance, int mode, int& status)
         s.iges.reset();
         drop_chains(s);
         s.transferred = 0;
+        s.widest_face_poles = 0;
+        s.file_name.clear();
+        s.model_name.clear();
         s.mode = mode;
         if (mode == 1) {
             s.step = std::make_unique<STEPControl_Writer>();
@@ -424,7 +482,9 @@ void zoral::cad_revolve_and_transfer(const double axis[6], int& status)
         const gp_Ax1 ax(a, gp_Dir(gp_Vec(a, b)));
         Handle(Geom_BSplineCurve) curve = s.profile->curve();
         drop_chains(s);
-        if (!transfer(s, revolved_shell(curve, ax), STEPControl_ShellBasedSurfaceModel))
+        const TopoDS_Shell shell = revolved_shell(curve, ax);
+        s.widest_face_poles = std::max(s.widest_face_poles, widest_face_poles(shell));
+        if (!transfer(s, shell, STEPControl_ShellBasedSurfaceModel))
             status = -1;
     });
 }
@@ -507,18 +567,34 @@ void zoral::cad_write_file(const char* name, int name_length, int& status)
             return;
         }
         bool written = false;
+        s.write_error = 0;
         errno = 0;  // what the library's last failed system call leaves is the reason given
-        if (s.mode == 1 && s.step)
+        if (s.mode == 1 && s.step) {
+            name_step_header(s);
             written = s.step->Write(file.c_str()) == IFSelect_RetDone;
-        else if (s.mode != 1 && s.iges) {
+        } else if (s.mode != 1 && s.iges) {
             s.iges->ComputeModel();
+            name_iges_header(s);
             written = s.iges->Write(file.c_str(), false);
         }
         s.step.reset();
         s.iges.reset();
-        if (!written)
-            status = errno > 0 ? errno : -1;
+        if (!written) {
+            s.write_error = errno > 0 ? errno : 0;
+            status = -1;
+        }
     });
 }
+
+void zoral::cad_name_header(const char* file_name, const char* model_name)
+{
+    CadState& s = state();
+    s.file_name = file_name ? file_name : "";
+    s.model_name = model_name ? model_name : "";
+}
+
+int zoral::cad_write_error() { return state().write_error; }
+
+int zoral::cad_widest_face_poles() { return state().widest_face_poles; }
 
 int zoral::cad_chain_count() { return state().chain_count; }

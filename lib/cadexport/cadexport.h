@@ -58,13 +58,25 @@ void cad_transfer_sewn_2d(int& status);
 // writers refuse an empty model, and the reason lies with the geometry, not with the file.
 constexpr int cad_nothing_to_write = -2;
 
+// What the file's header names (STEP FILE_NAME and FILE_DESCRIPTION, the IGES global section): the
+// file as the user named it (the written one may be a temporary beside it) and the horn it holds.
+// Set after cad_export_begin, which clears both.
+void cad_name_header(const char* file_name, const char* model_name);
+
 // Writes the file named by the first name_length characters of name and releases the writer.
 // status cad_nothing_to_write when nothing was transferred (no file is written); -1 when there is
-// no writer or writing fails; an errno value (> 0) when writing fails for the reason it names (a
-// full disk, a size limit).
+// no writer or writing fails, and then cad_write_error() gives the system's error number of the
+// failure (a full disk, a size limit), 0 when the library left none.
 void cad_write_file(const char* name, int name_length, int& status);
+int cad_write_error();
 
 // Pieces in the current chain (3D curves or 2D edges share the one count).
 int cad_chain_count();
+
+// The most poles of the profile stretch that sweeps one face of the shells revolved since
+// cad_export_begin: each face carries its own piece of the profile, so that the shell, and the
+// file, grow with the pieces rather than with their square (tests; what a writer makes of the
+// shell need not show it).
+int cad_widest_face_poles();
 
 }  // namespace zoral

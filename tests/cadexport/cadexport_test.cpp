@@ -7,11 +7,18 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <gtest/gtest.h>
@@ -188,6 +195,27 @@ TEST(CadExport, RevolvedProfileReadsBackWithItsArea)
     }
 }
 
+// The poles of the curve that sweeps a face's surface of revolution (its generatrix), however the
+// reader gives the surface: trimmed, a surface of revolution or a B-spline surface (the poles along
+// the profile's direction). 0 when the surface is none of these.
+int profile_poles(const TopoDS_Face& face)
+{
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+        surface = trimmed->BasisSurface();
+    if (auto revolved = Handle(Geom_SurfaceOfRevolution)::DownCast(surface)) {
+        Handle(Geom_Curve) curve = revolved->BasisCurve();
+        while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+            curve = trimmed->BasisCurve();
+        if (auto spline = Handle(Geom_BSplineCurve)::DownCast(curve))
+            return spline->NbPoles();
+        return Handle(Geom_Line)::DownCast(curve) ? 2 : 0;
+    }
+    if (auto spline = Handle(Geom_BSplineSurface)::DownCast(surface))
+        return std::min(spline->NbUPoles(), spline->NbVPoles());
+    return 0;
+}
+
 // A corrugated wall of n slots (out by the depth, along the slot, in again, along the ridge), then a
 // cone given as a curve through points on its line, which makes the chain cubic. Backwards: the
 // same pieces from the cone to the first slot, each given from its far end, so that every piece
@@ -246,15 +274,26 @@ TEST(CadExport, RevolvedWallOfManyPiecesGrowsWithItsPieces)
                 const double area = add_corrugated_wall(slots, backwards);
                 cad_revolve_and_transfer(kAxis, status);
                 ASSERT_EQ(status, 0);
+                // The shell both writers are given: each face swept by its own piece of the
+                // profile, a few poles, not the whole profile's (which grow with the slots). The
+                // IGES writer cuts each face's sweep to the face, so its file cannot show it.
+                EXPECT_GT(cad_widest_face_poles(), 0);
+                EXPECT_LE(cad_widest_face_poles(), 12);
                 const std::string path = temp_file("wall" + std::to_string(slots) + (mode == 1 ? ".stp" : ".igs"));
                 write(path);
                 sizes.push_back(static_cast<double>(fs::file_size(path)));
                 const TopoDS_Shape shape = read_back(path, mode);
                 ASSERT_FALSE(shape.IsNull());
-                int faces = 0;
-                for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+                int faces = 0, widest = 0;
+                for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
                     ++faces;
+                    widest = std::max(widest, profile_poles(TopoDS::Face(ex.Current())));
+                }
                 EXPECT_EQ(faces, 4 * slots + 1);
+                // Each face's surface is swept by its own piece of the profile: a few poles, not
+                // the whole profile's (which grow with the slots, and the file with their square).
+                EXPECT_GT(widest, 0);
+                EXPECT_LE(widest, 12);
                 EXPECT_NEAR(area_of(shape), area, 1e-6 * area);
                 // The box of the faces' own geometry (the optimal box of bounds_of searches every face).
                 Bnd_Box box;
@@ -382,10 +421,47 @@ TEST(CadExport, WritingWithoutWriterOrToABadPathFails)
     cad_revolve_and_transfer(kAxis, status);
     const std::string bad = temp_file("no_such_dir") + "/x/y.stp";
     cad_write_file(bad.c_str(), static_cast<int>(bad.size()), status);
-    EXPECT_EQ(status, ENOENT);  // the system's reason, for the report
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(cad_write_error(), ENOENT);  // the system's reason, for the report
     const std::string path = temp_file("late.stp");
     cad_write_file(path.c_str(), static_cast<int>(path.size()), status);  // the writer is gone
     EXPECT_EQ(status, -1);
+    EXPECT_EQ(cad_write_error(), 0);  // no system call failed
+}
+
+// The header names the file as the user named it and the horn it holds, not the library's
+// placeholders (a generic model name, 'Author', 'Unknown', 'Filename.iges'); the file is written
+// under another name (a temporary beside it).
+TEST(CadExport, TheHeaderNamesTheFileAndTheHorn)
+{
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        int status = 7;
+        cad_export_begin(0.01, mode, status);
+        add_profile(Profile::cylinder_line);
+        cad_revolve_and_transfer(kAxis, status);
+        const std::string name = mode == 1 ? "feed horn.stp" : "feed horn.igs";
+        cad_name_header(name.c_str(), "horn1");
+        const std::string path = temp_file(mode == 1 ? ".feed horn.stp.tmp" : ".feed horn.igs.tmp");
+        write(path);
+        const std::string text = slurp(path);
+        for (const char* placeholder :
+             {"Open CASCADE Shape Model", "'Author'", "'Unknown'", "Filename.iges", "Author", "Unknown", ".tmp"})
+            EXPECT_EQ(text.find(placeholder), std::string::npos) << placeholder << "\n" << text.substr(0, 1500);
+        if (mode == 1) {
+            const std::size_t at = text.find("FILE_NAME(");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(text.substr(at, 25), "FILE_NAME('feed horn.stp'");
+            EXPECT_NE(text.find("FILE_DESCRIPTION(('horn horn1')"), std::string::npos) << text.substr(0, 1500);
+        } else {
+            std::ifstream in(path);
+            std::string line, global;
+            while (std::getline(in, line))
+                if (line.size() > 72 && line[72] == 'G')
+                    global += line.substr(0, 72);
+            EXPECT_NE(global.find(",5Hhorn1,13Hfeed horn.igs,"), std::string::npos) << global;
+        }
+    }
 }
 
 // An export that handed nothing over writes no file: the writers refuse an empty model, and the

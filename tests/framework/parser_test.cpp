@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis_run.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
 #include "framework/parser/token_form.h"
@@ -328,14 +329,20 @@ TEST(ObjectParser, ANameReadingAsTheEndOfItsListIsRefused)
 }
 
 // The names of the list's objects, in order, from its first item; status: that of the search
-// that ended the walk.
+// that ended the walk. The lists of these tests hold a few objects: a search that never ends is
+// stopped after a hundred names, a failure rather than a walk that grows until memory runs out.
 std::vector<std::string> object_names(int& status)
 {
     PARSER_REWIND();
     std::vector<std::string> names;
     std::string name;
-    for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status))
+    for (PARSER_NEXT_OBJECT_NAME(name, status); status == 0; PARSER_NEXT_OBJECT_NAME(name, status)) {
+        if (names.size() == 100) {
+            ADD_FAILURE() << "the object search did not end after " << names.size() << " names";
+            break;
+        }
         names.push_back(name);
+    }
     return names;
 }
 
@@ -597,6 +604,18 @@ TEST(ItemStorage, TheEndOfTheListIsToldByItsStatus)
         EXPECT_EQ(object_names(status), (std::vector<std::string>{"a", "end_of_storage", "z"}));
         EXPECT_EQ(status, kEndOfItems);
     }
+    // The object-file reader of the analysis program walks the same list: it reads every object of
+    // the file and writes them back, the one named as the list's end and the one after it included.
+    const std::filesystem::path dir = zoral::test::temp_dir();
+    const std::string objects = "a  coor_sys  \n(\n)\n \nend_of_storage  coor_sys  \n(\n)\n \nz  coor_sys  \n(\n)\n \n";
+    zoral::test::write_temp_file("in.kob", objects);
+    zoral::test::write_temp_file("t.kmd", "files read all in.kob\nfiles write all out.kob\nquit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    const zoral_test::RunResult r = zoral_test::run_in(dir, {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(zoral::test::read_file((dir / "out.kob").string()), objects) << r.out;
 }
 
 // A text in double quotes is a value whatever it begins with: the readers that pass over comments

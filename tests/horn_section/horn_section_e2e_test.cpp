@@ -81,6 +81,9 @@ TEST(HornSectionRun, StepIgesAndPlanarFilesAreWrittenInMillimetres)
     EXPECT_NE(stp.find("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-02)"), std::string::npos);
     EXPECT_EQ(count_of(stp, "SHELL_BASED_SURFACE_MODEL"), 1);
     EXPECT_NE(stp.find("SURFACE_OF_REVOLUTION"), std::string::npos);
+    // The header names the file as the user named it and the horn, not a temporary or a placeholder.
+    EXPECT_NE(stp.find("FILE_DESCRIPTION(('horn cw1')"), std::string::npos) << stp.substr(0, 1000);
+    EXPECT_NE(stp.find("FILE_NAME('cw.stp'"), std::string::npos) << stp.substr(0, 1000);
 
     std::ifstream igs(a.dir() / "cw.igs");
     std::string line, global;
@@ -90,6 +93,8 @@ TEST(HornSectionRun, StepIgesAndPlanarFilesAreWrittenInMillimetres)
             global += line.substr(0, 72);
     }
     EXPECT_NE(global.find("2HMM"), std::string::npos) << global;
+    EXPECT_NE(global.find(",3Hcw1,6Hcw.igs,"), std::string::npos) << global;
+    EXPECT_EQ(global.find("Filename.iges"), std::string::npos) << global;
 
     const std::string planar = slurp(a.dir() / "cw2d.stp");
     EXPECT_NE(planar.find("GEOMETRIC_CURVE_SET"), std::string::npos);

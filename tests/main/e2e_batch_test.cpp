@@ -2,10 +2,16 @@
 // their reports, errors that end a command file, and the files it writes.
 #include "analysis_run.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
+#include <tuple>
 
 using namespace zoral_test;
 
@@ -284,4 +290,101 @@ TEST(Batch, CustomizeDirectoryChangesToAQuotedPath)
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_TRUE(dir.exists("sub dir/here.txt"));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the program in the folder "bin" of a scratch directory, with the definition files the
+// row puts beside it or in the folder "work" the program runs in; nothing of them along PATH.
+struct SplitInstallation {
+    ScratchDir dir{"zoral_definitions_"};
+    fs::path bin = dir.path() / "bin", work = dir.path() / "work";
+    SplitInstallation(bool idl_beside, bool idl_here, bool cmd_beside, bool cmd_here)
+    {
+        fs::create_directories(bin);
+        fs::create_directories(work);
+        const fs::path built(ZORAL_BIN_DIR);
+        fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
+        for (const auto& [name, beside, here] :
+             {std::tuple{"zoral.idl", idl_beside, idl_here}, std::tuple{"zoral.cmd", cmd_beside, cmd_here}}) {
+            if (beside)
+                fs::copy_file(built / name, bin / name);
+            if (here)
+                fs::copy_file(built / name, work / name);
+        }
+        std::ofstream(work / "t.kmd") << "prg_config show program_name\nquit\n";
+    }
+    RunResult run() const
+    {
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"PATH=/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+        options.program = "/bin/sh";
+        return run_in(work, {"-c", "exec '" + (bin / "zoral-analysis").string() + "' t.kmd t.out t.log"}, options);
+    }
+};
+
+}  // namespace
+
+// The class definitions and the vocabulary are each looked up on their own: beside the program,
+// then in the current folder. Split between the two, the program runs; one found nowhere is named.
+TEST(Startup, EachDefinitionFileIsLookedUpOnItsOwn)
+{
+    struct Row {
+        const char* what;
+        bool idl_beside, idl_here, cmd_beside, cmd_here;
+        std::vector<std::string> shown;  // in order on the screen
+        int exit_status;
+    };
+    const Row rows[] = {
+        {"both beside the program", true, false, true, false, {" INFO: ZORAL"}, 0},
+        {"class definitions beside the program, vocabulary here", true, false, false, true, {" INFO: ZORAL"}, 0},
+        {"vocabulary beside the program, class definitions here", false, true, true, false, {" INFO: ZORAL"}, 0},
+        {"no class definitions", false, false, true, true, {" FATAL: IDL file not found"}, 1},
+        {"no vocabulary",
+         true,
+         true,
+         false,
+         false,
+         {" ERROR: Could not open command file!", " COMMAND FILE: <bin>/zoral.cmd",
+          " Reason: No such file or directory"},
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SplitInstallation install(row.idl_beside, row.idl_here, row.cmd_beside, row.cmd_here);
+        const RunResult r = install.run();
+        EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
+        std::vector<std::string> shown;
+        for (const std::string& line : row.shown)
+            shown.push_back(std::regex_replace(line, std::regex("<bin>"), install.bin.string()));
+        EXPECT_TRUE(has_in_order(lines(r.out), shown));
+    }
+}
+
+// A vocabulary that cannot be read is named with the system's reason: a folder or a FIFO where the
+// file should be (the reason for want of file descriptors, "ulimit -n", comes the same way).
+TEST(Startup, AVocabularyThatCannotBeOpenedIsNamedWithTheReason)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO, not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SplitInstallation install(true, false, false, false);
+        row.make(install.bin / "zoral.cmd");
+        const RunResult r = install.run();
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(r.out, " ERROR: Could not open command file!\n COMMAND FILE: " +
+                             (install.bin / "zoral.cmd").string() + "\n Reason: " + row.reason + "\n \n");
+    }
 }

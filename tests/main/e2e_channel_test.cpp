@@ -1,6 +1,8 @@
 // e2e_channel_test.cpp — zoral-analysis in background mode against a loopback server written
 // here: the handshake, one reply per command, "break", errors, calculate, data mode and quit.
+#include "analysis_run.h"
 #include "gui_peer.h"
+#include "test_horns.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +103,20 @@ TEST(Channel, ComputeRunSendsProgressAtOnceThenItsReply)
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
+    // A horn analysis held for the compute run: its task reports progress lines.
+    for (const std::string& line : lines(feed_and_flare(kOneFrequency15GHz) +
+                                         "command function c_00000 create get_modes horn1\n"
+                                         "command function c_00000 set ()\ncommand function c_00000 activate\n")) {
+        gui.send(line);
+        ASSERT_EQ(gui.receive(), record("ok")) << line;
+    }
     gui.send("compute");
-    // Progress of the run leaves at once, one message per line; the command's own reply comes
-    // when the next command is read.
-    std::optional<std::string> m;
+    // Progress of the run leaves at once, one message per line, before anything else is asked; the
+    // command's own reply comes when the next command is read. The first may take a while on a busy
+    // machine; the next follow while the run goes on.
+    std::optional<std::string> m = gui.receive(60000);
     int progress = 0;
-    while ((m = gui.receive(1000)) && m->substr(0, 132) == record("progress"))
+    for (; m && m->substr(0, 132) == record("progress"); m = gui.receive(1000))
         ++progress;
     gui.send("prg_config show program_name");
     std::optional<std::string> reply = m ? m : gui.receive();
@@ -115,7 +125,7 @@ TEST(Channel, ComputeRunSendsProgressAtOnceThenItsReply)
         reply.reset();  // the compute run's reply already came before
     else
         EXPECT_EQ(gui.receive(), report("info", "INFO: ZORAL"));
-    EXPECT_GE(progress, 0);
+    EXPECT_GE(progress, 1);
     gui.send("quit");
     EXPECT_EQ(gui.receive(), record("ok"));
     EXPECT_GE(gui.wait_exit(), 0);

@@ -347,6 +347,75 @@ TEST(SignalsE2E, AnInterruptOutsideAnOptimisationEndsTheProgramWithoutItsTempora
     EXPECT_EQ(dir.read("pattern.cut"), before);
 }
 
+// Requests to end the program that its parent set to be ignored (nohup ignores the hang-up, a
+// script's "cmd &" the interrupt and the quit) stay ignored: sent while a system command runs, the
+// run goes on to its end, writes its file and ends with exit status 0.
+TEST(SignalsE2E, ARequestIgnoredAtTheStartStaysIgnored)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> signals;  // ignored when the program starts, then sent to it
+    };
+    const Case cases[] = {
+        {"hang-up", {SIGHUP}},
+        {"interrupt", {SIGINT}},
+        {"quit", {SIGQUIT}},
+        {"hang-up, interrupt and quit", {SIGHUP, SIGINT, SIGQUIT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_signal_ignored_");
+        // The system command marks its start and waits for the test's word: the signals reach the
+        // program while it waits for the command, and the commands after it show the run went on.
+        dir.write("t.kmd",
+                  "command object c1 create coor_sys\n"
+                  "system touch waiting; while [ ! -e go ]; do sleep 0.02; done\n"
+                  "files write all after.kob\nquit\n");
+        std::vector<std::string> args{zoral_test::program(), "t.kmd", "t.out", "t.log"};
+        std::vector<std::string> env = zoral_test::child_environment({"OMP_NUM_THREADS=1"});
+        std::vector<char*> argv = zoral_test::c_pointers(args), envp = zoral_test::c_pointers(env);
+        const std::string where = dir.path().string(), screen = (dir.path() / "screen").string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {  // only async-signal-safe calls between fork and exec
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            for (int sig : c.signals)
+                ::sigaction(sig, &ignore, nullptr);
+            const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = ::open("/dev/null", O_RDONLY);
+            if (out < 0 || in < 0 || ::chdir(where.c_str()) != 0)
+                ::_exit(127);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        bool waiting = false;
+        for (int i = 0; i < 6000 && !waiting; ++i) {  // a minute, for a busy machine
+            waiting = dir.exists("waiting");
+            if (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (waiting)
+            for (int sig : c.signals)
+                ::kill(pid, sig);
+        // A signal the program handles is delivered before it goes on from its wait for the command.
+        dir.write("go", "");
+        int ws = 0;
+        ::waitpid(pid, &ws, 0);
+        ASSERT_TRUE(waiting) << dir.read("screen");
+        ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+        EXPECT_EQ(WEXITSTATUS(ws), 0) << dir.read("screen");
+        const std::string shown = dir.read("screen");
+        EXPECT_FALSE(has(shown, "Termination request")) << shown;
+        EXPECT_TRUE(has(shown, "\n ZORAL found 1 CPU core\n Total time was ")) << shown;
+        EXPECT_EQ(dir.read("after.kob"), "c1  coor_sys  \n(\n)\n \n") << shown;
+    }
+}
+
 TEST(SignalsE2E, AnInterruptDuringAnOptimisationAsksAndSStopsTheIteration)
 {
     const zoral_test::ScratchDir dir("zoral_signal_optim_");

@@ -208,4 +208,36 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitIsAFailedWrite)
     EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
 }
 
+// The commands "system" runs get the two signals at their defaults again, as at a terminal: "yes"
+// writing into a pipe whose reader has gone ends by SIGPIPE (status 141), and "dd" writing past the
+// file-size limit by SIGXFSZ (status 153), where ignored signals would leave each a failed write
+// (status 1, "Broken pipe" and "File too large"). The program runs in both ways: as a test runner
+// starts it, and with both signals ignored by its parent.
+TEST(WriteSignals, SystemCommandsGetTheSignalsAtTheirDefaults)
+{
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "both signals ignored by the parent" : "both signals at their defaults");
+        const ScratchDir dir("zoral_system_signals_");
+        dir.write("t.kmd",
+                  "system (yes 2> yes.err; echo $? > yes.status) | head -1 > /dev/null\n"
+                  "system (ulimit -f 1; dd if=/dev/zero of=big bs=1024 count=8 2> dd.err; echo $? > dd.status)\n"
+                  "quit\n");
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        if (ignored) {
+            options.program = "/bin/sh";
+            const RunResult r =
+                run_in(dir.path(), {"-c", "trap '' PIPE XFSZ; exec '" + program() + "' t.kmd t.out t.log"}, options);
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+        } else {
+            const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+        }
+        EXPECT_EQ(dir.read("yes.status"), "141\n");
+        EXPECT_EQ(dir.read("yes.err"), "");
+        EXPECT_EQ(dir.read("dd.status"), "153\n");
+    }
+}
+
 }  // namespace

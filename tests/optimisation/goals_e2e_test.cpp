@@ -54,7 +54,7 @@ TEST(GoalEchoE2E, BlocksOfTheSets)
                  "command object mask set ( template : table(0 0 10 -3) )\n"
                  "command object g5 create optimisation_goals_radiation_pattern\n"
                  "command object g5 set ( source : ref(horn1), goals_cross_polar : table(-1 2 29.7 -30 1 minimise), "
-                 "co_polar_template : table(1 \"mask\" 1 minimise) )\n"
+                 "co_polar_template : table(1 \"mask\" 1 minimise), frequency_weights : table(2 2.0) )\n"
                  "command object g4 create goals_beam_cx_max\n"
                  "command object g4 set ( source : ref(horn1), goal_spec : table(1 0.5 -30 2 minimise), "
                  "frequency_weights : table(1 2.0 2 3.0) )\n");
@@ -82,6 +82,11 @@ TEST(GoalEchoE2E, BlocksOfTheSets)
               " Number of co-polar templates defined:    1", "",
               " Definition of templates :", "    No.   freq_index   weight  action   template-name", "",
               "     1       1      1.000     minimise mask"}));
+    // The radiation-pattern goals' weights stand where the beam goals' do, four columns to the right
+    // of the reflection goals'.
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {"     1       1      1.000     minimise mask", " Number of frequency-weights defined:    1", "",
+              " Definition of frequency-weights :", "    No.     freq-index     weight", "     1       2      2.000"}));
     EXPECT_TRUE(zoral_test::has_in_order(
         out, {" Number of goals defined to the maximum cross-polar-level:    1",
               "     1       1     0.5000     -30.00      2.000     minimise", "",
@@ -128,14 +133,14 @@ TEST(GoalSetE2E, RefusalsNameTheFault)
         {"goals_beam_xpd_min",
          "goal_spec : table(-1 10 30 -0.0001 maximise)",
          {"An illegal, negative weigth has been specified in the attribute goal_spec"}},
-        // The text is longer than a message line: it is reported whole.
+        // The beam goals' message text holds 80 characters: a text with the attribute's name after it
+        // is cut there.
         {"goals_beam_xpd_min",
          "goal_spec : table(-1 10 30 1 maximise), frequency_weights : table(-1 2.0 3 1.0)",
-         {"The frequency-index -1 must not be combined with other specifications in the attribute "
-          "frequency_weights"}},
+         {"The frequency-index -1 must not be combined with other specifications in the att"}},
         {"goals_beam_cx_max",
          "goal_spec : table(1 10 -30 1 minimise), frequency_weights : table(2 1 2 3)",
-         {"The same frequency-index is specified more than once in the attribute frequency_weights"}},
+         {"The same frequency-index is specified more than once in the attribute frequency_"}},
         {"goals_beam_xpd_min",
          "goal_spec : table(-1 10 30 1 maximise), super_weight : -1",
          {"The super-weight must be non-negative."}},
@@ -998,6 +1003,37 @@ TEST(GoalEchoE2E, TrackingPatternBlocks)
                                 "",
                                 "",
                                 " Super-weight :  123456.500000"}));
+}
+
+// A refused frequency_weights row, reported whole: the beam goals cut the text with the attribute's
+// name to their message text's 80 characters, the radiation-pattern goals report it uncut.
+TEST(GoalSetE2E, FrequencyWeightRefusalsAreCutWhereTheMessageTextIs)
+{
+    struct Case {
+        const char* cls;
+        const char* settings;
+        std::string report;  // the whole report, its lines joined by blanks
+    };
+    const std::string at = " Command file t.kmd line 14";
+    const Case cases[] = {
+        {"goals_beam_xpd_min", "goal_spec : table(-1 10 30 1 maximise), frequency_weights : table(-1 2.0 3 1.0)",
+         "The frequency-index -1 must not be combined with other specifications in the att" + at},
+        {"goals_beam_cx_max", "goal_spec : table(1 10 -30 1 minimise), frequency_weights : table(2 1 2 3)",
+         "The same frequency-index is specified more than once in the attribute frequency_" + at},
+        {"optimisation_goals_radiation_pattern",
+         "goals_xpd : table(-1 10 20 30 1 maximise), frequency_weights : table(-1 2.0 3 1.0)",
+         "The frequency-index -1 must not be combined with other specifications in the attribute "
+         "frequency_weights" +
+             at},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + ": " + c.settings);
+        const zoral_test::ScratchDir dir("zoral_goal_weight_refusal_");
+        const RunOutput r =
+            run_commands(dir, kHorn + "command object g create " + c.cls +
+                                  "\ncommand object g set ( source : ref(horn1), " + c.settings + " )\n");
+        EXPECT_EQ(error_report(r.screen, "g"), c.report) << r.screen;
+    }
 }
 
 // Each refusal of a tracking-pattern set names what was wrong; the edges that pass do not.

@@ -65,7 +65,8 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
         std::string file;
         int exit_status;
         std::vector<std::string> log;
-        std::string made;  // a file the run writes, "" for none
+        std::string made;        // a file the run writes, "" for none
+        std::string not_made{};  // a file the run must not write, "" for none
     };
     const std::string joined_start = "calculate 1+ &\n";
     std::string joined = joined_start;
@@ -110,7 +111,13 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
         {"a continuation that meets the end of the file",
          "calculate 1+ &",
          1,
-         {"ERROR: Login command file line 1 illegal continuation!", "", "ZORAL>calculate 1+ &"}},
+         {"ERROR: Login command file line 1 illegal continuation!", "", "ZORAL>QUIT"}},
+        {"a refused continuation is not run: no file is written under its name",
+         "files read all g.kob\nfiles write all cont_side.kob &",
+         1,
+         {"ZORAL>files read all g.kob", "ERROR: Login command file line 2 illegal continuation!", "", "ZORAL>QUIT"},
+         "",
+         "cont_side.kob &"},
         {"continuation lines that join past the bound of a line: the file ends there",
          joined,
          1,
@@ -142,6 +149,8 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
         EXPECT_EQ(run_log(dir.read("t.log")), row.log);
         if (!row.made.empty())
             EXPECT_TRUE(dir.exists(row.made));
+        if (!row.not_made.empty())
+            EXPECT_FALSE(dir.exists(row.not_made));
         for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
             EXPECT_EQ(e.path().filename().string().find_first_of("\x01\x1b"), std::string::npos)
                 << "a file was made under a name with a control character";

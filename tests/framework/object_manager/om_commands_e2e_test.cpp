@@ -202,6 +202,70 @@ TEST(ObjectFiles, KeptTablesKeepTheirRowsThroughACopyAndARename)
     }
 }
 
+// An object of a class the program does not know is copied as it was read, all its attributes with
+// it, and the copy is written beside it; a rename of the copy keeps them too.
+TEST(ObjectFiles, AnObjectOfAnUnknownClassIsCopiedWhole)
+{
+    ScratchDir dir;
+    const std::string body =
+        "(\n  size             : 3.5 mm,\n  rows             : table\n    (\n    1  2\n"
+        "    3  4  // kept\n    ),\n  label            : \"a b\"\n)\n \n";
+    dir.write("k.kob", "f1  future_widget  \n" + body);
+    dir.write("t.kmd",
+              "files read all k.kob\ncopy f1 f1_copy\ncopy f1\ncommand object f1_copy rename f2\n"
+              "files write all o.kob\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
+    EXPECT_EQ(dir.read("o.kob"),
+              "f1  future_widget  \n" + body + "f2  future_widget  \n" + body + "Copy_of_f1  future_widget  \n" + body)
+        << dir.read("t.log");
+}
+
+// A name past the 132 characters a name may have is refused with its length, whether the file
+// holds it so or a prefix makes it so; a prefixed name of 132 characters is read whole.
+TEST(ObjectFiles, ANameTooLongIsRefusedWithItsLength)
+{
+    const std::string n130 = "n" + std::string(129, 'a'), n133 = "n" + std::string(132, 'b');
+    struct Row {
+        const char* what;
+        std::string kob, command;
+        int exit_status;
+        std::vector<std::string> log;
+    };
+    const Row rows[] = {
+        {"a name of 133 characters in the file",
+         n133 + " coor_sys ( )\n",
+         "files read all in.kob",
+         1,
+         {"ZORAL>files read all in.kob", "ERROR: Illegal object name in or preceding line    1",
+          "Illegal name was: " + n133.substr(0, 61), "The name has 133 characters, more than the 132 a name may have",
+          "in file in.kob", "ERROR: The kob-file has not been read!"}},
+        {"a prefix that makes a name of 133 characters",
+         n130 + " coor_sys ( )\n",
+         "files read prefixall pq_ in.kob",
+         1,
+         {"ZORAL>files read prefixall pq_ in.kob", "ERROR: Command file t.kmd line 1",
+          "Illegal object name:", ("pq_" + n130).substr(0, 132) + "...",
+          "The name has 133 characters, more than the 132 a name may have", "ERROR: The kob-file has not been read!"}},
+        {"a prefix that makes a name of 132 characters",
+         n130 + " coor_sys ( )\n",
+         "files read prefixall p_ in.kob",
+         0,
+         {"ZORAL>files read prefixall p_ in.kob", "ZORAL>files write all out.kob", "ZORAL>quit"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", row.kob);
+        dir.write("t.kmd", row.command + "\nfiles write all out.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        EXPECT_EQ(session_lines(dir.read("t.log")), row.log);
+        if (row.exit_status == 0)
+            EXPECT_EQ(dir.read("out.kob"), "p_" + n130 + "  \ncoor_sys  \n(\n)\n \n");
+    }
+}
+
 // A value set by "setpath" is taken by the object's class as a "set" would take it: what the object
 // computes follows it, the object counts as changed and unsaved, and a value the class refuses is
 // refused in the class's words and put back.

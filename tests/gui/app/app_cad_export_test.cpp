@@ -177,6 +177,15 @@ TEST_F(ExampleOpen, TypedFileNameReachesTheObjectFileAsTyped)
     EXPECT_TRUE(user.questions.empty()) << user.asked();
     const QByteArray kob = bytesOf(dir.filePath("horn.zoral_data/geometry.kob"));
     EXPECT_TRUE(kob.contains("\"" + surface.toUtf8() + "\"")) << kob.toStdString();
+    // What the analysis program holds, through the channel's commands: its own object file, asked
+    // for under a name typed with the same letters in the same folder, is written under that name
+    // and names the surface file by the UTF-8 bytes of the name typed, and that file only.
+    const QString held = QDir(folder).filePath(QString::fromUtf8("gehalten \u00e9.kob"));
+    gui.proxy()->channel()->requestText("files write all \"" + held + "\"");
+    const QByteArray written = bytesOf(held);
+    const QByteArray attribute = "\"" + surface.toUtf8() + "\"";
+    EXPECT_EQ(written.count(attribute), 1) << written.toStdString();
+    EXPECT_EQ(written.count(QFileInfo(surface).fileName().toUtf8()), 1) << written.toStdString();
 }
 
 // File > Export > CAD, a tolerance the field refuses, typed and then OK pressed with the mouse: the

@@ -329,7 +329,9 @@ TEST_F(HornField, SharedRefusalsReadTheSameForFarAndNearBlocks)
          "horn2",
          1,
          1,
-         " ERROR: Message from object horn2\n Unexpected format of file\n bad.bin\n \n"},
+         " ERROR: Message from object horn2\n Unexpected format of file\n bad.bin\n"
+         " Byte 1 of its title is 0x6E (n) where a results file has 0x5A (Z)\n"
+         " A results file starts with \"ZORAL BINARY DATA VERSION\" and blanks to byte 132\n \n"},
         {"frequency the run did not store",
          [&] {
              run.radiated_power.resize(1);

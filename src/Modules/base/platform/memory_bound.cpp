@@ -14,16 +14,23 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace zoral {
 
 namespace {
 
+std::string& meminfo_file()
+{
+    static std::string file = "/proc/meminfo";
+    return file;
+}
+
 // What the system has free for a new allocation, in bytes: MemAvailable of /proc/meminfo, or the
 // physical memory where the kernel does not tell it.
 double free_memory_bytes()
 {
-    std::ifstream meminfo("/proc/meminfo");
+    std::ifstream meminfo(meminfo_file());
     std::string key;
     double kb = 0;
     std::string unit;
@@ -69,6 +76,8 @@ void memory_reserve_install()
 }
 
 double address_space_room_bytes() { return address_room(static_cast<double>(::mallinfo2().fordblks)).room; }
+
+void memory_set_meminfo_file(std::string path) { meminfo_file() = path.empty() ? "/proc/meminfo" : std::move(path); }
 
 double memory_available_bytes() { return std::min(free_memory_bytes(), address_space_room_bytes()); }
 

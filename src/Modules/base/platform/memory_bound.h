@@ -20,6 +20,10 @@ constexpr long long kMaxCount = 2147483647;
 // program's start (thread_reserve.h), so the room left is the room for data.
 double memory_available_bytes();
 
+// The file of the system's memory figures that memory_available_bytes reads MemAvailable from:
+// /proc/meminfo, or, for a test, another file of its form (an empty path: /proc/meminfo again).
+void memory_set_meminfo_file(std::string path);
+
 // What the address-space and data limits leave, the smaller of the two, in bytes (HUGE_VAL when
 // neither is set): the room for mappings that are made but not yet touched, as buffers and stacks.
 double address_space_room_bytes();

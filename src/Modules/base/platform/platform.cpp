@@ -156,8 +156,15 @@ void install(const int* signals, std::size_t count)
         sigaddset(&sa.sa_mask, sig);
     for (int sig : kFaultSignals)
         sigaddset(&sa.sa_mask, sig);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        // A request to end the program that the parent set to be ignored (nohup, a script's
+        // "cmd &") stays ignored, as in shells and daemons: the run is meant to outlive it.
+        struct sigaction now {};
+        if (is_termination_request(signals[i]) && ::sigaction(signals[i], nullptr, &now) == 0 &&
+            now.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signals[i], &sa, nullptr);
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ void SLEEP_SECONDS(double seconds);
 // files being written and the scratch files removed (the earlier files stay), its notice, exit
 // status 1, using only async-signal-safe calls; such a request reaching another thread is handed to
 // the thread that installed the handlers, so that the run stops where it writes. An interrupt
-// while a run listens for it only sets the user-interrupt flag.
+// while a run listens for it only sets the user-interrupt flag. A request the parent set to be
+// ignored (nohup, a script's "cmd &") stays ignored.
 // platform_install_termination_handlers: the requests, from the program's start (called once by
 // the main program on its own thread, before the libraries it links start: only async-signal-safe
 // calls, no allocation). INSTALL_SIGNAL_HANDLERS, in interrupt mode: also the program's faults

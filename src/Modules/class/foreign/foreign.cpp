@@ -90,8 +90,14 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
         return FOREIGN_DEL(number, status);
     if (word == "set")
         return FOREIGN_SET(number, name, status);
-    // Foreign objects answer "write" only: their content is not understood, just kept.
+    // Foreign objects answer "write", and give their tree to the object manager, which copies an
+    // object through it: their content is not understood, just kept.
     ForeignRecord* rec = record_of(number);
+    if (rec && word == "get_object_data") {
+        OM_COMMON_MESSAGE(name, class_name, word, rec->tree, status);
+        if (status == 0)
+            return;
+    }
     if (!rec || word != "write")
         return fail(status, "FOREIGN_MESSAGE", "Invalid message");
     status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());

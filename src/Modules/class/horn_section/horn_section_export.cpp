@@ -231,6 +231,10 @@ void write_export(int number, std::string_view routine, const std::string& file,
     std::string error;
     if (out.open(file, error) != 0)
         return fail_object(status, number, routine, error);
+    std::string horn;
+    int named = 0;
+    OM_GET_NAME(number, horn, named);
+    cad_name_header(file.c_str(), std::string(trimmed(horn)).c_str());
     int cad = 0;
     cad_write_file(out.path_to_write().c_str(), static_cast<int>(out.path_to_write().size()), cad);
     // A library that reports success yet left the file empty has written somewhere else: an empty
@@ -241,7 +245,7 @@ void write_export(int number, std::string_view routine, const std::string& file,
     if (cad != 0 || empty) {
         const std::string reason = empty                         ? "the CAD library wrote nothing into it"
                                    : cad == cad_nothing_to_write ? "the object holds no curve or surface to export"
-                                   : cad > 0                     ? std::strerror(cad)
+                                   : cad_write_error() > 0       ? std::strerror(cad_write_error())
                                                                  : "the CAD library could not write it";
         return fail_object(
             status, number, routine,

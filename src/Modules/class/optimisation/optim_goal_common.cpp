@@ -187,7 +187,8 @@ bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view r
 
 bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
                                  std::string_view error_text, bool beam_layout,
-                                 std::vector<std::pair<int, double>>& rows, int& status, GoalEchoNumbers numbers)
+                                 std::vector<std::pair<int, double>>& rows, int& status, GoalEchoNumbers numbers,
+                                 bool cut_refusal)
 {
     const std::string attribute = "frequency_weights";
     int n = 0, st = 0;
@@ -235,7 +236,8 @@ bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_v
                 if (r.first == index)
                     refusal = "The same frequency-index is specified more than once in the attribute ";
         if (!refusal.empty()) {
-            goal_report(number, routine, refusal + attribute, status);
+            refusal += attribute;
+            goal_report(number, routine, cut_refusal ? trim_right(fixed_text(refusal, 80)) : refusal, status);
             return false;
         }
         rows.emplace_back(index, values[1]);  // a negative weight is kept as given

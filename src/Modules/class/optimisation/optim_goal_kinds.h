@@ -103,12 +103,14 @@ bool goal_read_table(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
 bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
                             double& super_weight, int& status, GoalEchoNumbers numbers = GoalEchoNumbers::general);
 
-// The frequency_weights attribute: echo (the beam goals leave four blanks before the weight), then
-// every row checked. Rows as (index, weight). False after a report.
+// The frequency_weights attribute: echo (the beam and radiation-pattern goals leave four blanks
+// more before the weight than the reflection goals), then every row checked. Rows as (index,
+// weight). False after a report; cut_refusal: a refusal of a row is cut to the 80 characters of the
+// beam goals' message text.
 bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
                                  std::string_view error_text, bool beam_layout,
                                  std::vector<std::pair<int, double>>& rows, int& status,
-                                 GoalEchoNumbers numbers = GoalEchoNumbers::general);
+                                 GoalEchoNumbers numbers = GoalEchoNumbers::general, bool cut_refusal = false);
 // The number of an echo line: G10.4 or F10.4 (G14.6 or F14.6 for the super-weight).
 std::string goal_echo_number(double value, int width, int decimals, GoalEchoNumbers numbers);
 

@@ -390,7 +390,8 @@ void beam_goal_set(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status
     }
     if (ATT_INDEX(tree, "frequency_weights")) {
         rec.frequency_weights_given = false;
-        if (!goal_read_frequency_weights(tree, goals.number, k.set, error, true, rec.frequency_weight_rows, status))
+        if (!goal_read_frequency_weights(tree, goals.number, k.set, error, true, rec.frequency_weight_rows, status,
+                                         GoalEchoNumbers::general, true))
             return failed();
         rec.frequency_weights_given = true;
     }

@@ -399,7 +399,7 @@ void pattern_goal_set(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& 
             return failed();
     if (!goal_read_given(tree, "frequency_weights", rec.given[11],
                          [&] {
-                             return goal_read_frequency_weights(tree, number, kSet, kSetError, false,
+                             return goal_read_frequency_weights(tree, number, kSet, kSetError, true,
                                                                 rec.frequency_weight_rows, status);
                          }) ||
         !goal_read_given(tree, "super_weight", rec.given[12], [&] {

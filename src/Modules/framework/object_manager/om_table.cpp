@@ -57,8 +57,7 @@ std::optional<std::string> name_length_refusal(std::string_view name)
     const std::string t = trim(name, " \t");
     if (t.size() <= static_cast<std::size_t>(kNameLength))
         return std::nullopt;
-    return "The name has " + std::to_string(t.size()) + " characters, more than the " + std::to_string(kNameLength) +
-           " a name may have";
+    return long_name_refusal(t.size());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/strings/control_characters.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_text_state.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral {
 namespace {
@@ -370,10 +371,12 @@ void parser_error(std::string_view message, bool illegal_name)
         first += " in or preceding line " + number;
     if (first.size() > 79)
         first.resize(79);
-    std::string second;
+    std::string second, length;
     const std::string current = trim_right(t.raw, " \t"), previous = trim_right(t.previous_raw, " \t");
     if (illegal_name) {
         second = "Illegal name was: " + shown_with_escapes(current.substr(0, 61));
+        // A name refused for its length alone says so: the line above shows only its start.
+        length = long_name_refusal_of(t.token_text);
     } else if (t.file_mode && !current.empty() && !previous.empty()) {
         second = std::string(17, ' ') + "- look near '" + shown_with_escapes(previous);
         if (second.size() < 70)
@@ -388,9 +391,13 @@ void parser_error(std::string_view message, bool illegal_name)
     KAV_LSI_MESSAGE_PART("PARSER", "FATAL", first, "append");
     if (t.file_mode) {
         KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "append");
+        if (!length.empty())
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", length, "append");
         KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "in file " + t.file_name, "flush");
     } else {
-        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "flush");
+        if (!length.empty())
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "append");
+        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", length.empty() ? second : length, "flush");
     }
     r.status = 1;
 }

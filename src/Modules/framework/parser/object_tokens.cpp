@@ -478,7 +478,7 @@ bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_righ
 
 namespace {
 
-constexpr size_t kMaxNameToken = 132;  // a longer name is no "namestring"
+constexpr size_t kMaxNameToken = kMaxNameLength;  // a longer name is no "namestring"
 
 bool is_keyword(std::string_view text)
 {
@@ -570,6 +570,20 @@ TokenWriting name_token(std::string_view name_in, bool unit)
     return {false, name,
             std::string(unit ? "the unit >" : "the name >") + shown_with_escapes(name) + "< does not read back as " +
                 (unit ? "a unit" : "a name")};
+}
+
+std::string long_name_refusal(std::size_t length)
+{
+    return "The name has " + std::to_string(length) + " characters, more than the " + std::to_string(kMaxNameLength) +
+           " a name may have";
+}
+
+std::string long_name_refusal_of(std::string_view text)
+{
+    const std::string name = trim_right(text, " \t");
+    if (name.size() <= kMaxNameLength || !object_text::all_chars(name, "._", true))
+        return {};
+    return long_name_refusal(name.size());
 }
 
 bool UNIT_NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "*-/^", true); }

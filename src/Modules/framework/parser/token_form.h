@@ -2,6 +2,7 @@
 // of its items, read it back as the same text: the rule every writer of object text follows, taken
 // from the tokenizer's own rules.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,13 @@ std::string comment_text_written(std::string_view held);
 // unit: a unit's word, which may also hold "*", "-", "/" and "^"; one holding "//" or "/*" is
 // written in double quotes, in which it reads back as the same word.
 TokenWriting name_token(std::string_view name, bool unit = false);
+
+// The most characters a name may have, and the refusal of one that has more: "The name has N
+// characters, more than the 132 a name may have". long_name_refusal_of: that refusal for a text of
+// a name's characters (a letter, then letters, digits, "." and "_") past the bound; empty for any
+// other text.
+constexpr std::size_t kMaxNameLength = 132;
+std::string long_name_refusal(std::size_t length);
+std::string long_name_refusal_of(std::string_view text);
 
 }  // namespace zoral

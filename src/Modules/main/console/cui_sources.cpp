@@ -116,11 +116,12 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         ready = false;
         return;
     }
-    if (c.vocabulary.open(c.vocabulary_file_name).error != 0) {
+    if (const FileFault fault = c.vocabulary.open(c.vocabulary_file_name); fault.error != 0) {
         c.vocabulary_open = false;
         lsi().general_threshold = 0;
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
-        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "flush");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: " + fault.reason, "flush");
         ready = false;
         return;
     }
@@ -253,9 +254,11 @@ bool next_file_command(VString& result)
         if (got)
             ++c.line_counter;
         if (!got || trimmed_length(next) == 0) {
+            // The line is refused: it does not run as it stands, with its "&" and without its end.
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                             "Login command file line " + count_text(c.line_counter) + " illegal continuation!");
-            break;
+            line.clear();
+            return false;
         }
         // The joined line is held to the bound of one line, and the file ends there as it does
         // after a physical line past it: continuation lines may never end.

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -213,10 +214,6 @@ void FIND_DEFINITION_FILES(const std::string& lower_name, int& status)
     namespace fs = std::filesystem;
     status = 1;
     const std::string cmd = lower_name + ".cmd", idl = lower_name + ".idl";
-    auto both_in = [&](const fs::path& dir) {
-        std::error_code ec;
-        return fs::exists(dir / cmd, ec) && fs::exists(dir / idl, ec);
-    };
     std::vector<fs::path> places;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -228,15 +225,25 @@ void FIND_DEFINITION_FILES(const std::string& lower_name, int& status)
         if (SEARCH_PATH(exe.filename().string(), "path", found) > 0)
             places.push_back(fs::path(*found).parent_path());
     }
-    for (const fs::path& dir : places) {
-        if (!both_in(dir))
-            continue;
-        cui().vocabulary_file_name = (dir / cmd).string();
-        int idl_status = 0;
-        IDL_LOAD((dir / idl).string(), idl_status);
-        status = idl_status == 0 ? 0 : 2;
+    // Each file is looked up on its own: the two may stand in different places of the order.
+    const auto first_place = [&](const std::string& name) -> std::optional<fs::path> {
+        for (const fs::path& dir : places) {
+            std::error_code missing;
+            if (fs::exists(dir / name, missing))
+                return dir / name;
+        }
+        return std::nullopt;
+    };
+    const std::optional<fs::path> idl_path = first_place(idl);
+    if (!idl_path)
         return;
-    }
+    // A vocabulary found nowhere is named where it is looked for first: opening it then reports
+    // the file and the reason.
+    const std::optional<fs::path> cmd_path = first_place(cmd);
+    cui().vocabulary_file_name = cmd_path ? cmd_path->string() : (places.front() / cmd).string();
+    int idl_status = 0;
+    IDL_LOAD(idl_path->string(), idl_status);
+    status = idl_status == 0 ? 0 : 2;
 }
 
 }  // namespace zoral

@@ -3,6 +3,7 @@
 // record, exterior records when the run has exterior currents, frequency record.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -179,10 +180,23 @@ T take_at(const std::vector<unsigned char>& bytes, std::size_t offset)
     return v;
 }
 
+// A byte as a report shows it: its code, and the character when it is a printable one.
+std::string byte_text(unsigned char b)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = std::string("0x") + digits[b >> 4] + digits[b & 15];
+    if (b == ' ')
+        return text + " (a blank)";
+    if (b > ' ' && b < 127)
+        return text + " (" + static_cast<char>(b) + ")";
+    return text;
+}
+
 // Checks the whole file against what its counts say, before a single value is used: the title and
 // version, every count against its bound, each record within the file and the file ending with its
 // frequency record. Empty on success, with f filled; else what disagrees, naming the file and the
-// record. format_error: the file is no results file at all (another title, another version).
+// record. format_error: the file is no results file at all (another title, another version); the
+// text then holds the lines that say what was found, each ending in a line end but the last.
 std::string parse(const std::vector<unsigned char>& bytes, const std::string& name, Parsed& f, bool& format_error)
 {
     format_error = false;
@@ -193,18 +207,25 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
         return file + " is truncated in its " + record + ": it holds " + std::to_string(size) +
                " bytes, the record ends at byte " + length_text(end);
     };
-    // A title cut short is still recognised as ours; anything else is another kind of file.
+    // A title cut short is still recognised as ours; anything else is another kind of file, and
+    // the lines below the report say what was found there and what a results file holds.
     // (An empty file is a title cut short to nothing; memcmp may not be given its null data.)
-    if (size > 0 && std::memcmp(bytes.data(), title.data(), std::min<std::size_t>(size, kTitleLength)) != 0) {
+    const std::size_t compared = std::min<std::size_t>(size, kTitleLength);
+    if (size > 0 && std::memcmp(bytes.data(), title.data(), compared) != 0) {
         format_error = true;
-        return {};
+        std::size_t at = 0;
+        while (bytes[at] == static_cast<unsigned char>(title[at]))
+            ++at;
+        return "Byte " + std::to_string(at + 1) + " of its title is " + byte_text(bytes[at]) +
+               " where a results file has " + byte_text(static_cast<unsigned char>(title[at])) + "\n" +
+               "A results file starts with \"" + kTitle + "\" and blanks to byte " + std::to_string(kTitleLength);
     }
     if (size < kTitleLength + 4)
         return truncated("title record", kTitleLength + 4);
     const std::int32_t version = take_at<std::int32_t>(bytes, kTitleLength);
     if (version != 1 && version != 2) {
         format_error = true;
-        return {};
+        return "Its version is " + std::to_string(version) + " where this program reads versions 1 and 2";
     }
     f.version = version;
     const std::size_t header_end = version == 2 ? 216 : 192;
@@ -259,8 +280,9 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
                    ", an odd number: each exterior basis function has two";
         if (f.n_basis != f.nc / 2)
             return header + count(f.n_basis, "exterior basis functions") + rows + std::to_string(f.nc / 2);
-        if (f.n_nodes != f.nc + 3)
-            return header + count(f.n_nodes, "exterior nodes") + rows + std::to_string(f.nc + 3);
+        if (static_cast<std::int64_t>(f.n_nodes) != static_cast<std::int64_t>(f.nc) + 3)
+            return header + count(f.n_nodes, "exterior nodes") + rows +
+                   std::to_string(static_cast<std::int64_t>(f.nc) + 3);
         if (static_cast<std::int64_t>(f.n_pieces) != 2 * static_cast<std::int64_t>(f.nc))
             return header + count(f.n_pieces, "exterior pieces") + rows +
                    std::to_string(2 * static_cast<std::int64_t>(f.nc));
@@ -291,11 +313,16 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
             return fault;
         f.np = take_at<std::int32_t>(bytes, counts);
         f.nq = take_at<std::int32_t>(bytes, counts + 4);
-        // Every basis centre is one of the basis functions' (a junction's may be both kinds).
+        // Every basis centre is one of the basis functions' (a junction's may be both kinds). The
+        // record stands where the header's counts put it: a wrong header count reads other bytes as
+        // this record, and the report names the counts that placed it.
         const std::string counted = file + ", exterior counts record: ";
         for (const auto& [n, what] : {std::pair{f.np, "type-0 basis centres"}, std::pair{f.nq, "type-2 basis centres"}})
             if (n < 0 || n > f.n_basis)
-                return counted + count(n, what) + " (0 to its " + count(f.n_basis, "exterior basis functions") + ")";
+                return counted + count(n, what) + " (0 to its " + count(f.n_basis, "exterior basis functions") +
+                       ") at byte " + std::to_string(counts) + ", where the header's " + count(f.nr, "aperture rows") +
+                       ", " + count(f.nf, "frequencies") + ", " + count(f.nc, "exterior current rows") + " and " +
+                       count(f.n_nodes, "exterior nodes") + " put the record";
         const std::size_t type0 = static_cast<std::size_t>(end);
         const Length np = static_cast<Length>(f.np), nq = static_cast<Length>(f.nq);
         if (std::string fault = record("type-0 record", 16 * np + 32 * np * nf); !fault.empty())
@@ -459,6 +486,11 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
     const std::string fault = parse(bytes, name, parsed, format_error);
     if (format_error) {
         OM_MESSAGE_LINE(name);  // the line below names the file the text ends with
+        for (std::size_t from = 0; from <= fault.size();) {
+            const std::size_t end = std::min(fault.find('\n', from), fault.size());
+            OM_MESSAGE_LINE(std::string_view(fault).substr(from, end - from));
+            from = end + 1;
+        }
         return report(object, status, "Unexpected format of file");
     }
     if (!fault.empty())
