@@ -229,14 +229,16 @@ std::string without_date(const std::string& text)
 
 }  // namespace
 
-// An analysis whose estimate on the threads the run has exceeds what the limit leaves, but which
-// fewer threads fit, runs on the most threads that fit and says so with both thread counts and
-// the estimate it did not take; its results are those of a run on one thread. The limits lie
-// above what the program's start maps on four threads, which it names itself.
+// An analysis of ten frequencies whose estimate on the threads the run has exceeds what the limit
+// leaves, but which fewer threads fit, runs on the most threads that fit and says so with both
+// thread counts and the estimate it did not take; its results are those of a run on one thread.
+// The limits lie above what the program's start maps on four threads, which it names itself.
 TEST(AddressLimits, ARunThatFewerThreadsFitTakesThemAndSaysSo)
 {
     const std::string kmd =
         "files read all geometry.kob\n"
+        "command object f15 set ( frequency_range : struct( start_frequency : 14 GHz, end_frequency : 16 GHz, "
+        "number_of_frequencies : 10 ) )\n"
         "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
         "command object horn1 get_modes\nquit\n";
     const ScratchDir probe("zoral_analysis_threads_");
