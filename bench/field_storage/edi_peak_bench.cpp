@@ -12,20 +12,16 @@
 // ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
 // ZORAL_EDI_PEAK_KEEP names a folder the files written are copied to (to compare two programs'
 // files byte for byte).
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_run.h"
 #include "class/field_storage/cut_kinds/field_sizes.h"
 
 namespace {
@@ -64,65 +60,11 @@ std::vector<Case> cases()
     };
 }
 
-struct Measure {
-    int status = -1;
-    double peak = -1, address_peak = -1, seconds = 0;
-    double cpu_seconds = 0;  // user and system time: what the run spent, however busy the machine
-};
-
-// VmPeak of a running process, in bytes; -1 when it cannot be read.
-double address_peak(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmPeak:") {
-            double kb = 0;
-            status >> kb;
-            return kb * 1024.0;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
+using Measure = zoral_bench::ChildRun;
 
 Measure run(const std::string& program, const fs::path& dir, const std::string& kmd)
 {
-    Measure m;
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return m;
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        const int out = ::open("screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0)
-            ::_exit(127);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::setenv("OMP_NUM_THREADS", "1", 1);
-        ::execl(program.c_str(), program.c_str(), kmd.c_str(), "t.out", "t.log", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    for (;;) {
-        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid)
-            break;
-        if (const double peak = address_peak(pid); peak > m.address_peak)
-            m.address_peak = peak;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    m.peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-    m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return m;
+    return zoral_bench::run_child(program, dir, kmd, 1);
 }
 
 }  // namespace

@@ -15,22 +15,18 @@
 // what they hold there).
 //
 // ZORAL_ANALYSIS names another program to measure (an earlier build), else the one beside this.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_run.h"
 #include "example_horn_project.h"
 
 namespace {
@@ -62,60 +58,15 @@ void read_screen(const std::string& screen, Measure& m)
     }
 }
 
-// VmPeak of a running process, in bytes; -1 when it cannot be read.
-double address_peak(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmPeak:") {
-            double kb = 0;
-            status >> kb;
-            return kb * 1024.0;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
-
 Measure run(const std::string& program, const fs::path& dir, int threads)
 {
     Measure m;
-    const fs::path screen = dir / "screen";
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return m;
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0)
-            ::_exit(127);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), "t.kmd", "t.out", "t.log", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    for (;;) {
-        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid)
-            break;
-        // VmPeak only grows: the last reading before the end is the run's peak but for its last
-        // few milliseconds.
-        if (const double peak = address_peak(pid); peak > m.address_peak)
-            m.address_peak = peak;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    m.peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-    std::ifstream text(screen);
+    const zoral_bench::ChildRun r = zoral_bench::run_child(program, dir, "t.kmd", threads);
+    m.status = r.status;
+    m.peak = r.peak;
+    m.address_peak = r.address_peak;
+    m.seconds = r.seconds;
+    std::ifstream text(dir / "screen");
     std::stringstream all;
     all << text.rdbuf();
     read_screen(all.str(), m);

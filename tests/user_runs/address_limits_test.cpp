@@ -202,7 +202,7 @@ TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
     EXPECT_EQ(r.exit_status, 1) << r.out;
     const std::string joined = joined_reports(r.out);
     static const std::regex refused(
-        "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ GB of memory for 427 modes "
+        "^ERROR: Message from object horn1 The analysis needs about [0-9.]+ [MG]B of memory for 427 modes "
         "\\(additional_modes 400, aperture radius 25 mm\\) and 72 modules on 1 thread, more than the [0-9.]+ [MG]B "
         "available "
         "Command file t.kmd line 3 +ERROR: Message from object horn1 Not able to execute message. Command file "
