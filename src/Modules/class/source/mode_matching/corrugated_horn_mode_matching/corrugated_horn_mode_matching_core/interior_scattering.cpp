@@ -335,20 +335,24 @@ void swap_blocks(MM_CORE_MODULE& core, ModuleSlot& slot)
     core.GSM_WW.a.swap(slot.ww.a);
 }
 
-// `count` empty slots with room for a module's blocks on the core's mode counts, in the storage
-// the slots already have where it is of that size (may throw bad_alloc).
+// An empty slot with room for a module's blocks of n2 rows and columns, in the storage it already
+// has where that is of this size (may throw bad_alloc).
+void size_module_slot(ModuleSlot& slot, std::size_t n2)
+{
+    for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+        if (static_cast<std::size_t>(m->ld) != n2 || m->a.size() != n2 * n2)
+            m->resize(static_cast<int>(n2), static_cast<int>(n2));
+    slot.status = 0;
+    slot.reports.clear();
+    slot.message.clear();
+}
+
+// `count` empty slots with room for a module's blocks on the core's mode counts.
 void size_module_slots(std::vector<ModuleSlot>& slots, const MM_CORE_MODULE& core, int count)
 {
     slots.resize(static_cast<std::size_t>(count));
-    const std::size_t n2 = 2 * static_cast<std::size_t>(core.N_MAX);
-    for (ModuleSlot& slot : slots) {
-        for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-            if (static_cast<std::size_t>(m->ld) != n2 || m->a.size() != n2 * n2)
-                m->resize(static_cast<int>(n2), static_cast<int>(n2));
-        slot.status = 0;
-        slot.reports.clear();
-        slot.message.clear();
-    }
+    for (ModuleSlot& slot : slots)
+        size_module_slot(slot, 2 * static_cast<std::size_t>(core.N_MAX));
 }
 
 // What a worker's core made of one module (status st of scat_module), kept in its slot.
@@ -502,12 +506,7 @@ bool scat_modules_helped(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatC
     board.make = [&run, &c, &mesh, k0, &slots, n2](int i, MM_CORE_MODULE& maker) {
         ModuleSlot& slot = slots[static_cast<std::size_t>((i - 1) % kHelpSlots)];
         try {
-            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-                if (static_cast<std::size_t>(m->ld) != n2 || m->a.size() != n2 * n2)
-                    m->resize(static_cast<int>(n2), static_cast<int>(n2));
-            slot.status = 0;
-            slot.reports.clear();
-            slot.message.clear();
+            size_module_slot(slot, n2);
             // The last module writes the aperture's figures into this frequency's column.
             maker.run = &run;
             maker.freq = c.f;
