@@ -61,7 +61,8 @@ std::optional<std::string> tolerance_refusal(const ToleranceLimits& limits, cons
 {
     if (limits.longitudinal > 0 && !(longitudinal.metres < limits.longitudinal))
         return "The longitudinal_tolerance " + value_text(longitudinal) +
-               " is not below the length of the horn's inside, " + in_user_unit(limits.longitudinal, longitudinal) + ".";
+               " is not below the length of the horn's inside, " + in_user_unit(limits.longitudinal, longitudinal) +
+               ".";
     if (limits.radial > 0 && !(radial.metres < limits.radial))
         return "The radial_tolerance " + value_text(radial) + " is not below the horn's narrowest wall radius, " +
                in_user_unit(limits.radial, radial) + ": a perturbed radius could reach zero or less.";
