@@ -325,7 +325,10 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             EXTERIOR_STATE& ext;
             ~EndSweep() { end_sweep_copy(ext); }
         } end_sweep{ext};
-#pragma omp for schedule(dynamic, 1) nowait
+        // Monotonic: the frequencies are handed out in their order (a plain dynamic schedule may be
+        // stolen out of order), so that the thread of the last frequency takes no other after it and
+        // the frequencies left to fewer than the threads are the last ones.
+#pragma omp for schedule(monotonic : dynamic, 1) nowait
         for (int idx = 0; idx < count; ++idx) {
             if (!copied)
                 take_copies();
