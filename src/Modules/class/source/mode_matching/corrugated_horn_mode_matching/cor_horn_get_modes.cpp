@@ -281,8 +281,10 @@ constexpr double kCoreMatrices = 18.0;
 // results, its lines for the out file and the log, and the work of joining it (measured on horns
 // of 10 000 to 40 000 modules).
 constexpr double kBytesPerModuleFrequency = 2048.0;
-// The blocks of a module's scattering matrix.
-constexpr double kModuleBlocks = 4.0;
+// The blocks of a module's scattering matrix, and the 2N x 2N matrices of a core that makes
+// modules only (a sweep's thread that took no frequency): the module's blocks, its system and the
+// module's work.
+constexpr double kModuleBlocks = 4.0, kMakerMatrices = 12.0;
 
 // The part of its buffer the linear-algebra library touches on a thread for products and
 // factorisations of order n: the packed panels of both operands (256 columns each, of at most 2048
@@ -371,10 +373,12 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     if (copies > 0) {
         // The threads hold a core each, one of them the shared core's own: the cores are as many as
         // the threads. The frequencies the threads that ran out of theirs help, fewer than the
-        // threads, each keep the blocks of a few modules.
+        // threads, each keep the blocks of a few modules; a thread that took no frequency helps on
+        // a core that makes modules only.
         bytes -= core;
         if (modules > 1)
-            bytes += (copies - 1.0) * ModuleHelp::kSlots * kModuleBlocks * block;
+            bytes += (copies - 1.0) * ModuleHelp::kSlots * kModuleBlocks * block +
+                     std::max(threads - copies, 0) * kMakerMatrices * block;
         bytes += threads * blas;
     } else {
         // One frequency at a time: its modules are made side by side, a private core per thread

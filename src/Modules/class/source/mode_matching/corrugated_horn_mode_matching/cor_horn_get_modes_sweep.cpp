@@ -337,8 +337,8 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             if (!ready || stop.load()) {
                 o.skipped = true;
             } else {
-                // Threads run out of frequencies while this one runs: they may help it.
-                core.help = count - 1 - idx < takers - 1 ? &help : nullptr;
+                // Threads that run out of frequencies, or took none, may help this one.
+                core.help = &help;
                 try {
                     const SweepSink sink{&o.lines};
                     o.failed =
@@ -372,6 +372,25 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                         failure = "Insufficient memory";
                     stop = true;
                 }
+            }
+        }
+        if (!copied && count > 1) {
+            // A thread that took no frequency helps on a core of its own that makes modules only:
+            // the counts and the module's blocks, without the cascade's.
+            try {
+                {
+                    const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
+                    core.N_MAX = shared_core.N_MAX;
+                    core.N_NEEDED = shared_core.N_NEEDED;
+                }
+                const int n2 = 2 * core.N_MAX;
+                for (CMatrix* m : {&core.GSM_NN, &core.GSM_NW, &core.GSM_WN, &core.GSM_WW, &core.GSM_SYSTEM})
+                    m->resize(n2, n2);
+                core.defer_reports = true;
+                copied = true;
+            } catch (const std::bad_alloc&) {
+                core = MM_CORE_MODULE{};
+                ready = false;
             }
         }
         if (copied && ready && !gave_core)
