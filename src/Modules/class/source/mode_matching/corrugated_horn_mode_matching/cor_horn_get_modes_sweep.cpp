@@ -192,8 +192,8 @@ void swap_core_storage(MM_CORE_MODULE& a, MM_CORE_MODULE& b)
 //
 // A thread holds one core: the last to copy takes the shared core's own storage instead of a copy
 // (the shared core gets the last frequency's back at the end), so that T threads hold T cores, as
-// T serial runs would. A thread that has run out of frequencies helps, on the core it holds, the
-// frequencies that started when fewer were left than threads to take them.
+// T serial runs would. A thread that has run out of frequencies helps the frequencies still
+// running on the core it holds; one that took none, on a core that makes modules only.
 bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
                     const std::vector<SweepFrequency>& todo, int threads)
 {
@@ -326,8 +326,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
             ~EndSweep() { end_sweep_copy(ext); }
         } end_sweep{ext};
         // Monotonic: the frequencies are handed out in their order (a plain dynamic schedule may be
-        // stolen out of order), so that the thread of the last frequency takes no other after it and
-        // the frequencies left to fewer than the threads are the last ones.
+        // stolen out of order), so that the thread of the last frequency takes no other after it.
 #pragma omp for schedule(monotonic : dynamic, 1) nowait
         for (int idx = 0; idx < count; ++idx) {
             if (!copied)

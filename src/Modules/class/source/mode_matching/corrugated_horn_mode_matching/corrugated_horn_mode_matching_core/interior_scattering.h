@@ -25,10 +25,10 @@ struct MM_CORE_MODULE;
 // The threads of a parallel sweep that have run out of frequencies help the frequencies still
 // running: a frequency's thread posts its modules, an idle thread makes modules ahead of that
 // frequency's cascade on the core it already holds (its copy of the analysis's core, which it no
-// longer needs), and the frequency's thread cascades them in order. Every module is computed as
-// the serial loop computes it and the cascade keeps its order, so the result does not depend on
-// who made a module. A helper holds nothing beyond its core; a posted frequency holds the blocks
-// of a few modules.
+// longer needs, or one that makes modules only), and the frequency's thread cascades them in
+// order. Every module is computed as the serial loop computes it and the cascade keeps its order,
+// so the result does not depend on who made a module. A helper holds nothing beyond its core; a
+// posted frequency holds the blocks of a few modules.
 class ModuleHelp {
 public:
     // The modules helpers may have made ahead of a frequency's cascade, whose blocks it keeps.
