@@ -14,7 +14,9 @@
 // every_kind is given two sets its class refuses (its check below: a negative len), one of the
 // refused value alone and one of values that would be taken beside it, and both must leave the
 // object file the objects write byte for byte as before; then a set that is taken ("note", which
-// the round trip must carry).
+// the round trip must carry). The check holds for those sets only: the files read keep every value,
+// as the foreign-object module keeps them, so that a file given a negative len reads back as it
+// was written.
 //
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
@@ -80,6 +82,8 @@ void om(const char* keyword, const std::string& rest)
 // The module of every_kind: the foreign module keeps the objects, and a set is checked as a class
 // module checks it: a negative len is refused. The tree is handed to the object manager, as every
 // class module hands its own.
+bool g_sets_checked = false;  // while the sets of this target are given, not while files are read
+
 void every_kind_message(int number, std::string_view name, std::string_view class_name, std::string_view message,
                         int& status)
 {
@@ -94,7 +98,7 @@ void every_kind_message(int number, std::string_view name, std::string_view clas
         return;
     }
     zoral::FOREIGN_MESSAGE(number, name, class_name, message, status);
-    if (status != 0 || word != "set")
+    if (status != 0 || word != "set" || !g_sets_checked)
         return;
     const zoral::ATTRIBUTE_TREE* tree = zoral::foreign_tree(number);
     const int len = tree ? tree->find("len") : -1;
@@ -281,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string before = temp_path("before.kob"), refused = temp_path("refused.kob");
     if (input_read) {
         om("writeall", before);
+        g_sets_checked = true;
         for (const std::string& name : objects_of("every_kind"))
             for (const char* set : {" set ( len : -1 mm )", " set ( m : off, note : refused, len : -2 mm )"}) {
                 zoral::lsi().fatal_state = false;
@@ -290,6 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         refusals_kept_nothing = file_text(before) == file_text(refused);
         for (const std::string& name : objects_of("every_kind"))
             om("object", name + " set ( note : taken )");
+        g_sets_checked = false;
     }
     const std::string read_in = held_values();
     om("browseobject", "");
