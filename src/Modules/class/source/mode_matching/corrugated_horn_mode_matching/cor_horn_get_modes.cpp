@@ -96,12 +96,6 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 
 namespace {
 
-// A refusal's sizes, with the one thread it was reduced to when the run had more.
-std::string on_threads(const std::string& text, const GetModesSizes& fitted, const GetModesSizes& asked)
-{
-    return fitted.threads < asked.threads ? text + " on 1 thread" : text;
-}
-
 // The interior mesh at the shortest wavelength, the aperture and the number of modes.
 bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
 {
@@ -131,10 +125,9 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         const std::string text = count_text(count.modules) + " modules" +
                                  (count.largest.empty() ? std::string() : " (" + count.largest + ")") + " and " +
                                  count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
+        double estimate = 0;
         std::string fewer;
-        const double estimate = get_modes_fit_threads(sizes, text, fewer);
-        if (const std::optional<std::string> refusal =
-                memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
+        if (const std::optional<std::string> refusal = get_modes_fit_threads(sizes, text, estimate, fewer))
             return job.fail(*refusal);
     }
     InteriorMesh& interior = job.interior;
@@ -177,10 +170,9 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
                                    std::to_string(run.additional_modes) + ", aperture radius " +
                                    fmt::plain(a * 1000.0) + " mm)";
     const std::string text = modes_text + " and " + std::to_string(n_mod) + " modules";
+    double estimate = 0;
     std::string fewer;
-    const double estimate = get_modes_fit_threads(sizes, text, fewer);
-    if (const std::optional<std::string> refusal =
-            memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
+    if (const std::optional<std::string> refusal = get_modes_fit_threads(sizes, text, estimate, fewer))
         return job.fail(*refusal);
     if (modes > static_cast<double>(kMaxCount))  // a machine that holds this many still cannot number them
         return job.fail("The analysis cannot count " + modes_text);
@@ -401,15 +393,16 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     return std::isnan(bytes) ? bytes : std::min(bytes, DBL_MAX);
 }
 
-double get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, std::string& fewer)
+std::optional<std::string> get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, double& estimate,
+                                                 std::string& fewer)
 {
     fewer.clear();
     const int asked = std::max(sizes.threads, 1);
     sizes.threads = asked;
     const double asked_estimate = get_modes_memory_estimate(sizes);
-    if (asked == 1 || !memory_refusal(asked_estimate, "The analysis", sizes_text, sizes.program))
-        return asked_estimate;
-    double estimate = asked_estimate;
+    estimate = asked_estimate;
+    if (!memory_refusal(estimate, "The analysis", sizes_text, sizes.program))
+        return std::nullopt;
     for (int t = asked - 1; t >= 1; --t) {
         sizes.threads = t;
         estimate = get_modes_memory_estimate(sizes);
@@ -418,10 +411,12 @@ double get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, 
                     " threads the analysis would need about " + memory_text(asked_estimate) +
                     " of memory, more than the " + memory_text(sizes.program + memory_available_bytes()) +
                     " available)";
-            return estimate;
+            return std::nullopt;
         }
     }
-    return estimate;
+    // Not even one thread fits: the refusal names the thread it was reduced to.
+    const std::string named = asked > 1 ? std::string(sizes_text) + " on 1 thread" : std::string(sizes_text);
+    return memory_refusal(estimate, "The analysis", named, sizes.program);
 }
 
 namespace {
@@ -456,10 +451,9 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
              ? "(exterior_segmentation_accuracy " + fmt::plain(run.exterior_segmentation_accuracy) + ") "
              : std::string()) +
         "and " + count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
+    double estimate = 0;
     std::string fewer;
-    const double estimate = get_modes_fit_threads(sizes, text, fewer);
-    if (const std::optional<std::string> refusal =
-            memory_refusal(estimate, "The analysis", on_threads(text, sizes, job.sizes), sizes.program))
+    if (const std::optional<std::string> refusal = get_modes_fit_threads(sizes, text, estimate, fewer))
         return job.fail(*refusal);
     // The run takes no more threads than the estimate counted, and the sweep gives no more of them
     // a copy of the state, whatever the memory free when it starts.

@@ -4,6 +4,7 @@
 // result file.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,11 +174,12 @@ double get_modes_exterior_tables_bytes(double exterior_elements);
 double get_modes_memory_estimate(const GetModesSizes& sizes);
 
 // The most threads, from sizes.threads down to one, whose estimate the memory available holds
-// beside the program's own (sizes.program): sizes.threads is set to them and their estimate
-// returned, with `fewer` the line that tells the run so ("Threads : 2 (on 15 threads the analysis
-// needs about ...)") when they are fewer than asked, else empty. When one thread does not fit
-// either, sizes.threads is 1 and its estimate is returned for the caller to refuse.
-double get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, std::string& fewer);
+// beside the program's own (sizes.program): sizes.threads is set to them and `estimate` to their
+// estimate, with `fewer` the line that tells the run so ("Threads : 2 (on 15 threads the analysis
+// would need about ...)") when they are fewer than asked, else empty. When one thread does not fit
+// either, the refusal of `sizes_text` (named "on 1 thread" when the run had more).
+std::optional<std::string> get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, double& estimate,
+                                                 std::string& fewer);
 
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
 // result file and the binary results file. coef_file_present is set after the results file was
