@@ -3,9 +3,10 @@
 // zoral-analysis: the example horn with its outside over 14, 15 and 16 GHz at 27 modes
 // (additional_modes 0), 54, 108 and 216 (additional_modes 189); then runs the exterior dominates:
 // the example horn at 30 GHz alone with exterior_segmentation_accuracy 108 and 150, and the example
-// over its three frequencies at 200. Prints the estimate, the peak (ru_maxrss of the finished child,
-// its own: this program is small), their ratio, the peak address space (VmPeak, what an
-// address-space limit must hold) and the time; ends with status 1 when a peak exceeds its estimate.
+// over its three frequencies at 200; last the example at 4, a small run where the program's own code
+// counts. Prints the estimate, the peak (ru_maxrss of the finished child, its own: this program is
+// small), their ratio, the peak address space (VmPeak, what an address-space limit must hold) and
+// the time; ends with status 1 when a peak exceeds its estimate.
 //
 //     get_modes_estimate_peak_bench [--threads 1,2,3] [--frequencies 3] [additional_modes ...]
 //                                   (default 0 27 81 189, then the exterior rows; "exterior" alone: only those)
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
         rows.push_back({"30GHz/108", "sequence(30 GHz)", "exterior_segmentation_accuracy : 108"});
         rows.push_back({"30GHz/150", "sequence(30 GHz)", "exterior_segmentation_accuracy : 150"});
         rows.push_back({"ex/200", example, "exterior_segmentation_accuracy : 200"});
+        rows.push_back({"ex/4", example, "exterior_segmentation_accuracy : 4"});
     }
     const fs::path dir = fs::temp_directory_path() / ("zoral_estimate_peak_" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -26,14 +26,14 @@ std::string example_objects()
     return read_text(fs::path(ZORAL_SOURCE_DIR) / "examples" / "horn.zoral_data" / "geometry.kob");
 }
 
-RunResult run_limited(const ScratchDir& dir, long long limit, int threads)
+RunResult run_limited(const ScratchDir& dir, long long limit, int threads, double deadline = kDeadlineSeconds)
 {
     RunOptions options;
     options.err = Stderr::merge;
     options.feed_stdin = true;
     options.env = {"OMP_NUM_THREADS=" + std::to_string(threads), "OMP_WAIT_POLICY=passive"};
     options.address_space_limit = limit;
-    options.deadline_seconds = kDeadlineSeconds;
+    options.deadline_seconds = deadline;
     return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
 }
 
@@ -273,4 +273,59 @@ TEST(AddressLimits, ARunThatFewerThreadsFitTakesThemAndSaysSo)
         EXPECT_EQ(r.exit_status, 0) << r.out;
     }
     EXPECT_GE(on_fewer, 1);
+}
+
+// The example horn with additional_modes 400 (427 modes) over thirty frequencies on four threads,
+// under a limit that holds what one thread needs and half as much again, but not what four need:
+// the run takes the threads that fit, says so, and analyses every frequency. The limit comes from
+// the program's own refusal of the run on one thread under a smaller limit, so that it holds on any
+// machine. It takes about half an hour: run it with --gtest_also_run_disabled_tests.
+TEST(AddressLimits, DISABLED_ThirtyFrequenciesOf427ModesRunOnTheThreadsALimitHolds)
+{
+    const std::string kmd =
+        "files read all geometry.kob\n"
+        "command object f15 set ( frequency_range : struct( start_frequency : 14 GHz, end_frequency : 16 GHz, "
+        "number_of_frequencies : 30 ) )\n"
+        "command object horn1 set ( exterior_analysis : on, additional_modes : 400 )\n"
+        "command object horn1 get_modes\nquit\n";
+    const ScratchDir probe("zoral_analysis_threads_");
+    probe.write("geometry.kob", example_objects());
+    probe.write("t.kmd", kmd);
+    const long long need = start_need(run_limited(probe, 300'000'000, 4).out);
+    const long long need_one = start_need(run_limited(probe, 200'000'000, 1).out);
+    ASSERT_GT(need, 0);
+    ASSERT_GT(need_one, 0);
+    // On one thread under its start's need and 300 MB, more than the mesh needs and less than the
+    // run: refused with the one thread's estimate and what the limit leaves beside the program.
+    const std::string refusal = joined_reports(run_limited(probe, need_one + 300'000'000, 1).out);
+    static const std::regex sizes(
+        "needs about ([0-9.]+) ([MG])B of memory for 427 modes .*72 modules, more than the ([0-9.]+) ([MG])B "
+        "available");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(refusal, m, sizes)) << refusal;
+    const auto bytes = [](const std::string& value, const std::string& unit) {
+        return std::stod(value) * (unit == "G" ? 1e9 : 1e6);
+    };
+    const double one_thread = bytes(m[1], m[2]), left = bytes(m[3], m[4]);
+    // What four threads map at the start beside the one thread's, and room for one and a half
+    // threads' run.
+    const long long limit = need + 300'000'000 + static_cast<long long>(1.5 * one_thread - left);
+
+    const ScratchDir dir("zoral_analysis_threads_");
+    dir.write("geometry.kob", example_objects());
+    dir.write("t.kmd", kmd);
+    const RunResult r = run_limited(dir, limit, 4, 4 * 3600.0);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    static const std::regex fewer(
+        "Threads +: ([1-3]) \\(on 4 threads the analysis would need about [0-9.]+ [MG]B of "
+        "memory, more than the [0-9.]+ [MG]B available\\)");
+    EXPECT_TRUE(std::regex_search(r.out, m, fewer)) << r.out;
+    std::printf("limit %lld MB: %s\n", limit / 1'000'000, m.size() > 0 ? m[0].str().c_str() : "no thread line");
+    // Each frequency ends with the return loss of the horn joined to its outside.
+    std::size_t frequencies = 0;
+    for (std::size_t at = r.out.find("72/72+ext"); at != std::string::npos; at = r.out.find("72/72+ext", at + 1))
+        ++frequencies;
+    EXPECT_EQ(frequencies, 30u) << r.out;
 }

@@ -257,28 +257,27 @@ TEST(HornBounds, TheAnnouncedEstimateIsWithinTwiceThePeak)
 }
 
 // The example horn with its outside over three frequencies, at 27 and 54 modes on one and two
-// threads: the program's peak stays within the memory the run announces, so that a run the limits
-// let start can end (get_modes_estimate_peak_bench takes the larger runs, up to 216 modes and three
-// threads).
+// threads, and at the coarsest outside, where the run is small and the program's own code counts:
+// the program's peak stays within the memory the run announces, so that a run the limits let start
+// can end (get_modes_estimate_peak_bench takes the larger runs, up to 427 modes and four threads).
 TEST(HornBounds, ThePeakStaysWithinTheAnnouncedEstimate)
 {
-    for (const char* additional : {"0", "27"}) {
+    for (const char* settings :
+         {"additional_modes : 0", "additional_modes : 27", "exterior_segmentation_accuracy : 4"}) {
         for (const char* threads : {"1", "2"}) {
-            SCOPED_TRACE(std::string("additional_modes ") + additional + " on " + threads + " threads");
+            SCOPED_TRACE(std::string(settings) + " on " + threads + " threads");
             ScratchDir dir("zoral_horn_peak_");
             dir.write("geometry.kob", example_objects());
-            dir.write("t.kmd",
-                      "files read all geometry.kob\ncommand object horn1 set ( exterior_analysis : on, "
-                      "additional_modes : " +
-                          std::string(additional) + " )\ncommand object horn1 get_modes\nquit\n");
+            dir.write("t.kmd", "files read all geometry.kob\ncommand object horn1 set ( exterior_analysis : on, " +
+                                   std::string(settings) + " )\ncommand object horn1 get_modes\nquit\n");
             const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"},
                                             {{std::string("OMP_NUM_THREADS=") + threads}, -1});
             EXPECT_EQ(m.run.exit_status, 0) << m.run.out;
             const double estimate = announced_estimate(m.run.out), peak = 1024.0 * static_cast<double>(m.max_rss_kb);
             ASSERT_GT(estimate, 0) << m.run.out;
             EXPECT_LE(peak, estimate);
-            std::printf("additional_modes %s, %s threads: estimate %.0f MB, peak %.0f MB (%.2f)\n", additional, threads,
-                        estimate / 1e6, peak / 1e6, peak / estimate);
+            std::printf("%s, %s threads: estimate %.0f MB, peak %.0f MB (%.2f)\n", settings, threads, estimate / 1e6,
+                        peak / 1e6, peak / estimate);
         }
     }
 }

@@ -277,6 +277,10 @@ constexpr double kBytesPerModuleFrequency = 2048.0;
 // modules only (a sweep's thread that took no frequency): the module's blocks, its system and the
 // module's work.
 constexpr double kModuleBlocks = 4.0, kMakerMatrices = 12.0;
+// The program's code and read-only data a run brings into memory after its resident size was taken:
+// the linear-algebra kernels, the writers of the result files, and the libraries' own routines at
+// the program's end. About 4 MB here, whatever the run's sizes; small runs feel it.
+constexpr double kRunCodeBytes = 6.0 * 1024.0 * 1024.0;
 
 // The part of its buffer the linear-algebra library touches on a thread for products and
 // factorisations of order n: the packed panels of both operands (256 columns each, of at most 2048
@@ -359,7 +363,7 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     const double per_copy = core + get_modes_exterior_bytes(e, n);
     const int threads = std::max(s.threads, 1);
     const int copies = get_modes_sweep_copies(s);
-    double bytes = std::max(s.program, 0.0) + (1.0 + copies) * per_copy;
+    double bytes = std::max(s.program, 0.0) + kRunCodeBytes + (1.0 + copies) * per_copy;
     // Every thread that calls the linear-algebra library touches its own buffer.
     const double blas = blas_work_bytes(std::max(n2, 2.0 * std::max(e - 1.0, 0.0)));
     if (copies > 0) {
