@@ -122,7 +122,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         m_proxy->refreshObjects();
         const std::set<std::string> analyses =
             m_proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", m_prefix);
-        const std::string wanted = m_prefix + runNames.value(1).toStdString();
+        const std::string wanted = ZoralProxy::prefixedName(m_prefix, runNames.value(1).toStdString());
         for (const std::string& name : analyses) {
             if (zoral::link::ClassBasePtr a = m_proxy->findObject(name, 1)) {
                 if (name == wanted)

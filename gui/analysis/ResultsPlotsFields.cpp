@@ -128,7 +128,7 @@ bool ResultsPlots::calculateField(const QString& run, const QString& sub, const 
     std::shared_ptr<ChannelCom> channel = proxy->channel();
     try {
         proxy->refreshObjects();
-        const std::string analysisName = prefix + sub.toStdString();
+        const std::string analysisName = zoral::link::ZoralProxy::prefixedName(prefix, sub.toStdString());
         zoral::link::ClassBasePtr analysis;
         for (const std::string& name : proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", prefix))
             if (name == analysisName)

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -109,7 +110,7 @@ ZoralGeometryImporter::ZoralGeometryImporter(const QString& fileName, InsertGeom
             QStringList sorted(names.begin(), names.end());
             sorted.sort();
             for (const QString& n : sorted)
-                report += "\n\t" + n.mid(m_prefix.size());
+                report += "\n\t" + nameInFile(n);
         };
         list("\nIncomplete Objects:", incomplete);
         list("\nUndefined Objects (ghosts):", ghosts);
@@ -127,10 +128,16 @@ ZoralGeometryImporter::~ZoralGeometryImporter()
             delete i;
 }
 
+QString ZoralGeometryImporter::nameInFile(const QString& loaded) const
+{
+    return m_shortened.value(loaded, loaded.mid(m_prefix.size()));
+}
+
 QTreeWidgetItem* ZoralGeometryImporter::item(const QString& name, const QString& type) const
 {
-    auto* i = new QTreeWidgetItem(QStringList{name.mid(m_prefix.size())});
+    auto* i = new QTreeWidgetItem(QStringList{nameInFile(name)});
     i->setData(0, Qt::UserRole, type);
+    i->setData(0, kLoadedName, name);
     return i;
 }
 
@@ -138,6 +145,9 @@ void ZoralGeometryImporter::loadObjects()
 {
     const std::string file = m_objectFilePath.toLocal8Bit().toStdString();
     m_prefix = m_proxy->prefixFitting(m_proxy->uniquePrefix("imported"), file);
+    for (const QString& name : m_proxy->fileObjectNames(file))
+        if (const QString loaded = ZoralProxy::prefixedName(m_prefix, name); loaded != m_prefix + name)
+            m_shortened.insert(loaded, name);
     m_proxy->readFilesWithPrefix(file, m_prefix.toStdString());
     const QSet<QString> horns = m_proxy->browseRealObjects("combined_horn_section", m_prefix);
     QSet<QString> sections;
@@ -167,12 +177,14 @@ void ZoralGeometryImporter::chooseAndInsert()
         m_proxy->deleteObjectsWithPrefix(m_prefix.toStdString());
         return;
     }
-    const QString name = m_prefix + chosen.front()->text(0);
+    QString name = chosen.front()->data(0, kLoadedName).toString();
     QSet<QString> keep = m_proxy->referencesFromRecursive(name);
     keep.insert(name);
     for (const QString& n : m_proxy->browseRealObjects("", m_prefix))
         if (!keep.contains(n))
             m_proxy->deleteObject(n.toStdString());
+    if (!takeNamesOfFile(keep, name))
+        return;
     m_proxy->refreshObjects();
     const QString type = m_proxy->objectType(name);
     const zoral::link::ClassBasePtr object = m_proxy->findObject(name.toStdString(), 1);
@@ -190,6 +202,38 @@ void ZoralGeometryImporter::chooseAndInsert()
         m_insertGeometry(horn, false);
     else
         warn(translated("The import failed."));
+}
+
+bool ZoralGeometryImporter::takeNamesOfFile(const QSet<QString>& kept, QString& picked)
+{
+    // A name the prefix shortened is no name of the user's: the object goes into the project under
+    // the name its file gives it, which no object of the project may hold already (names are the
+    // same whatever their case), since no prefix is left to tell the two apart.
+    QSet<QString> taken;
+    for (const QSet<QString>& names : {m_proxy->browseRealObjects("", ""), m_proxy->browseGhosts("")})
+        for (const QString& n : names)
+            taken.insert(n.toLower());
+    QList<std::pair<QString, QString>> renames;
+    for (const QString& loaded : kept) {
+        const auto written = m_shortened.constFind(loaded);
+        if (written == m_shortened.constEnd())
+            continue;
+        if (taken.contains(written->toLower())) {
+            m_proxy->deleteObjectsWithPrefix(m_prefix.toStdString());
+            warn(translated("The import failed: the project holds an object named %1 already, and the name of that "
+                            "object of %2 has no room left for a prefix that would tell the two apart.\nRename one "
+                            "of them.")
+                     .arg(*written, QDir::toNativeSeparators(m_objectFilePath)));
+            return false;
+        }
+        renames.append({loaded, *written});
+    }
+    for (const auto& [loaded, written] : renames) {
+        m_proxy->renameObject(loaded.toStdString(), written.toStdString());
+        if (loaded == picked)
+            picked = written;
+    }
+    return true;
 }
 
 }  // namespace zoral::editing

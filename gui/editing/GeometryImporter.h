@@ -5,7 +5,9 @@
 #include "MirrorBase.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -43,13 +45,25 @@ public:
 private:
     void loadObjects();
     void chooseAndInsert();
+    // The item of the tree of the loaded object name: the name its file gives it shown, the loaded
+    // name kept (kLoadedName).
     QTreeWidgetItem* item(const QString& name, const QString& type) const;
+    // The name the file gives the object loaded as `loaded`.
+    QString nameInFile(const QString& loaded) const;
+    // The kept objects whose names the prefix shortened renamed to the names of the file, picked
+    // with them; false (the loaded objects deleted, the user told) when such a name is the
+    // project's.
+    bool takeNamesOfFile(const QSet<QString>& kept, QString& picked);
+
+    static constexpr int kLoadedName = Qt::UserRole + 1;
 
     QTreeWidget* m_tree = nullptr;
     QString m_fileName, m_objectFilePath, m_prefix;
     InsertGeometry m_insertGeometry;
     std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QList<QTreeWidgetItem*> m_topItems;
+    // Loaded name -> the name of the file, for each name the prefix shortened.
+    QHash<QString, QString> m_shortened;
 };
 
 }  // namespace zoral::editing

@@ -215,23 +215,36 @@ QString ZoralProxy::uniquePrefix(const QString& base)
     }
 }
 
-QString ZoralProxy::prefixFitting(const QString& preferred, const std::string& file)
+QStringList ZoralProxy::fileObjectNames(const std::string& file)
 {
     requireCommandPath(file);
     const QStringList listed =
         ChannelCom::parseCountedRecordList(command(fmt("files listall \"%1%\"", {file}).toStdString()), 2);
-    QString longest;  // the file's longest object name
+    QStringList names;
     for (int i = 1; i < listed.size(); i += 2)
-        if (listed[i].trimmed().size() > longest.size())
-            longest = listed[i].trimmed();
+        names << listed[i].trimmed();
+    return names;
+}
+
+QString ZoralProxy::prefixedName(const QString& prefix, const QString& name)
+{
+    return QString::fromStdString(prefixedName(prefix.toStdString(), name.toStdString()));
+}
+
+std::string ZoralProxy::prefixedName(const std::string& prefix, const std::string& name)
+{
+    return zoral::prefixed_name(prefix, name);
+}
+
+QString ZoralProxy::prefixFitting(const QString& preferred, const std::string& file)
+{
+    QString longest;  // the file's longest object name
+    for (const QString& name : fileObjectNames(file))
+        if (name.size() > longest.size())
+            longest = name;
     const int room = static_cast<int>(kMaxObjectName) - static_cast<int>(longest.size());
-    if (preferred.size() <= room)
+    if (preferred.size() <= room || room <= 0)
         return preferred;
-    if (room <= 0)
-        throw TError(QString("The object %1 of %2 has %3 characters, the most a name may have: it cannot be read "
-                             "beside the objects of the project.")
-                         .arg(longest, QString::fromStdString(file))
-                         .arg(longest.size()));
     // A shorter form that begins no object's name, so that the set read under it is told apart from
     // every other object and deleted alone: the preferred form's first letter (then any other) with
     // a counter and "_", with a counter alone, or alone, the first that fits the room.
@@ -253,9 +266,7 @@ QString ZoralProxy::prefixFitting(const QString& preferred, const std::string& f
         if (free(letter))
             return QString(letter);
     }
-    throw TError(QString("No prefix of at most %1 characters is free to read %2 beside the objects of the project.")
-                     .arg(room)
-                     .arg(QString::fromStdString(file)));
+    return preferred;
 }
 
 void ZoralProxy::createObject(const std::string& name, const std::string& type)
@@ -334,6 +345,15 @@ void ZoralProxy::copyObject(const QString& source, const QString& target)
     requireName(source.toStdString());
     requireName(target.toStdString());
     command(fmt("copy %1% %2%", {source.toStdString(), target.toStdString()}).toStdString());
+    refreshObjects();
+}
+
+void ZoralProxy::renameObject(const std::string& name, const std::string& newName)
+{
+    requireName(name);
+    requireName(newName);
+    command(fmt("command object %1% rename %2%", {name, newName}).toStdString());
+    m_deleted.erase(newName);
     refreshObjects();
 }
 

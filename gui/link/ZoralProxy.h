@@ -3,6 +3,8 @@
 #pragma once
 #include "MirrorBase.h"
 
+#include "base/strings/prefixed_name.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -28,7 +30,7 @@ using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const 
 // The analysis program's own rule for object names: a letter, then letters, digits, "." or "_",
 // at most 132 characters. Every name and prefix is checked before a command text is built.
 bool isValidObjectName(const std::string& name);
-inline constexpr std::size_t kMaxObjectName = 132;
+inline constexpr std::size_t kMaxObjectName = zoral::kMaxObjectNameLength;
 
 // A file path or name put into a command text: refused (TError naming it) when it holds a double
 // quote, a control character or a closing bracket, any of which would end the argument early and
@@ -68,9 +70,15 @@ public:
     // helper of every such read): preferred (the caller's own form) where every name of the file
     // still fits the names the analysis program takes with it in front; else the longest shorter
     // form that does and begins no object's name, a letter with a counter and "_", with a counter,
-    // or alone. TError when a name of the file leaves no room for any prefix (it has 132
-    // characters) or no form of that room is free.
+    // or alone. Where a name of the file leaves no room for any of them (it has 132 characters), or
+    // no form of that room is free, preferred again: the read gives each name the prefix pushes
+    // past the limit a shortened form of its own (prefixedName).
     QString prefixFitting(const QString& preferred, const std::string& file);
+    // The names of the objects of an object file, as the file writes them, in its order.
+    QStringList fileObjectNames(const std::string& file);
+    // The name the object `name` of a file is read as under prefix (base/strings/prefixed_name.h).
+    static QString prefixedName(const QString& prefix, const QString& name);
+    static std::string prefixedName(const std::string& prefix, const std::string& name);
     const std::map<std::string, std::string>& listedObjects() const { return m_types; }
     // The objects deleted in the analysis program since the project was opened or made, a name
     // created again taken off: a new program that reads the last saved object file must lose them
@@ -85,6 +93,8 @@ public:
     ClassBasePtr createMirrorObject(const std::string& type, const std::string& name);
     ClassBasePtr findObject(const std::string& name, int mode);
     void copyObject(const QString& source, const QString& target);
+    // The object `name` named `newName`, every reference to it with it.
+    void renameObject(const std::string& name, const std::string& newName);
     void deleteAllObjects();
     void deleteObjectsWithPrefix(const std::string& prefix);
     void customizeDirectory(const std::string& directory);

@@ -191,7 +191,7 @@ zoral::link::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) cons
 {
     if (name.isEmpty() && m_analyses.size() == 1)
         return m_analyses.front();
-    const std::string wanted = (m_prefix + name).toStdString();
+    const std::string wanted = ZoralProxy::prefixedName(m_prefix, name).toStdString();
     for (const zoral::link::ClassBasePtr& a : m_analyses)
         if (a->name() == wanted)
             return a;
@@ -206,7 +206,8 @@ QString exportStoredHornSvg(ZoralProxy& proxy, const QString& objectFile, const 
     proxy.readFilesWithPrefix(file, prefix);
     QString error;
     try {
-        const std::shared_ptr<Horn> drawn = Horn::create(nullptr, proxy.findObject(prefix + horn, 1));
+        const std::shared_ptr<Horn> drawn =
+            Horn::create(nullptr, proxy.findObject(ZoralProxy::prefixedName(prefix, horn), 1));
         error = drawn ? writeSvgDrawing(drawn, svgFile)
                       : QObject::tr("%1 holds no horn %2").arg(objectFile, QString::fromStdString(horn));
     } catch (const TError&) {

@@ -1,5 +1,6 @@
 // strings_test.cpp — varying strings, tokens, number conversions and whole-line input/output.
 #include "base/strings/control_characters.h"
+#include "base/strings/prefixed_name.h"
 #include "base/strings/vstr.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,39 @@ TEST(ShownWithEscapes, KeepsUtf8TextAndEscapesEveryOtherByte)
         EXPECT_EQ(shown_with_escapes(c.text), c.shown) << c.what;
     // The echo of a line keeps the tabs it is indented with, and escapes the rest.
     EXPECT_EQ(shown_with_escapes("\tcommand\x1b\t\xff", true), "\tcommand\\x1b\t\\xff");
+}
+
+// Under a prefix a name keeps its characters where the two fit the 132 a name may have; past them it
+// takes a form of exactly 132 that begins with the prefix and the name and ends in "_" and eight
+// hexadecimal digits of FNV-1a (32 bits) of the name in lower case: the same in every case of the
+// name, another for a name that differs only past the kept characters. A prefix that leaves no room
+// for the digits shortens nothing (the read refuses the name with its length). Digits worked out
+// by hand from the hash's definition.
+TEST(PrefixedName, FitsOrTakesAFormOfItsOwnWithinTheLimit)
+{
+    const std::string x127(127, 'x'), x126(126, 'x'), x108(108, 'x'), xs108(108, 'X');
+    struct Row {
+        const char* what;
+        std::string prefix, name, form;
+    };
+    const Row rows[] = {
+        {"fits exactly", "p_", "n" + std::string(129, 'a'), "p_n" + std::string(129, 'a')},
+        {"one past", "imported1_", "flare" + std::string(118, 'x'), ""},
+        {"a name of 132", "imported1_", "flare" + x127, "imported1_flare" + x108 + "_f7631435"},
+        {"the same name in capitals", "imported1_", "FLARE" + std::string(127, 'X'),
+         "imported1_FLARE" + xs108 + "_f7631435"},
+        {"another last character", "imported1_", "flare" + x126 + "y", "imported1_flare" + x108 + "_f66312a2"},
+        {"a prefix of 124 leaves no room", std::string(124, 'p'), "flare", std::string(124, 'p') + "flare"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string form = prefixed_name(r.prefix, r.name);
+        EXPECT_LE(form.size(), std::max<std::size_t>(kMaxObjectNameLength, r.prefix.size() + r.name.size()));
+        EXPECT_EQ(form.compare(0, r.prefix.size(), r.prefix), 0);
+        if (!r.form.empty())
+            EXPECT_EQ(form, r.form);
+        else
+            EXPECT_EQ(form.size(), kMaxObjectNameLength);
+        EXPECT_EQ(prefix_shortens(r.prefix, r.name), form != r.prefix + r.name);
+    }
 }

@@ -221,8 +221,9 @@ TEST(ObjectFiles, AnObjectOfAnUnknownClassIsCopiedWhole)
         << dir.read("t.log");
 }
 
-// A name past the 132 characters a name may have is refused with its length, whether the file
-// holds it so or a prefix makes it so; a prefixed name of 132 characters is read whole.
+// A name past the 132 characters a name may have is refused with its length where the file holds
+// it so; a prefixed name of 132 characters is read whole (one that the prefix pushes past the limit:
+// APrefixPushingANamePastTheLimitReadsItUnderAFormOfItsOwn).
 TEST(ObjectFiles, ANameTooLongIsRefusedWithItsLength)
 {
     const std::string n130 = "n" + std::string(129, 'a'), n133 = "n" + std::string(132, 'b');
@@ -240,13 +241,6 @@ TEST(ObjectFiles, ANameTooLongIsRefusedWithItsLength)
          {"ZORAL>files read all in.kob", "ERROR: Illegal object name in or preceding line    1",
           "Illegal name was: " + n133.substr(0, 61), "The name has 133 characters, more than the 132 a name may have",
           "in file in.kob", "ERROR: The kob-file has not been read!"}},
-        {"a prefix that makes a name of 133 characters",
-         n130 + " coor_sys ( )\n",
-         "files read prefixall pq_ in.kob",
-         1,
-         {"ZORAL>files read prefixall pq_ in.kob", "ERROR: Command file t.kmd line 1",
-          "Illegal object name:", ("pq_" + n130).substr(0, 132) + "...",
-          "The name has 133 characters, more than the 132 a name may have", "ERROR: The kob-file has not been read!"}},
         {"a prefix that makes a name of 132 characters",
          n130 + " coor_sys ( )\n",
          "files read prefixall p_ in.kob",
@@ -263,6 +257,70 @@ TEST(ObjectFiles, ANameTooLongIsRefusedWithItsLength)
         EXPECT_EQ(session_lines(dir.read("t.log")), row.log);
         if (row.exit_status == 0)
             EXPECT_EQ(dir.read("out.kob"), "p_" + n130 + "  \ncoor_sys  \n(\n)\n \n");
+    }
+}
+
+// A name that a prefix pushes past the 132 characters is read under a form of its own within them
+// that begins with the prefix: beside an object of the very same name, which it neither meets nor
+// replaces, and written back under the prefix byte for byte as the file wrote it, references (in
+// another case) too; a prefixdelete takes exactly what was read. Two names of the file that would
+// take the same name so are refused with both names, and nothing is read.
+TEST(ObjectFiles, APrefixPushingANamePastTheLimitReadsItUnderAFormOfItsOwn)
+{
+    const std::string n132 = "Flare" + std::string(127, 'x'), n130 = "m" + std::string(129, 'y');
+    std::string lower132 = n132;
+    lower132[0] = 'f';
+    const std::string file =
+        n132 + " coor_sys ( origin: struct(x: 1 m) )\n" + n130 + " coor_sys ( base: ref(" + lower132 + ") )\n";
+    struct Row {
+        const char* what;
+        std::string prefix;
+    };
+    for (const Row& row : {Row{"a prefix of 3 characters", "pq_"}, Row{"a prefix of 10 characters", "imported1_"}}) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", file);
+        dir.write("plain.kmd", "files read all in.kob\nfiles write all plain.kob\nquit\n");
+        ASSERT_EQ(run_program(dir, {"plain.kmd", "plain.out", "plain.log"}).exit_status, 0) << dir.read("plain.log");
+        ASSERT_NE(dir.read("plain.kob").find("ref(" + lower132 + ")"), std::string::npos) << dir.read("plain.kob");
+        dir.write("t.kmd", "command object " + n132 + " create coor_sys\nfiles read prefixall " + row.prefix +
+                               " in.kob\nfiles write prefixall " + row.prefix + " w.kob\ncommand prefixdelete " +
+                               row.prefix + "\nfiles write all rest.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
+        EXPECT_EQ(dir.read("w.kob"), dir.read("plain.kob"));
+        EXPECT_EQ(dir.read("rest.kob"), n132 + "  \ncoor_sys  \n(\n)\n \n");
+    }
+
+    // Two names alike in their first 113 characters whose hashes meet, and a name of the file that
+    // is another's form.
+    const std::string alike = "clash" + std::string(108, 'a');
+    const std::string first = alike + "pxobteel37ynhdu7p52", second = alike + "jl8yyrxoezx9qkipc6p";
+    const std::string form = "imported1_" + alike + "_23b03ef3";
+    struct Clash {
+        const char* what;
+        std::string kob, refused, other;
+    };
+    const Clash clashes[] = {
+        {"two names of 132 characters", first + " coor_sys ( )\n" + second + " coor_sys ( )\n", second, first},
+        {"a reference and a name", "b coor_sys ( base: ref(" + first + ") )\n" + second + " coor_sys ( )\n", second,
+         first},
+        {"a name and another's form", first + " coor_sys ( )\n" + form.substr(10) + " coor_sys ( )\n", form.substr(10),
+         first},
+    };
+    for (const Clash& c : clashes) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("in.kob", c.kob);
+        dir.write("t.kmd", "files read prefixall imported1_ in.kob\nquit\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")),
+                  (std::vector<std::string>{
+                      "ZORAL>files read prefixall imported1_ in.kob", "ERROR: Command file t.kmd line 1",
+                      "Illegal object name:", c.refused, "Under the prefix imported1_ this name and", c.other,
+                      "of in.kob would both be read as", form + ":", "one of the two must be renamed in the file",
+                      "ERROR: The kob-file has not been read!"}));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "CadExport.h"
+#include "CalculateCuts.h"
 #include "EditingDialogs.h"
 #include "ExportSwe.h"
 #include "FancyTabWidget.h"
@@ -17,6 +18,7 @@
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornProject.h"
+#include "HornWidgetGL.h"
 #include "OptimSettings.h"
 #include "OptimStart.h"
 #include "OptimisationPagesController.h"
@@ -33,6 +35,7 @@
 #include "app_example_fixture.h"
 #include "app_limits_support.h"
 #include "gui_test_support.h"
+#include "results_tree_support.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -523,14 +526,54 @@ TEST_F(DialogFields, TheGoalWizardsRefusingFinishAddsNothing)
 }
 
 // A section named with up to the 132 characters a name may have: the project opens and runs, and the
-// program's own reads of the run's objects and of the project's file (the SWE export, File > Import
-// > Horn Geometry) read them under a prefix that keeps every name within the limit, a shorter one
-// where the usual prefix does not fit ("imported1_" before 125 characters made 135, refused).
-// A name of 132 characters leaves room for no prefix: such a read is refused with the reason.
+// program's own reads of the run's objects and of the project's file (the SWE export, Recalculate
+// cuts, File > Import > Horn Geometry) read them under a prefix that keeps every name within the
+// limit ("imported1_" before 125 characters made 135, refused): a shorter prefix where the usual one
+// does not fit, and where none fits (132 characters) the usual one with a shortened name of the
+// program's own. The user's name is all the user sees and keeps: the import's tree shows it, the
+// run's object file written back by Recalculate cuts holds it byte for byte, and a section imported
+// into another project goes in under it (with a prefix where one fits) and is saved and opened again
+// so; nothing of the project it goes into changes, and nothing read is left behind.
 TEST_F(DialogFields, ThePrefixesOfTheProgramsOwnReadsKeepNamesWithinTheLimit)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->resize(1000, 700);
+    gui.mainWindow()->show();
+    settle();
+    const auto told = [&] {
+        const QString all = (messageTexts() + user.texts()).join(" | ");
+        gui_test::userMessages().clear();
+        user.questions.clear();
+        return all;
+    };
+    // The lines of a file that hold the text, in order.
+    const auto linesHolding = [](const QString& file, const QString& text) {
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(bytesOf(file)).split('\n'))
+            if (line.contains(text))
+                out << line;
+        return out;
+    };
+    // Each line without the blanks after it.
+    const auto trimmed = [](QStringList lines) {
+        for (QString& line : lines)
+            while (line.endsWith(' '))
+                line.chop(1);
+        return lines;
+    };
+    // An object file's objects, one text each.
+    const auto objectsOf = [](const QString& file) {
+        QStringList objects = QString::fromUtf8(bytesOf(file)).split("\n \n", Qt::SkipEmptyParts);
+        objects.sort();
+        return objects;
+    };
+    const auto realObjects = [&] {
+        const QSet<QString> all = gui.proxy()->browseRealObjects("", "");
+        QStringList names(all.begin(), all.end());
+        names.sort();
+        return names;
+    };
     QStringList seen, expected;
     for (const int length : {125, 131, 132}) {
         // The example with its flare named by `length` characters.
@@ -548,8 +591,7 @@ TEST_F(DialogFields, ThePrefixesOfTheProgramsOwnReadsKeepNamesWithinTheLimit)
         }
         ASSERT_NO_FATAL_FAILURE(reopen(gui, project));
         ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
-        gui_test::userMessages().clear();
-        user.questions.clear();
+        told();
 
         // The SWE export reads the run's objects for its preview.
         ModalAnswers swe;
@@ -568,44 +610,160 @@ TEST_F(DialogFields, ThePrefixesOfTheProgramsOwnReadsKeepNamesWithinTheLimit)
                     .arg(length)
                     .arg(shown ? "shown" : "not shown")
                     .arg(QFileInfo(sph).size() > 100 ? ", exported" : "")
-                    .arg((messageTexts() + user.texts()).join(" | "));
-        gui_test::userMessages().clear();
-        user.questions.clear();
+                    .arg(told());
 
-        // File > Import > Horn Geometry of the project's own file: its sections in the import's tree,
-        // each read under a name the analysis program holds.
+        // Results > Pattern Cuts > Recalculate cuts... with 5 phi cuts: the run's object file written
+        // back holds the name as it did.
+        const QString runObjects = folder + "/horn.zoral_data/Analysis_0001/geometry.kob";
+        const QStringList nameLines = linesHolding(runObjects, name);
+        int phiCuts = 0;
+        {
+            ModalAnswers cuts;
+            cuts.once<analysis::CalculateCuts>([&](analysis::CalculateCuts& dialog) {
+                dialog.findChild<QSpinBox*>("phiN")->setValue(5);
+                press(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
+            });
+            finishRuns(cuts, nullptr, nullptr);
+            gui.tabWidget()->setCurrentIndex(kTabResults);
+            analysis::AnalysisManager& results = *gui.results().resultsTree();
+            results.expandAll();
+            QAction* recalculate =
+                clickedRowEntry(results, findRow(results.model(), {}, "Cuts"), "Recalculate cuts...");
+            ASSERT_TRUE(recalculate);
+            recalculate->trigger();
+            settle();
+            for (const QString& line : linesHolding(runObjects, "phi_range"))
+                phiCuts = line.contains("np: 5.0") ? 5 : phiCuts;
+        }
+        const QStringList nameLinesAfter = linesHolding(runObjects, name);
+        seen << QString("%1: cuts %2, %3 lines of the name%4%5 [%6]")
+                    .arg(length)
+                    .arg(phiCuts == 5 ? "recalculated" : "not recalculated")
+                    .arg(nameLines.size())
+                    .arg(nameLinesAfter == nameLines                     ? " kept byte for byte"
+                         : trimmed(nameLinesAfter) == trimmed(nameLines) ? " kept, the header's blanks after it widened"
+                                                                         : ": " + nameLinesAfter.join(" / "))
+                    .arg(linesHolding(runObjects, "CalculateCuts").isEmpty() ? "" : ", the prefix written")
+                    .arg(told());
+
+        // File > Import > Horn Geometry of the project's own file: its section in the import's tree
+        // under its name, read under a name the analysis program holds; Cancel leaves the project's
+        // objects as they were, and so does OK on the section of 132 characters, whose name the
+        // project already holds: with no room for a prefix the two could not be told apart.
+        const QStringList before = realObjects();
         QStringList tree, loaded;
         const DialogRunner previous = setEditingDialogRunner([&](QDialog& dialog) {
             auto* items = dialog.findChild<QTreeWidget*>("treeWidget");
             for (QTreeWidgetItemIterator it(items); *it; ++it)
-                if ((*it)->text(0) == name)
+                if ((*it)->text(0) == name) {
                     tree << "the section";
+                    items->setCurrentItem(*it);
+                }
             for (const QString& object : gui.proxy()->browseRealObjects("single_depth_corrugated_section", ""))
-                if (object.endsWith(name) && object != name)
+                if (!before.contains(object))
                     loaded << QString("read as %1 characters").arg(object.size());
-            return int(QDialog::Rejected);
+            dialog.resize(1400, 260);
+            QDir().mkpath(SCREENSHOT_DIR);
+            dialog.grab().save(QString("%1/import_tree_%2.png").arg(SCREENSHOT_DIR).arg(length));
+            return int(length == 132 ? QDialog::Accepted : QDialog::Rejected);
         });
         user.files = {project};
         gui.form().action(ActionId::Import_geometry)->trigger();
         settle();
         setEditingDialogRunner(previous);
-        seen << QString("%1: import %2 %3 [%4]")
+        seen << QString("%1: import %2 %3, %4 [%5]")
                     .arg(length)
                     .arg(tree.join(", "), loaded.join(", "))
-                    .arg((messageTexts() + user.texts()).join(" | "));
-        gui_test::userMessages().clear();
-        user.questions.clear();
+                    .arg(realObjects() == before ? "the project as it was" : "the project changed")
+                    .arg(told());
+
+        // The section imported into the example and put at its aperture, then saved and opened again.
+        const QString other = dir.filePath(QString("into%1").arg(length));
+        QDir().mkpath(other);
+        const QString into = copyExampleProject(other);
+        const QString intoObjects = other + "/horn.zoral_data/geometry.kob";
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, into));
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        const QStringList ownBefore = objectsOf(intoObjects);
+        gui.tabWidget()->setCurrentIndex(kTabGeometry);
+        settle();
+        gui.geometry().hornView()->zoomExtendsAll();
+        settle();
+        const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+        const int modules = horn->moduleCount();
+        const DialogRunner picking = setEditingDialogRunner([&](QDialog& dialog) {
+            auto* items = dialog.findChild<QTreeWidget*>("treeWidget");
+            for (QTreeWidgetItemIterator it(items); *it; ++it)
+                if ((*it)->text(0) == name)
+                    items->setCurrentItem(*it);
+            return int(QDialog::Accepted);
+        });
+        user.files = {project};
+        gui.form().action(ActionId::Import_geometry)->trigger();
+        settle();
+        setEditingDialogRunner(picking);
+        views::HornWidgetGL* view = gui.geometry().hornView();
+        const QPoint aperture = view->window().toPixel(horn->outputPoint().x().value(), 0).toPoint();
+        sendMouse(view, QEvent::MouseMove, aperture);
+        sendClick(view, aperture);
+        settle();
+        QString inserted;
+        for (int m = modules; m < horn->moduleCount(); ++m)
+            if (horn->moduleAt(m)->object() && horn->moduleAt(m)->object()->type() == "single_depth_corrugated_section")
+                inserted = QString::fromStdString(horn->moduleAt(m)->object()->name());
+        const auto keptAs = [&](const QString& kept) {
+            return kept == name          ? QString("the name")
+                   : kept.endsWith(name) ? QString("%1 and the name").arg(kept.chopped(name.size()))
+                   : kept.isEmpty()      ? QString("nothing")
+                                         : kept;
+        };
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        QStringList gone;  // the project's own objects the save no longer holds as they were
+        const QStringList ownAfter = objectsOf(intoObjects);
+        for (const QString& object : ownBefore)
+            if (!ownAfter.contains(object))
+                gone << object.section(' ', 0, 0).trimmed();
+        ASSERT_NO_FATAL_FAILURE(reopen(gui, into));
+        QString reopened;
+        for (int m = 0; m < gui.project()->horn()->moduleCount(); ++m)
+            if (const link::ClassBasePtr o = gui.project()->horn()->moduleAt(m)->object();
+                o && o->type() == "single_depth_corrugated_section" && o->name() != "flare")
+                reopened = QString::fromStdString(o->name());
+        seen << QString("%1: inserted as %2, reopened as %3, changed of the project: %4 [%5]")
+                    .arg(length)
+                    .arg(keptAs(inserted), keptAs(reopened), gone.join(", "))
+                    .arg(told());
     }
-    const auto refused = [&](const QString& file) {
-        return "ZORAL: The object flare" + QString(127, QChar('x')) + " of " + file +
-               " has 132 characters, the most a name may have: it cannot be read beside the objects of the project.";
+    // The section goes in after the flare, which ends wider than it starts: the outline's refusal
+    // names it as the project holds it.
+    const auto outline = [](const QString& kept) {
+        return "ZORAL: Every run of the horn will stop until its outline is mended: The input radius of a horn "
+               "section must match the output radius of the previous section: flare ends at 25.0 mm, " +
+               kept +
+               " starts at 10.5 mm. Move the exterior's points, or change the sections, before the horn is "
+               "analysed.";
     };
-    const QString long132 = dir.filePath("long132");
+    const auto flare = [](int length) { return "flare" + QString(length - 5, QChar('x')); };
     expected << "125: SWE shown, exported []"
-             << "125: import the section read as 128 characters []"
+             << "125: cuts recalculated, 2 lines of the name kept, the header's blanks after it widened []"
+             << "125: import the section read as 128 characters, the project as it was []"
+             << "125: inserted as i1_ and the name, reopened as i1_ and the name, changed of the project: horn [" +
+                    outline("i1_" + flare(125)) + "]"
              << "131: SWE shown, exported []"
-             << "131: import the section read as 132 characters []"
-             << "132: SWE not shown [" + refused(long132 + "/horn.zoral_data/Analysis_0001/geometry.kob").mid(7) + "]"
-             << "132: import   [" + refused(long132 + "/horn.zoral_data/geometry.kob") + "]";
+             << "131: cuts recalculated, 2 lines of the name kept, the header's blanks after it widened []"
+             << "131: import the section read as 132 characters, the project as it was []"
+             << "131: inserted as i and the name, reopened as i and the name, changed of the project: horn [" +
+                    outline("i" + flare(131)) + "]"
+             << "132: SWE shown, exported []"
+             << "132: cuts recalculated, 2 lines of the name kept byte for byte []"
+             << "132: import the section read as 132 characters, the project as it was [ZORAL: The import failed: the "
+                "project holds an object named " +
+                    flare(132) + " already, and the name of that object of " + dir.filePath("long132") +
+                    "/horn.zoral_data/geometry.kob has no room left for a prefix that would tell the two "
+                    "apart.\nRename one of them.]"
+             << "132: inserted as the name, reopened as the name, changed of the project: horn [" +
+                    outline(flare(132)) + "]";
     EXPECT_EQ(joined(seen), joined(expected));
 }

@@ -536,27 +536,6 @@ QModelIndex runRowNamed(const QAbstractItemModel* model, const QModelIndex& pare
     return {};
 }
 
-// A left click on the row (selecting it alone and making it the clicked row), a right-button
-// release on it (the tree's menu), then the menu's entry, as the user picks them; null when the
-// menu offers no such entry.
-QAction* clickedRowEntry(analysis::AnalysisManager& tree, const QModelIndex& row, const QString& entry)
-{
-    tree.expandAll();
-    settle();
-    tree.scrollTo(row);
-    const QPoint p = tree.visualRect(row).center();
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, p);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, tree.viewport()->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(tree.viewport(), &release);
-    QAction* found = nullptr;
-    for (QAction* a : tree.contextMenu().actions())
-        if (a->text() == entry && a->isEnabled())
-            found = a;
-    tree.contextMenu().hide();
-    return found;
-}
-
 // The samples of a curve, (x, y) in order.
 QVector<QPointF> samplesOf(const plot::PlotCurve& curve)
 {

@@ -6,8 +6,11 @@
 #include "app_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,27 @@ inline void pickFromTree(zoral::analysis::AnalysisManager& tree, const QString& 
                         << offered.join("\n").toStdString();
     action->trigger();
     settle();
+}
+
+// A left click on the row (selecting it alone and making it the clicked row), a right-button
+// release on it (the tree's menu), then the menu's entry, as the user picks them; null when the
+// menu offers no such entry.
+inline QAction* clickedRowEntry(zoral::analysis::AnalysisManager& tree, const QModelIndex& row, const QString& entry)
+{
+    tree.expandAll();
+    settle();
+    tree.scrollTo(row);
+    const QPoint p = tree.visualRect(row).center();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, p);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, tree.viewport()->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &release);
+    QAction* found = nullptr;
+    for (QAction* a : tree.contextMenu().actions())
+        if (a->text() == entry && a->isEnabled())
+            found = a;
+    tree.contextMenu().hide();
+    return found;
 }
 
 }  // namespace app_test

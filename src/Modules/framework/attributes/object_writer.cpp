@@ -13,6 +13,7 @@
 #include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/item_storage.h"
+#include "framework/parser/prefixed_names.h"
 #include "framework/parser/token_form.h"
 #include "util/file_units.h"
 
@@ -95,8 +96,19 @@ std::string number_text(double value)
     return real_text(value);
 }
 
+// A name read under a prefix that shortened it, as its file wrote it; nothing for any other name.
+std::optional<std::string> name_as_written(const std::string& name)
+{
+    const auto& p = output_prefix();
+    if (p && !p->empty() && name.rfind(*p, 0) == 0)
+        return name_as_read(*p, name);
+    return std::nullopt;
+}
+
 std::string without_prefix(const std::string& name)
 {
+    if (std::optional<std::string> written = name_as_written(name))
+        return *written;
     const auto& p = output_prefix();
     if (p && !p->empty() && name.rfind(*p, 0) == 0)
         return name.substr(p->size());
@@ -573,7 +585,9 @@ void object_lines(std::string_view object_name, std::string_view class_name, con
     if (comment_counts(tree.comment))
         append_comment(tree.comment, dest);
     std::string shown = name_text(without_prefix(name));
-    shown.resize(std::max(shown.size(), name.size()) + 2, ' ');
+    // A name the prefix shortened is written back as it was read, as wide as a write without the
+    // prefix makes it; another keeps its prefixed name's field.
+    shown.resize((name_as_written(name) ? shown.size() : std::max(shown.size(), name.size())) + 2, ' ');
     append(shown, dest);
     append(name_text(trim_right(std::string(class_name))) + "  ", dest);
     bool opened = false, any_attribute = false;

@@ -9,6 +9,7 @@
 #include "framework/oscheck/oscheck.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
+#include "framework/parser/prefixed_names.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -127,7 +128,11 @@ void OM_READALL(std::string_view file)
         PARSER_REWIND();
         while (!error && next_object(name, cls, failed)) {
             int number = 0, st = 0;
-            if (const std::optional<std::string> refusal = object_name_refusal(name); refusal && !failed) {
+            const std::optional<std::string>& prefix = parser_prefix();
+            if (const std::optional<PrefixClash> clash = prefix ? prefixed_read_clash(*prefix, file) : std::nullopt) {
+                OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name", shown_name(clash->name), clash->reason);
+                st = 1;
+            } else if (const std::optional<std::string> refusal = object_name_refusal(name); refusal && !failed) {
                 OM_REPORT_MISSING_OR_ILLEGAL(routine, "object name", shown_name(name), *refusal);
                 st = 1;
             } else if (!failed) {
@@ -154,6 +159,10 @@ void OM_READALL(std::string_view file)
         }
     }
     if (!error) {  // pass 3: create and set
+        // From here on objects are made under the names the prefix gave: a write under it puts
+        // back the names it shortened.
+        if (const std::optional<std::string>& prefix = parser_prefix())
+            prefixed_read_keep(*prefix);
         PARSER_REWIND();
         while (next_object(name, cls, failed)) {
             int st = 0;

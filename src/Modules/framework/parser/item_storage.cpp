@@ -11,6 +11,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/object_parser.h"
+#include "framework/parser/prefixed_names.h"
 
 namespace zoral {
 namespace {
@@ -180,10 +181,10 @@ void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status)
         if (!parser_last_item_is_header())
             continue;
         name = w.size() > 7 ? w.substr(7) : std::string();
-        // Not cut: a prefixed name past the limit is refused whole where it would become an
-        // object, rather than made one with another name.
+        // Never cut: past the limit the prefix gives a shortened form of its own
+        // (prefixed_name), which no other name of the file takes.
         if (s.prefix)
-            name = *s.prefix + name;
+            name = prefixed_read_name(*s.prefix, name);
         status = 0;
         return;
     }
@@ -223,7 +224,11 @@ void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status)
     item.reset();
 }
 
-void PARSER_SET_PREFIX(std::string_view text) { store().prefix = trim_right(std::string(text)); }
+void PARSER_SET_PREFIX(std::string_view text)
+{
+    store().prefix = trim_right(std::string(text));
+    prefixed_read_begin();
+}
 
 void PARSER_CLEAR_PREFIX() { store().prefix.reset(); }
 

@@ -9,6 +9,7 @@
 #include "base/strings/control_characters.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_text_state.h"
+#include "framework/parser/prefixed_names.h"
 #include "framework/parser/token_form.h"
 
 namespace zoral {
@@ -112,7 +113,7 @@ void parse_reference()
     if (is_name()) {
         if (storing()) {
             const auto& prefix = parser_prefix();
-            store_item((prefix ? *prefix : std::string()) + tk().token_text);
+            store_item(prefix ? prefixed_read_name(*prefix, tk().token_text) : tk().token_text);
             store_item("generic_end");
         }
         next();

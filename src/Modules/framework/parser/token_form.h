@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/strings/prefixed_name.h"
+
 namespace zoral {
 
 struct TokenWriting {
@@ -44,7 +46,7 @@ TokenWriting name_token(std::string_view name, bool unit = false);
 // characters, more than the 132 a name may have". long_name_refusal_of: that refusal for a text of
 // a name's characters (a letter, then letters, digits, "." and "_") past the bound; empty for any
 // other text.
-constexpr std::size_t kMaxNameLength = 132;
+constexpr std::size_t kMaxNameLength = kMaxObjectNameLength;
 std::string long_name_refusal(std::size_t length);
 std::string long_name_refusal_of(std::string_view text);
 
