@@ -673,10 +673,10 @@ TEST_F(WizardWindow, AProjectMadeInTheWindowTellsOnTheConsoleWhatToRun)
 }
 
 // The wizard opened from the main window's Tools menu on a screen of 1600 x 1000 (under Xvfb): on
-// every page of the corrugated horn's way, the mode converter's among them, the whole window and
-// its Cancel and Next/Finish buttons lie on the screen, whatever wall profile the converter's page
-// shows; the taper page writes its angle with the degree sign. Each page is kept as a picture of
-// the screen in screenshots/.
+// every page of the corrugated horn's way, the mode converter's among them, the whole window lies
+// on the screen and its Cancel and Next/Finish buttons are shown whole inside it, whatever wall
+// profile the converter's page shows; the taper page writes its angle with the degree sign. Each page is kept as a
+// picture of the screen in screenshots/.
 TEST_F(WizardWindow, WizardScreenPagesKeepTheirButtonsOnTheScreen)
 {
     if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
@@ -700,13 +700,21 @@ TEST_F(WizardWindow, WizardScreenPagesKeepTheirButtonsOnTheScreen)
             QTest::qWait(100);
             app_test::settle();
             const QRect onScreen = screen->availableGeometry();
-            const auto where = [](QWidget* button) { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); };
+            const QRect window(w.mapToGlobal(QPoint(0, 0)), w.size());
+            // A button counts as inside when it is shown whole: on the screen, within the window's
+            // own area (not cut at its lower edge) and not squeezed below its height.
+            const auto placed = [&](QWidget* button) {
+                const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
+                return button->isVisible() && onScreen.contains(r) && window.contains(r) &&
+                               button->height() >= button->minimumSizeHint().height()
+                           ? "inside"
+                           : "outside";
+            };
             seen << QString("%1: window %2 cancel %3 next %4")
                         .arg(name)
                         .arg(onScreen.contains(w.frameGeometry()) ? "inside" : "outside")
-                        .arg(onScreen.contains(where(w.findChild<QPushButton*>("button_Cancel"))) ? "inside"
-                                                                                                  : "outside")
-                        .arg(onScreen.contains(where(w.nextButton())) ? "inside" : "outside");
+                        .arg(placed(w.findChild<QPushButton*>("button_Cancel")))
+                        .arg(placed(w.nextButton()));
             EXPECT_TRUE(screen->grabWindow(0).save(QString(SCREENSHOT_DIR) + "/wizard_screen_" + name + ".png"));
         };
         look("1_frequency");
