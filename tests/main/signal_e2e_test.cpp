@@ -348,7 +348,8 @@ TEST(SignalsE2E, AnInterruptOutsideAnOptimisationEndsTheProgramWithoutItsTempora
 }
 
 // Requests to end the program that its parent set to be ignored (nohup ignores the hang-up, a
-// script's "cmd &" the interrupt and the quit) stay ignored: sent while a system command runs, the
+// script's "cmd &" the interrupt and the quit, a parent that hands its ignored termination request
+// down the termination) stay ignored: sent while a system command runs, the
 // run goes on to its end, writes its file and ends with exit status 0.
 TEST(SignalsE2E, ARequestIgnoredAtTheStartStaysIgnored)
 {
@@ -360,6 +361,7 @@ TEST(SignalsE2E, ARequestIgnoredAtTheStartStaysIgnored)
         {"hang-up", {SIGHUP}},
         {"interrupt", {SIGINT}},
         {"quit", {SIGQUIT}},
+        {"termination", {SIGTERM}},  // a service manager's or a batch system's stop the parent ignored
         {"hang-up, interrupt and quit", {SIGHUP, SIGINT, SIGQUIT}},
     };
     for (const Case& c : cases) {

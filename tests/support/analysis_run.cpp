@@ -35,6 +35,51 @@ std::string current_test_label()
     return label;
 }
 
+// The two ends of the standard input that StdinKind::idle_pipe or StdinKind::terminal asks for: the
+// one the program reads (closed here once it has started) and the one this process holds until
+// the program has ended. Both -1 for StdinKind::as_fed; false when they cannot be made.
+bool open_standard_input(const RunOptions& options, int& program_end, int& held_end)
+{
+    program_end = held_end = -1;
+    if (options.stdin_kind == StdinKind::idle_pipe) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        program_end = ends[0];
+        held_end = ends[1];
+        return true;
+    }
+    if (options.stdin_kind != StdinKind::terminal)
+        return true;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    char name[256];
+    const int slave = ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0
+                          ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC)
+                          : -1;
+    if (slave < 0) {
+        ::close(master);
+        return false;
+    }
+    // Typed ahead: the terminal holds the lines until the program reads them. The terminal side is
+    // open already, so nothing typed is lost before the program opens it.
+    for (std::size_t done = 0; done < options.stdin_text.size();) {
+        const ssize_t n = ::write(master, options.stdin_text.data() + done, options.stdin_text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(slave);
+            ::close(master);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    program_end = slave;
+    held_end = master;
+    return true;
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir(const std::string& prefix, ScratchName naming)
@@ -262,8 +307,19 @@ int exit_status_of(int wait_status, const std::string& program)
 RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args, const RunOptions& options)
 {
     RunResult r;
-    if (options.feed_stdin)
+    const bool from_file = options.feed_stdin && options.stdin_kind == StdinKind::as_fed;
+    if (from_file)
         std::ofstream(dir / ".stdin") << options.stdin_text;
+    int input = -1, held_input = -1;  // the idle pipe's or the terminal's two ends
+    if (!open_standard_input(options, input, held_input))
+        return r;
+    const auto close_input = [&] {
+        for (int* fd : {&input, &held_input})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    };
     // Everything the child needs is made here. The tests run programs from helper threads while
     // other threads hold locks (the allocator's, the OpenMP runtime's); a forked child of such a
     // process that allocates, or runs the runtime's fork handlers, can wait for them for ever.
@@ -274,8 +330,10 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     // Close-on-exec, so that a program another thread starts meanwhile does not hold the write end
     // open and keep this read from ending.
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        close_input();
         return r;
+    }
     pid_t pid = -1;
     bool not_run = false;  // the child was made but could not run the program
     const auto started = std::chrono::steady_clock::now();
@@ -289,8 +347,10 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         if (options.err == Stderr::discard)
             ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_RDWR, 0);
         ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        if (options.feed_stdin)
+        if (from_file)
             ::posix_spawn_file_actions_addopen(&actions, 0, ".stdin", O_RDONLY, 0);
+        if (input >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions, input, 0);
         const int failed = ::posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&actions);
         if (failed != 0) {
@@ -321,22 +381,30 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
                 if (::setrlimit(RLIMIT_AS, &limit) != 0)
                     ::_exit(127);
             }
-            if (options.feed_stdin)
+            if (from_file)
                 ::dup2(::open(".stdin", O_RDONLY), 0);
+            if (input >= 0)
+                ::dup2(input, 0);
             ::execve(options.program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
     }
     ::close(fds[1]);
+    if (input >= 0) {
+        ::close(input);  // the program's own copy is its standard input
+        input = -1;
+    }
     if (not_run) {
         // As a child that fails to run the program ends.
         ::close(fds[0]);
+        close_input();
         r.started = true;
         r.exit_status = 127;
         return r;
     }
     if (pid < 0) {
         ::close(fds[0]);
+        close_input();
         return r;
     }
     r.started = true;
@@ -366,6 +434,7 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
+    close_input();  // held open, idle, until the program had ended
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     r.peak_rss_kb = own_peak_kb(usage.ru_maxrss, sampled_kb);
     r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -77,11 +77,21 @@ std::vector<char*> c_pointers(std::vector<std::string>& strings);
 // What happens to the program's error stream.
 enum class Stderr { inherit, merge, discard };
 
+// Where the program's standard input comes from, beside feed_stdin's regular file.
+//   as_fed: as feed_stdin says (the ".stdin" file, or the test's own input);
+//   idle_pipe: a pipe whose writing end this process holds open, writing nothing, until the
+//     program has ended: a program that reads it waits, as under "sleep 30 | zoral-analysis ...";
+//   terminal: the other side of a new pseudo-terminal, on which stdin_text is typed ahead before the
+//     program starts; the terminal stays open until the program has ended.
+// A program that waits on either of the last two ends at deadline_seconds: give such runs one.
+enum class StdinKind { as_fed, idle_pipe, terminal };
+
 struct RunOptions {
     std::string program = zoral_test::program();
     // Written to ".stdin" in the directory and given as standard input; none: the test's own input.
     bool feed_stdin = false;
     std::string stdin_text;
+    StdinKind stdin_kind = StdinKind::as_fed;  // idle_pipe and terminal take the place of feed_stdin
     // "NAME=value" sets a variable, a bare "NAME" removes it.
     std::vector<std::string> env;
     Stderr err = Stderr::inherit;

@@ -6,6 +6,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/report/reply_port.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
 #include "edi/edi_file.h"
@@ -123,6 +124,38 @@ std::string project_object_file_refusal(const std::string& project, const std::s
     return "";
 }
 
+// The last word of a run that ends with exit status 1, "" for one that ends with 0: where its command
+// file failed, or what else failed.
+std::string run_failure_line(const RunSettings& rs)
+{
+    if (rs.status == 0 && !lsi().error_seen)
+        return "";
+    if (const CuiState& c = cui(); c.failed_line > 0)
+        return "The run failed at line " + std::to_string(c.failed_line) + " of " +
+               shown_with_escapes(c.command_file_name) + "; the lines after it were not run.";
+    if (rs.status != 0)
+        return "The run failed: a system command could not be executed.";
+    return "The run failed: an error was reported.";
+}
+
+// The class definitions found nowhere: the file, each place looked in and why.
+void report_definitions_not_found(const DefinitionSearch& search)
+{
+    constexpr std::string_view routine = "MAIN";
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL file not found", "start");
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL FILE: " + search.file, "append");
+    if (!search.beside_program.empty())
+        KAV_LSI_MESSAGE_PART(routine, "STOP", "Beside the program: " + shown_with_escapes(search.beside_program),
+                             "append");
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "In the current folder: " + shown_with_escapes(search.current_folder),
+                         "append");
+    KAV_LSI_MESSAGE_PART(routine, "STOP",
+                         search.path ? "Along PATH: " + shown_with_escapes(*search.path)
+                                     : std::string("Along PATH: none (PATH is not set)"),
+                         "append");
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "Reason: " + shown_with_escapes(search.reason), "flush");
+}
+
 void PRG_BANNER()
 {
     const std::string line =
@@ -208,12 +241,13 @@ int run(int argc, char** argv)
     bool started = false;
     // 5: the definition files beside the program (console mode).
     if (!st.gui_mode) {
-        FIND_DEFINITION_FILES(rs.lower_name, status);
-        if (status != 0) {
-            st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
-            KAV_LSI_MESSAGE("MAIN", "STOP",
-                            status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
-        }
+        DefinitionSearch search;
+        FIND_DEFINITION_FILES(rs.lower_name, status, search);
+        st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
+        if (status == 2)
+            KAV_LSI_MESSAGE("MAIN", "STOP", "Error in IDL file - program terminates");
+        else if (status != 0)
+            report_definitions_not_found(search);
     }
     if (status == 0) {
         // 6: log, out, vocabulary and command files.
@@ -286,6 +320,12 @@ int run(int argc, char** argv)
         KAV_LSI_WRITE_LOG_LINE(total);
         KAV_LSI_PROGRESS_LINE(total);
         KAV_LSI_WRITE_OUT(total);
+        // A failed run says so where a run ends, so that its out file does not read as a success's.
+        if (const std::string failed = run_failure_line(rs); !st.gui_mode && !failed.empty()) {
+            KAV_LSI_WRITE_LOG_LINE(failed);
+            KAV_LSI_PROGRESS_LINE(failed);
+            KAV_LSI_WRITE_OUT(failed);
+        }
         KAV_CUI_CLOSE();
         // Only the file named on the command line is removed; no name that a command could
         // have supplied is ever deleted.

@@ -236,7 +236,7 @@ void KAV_LSI_CUSTOMIZE(std::string_view keyword, std::string_view value)
             return;
         const std::optional<int> v = read_integer(value);
         if (!v)
-            return KAV_LSI_MESSAGE("KAV_LSI_CUSTOMIZE", "WARNING", "Missing or illegal threshold value!");
+            return KAV_LSI_MESSAGE("KAV_LSI_CUSTOMIZE", "FATAL", "Missing or illegal threshold value!");
         st.general_threshold = std::clamp(*v, 0, 4);
     } else if (k == "com_window_width") {
         const std::optional<int> v = read_integer(value);

@@ -31,6 +31,9 @@ void HORN_SECTION_MESSAGE(int number, std::string_view name, std::string_view cl
         .routine = "HORN_SECTION_MESSAGE",
         .routes = kRoutes,
         .tree_of = tree_of,
+        // A word the sections, the combined horn and the outer walls do not answer (a message of the
+        // analysis such as get_modes, a mistyped export_stp) is refused, not passed over.
+        .illegal_text = "Illegal message",
         .failed_text = "Not able to execute message.",
     };
     CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);

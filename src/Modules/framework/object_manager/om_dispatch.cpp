@@ -258,8 +258,9 @@ void OBJECT_MANAGER(std::string_view word, std::string_view text, int length)
             if (st == 0) {
                 OM_COPY_FUNCTION(name, args);
             } else {
+                // Nothing was copied: the command failed, and a command file ends here.
                 KAV_LSI_ADD_LINE("named " + trim(name, " \t"));
-                KAV_LSI_MESSAGE(routine, "WARNING", "Can't find object or function");
+                KAV_LSI_MESSAGE(routine, "FATAL", "Can't find object or function");
             }
         }
     } else if (keyword == "browse_changed") {

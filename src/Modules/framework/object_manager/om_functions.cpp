@@ -351,6 +351,24 @@ void show_comment(std::string_view name)
     KAV_LSI_MESSAGE_PART(" ", " ", "--- end of comment --", "flush");
 }
 
+// The target a typed "create" names when it is no object at all (neither defined nor a ghost a
+// reference made), for a class function that takes a target; "" otherwise, and when the words are
+// wrong in another way, which the creation itself reports.
+std::string unknown_target(std::string_view arguments)
+{
+    const std::vector<std::string> w = words(arguments);
+    if (w.size() < 2 || !legal_name(w[1]))
+        return "";
+    bool found = false;
+    std::string current;
+    function_class(to_lower(w[0]), &found, &current);
+    if (!found || to_lower(current.empty() ? w[0] : current) == "general")
+        return "";
+    int number = 0, st = 0;
+    OM_FIND(w[1], number, st);
+    return st == 1 ? w[1] : "";
+}
+
 }  // namespace
 
 void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, bool named)
@@ -462,6 +480,11 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
         !exists)
         return OM_REPORT_NOT_FOUND(routine, name, 'F');
     if (action == "create" || action == "cr") {
+        // A held command typed for a name that is no object (a typo, "nothing") is refused: made, it
+        // would wait on a ghost and fail only when computed, far from its cause. A command file read
+        // with "files read kmd" still holds commands for objects that are read after it.
+        if (const std::string target = exists ? std::string() : unknown_target(arguments); !target.empty())
+            return OM_REPORT_NOT_FOUND("OM_CREATE_FNCI", target, 'O');
         OM_CREATE_FNCI(name, arguments, st);
     } else if (action == "delete" || action == "del") {
         send_f(number, "delete", st);

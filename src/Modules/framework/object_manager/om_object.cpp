@@ -70,7 +70,7 @@ void delete_object(std::string_view name)
     } else if (st == -1) {
         OM_DEL(number, st);
     } else {
-        OM_REPORT_NOT_FOUND("OM_DELETE_OBJECT", name, 'O', "WARNING");
+        OM_REPORT_NOT_FOUND("OM_DELETE_OBJECT", name, 'O');  // nothing was deleted: the command failed
     }
 }
 
@@ -369,7 +369,9 @@ void OM_OBJECT(std::string_view name, std::string_view text)
             int st = 0;
             OM_CREATE_OBJECT(name, cls, st);
         } else {
-            KAV_LSI_MESSAGE("OM_CREATE_OBJECT", "WARNING", "Unknown class >" + cls + "< for " + trim(name, " \t"));
+            // No object is made: the command failed. (An object file's object of a class the
+            // program does not know is kept as a foreign object instead, with a warning.)
+            KAV_LSI_MESSAGE("OM_CREATE_OBJECT", "FATAL", "Unknown class >" + cls + "< for " + trim(name, " \t"));
         }
     } else if (action == "delete" || action == "del") {
         OM_DELETE_OBJECT(name);

@@ -233,6 +233,13 @@ void OSCHECK_ATTRIBUTES(const std::string& end_word, int& status)
                 status = 1;
                 break;
             }
+            if (c.command_set) {
+                // A command that names an attribute its class does not have (a typo, "radiux") would
+                // set nothing: it is refused. An object file keeps such an attribute as it is.
+                OSCHECK_ERROR('E', "Attribute >" + word + "< is not defined for this class!");
+                status = 1;
+                break;
+            }
             OSCHECK_FOREIGN(word, status);
             if (status != 0)
                 break;
@@ -409,6 +416,7 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
     c.definition = trim(definition);
     c.owner_class.clear();
     c.polar_origin = false;
+    c.command_set = kind_letter == 'O' && held != nullptr;  // only a set to an object it holds has them
     bool found = false;
     std::string resolved;
     if (kind_letter == 'O') {

@@ -29,6 +29,9 @@ struct Check {
     int sequence_count = 0;  // elements announced by the sequence being checked
     bool multi_reflector = false;
     bool polar_origin = false;
+    // The check is of a set given to an object the session holds (a command's set), not of an
+    // object read from a file: an attribute its class does not define is refused, not kept.
+    bool command_set = false;
     std::vector<Reference> references;
 };
 

@@ -46,6 +46,7 @@ void cui_reset()
     c.ready = true;
     c.prompt_mode = false;
     c.line_counter = 0;
+    c.failed_line = 0;
     c.project = false;
     c.argument_count = 0;
     c.end_of_input = false;
@@ -165,6 +166,8 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL", "File " + c.command_file_name + " not found!");
             else
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "MESSAGE", "No zoral or kmd file found!");
+            // Nothing was run: a failure in every case, also without arguments.
+            status = 1;
             ready = false;
             return;
         }
@@ -281,6 +284,11 @@ void close_command_file()
     cui().command_file_open = false;
 }
 
+// After a failure the console takes over only for a person at a terminal, who can type the command
+// again. A run whose input is a file, a pipe or nothing at all ends instead: a batch run, an ssh
+// command or a CI step must not wait for input nobody types.
+bool console_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 }  // namespace
 
 void KAV_CUI_GET_COMLINE(VString& line)
@@ -330,12 +338,17 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 if (next_file_command(got)) {
                     have = true;
                 } else if (!c.prompt_mode) {
+                    if (st.error_seen)  // the reader refused the file's line: it is where the file failed
+                        c.failed_line = c.line_counter;
                     got = std::string("QUIT");
                     c.end_of_input = true;
                     have = true;
                 }
             }
+            // The lines up to the one that failed are the ones the file ran.
+            int processed = c.line_counter;
             if (!have && st.error_seen) {
+                c.failed_line = c.line_counter;
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
                 if (c.line_counter > 0) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
@@ -353,11 +366,11 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 std::string skipped;
                 while (read_command_line(skipped)) {
                     ++c.line_counter;
-                    skipped = to_upper(skipped);
-                    if (skipped.find("QUIT") != std::string::npos) {
-                        // The line ends the run, also when "QUIT" stands inside it after other words:
-                        // an error of that line must not start the skip again.
-                        got = std::move(skipped);
+                    if (to_upper(skipped).find("QUIT") != std::string::npos) {
+                        // The line ends the run, also when "QUIT" stands inside other words: nothing
+                        // of it runs, a command that holds the word (an object named quit_cs) no more
+                        // than the rest of the file.
+                        got = std::string("QUIT");
                         have = true;
                         c.end_of_input = true;
                         break;
@@ -375,13 +388,17 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     }
                     return;
                 }
-                if (c.line_counter > 0 && st.error_seen) {
+                if (processed > 0 && st.error_seen) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE", "INFORMATION",
-                                         "Kmd file closed. " + count_text(c.line_counter) + " line(s) processed",
-                                         "start");
+                                         "Kmd file closed. " + count_text(processed) + " line(s) processed", "start");
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE", "INFORMATION", " ", "flush");
                 }
-                from_console = true;
+                if (st.error_seen && !console_is_terminal()) {
+                    line = std::string("QUIT");
+                    c.end_of_input = true;
+                } else {
+                    from_console = true;
+                }
             }
         }
         if (from_console) {

@@ -133,8 +133,10 @@ void PRG_COMMAND_LOOP()
         st.fatal_state = false;
         if (quit || cui().end_of_input)
             return;
-        if (st.error_seen && !st.gui_mode && cui().command_file_open)
+        if (st.error_seen && !st.gui_mode && cui().command_file_open) {
+            cui().failed_line = cui().line_counter;
             return;
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -209,37 +210,60 @@ ArgumentResult read_arguments()
     return result;
 }
 
-void FIND_DEFINITION_FILES(const std::string& lower_name, int& status)
+void FIND_DEFINITION_FILES(const std::string& lower_name, int& status, DefinitionSearch& search)
 {
     namespace fs = std::filesystem;
     status = 1;
     const std::string cmd = lower_name + ".cmd", idl = lower_name + ".idl";
+    search = DefinitionSearch{};
+    search.file = idl;
+    // Beside the program (where its file is, links followed), then the current folder, then every
+    // folder of PATH in its order (an empty entry is the current folder).
     std::vector<fs::path> places;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
+    if (!ec) {
         places.push_back(exe.parent_path());
-    places.push_back(fs::current_path(ec));
-    if (!exe.empty()) {
-        VString found;
-        if (SEARCH_PATH(exe.filename().string(), "path", found) > 0)
-            places.push_back(fs::path(*found).parent_path());
+        search.beside_program = exe.parent_path().string();
     }
-    // Each file is looked up on its own: the two may stand in different places of the order.
-    const auto first_place = [&](const std::string& name) -> std::optional<fs::path> {
+    const fs::path here = fs::current_path(ec);
+    places.push_back(ec ? fs::path(".") : here);
+    search.current_folder = places.back().string();
+    if (const char* path = std::getenv("PATH")) {
+        search.path = path;
+        std::string_view rest(path);
+        while (true) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            places.push_back(entry.empty() ? places[search.beside_program.empty() ? 0 : 1] : fs::path(entry));
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    // Each file is looked up on its own: the two may stand in different places of the order. A place
+    // that cannot be looked into (a folder without search permission) is passed, and its reason kept
+    // for the report when the file is found nowhere.
+    const auto first_place = [&](const std::string& name, std::string* reason) -> std::optional<fs::path> {
         for (const fs::path& dir : places) {
-            std::error_code missing;
-            if (fs::exists(dir / name, missing))
+            std::error_code looked;
+            if (fs::exists(dir / name, looked))
                 return dir / name;
+            if (reason && looked && looked != std::errc::no_such_file_or_directory &&
+                looked != std::errc::not_a_directory && reason->empty())
+                *reason = (dir / name).string() + ": " + looked.message();
         }
         return std::nullopt;
     };
-    const std::optional<fs::path> idl_path = first_place(idl);
-    if (!idl_path)
+    const std::optional<fs::path> idl_path = first_place(idl, &search.reason);
+    if (!idl_path) {
+        if (search.reason.empty())
+            search.reason = std::strerror(ENOENT);
         return;
+    }
     // A vocabulary found nowhere is named where it is looked for first: opening it then reports
     // the file and the reason.
-    const std::optional<fs::path> cmd_path = first_place(cmd);
+    const std::optional<fs::path> cmd_path = first_place(cmd, nullptr);
     cui().vocabulary_file_name = cmd_path ? cmd_path->string() : (places.front() / cmd).string();
     int idl_status = 0;
     IDL_LOAD(idl_path->string(), idl_status);

@@ -1,6 +1,7 @@
 // startup.h — the start-up steps of zoral-analysis that stand alone: thread count, arguments,
 // project files and the search for the definition files.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,19 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
 void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::string& command_file_name,
                        std::string& object_file_name, bool& project);
 
-// Locates zoral.cmd and zoral.idl (beside the executable, in the current directory, along PATH),
-// names the vocabulary file and loads the class definitions. Status 0 loaded, 1 not found,
-// 2 the class-definition file was unreadable.
-void FIND_DEFINITION_FILES(const std::string& lower_name, int& status);
+// Where the class-definition file was looked for, as its report names it when it is found nowhere.
+struct DefinitionSearch {
+    std::string file;            // "zoral.idl"
+    std::string beside_program;  // the folder of the program's file ("" when it cannot be told)
+    std::string current_folder;
+    std::optional<std::string> path;  // PATH as the program found it; none when it is not set
+    std::string reason;  // why it was not found: no such file, or a place that could not be looked into
+};
+
+// Locates zoral.cmd and zoral.idl, each on its own, beside the program, then in the current folder,
+// then in each folder of PATH; names the vocabulary file and loads the class definitions. Status 0
+// loaded, 1 not found (search says where it was looked for and why), 2 the class-definition file
+// was unreadable (its reader has reported why).
+void FIND_DEFINITION_FILES(const std::string& lower_name, int& status, DefinitionSearch& search);
 
 }  // namespace zoral
