@@ -145,8 +145,8 @@ TEST_F(Messages, CustomizeWidthThresholdAndSwitches)
     EXPECT_EQ(lsi().general_threshold, 4);
     KAV_LSI_CUSTOMIZE("threshold", "-99999999999999");
     EXPECT_EQ(lsi().general_threshold, 0);
-    EXPECT_NE(screen([] { KAV_LSI_CUSTOMIZE("threshold", "x"); }).find("WARNING: Missing or illegal threshold value!"),
-              std::string::npos);
+    EXPECT_NE(screen([] { KAV_LSI_CUSTOMIZE("threshold", "x"); }).find("ERROR: Missing or illegal threshold value!"),
+              std::string::npos);  // the threshold stays as it was: the command failed
     lsi().gui_mode = true;
     KAV_LSI_CUSTOMIZE("threshold", "3");
     EXPECT_EQ(lsi().general_threshold, 0);

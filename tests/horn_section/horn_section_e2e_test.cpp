@@ -155,15 +155,18 @@ TEST(HornSectionRun, ExportsWriteTheNamedFileWholeWhateverItsBytes)
         }
 }
 
-TEST(HornSectionRun, UnknownWordOnlyWritesTheIllegalMessageBlock)
+// A word no horn section answers is refused, as every class refuses it: the run ends there.
+TEST(HornSectionRun, UnknownWordIsRefusedAndEndsTheRun)
 {
     AnalysisRun a("unknown");
     const RunOutput r = a.run(kWaveguide,
                               "command object cw1 no_such_word\n"
                               "command object cw1 get_horn_section_mesh ( unit: mm)\n");
-    EXPECT_EQ(r.exit_status, 0) << r.screen;
-    EXPECT_NE(r.out.find("Illegal message"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Get horn section mesh received"), std::string::npos) << r.out;  // the run went on
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_EQ(zoral_test::error_reports(r.screen),
+              " ERROR: Message from object cw1\n Illegal message\n Command file t.kmd line 2\n \n")
+        << r.screen;
+    EXPECT_EQ(r.out.find("Get horn section mesh received"), std::string::npos) << r.out;  // the run ended
 }
 
 }  // namespace

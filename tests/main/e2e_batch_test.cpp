@@ -15,11 +15,12 @@
 
 using namespace zoral_test;
 
-TEST(Startup, WithoutArgumentsOrCommandFileShowsUsageAndSucceeds)
+// Nothing was run: a failure, as for a command file named and missing.
+TEST(Startup, WithoutArgumentsOrCommandFileShowsUsageAndFails)
 {
     ScratchDir dir;
     const RunResult r = run_program(dir, {});
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out,
               " MESSAGE: No zoral or kmd file found!\n"
               " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n");
@@ -362,6 +363,83 @@ TEST(Startup, EachDefinitionFileIsLookedUpOnItsOwn)
         for (const std::string& line : row.shown)
             shown.push_back(std::regex_replace(line, std::regex("<bin>"), install.bin.string()));
         EXPECT_TRUE(has_in_order(lines(r.out), shown));
+    }
+}
+
+// Along PATH: the definition files in a folder of PATH are found when they are neither beside the
+// program nor in the current folder, each file on its own, the folders of PATH in their order; found
+// nowhere, the class definitions are named with every place looked in and the reason.
+TEST(Startup, TheDefinitionFilesAreLookedUpAlongPathAndNamedWhenMissing)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // file, folder: bin, tools or more
+        std::function<void(const fs::path& tools)> make;         // anything more the row puts there
+        bool path_set;
+        std::string screen;  // the whole screen; "": the run goes on to its commands
+    };
+    const Row rows[] = {
+        {"both in a folder of PATH", {{"zoral.idl", "tools"}, {"zoral.cmd", "tools"}}, {}, true, ""},
+        {"the class definitions along PATH, the vocabulary beside the program",
+         {{"zoral.idl", "more"}, {"zoral.cmd", "bin"}},
+         {},
+         true,
+         ""},
+        {"found nowhere",
+         {{"zoral.cmd", "tools"}},
+         {},
+         true,
+         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
+         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
+         " Reason: No such file or directory\n \n"},
+        {"a loop of links where the file should be",
+         {{"zoral.cmd", "tools"}},
+         [](const fs::path& tools) { fs::create_symlink("zoral.idl", tools / "zoral.idl"); },
+         true,
+         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
+         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
+         " Reason: ../tools/zoral.idl: Too many levels of symbolic links\n \n"},
+        {"PATH not set",
+         {},
+         {},
+         false,
+         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
+         " In the current folder: <work>\n Along PATH: none (PATH is not set)\n"
+         " Reason: No such file or directory\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir("zoral_defs_path_");
+        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools",
+                       more = dir.path() / "more";
+        for (const fs::path& folder : {bin, work, tools, more})
+            fs::create_directories(folder);
+        const fs::path built(ZORAL_BIN_DIR);
+        fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
+        for (const auto& [name, folder] : row.files)
+            fs::copy_file(built / name, dir.path() / folder / name);
+        if (row.make)
+            row.make(tools);
+        std::ofstream(work / "t.kmd") << "prg_config show program_name\nquit\n";
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.program = (bin / "zoral-analysis").string();
+        // Folders of PATH given relative to the current folder, as PATH allows (and short, so that
+        // the report's lines are not wrapped on the screen).
+        options.env = {row.path_set ? std::string("PATH=../tools:../more:/usr/bin:/bin") : std::string("PATH"),
+                       "OMP_NUM_THREADS=1"};
+        const RunResult r = run_in(work, {"t.kmd", "t.out", "t.log"}, options);
+        if (row.screen.empty()) {
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_TRUE(has_in_order(lines(r.out), {" INFO: ZORAL"}));
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        std::string screen = row.screen;
+        for (const auto& [mark, folder] : {std::pair{"<bin>", bin}, {"<work>", work}})
+            screen = std::regex_replace(screen, std::regex(mark), folder.string());
+        EXPECT_EQ(r.out, screen);
     }
 }
 

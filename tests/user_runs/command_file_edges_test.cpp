@@ -89,13 +89,11 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
          "command object c9 create coor_sys\ncommand object c9 del",
          0,
          {"ZORAL>command object c9 create coor_sys", "ZORAL>command object c9 del", "ZORAL>QUIT"}},
-        {"a class name as the last word: a class the program does not know is kept",
+        {"a class name as the last word: read whole, a class the program does not know is refused",
          "command object s1 create single_depth_corrugated_sec",
-         0,
+         1,
          {"ZORAL>command object s1 create single_depth_corrugated_sec",
-          "WARNING: Unknown class >single_depth_corrugated_sec< for s1", "", "ZORAL>QUIT",
-          "INFO: 1 WARNING ENCOUNTERED.", "", "WARNING NO. 1", "Issued by routine: OM_CREATE_OBJECT",
-          "Unknown class >single_depth_corrugated_sec< for s1", "", "", ""}},
+          "ERROR: Unknown class >single_depth_corrugated_sec< for s1", ""}},
         {"a byte-order mark before the first command",
          kBom + "calculate 6*7 dummy 0\n",
          0,
@@ -325,32 +323,40 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
     };
     const std::vector<std::string> banner = {" ", " ", " ZORAL version 2.1.0 (Linux x86_64 64-bit)",
                                              " ", " ", " ZORAL found 1 CPU core"};
-    auto screen = [&](const std::string& kmd, std::vector<std::string> report) {
+    // A failed run ends by saying so; a project's command file refused as it is read for its held
+    // commands ran no line.
+    auto screen = [&](const std::string& kmd, std::vector<std::string> report, const std::string& failed) {
         std::vector<std::string> all = {" Kmd file: " + kmd, " Out file: p.out", " Log file: p.log"};
         all.insert(all.end(), banner.begin(), banner.end());
         all.insert(all.end(), report.begin(), report.end());
         all.push_back(" Total time was 0.00 sec");
+        all.push_back(" The run failed" + failed);
         return all;
     };
     const Row rows[] = {
         {"a command file of random bytes", "g.kob", "random.bin", {}},
         {"an object file of random bytes", "random.bin", "p.kmd", {}},
         {"a command file without line ends", "g.kob", "endless.txt",
-         screen("endless.txt", {" ERROR: Command file endless.txt line 1 is longer than 16777216 characters", " "})},
+         screen("endless.txt", {" ERROR: Command file endless.txt line 1 is longer than 16777216 characters", " "},
+                ": an error was reported.")},
         {"a command file whose continuation lines join past the bound of a line", "g.kob", "joined.kmd",
-         screen("joined.kmd",
-                {" ERROR: Command file joined.kmd line 4194295 is longer than 16777216 characters", " "})},
+         screen("joined.kmd", {" ERROR: Command file joined.kmd line 4194295 is longer than 16777216 characters", " "},
+                ": an error was reported.")},
         {"an object file without line ends", "endless.txt", "p.kmd",
-         screen("p.kmd", {" ERROR: Object file endless.txt line 1 is longer than 16777216 characters", " ",
-                          " ERROR: The kob-file has not been read!", " "})},
+         screen("p.kmd",
+                {" ERROR: Object file endless.txt line 1 is longer than 16777216 characters", " ",
+                 " ERROR: The kob-file has not been read!", " "},
+                ": an error was reported.")},
         {"a command file that is a device",
          "g.kob",
          "/dev/urandom",
          {" ERROR: Cannot read command file (a character device, not a regular file):", " /dev/urandom",
           " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]", " "}},
         {"an object file that is a device", "/dev/zero", "p.kmd",
-         screen("p.kmd", {" ERROR: Cannot read KOB file (a character device, not a regular file): /dev/zero", " ",
-                          " ERROR: The kob-file has not been read!", " "})},
+         screen("p.kmd",
+                {" ERROR: Cannot read KOB file (a character device, not a regular file): /dev/zero", " ",
+                 " ERROR: The kob-file has not been read!", " "},
+                ": an error was reported.")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -53,13 +53,28 @@ const std::vector<std::string> kCommandError = {" ERROR: Command error ><w><",
 
 const FailingLine kFailingLines[] = {
     {"a word no level knows", false, "xyzzy 1\n", "xyz 1\n", kCommandError, {"XYZZY", "XYZ"}, "ZORAL>"},
-    {"a keyword alone on its line, then a word its level does not know", false, "command\nbogus feed delete\n",
-     "comm\nbog feed delete\n", kCommandError, {"BOGUS", "BOG"}, "ZORAL>COMMAND>"},
-    {"a continuation into a blank line after prompt", false, "prompt\ncalculate 1+ &\n\n", "prom\ncalc 1+ &\n\n",
-     {" ERROR: Login command file line <n> illegal continuation!", " "}, {}, "ZORAL>"},
+    {"a keyword alone on its line, then a word its level does not know",
+     false,
+     "command\nbogus feed delete\n",
+     "comm\nbog feed delete\n",
+     kCommandError,
+     {"BOGUS", "BOG"},
+     "ZORAL>COMMAND>"},
+    {"a continuation into a blank line after prompt",
+     false,
+     "prompt\ncalculate 1+ &\n\n",
+     "prom\ncalc 1+ &\n\n",
+     {" ERROR: Login command file line <n> illegal continuation!", " "},
+     {},
+     "ZORAL>"},
     // Below a keyword on the same line the handler ends with the refused word, as a command does.
-    {"a word below a keyword that its level does not know", false, "command objectx feed delete\n",
-     "comm obx feed delete\n", {" ERROR: Command error ><w><", " "}, {"OBJECTX", "OBX"}, ""},
+    {"a word below a keyword that its level does not know",
+     false,
+     "command objectx feed delete\n",
+     "comm obx feed delete\n",
+     {" ERROR: Command error ><w><", " "},
+     {"OBJECTX", "OBX"},
+     ""},
     {"a message of the analysis sent to the combined horn",
      true,
      "command object horn get_modes\n",
@@ -88,13 +103,27 @@ const FailingLine kFailingLines[] = {
      {" ERROR: Command file t.kmd line <n>", " Object nothing does not exist!", " "},
      {},
      ""},
-    {"a copy of a name that is no object", false, "copy nothing newname\n", "cop nothing newname\n",
-     {" ERROR: Can't find object or function", " named nothing", " "}, {}, ""},
-    {"a delete of a name that is no object", false, "command object nothing delete\n", "comm obj nothing del\n",
-     {" ERROR: Command file t.kmd line <n>", " Object nothing does not exist!", " "}, {}, ""},
-    {"a create of a class the program does not know", false,
-     "command object s1 create single_depth_corrugated_sec\n", "comm obj s1 cr single_depth_corrugated_sec\n",
-     {" ERROR: Unknown class >single_depth_corrugated_sec< for s1", " "}, {}, ""},
+    {"a copy of a name that is no object",
+     false,
+     "copy nothing newname\n",
+     "cop nothing newname\n",
+     {" ERROR: Can't find object or function", " named nothing", " "},
+     {},
+     ""},
+    {"a delete of a name that is no object",
+     false,
+     "command object nothing delete\n",
+     "comm obj nothing del\n",
+     {" ERROR: Command file t.kmd line <n>", " Object nothing does not exist!", " "},
+     {},
+     ""},
+    {"a create of a class the program does not know",
+     false,
+     "command object s1 create single_depth_corrugated_sec\n",
+     "comm obj s1 cr single_depth_corrugated_sec\n",
+     {" ERROR: Unknown class >single_depth_corrugated_sec< for s1", " "},
+     {},
+     ""},
     {"a set of an attribute the class does not have",
      true,
      "command object feed set ( radiux : 3 mm )\n",
@@ -103,10 +132,20 @@ const FailingLine kFailingLines[] = {
       " Of class   : circular_waveguide_section", " "},
      {},
      ""},
-    {"a threshold that is no number", false, "customize lsi threshold abc\n", "cust lsi thr abc\n",
-     {" ERROR: Missing or illegal threshold value!", " "}, {}, ""},
-    {"an expression that cannot be evaluated", false, "calculate 1+ dummy 0\n", "calc 1+ dummy 0\n",
-     {" ERROR: Unknown operator: +", " "}, {}, ""},
+    {"a threshold that is no number",
+     false,
+     "customize lsi threshold abc\n",
+     "cust lsi thr abc\n",
+     {" ERROR: Missing or illegal threshold value!", " "},
+     {},
+     ""},
+    {"an expression that cannot be evaluated",
+     false,
+     "calculate 1+ dummy 0\n",
+     "calc 1+ dummy 0\n",
+     {" ERROR: Unknown operator: +", " "},
+     {},
+     ""},
 };
 
 // Good lines before the failing one, and what they show.
@@ -207,13 +246,14 @@ TEST_P(FailedRuns, AFailingLineEndsTheRunAndTheRunSaysSo)
 
                 const std::string log = dir.read("t.log");
                 if (!kind.console_prompt.empty())  // the file is closed where it failed: its lines up to there ran
-                    EXPECT_TRUE(has_line(lines(log), "INFO: Kmd file closed. " + std::to_string(n) +
-                                                         " line(s) processed"))
+                    EXPECT_TRUE(
+                        has_line(lines(log), "INFO: Kmd file closed. " + std::to_string(n) + " line(s) processed"))
                         << log;
-                EXPECT_EQ(last_lines(log, 3), (std::vector<std::string>{" Total time was <t>", failed,
-                                                                        " Program stopped at <clock>"}));
-                EXPECT_EQ(last_lines(dir.read("t.out"), 4),
-                          (std::vector<std::string>{" Total time was <t>", failed, " Program stopped at <clock>", " "}));
+                EXPECT_EQ(last_lines(log, 3),
+                          (std::vector<std::string>{" Total time was <t>", failed, " Program stopped at <clock>"}));
+                EXPECT_EQ(
+                    last_lines(dir.read("t.out"), 4),
+                    (std::vector<std::string>{" Total time was <t>", failed, " Program stopped at <clock>", " "}));
                 EXPECT_FALSE(dir.exists("after.kob"));
             }
 }

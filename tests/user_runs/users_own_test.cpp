@@ -25,10 +25,12 @@ RunResult run_here(const ScratchDir& dir, const std::string& console = "")
 }
 
 // The screen from the core count on, without the closing total time (at the console it follows
-// the last prompts on their line).
+// the last prompts on their line) and the line after it that says that a failed run failed.
 std::vector<std::string> run_screen(const std::string& text)
 {
     std::vector<std::string> screen = lines_after(text, " ZORAL found ");
+    if (!screen.empty() && screen.back().rfind(" The run failed", 0) == 0)
+        screen.pop_back();
     if (!screen.empty())
         if (const std::size_t at = screen.back().find(" Total time was "); at != std::string::npos)
             screen.back().erase(at);

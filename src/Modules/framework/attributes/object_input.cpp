@@ -462,6 +462,13 @@ private:
 
 }  // namespace
 
+bool OBJECT_KEEPS_ATTRIBUTE(const ATTRIBUTE_TREE& tree, std::string_view name)
+{
+    const KeptAttributes kept = split_kept(tree.kept_items);
+    return std::any_of(kept.attributes.begin(), kept.attributes.end(),
+                       [&](const auto& attribute) { return attribute.first == name; });
+}
+
 bool& object_input_enabled()
 {
     static bool enabled = true;

@@ -11,6 +11,10 @@ namespace zoral {
 // with their items for writing back; comments stay with the attribute they precede.
 void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status);
 
+// True when the tree keeps an attribute of this name that its class does not define (from the
+// object file it was read from, or an earlier input).
+bool OBJECT_KEEPS_ATTRIBUTE(const ATTRIBUTE_TREE& tree, std::string_view name);
+
 // Lowered by a module that has written a tree itself just before it sends "set": the next
 // OBJECT_INPUT then reads nothing, succeeds and raises the flag again.
 bool& object_input_enabled();

@@ -357,7 +357,7 @@ void show_comment(std::string_view name)
 std::string unknown_target(std::string_view arguments)
 {
     const std::vector<std::string> w = words(arguments);
-    if (w.size() < 2 || !legal_name(w[1]))
+    if (w.size() < 2 || !legal_name(w[1]) || object_name_refusal(w[1]))
         return "";
     bool found = false;
     std::string current;

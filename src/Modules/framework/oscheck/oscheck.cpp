@@ -12,6 +12,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_input.h"
 #include "framework/idl/class_tree.h"
 #include "framework/parser/item_storage.h"
 
@@ -233,9 +234,10 @@ void OSCHECK_ATTRIBUTES(const std::string& end_word, int& status)
                 status = 1;
                 break;
             }
-            if (c.command_set) {
+            if (c.set_to && !OBJECT_KEEPS_ATTRIBUTE(*c.set_to, word)) {
                 // A command that names an attribute its class does not have (a typo, "radiux") would
-                // set nothing: it is refused. An object file keeps such an attribute as it is.
+                // set nothing: it is refused. An object file keeps such an attribute as it is, and a
+                // later set may give the attribute its file brought a new value.
                 OSCHECK_ERROR('E', "Attribute >" + word + "< is not defined for this class!");
                 status = 1;
                 break;
@@ -416,7 +418,7 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
     c.definition = trim(definition);
     c.owner_class.clear();
     c.polar_origin = false;
-    c.command_set = kind_letter == 'O' && held != nullptr;  // only a set to an object it holds has them
+    c.set_to = kind_letter == 'O' ? held : nullptr;  // only a command's set gives the object it goes to
     bool found = false;
     std::string resolved;
     if (kind_letter == 'O') {

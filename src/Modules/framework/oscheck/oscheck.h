@@ -21,8 +21,8 @@ inline constexpr std::string_view kUnnamedCommandInstance = "TemporaryNameForUnn
 // held: the values of the object a set goes to, when it exists; a value it already holds (from its
 // class default or an earlier input) is owed no more, so a set that gives only some attributes is
 // not warned about the others. A check given held is a set to an object the session holds (a
-// command): an attribute the class does not define is refused there, where an object read from a
-// file (no held) keeps it with a warning.
+// command): an attribute the class does not define is refused there unless the object keeps it
+// from its file already, where an object read from a file (no held) keeps it with a warning.
 void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool check_required, char kind_letter,
                      int& status, const ATTRIBUTE_TREE* held = nullptr);
 

@@ -10,6 +10,10 @@
 #include "framework/idl/idl_scanner.h"
 #include "framework/parser/item_storage.h"
 
+namespace zoral {
+struct ATTRIBUTE_TREE;
+}
+
 namespace zoral::oscheck_detail {
 
 enum class Context { object, function, command };
@@ -29,9 +33,9 @@ struct Check {
     int sequence_count = 0;  // elements announced by the sequence being checked
     bool multi_reflector = false;
     bool polar_origin = false;
-    // The check is of a set given to an object the session holds (a command's set), not of an
-    // object read from a file: an attribute its class does not define is refused, not kept.
-    bool command_set = false;
+    // The object a command's set goes to (nullptr for an object read from a file): an attribute its
+    // class does not define is refused there, unless the object keeps it already from its file.
+    const ATTRIBUTE_TREE* set_to = nullptr;
     std::vector<Reference> references;
 };
 

@@ -194,7 +194,8 @@ std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) :
 // continuation lines.
 void report_too_long(int line_number)
 {
-    const CuiState& c = cui();
+    CuiState& c = cui();
+    c.failed_line = line_number;
     KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                     "Command file " + c.command_file_name + " line " + std::to_string(line_number) +
                         " is longer than " + std::to_string(kMaxTextLine) + " characters");
@@ -220,6 +221,7 @@ bool read_command_line(std::string& line)
     // A file whose lines end in CR alone reads as one line: it is refused where it starts, and the
     // file ends there, as after a line past the bound.
     if (holds_carriage_return(line)) {
+        c.failed_line = c.line_counter + 1;
         KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                         carriage_return_refusal("Command file", c.command_file_name, c.line_counter + 1));
         c.command_file.setstate(std::ios::failbit);
@@ -338,7 +340,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 if (next_file_command(got)) {
                     have = true;
                 } else if (!c.prompt_mode) {
-                    if (st.error_seen)  // the reader refused the file's line: it is where the file failed
+                    if (st.error_seen && c.failed_line == 0)  // the reader refused a line: the file failed there
                         c.failed_line = c.line_counter;
                     got = std::string("QUIT");
                     c.end_of_input = true;
@@ -348,7 +350,8 @@ void KAV_CUI_GET_COMLINE(VString& line)
             // The lines up to the one that failed are the ones the file ran.
             int processed = c.line_counter;
             if (!have && st.error_seen) {
-                c.failed_line = c.line_counter;
+                if (c.failed_line == 0)
+                    c.failed_line = c.line_counter;
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
                 if (c.line_counter > 0) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",

@@ -37,7 +37,7 @@ struct DefinitionSearch {
     std::string beside_program;  // the folder of the program's file ("" when it cannot be told)
     std::string current_folder;
     std::optional<std::string> path;  // PATH as the program found it; none when it is not set
-    std::string reason;  // why it was not found: no such file, or a place that could not be looked into
+    std::string reason;               // why it was not found: no such file, or a place that could not be looked into
 };
 
 // Locates zoral.cmd and zoral.idl, each on its own, beside the program, then in the current folder,
