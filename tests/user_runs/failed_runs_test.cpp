@@ -245,10 +245,11 @@ TEST_P(FailedRuns, AFailingLineEndsTheRunAndTheRunSaysSo)
                 EXPECT_EQ(screen_after_banner(r.out), screen);
 
                 const std::string log = dir.read("t.log");
-                if (!kind.console_prompt.empty())  // the file is closed where it failed: its lines up to there ran
+                if (!kind.console_prompt.empty()) {  // the file is closed where it failed: its lines up to there ran
                     EXPECT_TRUE(
                         has_line(lines(log), "INFO: Kmd file closed. " + std::to_string(n) + " line(s) processed"))
                         << log;
+                }
                 EXPECT_EQ(last_lines(log, 3),
                           (std::vector<std::string>{" Total time was <t>", failed, " Program stopped at <clock>"}));
                 EXPECT_EQ(
