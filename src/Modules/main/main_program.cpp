@@ -243,11 +243,13 @@ int run(int argc, char** argv)
     if (!st.gui_mode) {
         DefinitionSearch search;
         FIND_DEFINITION_FILES(rs.lower_name, status, search);
-        st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
-        if (status == 2)
-            KAV_LSI_MESSAGE("MAIN", "STOP", "Error in IDL file - program terminates");
-        else if (status != 0)
-            report_definitions_not_found(search);
+        if (status != 0) {
+            st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
+            if (status == 2)
+                KAV_LSI_MESSAGE("MAIN", "STOP", "Error in IDL file - program terminates");
+            else
+                report_definitions_not_found(search);
+        }
     }
     if (status == 0) {
         // 6: log, out, vocabulary and command files.
