@@ -156,9 +156,15 @@ TEST(WriteSignals, ALogFifoWhoseReaderLeavesIsAFailedWrite)
     for (const std::string& line : lines(from_the_report(r.out)))
         if (line.find_first_not_of(' ') != std::string::npos)
             report.push_back(line);
-    if (report.size() == 3 && report[1] == " MESSAGE: 14")
+    if (report.size() == 4 && report[1] == " MESSAGE: 14")
         report.erase(report.begin() + 1);
-    EXPECT_EQ(report, (std::vector<std::string>{" ERROR: Cannot write file t.log: Broken pipe", " Total time was <t>"}))
+    // The run says it failed at the command whose line or echo the write failed on, whichever it was.
+    if (!report.empty())
+        report.back() =
+            std::regex_replace(report.back(), std::regex("^( The run failed at line )[0-9]+( of t.kmd; )"), "$1<n>$2");
+    EXPECT_EQ(report,
+              (std::vector<std::string>{" ERROR: Cannot write file t.log: Broken pipe", " Total time was <t>",
+                                        " The run failed at line <n> of t.kmd; the lines after it were not run."}))
         << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     EXPECT_EQ(dir.read("earlier.kob"), earlier);
     EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
@@ -201,7 +207,8 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitIsAFailedWrite)
               " \n"
               " ----- END OF TASKS -----     Completed at <clock>\n"
               " \n"
-              " Total time was <t>\n")
+              " Total time was <t>\n"
+              " The run failed at line 2 of t.kmd; the lines after it were not run.\n")
         << r.out;
     EXPECT_EQ(dir.read("horn.stp"), earlier);
     EXPECT_FALSE(dir.exists("after.kob"));
