@@ -245,9 +245,12 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
 {
     const double tooth = 0.2 * 0.100 / 30;
     HornExtent example;  // a wall with the example's narrowest radius and shortest piece
-    for (const auto& [z, rho] : std::vector<std::pair<double, double>>{
-             {-0.140, 0.0095}, {-0.120, 0.0095}, {-0.120, 0.0185}, {-0.120 + tooth, 0.0185}, {-0.120 + tooth, 0.0105},
-             {0.0, 0.0105}})
+    for (const auto& [z, rho] : std::vector<std::pair<double, double>>{{-0.140, 0.0095},
+                                                                       {-0.120, 0.0095},
+                                                                       {-0.120, 0.0185},
+                                                                       {-0.120 + tooth, 0.0185},
+                                                                       {-0.120 + tooth, 0.0105},
+                                                                       {0.0, 0.0105}})
         example.add(z, rho);
     const ToleranceLimits limits = tolerance_limits(example);
     ASSERT_NEAR(limits.radial.value, 0.0095, 1e-12);

@@ -234,7 +234,8 @@ TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
                 "command object tol create horn_tolerance\n"
                 "command object tol set ( source : ref(horn1), " +
                 std::string(c.tolerances) + ", no_of_samples : 3, random_seed : 7 )\n";
-            const Session r = run_commands(dir, (horn_known ? read + set : set + read) + "command object tol get_influence\n");
+            const Session r =
+                run_commands(dir, (horn_known ? read + set : set + read) + "command object tol get_influence\n");
             EXPECT_EQ(r.exit_status, 1) << r.screen;
             EXPECT_EQ(zoral_test::error_reports(r.screen), c.refusal + " \n" + kNotAble + "5\n \n") << r.screen;
             EXPECT_FALSE(zoral_test::has(r.screen, "Return loss")) << r.screen;
@@ -279,19 +280,20 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
         SCOPED_TRACE(c.name);
         const zoral_test::ScratchDir dir("zoral_e2e_tolerance_file_");
         dir.write("example.kob", example_objects());
-        const Session written = run_commands(dir, std::string("files read all example.kob\n"
-                                                          "command object horn1 set ( exterior_analysis : off )\n"
-                                                          "command object tol create horn_tolerance\n"
-                                                          "command object tol set ( source : ref(horn1), "
-                                                          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9 mm, "
-                                                          "no_of_samples : 2, random_seed : 7 )\n") +
-                                                  c.change + "files write all own.kob\n");
+        const Session written =
+            run_commands(dir, std::string("files read all example.kob\n"
+                                          "command object horn1 set ( exterior_analysis : off )\n"
+                                          "command object tol create horn_tolerance\n"
+                                          "command object tol set ( source : ref(horn1), "
+                                          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9 mm, "
+                                          "no_of_samples : 2, random_seed : 7 )\n") +
+                                  c.change + "files write all own.kob\n");
         ASSERT_EQ(written.exit_status, 0) << written.screen;
         const Session read = run_commands(dir,
-                                      "files read all own.kob\n"
-                                      "files write all again.kob\n"
-                                      "browse objects\n"
-                                      "command object tol get_influence\n");
+                                          "files read all own.kob\n"
+                                          "files write all again.kob\n"
+                                          "browse objects\n"
+                                          "command object tol get_influence\n");
         EXPECT_EQ(read.exit_status, 1) << read.screen;
         EXPECT_EQ(dir.read("again.kob"), dir.read("own.kob"));
         for (const char* object : {"f15", "feed", "mc_profile", "converter", "flare_profile", "flare", "outside",

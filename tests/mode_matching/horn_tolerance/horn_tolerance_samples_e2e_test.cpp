@@ -146,8 +146,8 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
     const std::string flare = flare_horn();
     const std::string flare_line = std::to_string(zoral_test::lines(flare).size() + 3);
     const std::vector<Row> rows = {
-        {"flare, 0.1 mm: every sample a horn", flare,
-         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.02 mm", 6, ""},
+        {"flare, 0.1 mm: every sample a horn", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.02 mm", 6,
+         ""},
         // The converter's and the flare's teeth are 0.666667 mm wide: a tolerance of that or more
         // could take a tooth away (a sample of the horn at 3 mm reflected 113 times the power fed in).
         {"flare, 1 mm", flare, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.02 mm", 20,
@@ -178,8 +178,8 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
          " horn's inside, 70 mm: a perturbed piece could vanish or turn negative.\n"
          " \n" +
              std::string(kNotAble) + "9\n \n"},
-        {"flare, radial at the narrowest radius", flare,
-         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.5 mm", 20,
+        {"flare, radial at the narrowest radius", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.5 mm",
+         20,
          " ERROR: The radial_tolerance 9.5 mm is not below the horn's narrowest wall\n"
          " radius, 9.5 mm: a perturbed radius could reach zero or less.\n"
          " \n" +

@@ -52,7 +52,11 @@ const std::vector<Horn>& horns()
         // A 20 mm feed, then two corrugations: slots 2.5 mm and teeth 0.5 mm wide, the pieces
         // being the output shifts alone.
         {"corrugated",
-         mesh_of({{9.5, 9.5, 20, 0}, {9.5, 18.5, 0, 2.5}, {18.5, 9.75, 0, 0.5}, {9.75, 18.25, 0, 2.5}, {18.25, 10, 0, 0.5}}),
+         mesh_of({{9.5, 9.5, 20, 0},
+                  {9.5, 18.5, 0, 2.5},
+                  {18.5, 9.75, 0, 0.5},
+                  {9.75, 18.25, 0, 2.5},
+                  {18.25, 10, 0, 0.5}}),
          9.5, 0.5,
          "The radial_tolerance 9.5 mm is not below the horn's narrowest wall radius, 9.5 mm: a perturbed radius could "
          "reach zero or less.",
@@ -164,7 +168,8 @@ TEST(ToleranceLimits, EveryPerturbedMeshOfAStudyPassesTheChecksOrTheStudyIsRefus
         for (const bool radial : {true, false}) {
             for (const double factor : {0.5, 0.99, 1.0, 1.2, 3.0}) {
                 const double bound = radial ? limits.radial.value : limits.longitudinal.value;
-                const double t = factor * bound, other = 1e-3 * (radial ? limits.longitudinal.value : limits.radial.value);
+                const double t = factor * bound,
+                             other = 1e-3 * (radial ? limits.longitudinal.value : limits.radial.value);
                 SCOPED_TRACE(std::string(h.name) + (radial ? ", radial " : ", longitudinal ") + std::to_string(factor));
                 HornToleranceRecord record;
                 record.radial = radial ? t : other;

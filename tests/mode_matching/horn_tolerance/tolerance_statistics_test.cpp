@@ -172,8 +172,7 @@ TEST(ToleranceStudy, TwoSamplesOfASmallHorn)
         return finish_interior_mesh(m, perturbation) ? 1 : 0;
     };
     int status = -1;
-    HORN_TOLERANCE_STUDY(rec, tolerance_limits(mesh), sampler, analyse, " start_frequency: 12 GHz, 13 GHz, 2",
-                         status);
+    HORN_TOLERANCE_STUDY(rec, tolerance_limits(mesh), sampler, analyse, " start_frequency: 12 GHz, 13 GHz, 2", status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(seen[0], mesh);  // the nominal horn first

@@ -309,6 +309,7 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     horn_section_kind_mesh(number, min_wavelength, accuracy, mesh, status);
     if (status != 0)
         return;
+    modules = mesh.modules();
     // The one routine every mesh goes through, the horn as designed and each sample of a tolerance
     // study (its block active): the perturbation, the module checks, interfaces and merging.
     HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));

@@ -55,8 +55,8 @@ private:
     std::optional<ReflectorOutline> at_rim(double rim_rho) const
     {
         std::vector<std::string> lines;
-        return exterior_wall_outline(m_nodes, {0.0, rim_rho}, m_wavelength, m_accuracy, m_wall.snap_to_aperture,
-                                     false, lines);
+        return exterior_wall_outline(m_nodes, {0.0, rim_rho}, m_wavelength, m_accuracy, m_wall.snap_to_aperture, false,
+                                     lines);
     }
 
     const PWL_EXTERIOR_RECORD& m_wall;
@@ -153,8 +153,9 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
         (fault_at(mid) == OutsideFault::none ? lo : hi) = mid;
     }
     if (fault_at(hi) == OutsideFault::rim)
-        limits.radial.narrow(hi, "how far the aperture rim may move from the exterior wall's first node",
-                             "a perturbed aperture could leave the wall, which snap_to_aperture off does not join to it");
+        limits.radial.narrow(
+            hi, "how far the aperture rim may move from the exterior wall's first node",
+            "a perturbed aperture could leave the wall, which snap_to_aperture off does not join to it");
     else
         limits.radial.narrow(hi, "the clearance of the horn's inside from its outside",
                              "a perturbed horn could cross its outside");

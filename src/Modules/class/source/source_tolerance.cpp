@@ -108,9 +108,6 @@ int analyse(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigure
 
 }  // namespace
 
-void SOURCE_INSTALL_TOLERANCE_STUDY()
-{
-    HORN_TOLERANCE_INSTALL_SOURCE({describe, mesh, end_perturbation, analyse});
-}
+void SOURCE_INSTALL_TOLERANCE_STUDY() { HORN_TOLERANCE_INSTALL_SOURCE({describe, mesh, end_perturbation, analyse}); }
 
 }  // namespace zoral

@@ -111,8 +111,8 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return fail(status, routine, "The object is not complete.");
     // A source named before it was defined stands as a ghost until then, and so may any object its
     // analysis reaches (the horn, a section's profile): nothing is meshed, the report names it.
-    for (const int ghost : {OM_IS_GHOST(rec->study.source) ? rec->study.source : 0,
-                            OM_FIND_UNDEFINED_REFERENCE(rec->study.source)}) {
+    for (const int ghost :
+         {OM_IS_GHOST(rec->study.source) ? rec->study.source : 0, OM_FIND_UNDEFINED_REFERENCE(rec->study.source)}) {
         if (ghost == 0)
             continue;
         std::string ghost_name;

@@ -20,10 +20,9 @@ void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const ToleranceLimi
     if (!(record.longitudinal > 0) || !(record.radial > 0))
         return fail(status, routine, "The tolerance must be positive.");
     // The samples must stay horns: a tolerance the horn cannot take is refused before any analysis.
-    if (const std::optional<std::string> refusal =
-            tolerance_refusal(limits,
-                              {record.longitudinal, record.longitudinal_user, trim_right(record.longitudinal_unit)},
-                              {record.radial, record.radial_user, trim_right(record.radial_unit)}))
+    if (const std::optional<std::string> refusal = tolerance_refusal(
+            limits, {record.longitudinal, record.longitudinal_user, trim_right(record.longitudinal_unit)},
+            {record.radial, record.radial_user, trim_right(record.radial_unit)}))
         return fail(status, routine, *refusal);
     InteriorMesh horn;
     if (mesh(nullptr, horn) != 0) {
