@@ -71,6 +71,16 @@ const char* const kWallBehindTheThroat =
     "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
     "output_file_name : \"horn1.edi\" )\n";
 
+// The same horn with an outside that starts at the aperture rim without snap_to_aperture: a run takes
+// a first node within 1e-5 of the wavelength of the rim (0.000199862 mm at 15 GHz) and no other.
+std::string wall_at_the_rim()
+{
+    std::string horn = kWallBehindTheThroat;
+    const std::string from = "snap_to_aperture : on, nodes : table(0 15 -30.05 15 -30.05 5)";
+    horn.replace(horn.find(from), from.size(), "snap_to_aperture : off, nodes : table(0 12 0 15 -32 15 -32 5)");
+    return horn;
+}
+
 struct Study {
     int exit_status = -1;
     std::string screen, out, statistics;
@@ -211,6 +221,15 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
          " inside from its outside, 2.50644 mm: a perturbed horn could cross its outside.\n"
          " \n" +
              std::string(kNotAble) + "4\n \n"},
+        // Every sample's aperture moves by up to the radial tolerance, and the wall would not start
+        // at it: the study would be refused at its first sample.
+        {"an outside starting at the aperture rim", wall_at_the_rim(),
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
+         " ERROR: The radial_tolerance 0.01 mm is not below how far the aperture rim may\n"
+         " move from the exterior wall's first node, 0.000199862 mm: a perturbed aperture\n"
+         " could leave the wall, which snap_to_aperture off does not join to it.\n"
+         " \n" +
+             std::string(kNotAble) + "15\n \n"},
         // The sample's outline is checked against the outside as every horn's is: the second sample
         // is more than 0.05 mm longer.
         {"an outside behind the throat", kWallBehindTheThroat,

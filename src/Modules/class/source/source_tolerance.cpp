@@ -1,6 +1,8 @@
 // source_tolerance.cpp — how a horn_tolerance study reaches the source it names: the tolerances its
 // horn takes, the horn meshed as the analysis meshes it (as designed, or perturbed), and the
 // analysis of a mesh.
+#include <cmath>
+
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/horn_section.h"
@@ -34,7 +36,11 @@ double shortest_wavelength(int source)
     const SOURCE_RECORD* rec = source_record_at(source_instance(source));
     int st = 0;
     const double lambda_min = WAVELEN_MIN_VAL(rec->frequency, st);
-    return st == 0 ? lambda_min : 0.0;
+    if (st == 0 && lambda_min > 0 && std::isfinite(lambda_min))
+        return lambda_min;
+    if (st == 0)  // the frequency object said nothing: the analysis's own words
+        fail(st, kRoutine, "Not able to calculate minimum wavelength.");
+    return 0.0;
 }
 
 // The source's frequency text, and the tolerances its horn takes as the source's analysis meshes
