@@ -255,7 +255,7 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
     struct Case {
         const char* name;
         const char* change;   // the commands that change the horn after the study was set
-        std::string refusal;  // the screen of get_influence (line 4), from its first error on
+        std::string refusal;  // the screen of get_influence (line 2), from its first error on
     };
     const Case cases[] = {
         {"narrowed below the tolerance",
@@ -269,10 +269,10 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
          " previous section. The offending objects are:\n"
          " feed                           output radius :   0.960000E-02 meter\n"
          " converter                      input radius  :   0.950000E-02 meter\n"
-         " Command file t.kmd line 4\n"
+         " Command file t.kmd line 2\n"
          " \n"},
         {"a ghost profile", "command object converter set ( profile : ref(nosuch) )\n",
-         " ERROR: Command file t.kmd line 4\n"
+         " ERROR: Command file t.kmd line 2\n"
          " Object nosuch does not exist!\n"
          " \n"},
     };
@@ -292,15 +292,16 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
         const Session read = run_commands(dir,
                                           "files read all own.kob\n"
                                           "files write all again.kob\n"
-                                          "browse objects\n"
-                                          "command object tol get_influence\n");
-        EXPECT_EQ(read.exit_status, 1) << read.screen;
+                                          "browse objects\n");
+        EXPECT_EQ(read.exit_status, 0) << read.screen;
+        EXPECT_EQ(zoral_test::error_reports(read.screen), "") << read.screen;
         EXPECT_EQ(dir.read("again.kob"), dir.read("own.kob"));
         for (const char* object : {"f15", "feed", "mc_profile", "converter", "flare_profile", "flare", "outside",
                                    "horn", "horn1", "pattern", "pattern_edi", "tol"})
             EXPECT_TRUE(zoral_test::has(read.screen, std::string(" ") + object + " ")) << object << "\n" << read.screen;
-        EXPECT_FALSE(zoral_test::has(read.screen, "has not been read")) << read.screen;
-        EXPECT_FALSE(zoral_test::has(read.screen, "internal error")) << read.screen;
-        EXPECT_EQ(zoral_test::error_reports(read.screen), c.refusal + kNotAble + "4\n \n") << read.screen;
+        const Session study = run_commands(dir, "files read all own.kob\ncommand object tol get_influence\n");
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_FALSE(zoral_test::has(study.screen, "internal error")) << study.screen;
+        EXPECT_EQ(zoral_test::error_reports(study.screen), c.refusal + kNotAble + "2\n \n") << study.screen;
     }
 }
