@@ -53,7 +53,7 @@ bool askOkOrCancel(QWidget* parent, const QString& title, const QString& text)
 }
 
 // The limits of the study's tolerances for the horn as drawn: the analysis program's own rule,
-// applied to the wall's outline.
+// applied to the wall's outline (the study runs without the outside, which then bounds nothing).
 ToleranceLimits toleranceLimits(const std::shared_ptr<geometry::Horn>& horn)
 {
     HornExtent extent;
@@ -64,10 +64,10 @@ ToleranceLimits toleranceLimits(const std::shared_ptr<geometry::Horn>& horn)
 }
 
 // A field's tolerance above 0 and, when the horn gives one, below its bound.
-void setToleranceLimits(TUnitLineEdit* field, double bound)
+void setToleranceLimits(TUnitLineEdit* field, const ToleranceBound& bound)
 {
-    if (bound > 0)
-        field->setLimits(0, bound, kavro::OpenEnds::Both);
+    if (bound.bounded())
+        field->setLimits(0, bound.value, kavro::OpenEnds::Both);
     else
         field->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
 }

@@ -13,6 +13,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
 #include "class/horn_section/horn_section.h"
+#include "class/horn_section/tolerance_limits.h"
 #include "framework/attributes/object_input.h"
 #include "framework/object_manager/object_manager.h"
 #include "horn_section_fixture.h"
@@ -294,6 +295,51 @@ TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmou
     EXPECT_LE(std::abs(axial_length(m) - 0.05), 0.001);
     HORN_SECTION_SET_TOLERANCE(cw1, false, 7.0, 0.001, 0.0, status);
     EXPECT_EQ(HORN_SECTION_LENGTH(cw1, status), 0.05);
+}
+
+// A sample of a tolerance study is made by the horn's own mesh routine with the perturbation on, so
+// the module checks every horn meets refuse it as they would any horn; the limits of the horn are
+// those of its modules, below which no sample is refused.
+TEST_F(HornSectionModule, ASampleIsCheckedAsEveryHornIsBelowAndPastTheHornsLimits)
+{
+    read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
+    const int sw = number("sw");
+    int status = 7;
+    const InteriorMesh nominal = mesh_of("sw", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    ToleranceLimits limits;
+    last_reports_ = reports([&] { HORN_SECTION_TOLERANCE_LIMITS(sw, 0.03, 10, 0, 15, limits, status); });
+    ASSERT_EQ(status, 0) << last_reports_;
+    // A cone has no uniform module to merge: its mesh is its modules.
+    const ToleranceLimits of_modules = tolerance_limits(nominal);
+    EXPECT_EQ(limits.longitudinal.value, of_modules.longitudinal.value);
+    EXPECT_EQ(limits.radial.value, of_modules.radial.value);
+    ASSERT_TRUE(limits.longitudinal.bounded());
+    // The bound is the cone's last piece (0.55 mm); six times it takes more than the first input shift
+    // (2.55 mm) can give in some samples.
+    for (const double factor : {0.9, 6.0}) {
+        SCOPED_TRACE(factor);
+        HORN_SECTION_SET_TOLERANCE(sw, true, 7.0, factor * limits.longitudinal.value, 0.0, status);
+        int refused = 0;
+        std::string report;
+        for (int sample = 0; sample < 30; ++sample) {
+            (void)mesh_of("sw", status);
+            if (status != 0) {
+                ++refused;
+                report = last_reports_;
+            }
+        }
+        if (factor < 1) {
+            EXPECT_EQ(refused, 0) << report;
+        } else {
+            EXPECT_GT(refused, 0);
+            // The last one refused: its first input shift drawn below zero.
+            EXPECT_EQ(report,
+                      " ERROR: Message from object sw\n The shift of the input reference plane in section 1 is "
+                      "negative\n \n");
+        }
+    }
+    HORN_SECTION_SET_TOLERANCE(sw, false, 0.0, 0.0, 0.0, status);
 }
 
 TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)

@@ -34,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
@@ -235,31 +237,38 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
 }
 
 // The dialog's limits and the analysis program's refusal are one rule's: for the example horn
-// (narrowest wall radius 9.5 mm, an inside 140 mm long) the fields take what the rule takes, and a
-// study given the rule's bound all the same is refused by zoral-analysis with the rule's text.
+// (narrowest wall radius 9.5 mm, the feed's; teeth 0.666667 mm wide, a fifth of the 3.33 mm pitch of
+// both the converter and the flare) the fields take what the rule takes, and a study given the
+// rule's bound all the same is refused by zoral-analysis with the rule's text before its first
+// analysis: no result, and the run's folder goes again.
 TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
 {
-    HornExtent example;
-    example.add(-0.140, 0.0095);
-    example.add(0.0, 0.025);
+    const double tooth = 0.2 * 0.100 / 30;
+    HornExtent example;  // a wall with the example's narrowest radius and shortest piece
+    for (const auto& [z, rho] : std::vector<std::pair<double, double>>{{-0.140, 0.0095},
+                                                                       {-0.120, 0.0095},
+                                                                       {-0.120, 0.0185},
+                                                                       {-0.120 + tooth, 0.0185},
+                                                                       {-0.120 + tooth, 0.0105},
+                                                                       {0.0, 0.0105}})
+        example.add(z, rho);
     const ToleranceLimits limits = tolerance_limits(example);
+    ASSERT_NEAR(limits.radial.value, 0.0095, 1e-12);
+    ASSERT_NEAR(limits.longitudinal.value, tooth, 1e-12);
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     open(gui);
 
     app_test::ModalAnswers answers;
     double radial = 0, longitudinal = 0;
-    bool stayedOpen = false;
     answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
         radial = dialog.radialEdit()->maximumValue();
         longitudinal = dialog.longitudinalEdit()->maximumValue();
         // The field refuses the bound; the study's object is given it past the field. zoral-analysis
-        // refuses it as the object reaches it, and the dialog stays open.
+        // takes it, as it would from a file, and refuses the study when it starts.
         dialog.toleranceObject()->setValueByPath("radial_tolerance",
-                                                 QVariant::fromValue(kavro::Unit("mm", limits.radial * 1000)));
+                                                 QVariant::fromValue(kavro::Unit("mm", limits.radial.value * 1000)));
         dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
-        stayedOpen = dialog.isVisible();
-        dialog.reject();
     });
     QString log;
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
@@ -274,16 +283,16 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
     });
     gui.form().action(ActionId::Analyse_Tolerances)->trigger();
 
-    EXPECT_NEAR(radial, limits.radial, 1e-12);
-    EXPECT_NEAR(longitudinal, limits.longitudinal, 1e-12);
+    EXPECT_NEAR(radial, limits.radial.value, 1e-12);
+    EXPECT_NEAR(longitudinal, limits.longitudinal.value, 1e-12);
     const std::optional<std::string> refusal =
-        tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial, limits.radial * 1000, "mm"});
+        tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial.value, limits.radial.value * 1000, "mm"});
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(stayedOpen);
-    // The refusal is told in a box, its lines as one text.
+    // The refusal is told, its lines as one text.
     QStringList told;
     for (const auto& message : gui_test::userMessages())
         told << message.text.simplified();
+    told << log.simplified();
     EXPECT_TRUE(told.join("\n").contains(QString::fromStdString(*refusal))) << told.join("\n").toStdString();
     EXPECT_FALSE(log.contains("Return loss")) << log.toStdString();
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Tolerance_0001")).exists());

@@ -97,8 +97,8 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
         QString refusal;    // empty: taken
         QString kept = {};  // the field's text after a refused entry
     };
-    // Below the example horn's smallest radius (9.5 mm) and the length of its inside (140 mm).
-    const QString longitudinalTakes = " takes a number above 0.0 mm and below 140.0 mm.";
+    // Below the example horn's smallest radius (9.5 mm) and its teeth's width (0.666667 mm).
+    const QString longitudinalTakes = " takes a number above 0.0 mm and below 0.66667 mm.";
     const QString radialTakes = " takes a number above 0.0 mm and below 9.5 mm.";
     const QString sampleLimits = ": Number of samples takes a whole number not below 1.";
     const Entry entries[] = {
@@ -175,7 +175,7 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
     });
     EXPECT_TRUE(stayed);
     EXPECT_EQ(shown,
-              "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 140.0 mm.");
+              "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 0.66667 mm.");
     EXPECT_EQ(after, "0.1");
     EXPECT_EQ(runs, 1) << joined(messageTexts());
 }

@@ -162,7 +162,7 @@ std::vector<std::string> warning_block(const std::string& out, const std::string
 // Below the default accuracy the example's 27 aperture modes are resolved from 8 on, but resolved
 // is not settled: at 8 the return loss at 16 GHz is still some tenths of a dB from the figure of a
 // fine segmentation. The warning of a coarse segmentation names the default accuracy, at which the
-// figure has settled, and a run there warns of nothing.
+// figure has settled, a set below it recommends that same accuracy, and a run there warns of nothing.
 TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
 {
     const zoral_test::ScratchDir dir("zoral_mode_remedy_");
@@ -191,7 +191,7 @@ TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
     };
     const Case cases[] = {
         {"at_4",
-         {"WARNING: Message from object at_4", "The exterior segmentation accuracy is extremely low (10 or higher is",
+         {"WARNING: Message from object at_4", "The exterior segmentation accuracy is extremely low (15 or higher is",
           "recommended)"},
          {"WARNING: Message from object at_4", "The exterior segmentation is too coarse for the 27 aperture modes",
           "Its 5 elements across the aperture resolve at most 12 modes",
@@ -199,11 +199,16 @@ TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
           "Set exterior_segmentation_accuracy to 15 or more (it is 4)."}},
         {"at_6",
          {"WARNING: Message from object at_6",
-          "The exterior segmentation accuracy is lower than the recommended value of 10"},
+          "The exterior segmentation accuracy is lower than the recommended value of 15"},
          {"WARNING: Message from object at_6", "The exterior segmentation is too coarse for the 27 aperture modes",
           "Its 8 elements across the aperture resolve at most 21 modes",
           "(three radial zeros per element): the results with the exterior may be wrong.",
           "Set exterior_segmentation_accuracy to 15 or more (it is 6)."}},
+        // Resolved, so the run says nothing; not settled, so the set recommends what the run would.
+        {"at_8",
+         {"WARNING: Message from object at_8",
+          "The exterior segmentation accuracy is lower than the recommended value of 15"},
+         {}},
     };
     const std::string out = dir.read("t.out");
     for (const Case& c : cases) {
@@ -223,7 +228,13 @@ TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
             return got;
         }();
         EXPECT_NE(std::search(screen.begin(), screen.end(), set.begin(), set.end()), screen.end()) << r.out;
-        EXPECT_NE(std::search(screen.begin(), screen.end(), run.begin(), run.end()), screen.end()) << r.out;
+        if (c.run_warning.empty()) {
+            // The set's warning is the analysis's only one: its run warns of nothing.
+            EXPECT_EQ(std::count(screen.begin(), screen.end(), c.set_warning.front()), 1) << r.out;
+            EXPECT_TRUE(warning_block(out, c.name).empty()) << out;
+        } else {
+            EXPECT_NE(std::search(screen.begin(), screen.end(), run.begin(), run.end()), screen.end()) << r.out;
+        }
     }
     // The remedy's accuracy and the finer one warn of nothing.
     EXPECT_TRUE(warning_block(out, "at_15").empty()) << out;

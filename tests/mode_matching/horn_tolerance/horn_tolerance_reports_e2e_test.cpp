@@ -169,7 +169,7 @@ TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 namespace {
 
 // The example project's objects: a horn whose narrowest wall radius is the feed's 9.5 mm and whose
-// inside is 140 mm long.
+// teeth are 0.666667 mm wide.
 std::string example_objects()
 {
     std::ifstream in(std::string(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob");
@@ -178,34 +178,51 @@ std::string example_objects()
     return text.str();
 }
 
+struct Session {
+    int exit_status = -1;
+    std::string screen;
+};
+
+// zoral-analysis on t.kmd in dir, its screen with the error stream.
+Session run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
+{
+    dir.write("t.kmd", commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out};
+}
+
+const char* const kNotAble =
+    " ERROR: Message from object tol\n"
+    " Not able to execute message.\n"
+    " Command file t.kmd line ";
+
 }  // namespace
 
 // A tolerance the horn cannot take: a radial draw of up to 20 mm would make the 9.5 mm feed's
-// radius negative, a longitudinal one of the whole inside's length is no tolerance of it. Set once
-// the horn is known, it is refused at the set; set while the source is still to come, the study
-// refuses it before any analysis. Nothing is analysed and no statistics are written. The screen
-// shows the refusal as it wraps it.
+// radius negative, one of 9.5 mm could make it zero, a longitudinal one of 140 mm could take every
+// tooth away. Whether the horn is known when the tolerances are set or comes later, the set takes
+// them (what a horn takes depends on the horn, which may change before the study runs) and the
+// study refuses them before any analysis: nothing is analysed and no statistics are written.
 TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
 {
     struct Case {
         const char* tolerances;
-        std::vector<std::string> text;      // the refusal at the study, as the screen wraps it
-        std::vector<std::string> set_text;  // the same refused at the set
+        std::string refusal;  // the screen from the study's first error on, but its line
     };
     const Case cases[] = {
         {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 20 mm",
-         {" ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall",
-          " radius, 9.5 mm: a perturbed radius could reach zero or less."},
-         {" The radial_tolerance 20 mm is not below the horn's narrowest wall radius, 9.5",
-          " mm: a perturbed radius could reach zero or less."}},
+         " ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall\n"
+         " radius, 9.5 mm: a perturbed radius could reach zero or less.\n"},
         {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.95 cm",
-         {" ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall",
-          " radius, 0.95 cm: a perturbed radius could reach zero or less."},
-         {" The radial_tolerance 0.95 cm is not below the horn's narrowest wall radius,",
-          " 0.95 cm: a perturbed radius could reach zero or less."}},
+         " ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall\n"
+         " radius, 0.95 cm: a perturbed radius could reach zero or less.\n"},
         {"longitudinal_tolerance : 140 mm, radial_tolerance : 0.1 mm",
-         {" ERROR: The longitudinal_tolerance 140 mm is not below the length of the horn's", " inside, 140 mm."},
-         {" The longitudinal_tolerance 140 mm is not below the length of the horn's inside,", " 140 mm."}},
+         " ERROR: The longitudinal_tolerance 140 mm is not below the shortest piece of the\n"
+         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"},
     };
     for (const Case& c : cases) {
         for (const bool horn_known : {true, false}) {
@@ -217,33 +234,74 @@ TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
                 "command object tol create horn_tolerance\n"
                 "command object tol set ( source : ref(horn1), " +
                 std::string(c.tolerances) + ", no_of_samples : 3, random_seed : 7 )\n";
-            dir.write("t.kmd", (horn_known ? read + set : set + read) + "command object tol get_influence\nquit\n");
-            zoral_test::RunOptions options;
-            options.err = zoral_test::Stderr::merge;
-            options.feed_stdin = true;
-            const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-            ASSERT_TRUE(r.started);
-            EXPECT_EQ(r.exit_status, 1) << r.out;
-            const std::vector<std::string> screen = zoral_test::lines(r.out);
-            std::vector<std::string> wanted;
-            if (horn_known) {
-                wanted = {" ERROR: Message from object tol"};
-                wanted.insert(wanted.end(), c.set_text.begin(), c.set_text.end());
-                wanted.push_back(" Command file t.kmd line 4");
-            } else {
-                wanted = c.text;
-            }
-            for (const char* line : {" ", " ERROR: Message from object tol", " Not able to execute message."})
-                wanted.push_back(line);
-            wanted.push_back(horn_known ? " Command file t.kmd line 4" : " Command file t.kmd line 5");
-            const auto at = std::find(screen.begin(), screen.end(), wanted.front());
-            ASSERT_NE(at, screen.end()) << r.out;
-            const std::vector<std::string> rest(at, screen.end());
-            EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + std::min(rest.size(), wanted.size())),
-                      wanted)
-                << r.out;
-            EXPECT_FALSE(zoral_test::has(r.out, "Return loss")) << r.out;
+            const Session r =
+                run_commands(dir, (horn_known ? read + set : set + read) + "command object tol get_influence\n");
+            EXPECT_EQ(r.exit_status, 1) << r.screen;
+            EXPECT_EQ(zoral_test::error_reports(r.screen), c.refusal + " \n" + kNotAble + "5\n \n") << r.screen;
+            EXPECT_FALSE(zoral_test::has(r.screen, "Return loss")) << r.screen;
             EXPECT_FALSE(dir.exists("Tolerance_stats.txt"));
         }
+    }
+}
+
+// A session that holds a study writes an object file it reads back whatever became of the study's
+// horn: the feed and the converter narrowed below the radial tolerance, a feed wider than the
+// converter, a converter's profile that does not exist (a ghost, as a file may have it). Each file
+// reads back whole, and written again is the same file; the study, which meets the horn where its
+// work is done, refuses at get_influence with the whole report of what it met, and no read ends in
+// an internal error.
+TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
+{
+    struct Case {
+        const char* name;
+        const char* change;   // the commands that change the horn after the study was set
+        std::string refusal;  // the screen of get_influence (line 2), from its first error on
+    };
+    const Case cases[] = {
+        {"narrowed below the tolerance",
+         "command object feed set ( radius : 8 mm )\ncommand object mc_profile set ( input_radius : 8 mm )\n",
+         " ERROR: The radial_tolerance 9 mm is not below the horn's narrowest wall radius,\n"
+         " 8 mm: a perturbed radius could reach zero or less.\n"
+         " \n"},
+        {"a feed wider than the converter", "command object feed set ( radius : 9.6 mm )\n",
+         " ERROR: Message from object horn\n"
+         " The input radius of a horn section must match the output radius of the\n"
+         " previous section. The offending objects are:\n"
+         " feed                           output radius :   0.960000E-02 meter\n"
+         " converter                      input radius  :   0.950000E-02 meter\n"
+         " Command file t.kmd line 2\n"
+         " \n"},
+        {"a ghost profile", "command object converter set ( profile : ref(nosuch) )\n",
+         " ERROR: Command file t.kmd line 2\n"
+         " Object nosuch does not exist!\n"
+         " \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_e2e_tolerance_file_");
+        dir.write("example.kob", example_objects());
+        const Session written =
+            run_commands(dir, std::string("files read all example.kob\n"
+                                          "command object horn1 set ( exterior_analysis : off )\n"
+                                          "command object tol create horn_tolerance\n"
+                                          "command object tol set ( source : ref(horn1), "
+                                          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9 mm, "
+                                          "no_of_samples : 2, random_seed : 7 )\n") +
+                                  c.change + "files write all own.kob\n");
+        ASSERT_EQ(written.exit_status, 0) << written.screen;
+        const Session read = run_commands(dir,
+                                          "files read all own.kob\n"
+                                          "files write all again.kob\n"
+                                          "browse objects\n");
+        EXPECT_EQ(read.exit_status, 0) << read.screen;
+        EXPECT_EQ(zoral_test::error_reports(read.screen), "") << read.screen;
+        EXPECT_EQ(dir.read("again.kob"), dir.read("own.kob"));
+        for (const char* object : {"f15", "feed", "mc_profile", "converter", "flare_profile", "flare", "outside",
+                                   "horn", "horn1", "pattern", "pattern_edi", "tol"})
+            EXPECT_TRUE(zoral_test::has(read.screen, std::string(" ") + object + " ")) << object << "\n" << read.screen;
+        const Session study = run_commands(dir, "files read all own.kob\ncommand object tol get_influence\n");
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_FALSE(zoral_test::has(study.screen, "internal error")) << study.screen;
+        EXPECT_EQ(zoral_test::error_reports(study.screen), c.refusal + kNotAble + "2\n \n") << study.screen;
     }
 }

@@ -166,8 +166,13 @@ TEST(ToleranceStudy, TwoSamplesOfASmallHorn)
         seen.push_back(m);
         return analyse_horn(m, f);
     };
+    // The samples come from the mesh routine's own steps with the study's perturbation.
+    const HornSampler sampler = [&mesh](SECTION_TOLERANCE* perturbation, InteriorMesh& m) {
+        m = mesh;
+        return finish_interior_mesh(m, perturbation) ? 1 : 0;
+    };
     int status = -1;
-    HORN_TOLERANCE_STUDY(rec, mesh, analyse, " start_frequency: 12 GHz, 13 GHz, 2", status);
+    HORN_TOLERANCE_STUDY(rec, tolerance_limits(mesh), sampler, analyse, " start_frequency: 12 GHz, 13 GHz, 2", status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(seen[0], mesh);  // the nominal horn first

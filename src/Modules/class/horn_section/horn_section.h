@@ -88,6 +88,7 @@ struct CIRCULAR_SYM_SECTION_RECORD {
 
 struct CIRC_SYM_REFLECTOR_RECORD;
 struct COMBINED_HORN_RECORD;
+struct ToleranceLimits;
 struct PWL_EXTERIOR_RECORD;
 
 struct HORN_SECTION_RECORD {
@@ -121,8 +122,24 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
 // Queries of other modules (object number in; failures reported).
 double HORN_SECTION_LENGTH(int number, int& status);
 int HORN_SECTION_COOR_SYS(int number, int& status);
+// The perturbation of the horn's interior mesh (MESH_ADD_TOLERANCES): while it is active every
+// HORN_SECTION_INTERIOR_MESH of the horn is a new sample, drawn from the block's random state, which
+// each one advances, and HORN_SECTION_LENGTH gives the sample's length. A tolerance study sets it.
 void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, double longitudinal, double radial,
                                 int& status);
+// The horn's perturbation as it stands (the state and the length change of its last sample); an
+// inactive block for an object that is no horn_section.
+SECTION_TOLERANCE HORN_SECTION_GET_TOLERANCE(int number);
+// The tolerances horn `number` takes in an analysis at this shortest wavelength (metres) and
+// segmentation accuracy, its outside meshed as exterior_mode says (0 not at all, 1 its exterior wall,
+// 3 the wall and a subreflector) at exterior_accuracy: tolerance_limits() of its modules before the
+// tolerance step, the radial bound narrowed, when the outside is meshed, to what keeps every sample's
+// outline clear of the outside (the outline with every radius moved out or in by the tolerance,
+// against the outside built from the moved aperture rim). The horn as designed must pass the checks
+// its samples are held to: a horn the analysis would refuse is refused here, reported as the
+// analysis reports it.
+void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
+                                   double exterior_accuracy, ToleranceLimits& limits, int& status);
 // The modules HORN_SECTION_INTERIOR_MESH would make of horn `number` at this wavelength (metres) and
 // segmentation accuracy, counted from the sections' attributes before anything is meshed: exact for
 // the slotted and listed kinds, an upper bound for smooth profiles. `largest` names the section and

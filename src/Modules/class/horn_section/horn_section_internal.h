@@ -34,6 +34,10 @@ struct UnitValue {
 };
 UnitValue read_unit_value(const ATTRIBUTE_TREE& tree, std::string_view name, int& status);
 
+// The modules of horn `number` as its kind makes them, before the tolerance step, the checks, the
+// interfaces and the merging of HORN_SECTION_INTERIOR_MESH; failures reported under its name.
+void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, InteriorMesh& mesh, int& status);
+
 // Wall conductivity of the section (S/m).
 double section_conductivity(int instance);
 

@@ -256,8 +256,7 @@ HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, dou
     return count;
 }
 
-void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
-                                int& status)
+void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, InteriorMesh& mesh, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
     status = 0;
@@ -276,6 +275,7 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     if (count.modules > static_cast<double>(kMaxCount))
         return fail_object(status, number, routine,
                            "The horn mesh cannot count its " + count_text(count.modules) + " modules");
+    int modules = 0;
     switch (rec->kind_codes[0]) {
     case 1: {
         int st = 0;
@@ -300,6 +300,19 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     default:
         return fail_object(status, number, routine, "Illegal class name");
     }
+}
+
+void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
+                                int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
+    horn_section_kind_mesh(number, min_wavelength, accuracy, mesh, status);
+    if (status != 0)
+        return;
+    modules = mesh.modules();
+    // The one routine every mesh goes through, the horn as designed and each sample of a tolerance
+    // study (its block active): the perturbation, the module checks, interfaces and merging.
+    HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
     if (const std::optional<std::string> error = finish_interior_mesh(mesh, &rec->tolerance))
         return fail_object(status, number, routine, *error);
     modules = mesh.modules();
@@ -371,6 +384,13 @@ void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, do
     rec->tolerance.random_state = random_state;
     rec->tolerance.longitudinal = longitudinal;
     rec->tolerance.radial = radial;
+    rec->tolerance.length_change = 0.0;
+}
+
+SECTION_TOLERANCE HORN_SECTION_GET_TOLERANCE(int number)
+{
+    const HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
+    return rec ? rec->tolerance : SECTION_TOLERANCE{};
 }
 
 void HORN_SECTION_GET_MESH(int number, int& status)

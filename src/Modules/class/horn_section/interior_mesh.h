@@ -68,7 +68,9 @@ std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
 [[nodiscard]] bool MESH_MERGE_UNIFORM(InteriorMesh& mesh);
 
 // Steps 3 to 6 after a kind built its columns: tolerances (when the block is active), checks,
-// interfaces and merging. The failure text when the mesh cannot be handed out.
+// interfaces and merging. The failure text when the mesh cannot be handed out. The one routine
+// every interior mesh goes through: the horn as designed, and each sample of a tolerance study,
+// which is checked as any horn is.
 std::optional<std::string> finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block);
 
 // The summary figures of a finished mesh (HORN_SECTION_INTERIOR_MESH_PARAM), given the horn length:

@@ -5,35 +5,116 @@
 #include <cmath>
 #include <cstdio>
 
+#include "class/horn_section/horn_mesh.h"
+
 namespace zoral {
 
-void HornExtent::add(double z, double rho)
+void ToleranceBound::narrow(double v, std::string what_sets_it, std::string consequence)
 {
-    const double r = std::fabs(rho);
-    if (m_empty) {
-        m_empty = false;
-        m_front = m_back = z;
-        narrowest_radius = r;
-    }
-    m_front = std::min(m_front, z);
-    m_back = std::max(m_back, z);
-    narrowest_radius = std::min(narrowest_radius, r);
-    length = m_back - m_front;
+    if (bounded() && !(v < value))
+        return;
+    value = v;
+    what = std::move(what_sets_it);
+    because = std::move(consequence);
 }
 
-HornExtent interior_extent(const InteriorMesh& mesh)
+ToleranceLimits tolerance_limits(const InteriorMesh& m)
 {
-    HornExtent extent;
-    double z = 0;
-    for (int j = 1; j <= mesh.modules(); ++j) {
-        extent.add(z, mesh(1, j));
-        z += mesh(4, j) + mesh(5, j) + mesh(6, j);
-        extent.add(z, mesh(3, j));
+    ToleranceLimits limits;
+    const int n = m.modules();
+    const char* narrowest = "the horn's narrowest wall radius";
+    const char* reaches_zero = "a perturbed radius could reach zero or less";
+    // Each radius moves by its own draw (an output radius with the next input radius): it stays
+    // positive below its value.
+    for (int j = 1; j <= n; ++j) {
+        limits.radial.narrow(m(1, j), narrowest, reaches_zero);
+        limits.radial.narrow(m(3, j), narrowest, reaches_zero);
+        if (m(4, j) > 0)
+            limits.radial.narrow(m(2, j), narrowest, reaches_zero);
     }
-    return extent;
+    for (int j = 1; j <= n; ++j) {
+        const std::string module = std::to_string(j);
+        if (m(4, j) > 0) {
+            // The stub's inner radius and the radii it lies between take three draws: it stays
+            // between them while each moves by less than half its distance to the nearer one.
+            const double room =
+                std::min(m(2, j) - std::min(m(1, j), m(3, j)), std::max(m(1, j), m(3, j)) - m(2, j)) / 2.0;
+            limits.radial.narrow(room, "half the room of the coaxial stub's inner radius in module " + module,
+                                 "perturbed, it could leave the radii it lies between");
+        }
+        if (j >= 2) {
+            // The radii that meet here move together: their difference stays, the radius it is
+            // measured against shrinks.
+            const double apart = std::abs(m(3, j - 1) - m(1, j));
+            if (apart > 0)
+                limits.radial.narrow(m(3, j - 1) - apart / kMeshRadiusTolerance,
+                                     "what the radii meeting at module " + module + " take",
+                                     "perturbed, they could differ by more than the mesh joins");
+        }
+    }
+
+    const char* shortest = "the shortest piece of the horn's inside";
+    const char* vanishes = "a perturbed piece could vanish or turn negative";
+    for (int j = 0; j <= n && n >= 1; ++j) {
+        // The piece after junction j: the output shift of module j with the input shift of j + 1.
+        const double piece = (j >= 1 ? m(6, j) : 0.0) + (j < n ? m(5, j + 1) : 0.0);
+        if (piece > 0)
+            limits.longitudinal.narrow(piece, shortest, vanishes);
+    }
+    for (int j = 1; j <= n; ++j)
+        if (m(4, j) > 0)
+            limits.longitudinal.narrow(m(4, j), "the shortest coaxial stub of the horn's inside",
+                                       "a perturbed stub could vanish or turn negative");
+    return limits;
 }
 
-ToleranceLimits tolerance_limits(const HornExtent& horn) { return {horn.narrowest_radius, horn.length}; }
+void HornExtent::add(double z, double rho) { m_points.push_back({z, std::fabs(rho)}); }
+
+InteriorMesh HornExtent::mesh() const
+{
+    InteriorMesh m;
+    if (m_points.empty())
+        return m;
+    // A step of the radius is a module; the piece after it is its output shift, and the piece
+    // before the first step is that module's input shift.
+    std::vector<double> in, out, after;
+    double first = 0.0, piece = 0.0;
+    Point last = m_points.front();
+    for (const Point& p : m_points) {
+        if (p.z == last.z && p.rho == last.rho)
+            continue;
+        if (p.rho == last.rho) {
+            piece += std::fabs(p.z - last.z);
+        } else {
+            (in.empty() ? first : after.back()) = piece;
+            piece = 0.0;
+            in.push_back(last.rho);
+            out.push_back(p.rho);
+            after.push_back(0.0);
+        }
+        last = p;
+    }
+    if (in.empty()) {  // no step: one uniform guide
+        in.push_back(last.rho);
+        out.push_back(last.rho);
+        after.push_back(0.0);
+        first = piece;
+    } else {
+        after.back() = piece;
+    }
+    m.resize(static_cast<int>(in.size()));
+    for (int j = 1; j <= m.modules(); ++j) {
+        const auto i = static_cast<std::size_t>(j - 1);
+        m(1, j) = in[i];
+        m(3, j) = out[i];
+        m(6, j) = after[i];
+        m(7, j) = m(8, j) = m(9, j) = 1.0;
+    }
+    m(5, 1) = first;
+    return m;
+}
+
+ToleranceLimits tolerance_limits(const HornExtent& horn) { return tolerance_limits(horn.mesh()); }
 
 namespace {
 
@@ -54,19 +135,22 @@ std::string in_user_unit(double bound, const ToleranceEntry& entry)
 
 std::string value_text(const ToleranceEntry& entry) { return number_text(entry.user) + " " + entry.unit; }
 
+std::optional<std::string> refusal(const char* attribute, const ToleranceBound& bound, const ToleranceEntry& entry)
+{
+    if (!bound.bounded() || entry.metres < bound.value)
+        return std::nullopt;
+    return std::string("The ") + attribute + " " + value_text(entry) + " is not below " + bound.what + ", " +
+           in_user_unit(bound.value, entry) + ": " + bound.because + ".";
+}
+
 }  // namespace
 
 std::optional<std::string> tolerance_refusal(const ToleranceLimits& limits, const ToleranceEntry& longitudinal,
                                              const ToleranceEntry& radial)
 {
-    if (limits.longitudinal > 0 && !(longitudinal.metres < limits.longitudinal))
-        return "The longitudinal_tolerance " + value_text(longitudinal) +
-               " is not below the length of the horn's inside, " + in_user_unit(limits.longitudinal, longitudinal) +
-               ".";
-    if (limits.radial > 0 && !(radial.metres < limits.radial))
-        return "The radial_tolerance " + value_text(radial) + " is not below the horn's narrowest wall radius, " +
-               in_user_unit(limits.radial, radial) + ": a perturbed radius could reach zero or less.";
-    return std::nullopt;
+    if (std::optional<std::string> text = refusal("longitudinal_tolerance", limits.longitudinal, longitudinal))
+        return text;
+    return refusal("radial_tolerance", limits.radial, radial);
 }
 
 }  // namespace zoral

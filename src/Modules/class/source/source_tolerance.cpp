@@ -1,5 +1,8 @@
-// source_tolerance.cpp — how a horn_tolerance study reaches the source it names: the interior mesh
-// of the source's horn as the analysis would mesh it, and the analysis of a perturbed mesh.
+// source_tolerance.cpp — how a horn_tolerance study reaches the source it names: the tolerances its
+// horn takes, the horn meshed as the analysis meshes it (as designed, or perturbed), and the
+// analysis of a mesh.
+#include <cmath>
+
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/horn_section.h"
@@ -15,57 +18,91 @@ namespace {
 
 constexpr std::string_view kRoutine = "HORN_TOLERANCE_STUDY";
 
-// The mesh of the source's horn at its shortest wavelength, and the source's frequency text.
-int describe(int source, InteriorMesh& mesh, std::string& frequency_text)
+// The mode-matching data of a source a study can analyse; nullptr after a report otherwise.
+const MODE_MATCHING_RECORD* study_source(int source)
 {
-    const int instance = source_instance(source);
-    const SOURCE_RECORD* rec = source_record_at(instance);
-    if (!rec || !rec->subclass || !rec->is_corrugated_horn()) {
+    const SOURCE_RECORD* rec = source_record_at(source_instance(source));
+    if (!rec || !rec->subclass || !rec->is_corrugated_horn() || !rec->subclass->subclass_record) {
         int st = 0;
         fail(st, kRoutine, "The source cannot be analysed for a tolerance study.");
-        return 1;
+        return nullptr;
     }
+    return rec->subclass.get();
+}
+
+// The shortest wavelength of the source's frequency object, metres; 0 after a report.
+double shortest_wavelength(int source)
+{
+    const SOURCE_RECORD* rec = source_record_at(source_instance(source));
     int st = 0;
     const double lambda_min = WAVELEN_MIN_VAL(rec->frequency, st);
-    if (st != 0)
+    if (st == 0 && lambda_min > 0 && std::isfinite(lambda_min))
+        return lambda_min;
+    if (st == 0)  // the frequency object said nothing: the analysis's own words
+        fail(st, kRoutine, "Not able to calculate minimum wavelength.");
+    return 0.0;
+}
+
+// The source's frequency text, and the tolerances its horn takes as the source's analysis meshes
+// it: at its shortest wavelength and segmentation accuracy, its outside as its exterior_analysis
+// meshes it.
+int describe(int source, std::string& frequency_text, ToleranceLimits& limits)
+{
+    const MODE_MATCHING_RECORD* mm = study_source(source);
+    if (!mm)
         return 1;
-    int modules = 0;
-    HORN_SECTION_INTERIOR_MESH(rec->subclass->horn, lambda_min, rec->subclass->segmentation_accuracy, modules, mesh,
-                               st);
+    const double lambda_min = shortest_wavelength(source);
+    if (!(lambda_min > 0))
+        return 1;
+    const COR_HORN_MM_RUN& run = *mm->subclass_record;
+    const int exterior_mode = run.exterior_analysis == 3 ? 3 : run.exterior_analysis == 2 ? 1 : 0;
+    int st = 0;
+    HORN_SECTION_TOLERANCE_LIMITS(mm->horn, lambda_min, mm->segmentation_accuracy, exterior_mode,
+                                  run.exterior_segmentation_accuracy, limits, st);
     if (st != 0)
         return 1;
     std::string text;
-    WAVELENGTH_STRING(rec->frequency, text, st);
+    WAVELENGTH_STRING(source_record_at(source_instance(source))->frequency, text, st);
     if (st != 0)
         return 1;
     frequency_text = std::string(trimmed(text));
     return 0;
 }
 
-// The mesh of the source's horn at its shortest wavelength, when the source, its horn and its
-// frequency are complete objects; nothing is reported when they are not.
-bool known_mesh(int source, InteriorMesh& mesh)
+// The source's horn meshed for its analysis: as designed, or the next sample of the perturbation,
+// which the horn keeps on for the analysis of the sample (its length is the sample's).
+int mesh(int source, SECTION_TOLERANCE* perturbation, InteriorMesh& mesh)
+{
+    const MODE_MATCHING_RECORD* mm = study_source(source);
+    if (!mm)
+        return 1;
+    const double lambda_min = shortest_wavelength(source);
+    if (!(lambda_min > 0))
+        return 1;
+    int st = 0;
+    if (perturbation) {
+        HORN_SECTION_SET_TOLERANCE(mm->horn, true, perturbation->random_state, perturbation->longitudinal,
+                                   perturbation->radial, st);
+        if (st != 0)
+            return 1;
+    }
+    int modules = 0;
+    HORN_SECTION_INTERIOR_MESH(mm->horn, lambda_min, mm->segmentation_accuracy, modules, mesh, st);
+    if (perturbation) {
+        const SECTION_TOLERANCE drawn = HORN_SECTION_GET_TOLERANCE(mm->horn);
+        perturbation->random_state = drawn.random_state;
+        perturbation->length_change = drawn.length_change;
+    }
+    return st;
+}
+
+void end_perturbation(int source)
 {
     const SOURCE_RECORD* rec = source_record_at(source_instance(source));
-    if (!rec || !rec->subclass || !rec->is_corrugated_horn())
-        return false;
-    for (const int object : {source, rec->subclass->horn, rec->frequency}) {
-        bool complete = false;
-        int st = 0;
-        if (object == 0 || OM_IS_GHOST(object))
-            return false;
-        OM_GET_COMPLETE(object, complete, st);
-        if (st != 0 || !complete)
-            return false;
-    }
+    if (!rec || !rec->subclass)
+        return;
     int st = 0;
-    const double lambda_min = WAVELEN_MIN_VAL(rec->frequency, st);
-    if (st != 0 || !(lambda_min > 0))
-        return false;
-    int modules = 0;
-    HORN_SECTION_INTERIOR_MESH(rec->subclass->horn, lambda_min, rec->subclass->segmentation_accuracy, modules, mesh,
-                               st);
-    return st == 0 && modules > 0;
+    HORN_SECTION_SET_TOLERANCE(rec->subclass->horn, false, 0.0, 0.0, 0.0, st);
 }
 
 int analyse(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigures& figures)
@@ -77,6 +114,6 @@ int analyse(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigure
 
 }  // namespace
 
-void SOURCE_INSTALL_TOLERANCE_STUDY() { HORN_TOLERANCE_INSTALL_SOURCE({describe, analyse, known_mesh}); }
+void SOURCE_INSTALL_TOLERANCE_STUDY() { HORN_TOLERANCE_INSTALL_SOURCE({describe, mesh, end_perturbation, analyse}); }
 
 }  // namespace zoral

@@ -144,7 +144,9 @@ bool set_additional_modes(SetStage& s)
     return true;
 }
 
-// exterior_segmentation_accuracy: not negative; below 10 (and again below 6) a warning.
+// exterior_segmentation_accuracy: not negative; below the default (and again below 6) a warning
+// that recommends the default, the least accuracy the run's own segmentation warning proposes: one
+// recommendation, which a set and a run give alike.
 bool set_exterior_segmentation_accuracy(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "exterior_segmentation_accuracy"))
@@ -156,11 +158,12 @@ bool set_exterior_segmentation_accuracy(SetStage& s)
         return s.fail("The exterior segmentation accuracy must be a positive number", false);
     if (value < 6)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
-                          "The exterior segmentation accuracy is extremely low (10 or higher is recommended)");
-    else if (value < kLeastRecommendedExteriorAccuracy)
+                          "The exterior segmentation accuracy is extremely low (" +
+                              fmt::plain(kDefaultExteriorAccuracy) + " or higher is recommended)");
+    else if (value < kDefaultExteriorAccuracy)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
                           "The exterior segmentation accuracy is lower than the recommended value of " +
-                              fmt::plain(kLeastRecommendedExteriorAccuracy));
+                              fmt::plain(kDefaultExteriorAccuracy));
     s.run.exterior_segmentation_accuracy = value;
     echo(" Exterior segmentation accuracy  : " + fmt::f_field(value, 6, 1));
     return true;

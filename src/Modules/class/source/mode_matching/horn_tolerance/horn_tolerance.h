@@ -20,20 +20,21 @@ struct HORN_TOLERANCE_RECORD {
     ATTRIBUTE_TREE tree;
 };
 
-// How the study reaches the source's analysis: the interior mesh of the source's horn, the
-// analysis of a given mesh and the source's frequency text. The mode-matching class provides it;
-// until it is installed get_influence fails with a report. cut_off_told belongs to one study: a
-// feed below cut-off is told by the first analysis that finds it, which sets it, and by no later
-// one of the same study.
+// How the study reaches the source's analysis. The mode-matching class provides it; until it is
+// installed get_influence fails with a report. Each returns status 0, or non-zero after a report.
+// - describe: the source's frequency text and the tolerances its horn takes in the source's
+//   analysis (HORN_SECTION_TOLERANCE_LIMITS with the analysis's meshes);
+// - mesh: the source's horn meshed as its analysis meshes it (HornSampler); a perturbation stays on
+//   in the horn after its sample is made, so that the analysis that follows sees the sample's
+//   length, until end_perturbation;
+// - analyse: the source's analysis of a given mesh. cut_off_told belongs to one study: a feed below
+//   cut-off is told by the first analysis that finds it, which sets it, and by no later one.
 struct HornToleranceSource {
-    std::function<int(int source, InteriorMesh& mesh, std::string& frequency_text)> describe;
+    std::function<int(int source, std::string& frequency_text, ToleranceLimits& limits)> describe;
+    std::function<int(int source, SECTION_TOLERANCE* perturbation, InteriorMesh& mesh)> mesh;
+    std::function<void(int source)> end_perturbation;
     std::function<int(int source, const InteriorMesh& mesh, bool& cut_off_told, HornFigures& figures)> analyse;
-    // The mesh of the source's horn when the source, its horn and its frequency are complete, so
-    // that a set can check its tolerances against the horn; false, without a report, otherwise.
-    std::function<bool(int source, InteriorMesh& mesh)> known_mesh;
 };
-// The mesh of the source's horn as the installed source knows it (false: not known yet).
-bool horn_tolerance_known_mesh(int source, InteriorMesh& mesh);
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source);
 
 void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,

@@ -25,12 +25,6 @@ HornToleranceSource& installed_source()
 
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source) { installed_source() = std::move(source); }
 
-bool horn_tolerance_known_mesh(int source, InteriorMesh& mesh)
-{
-    const HornToleranceSource& src = installed_source();
-    return source != 0 && !OM_IS_GHOST(source) && src.known_mesh && src.known_mesh(source, mesh);
-}
-
 HORN_TOLERANCE_RECORD* horn_tolerance_record(int number)
 {
     int instance = 0, status = 0;
@@ -115,30 +109,43 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return fail(status, routine, "Object number does not exist");
     if (!rec->complete)
         return fail(status, routine, "The object is not complete.");
-    // A source named before it was defined stands as a ghost until then: the report names it.
-    if (OM_IS_GHOST(rec->study.source)) {
-        std::string source_name;
+    // A source named before it was defined stands as a ghost until then, and so may any object its
+    // analysis reaches (the horn, a section's profile): nothing is meshed, the report names it.
+    for (const int ghost :
+         {OM_IS_GHOST(rec->study.source) ? rec->study.source : 0, OM_FIND_UNDEFINED_REFERENCE(rec->study.source)}) {
+        if (ghost == 0)
+            continue;
+        std::string ghost_name;
         int st = 0;
-        OM_GET_NAME(rec->study.source, source_name, st);
-        OM_REPORT_NOT_FOUND(routine, source_name, 'O');
+        OM_GET_NAME(ghost, ghost_name, st);
+        OM_REPORT_NOT_FOUND(routine, trim_right(ghost_name), 'O');
         status = 1;
         return;
     }
     const HornToleranceSource& src = installed_source();
-    if (!src.describe || !src.analyse)
+    if (!src.describe || !src.mesh || !src.end_perturbation || !src.analyse)
         return fail(status, routine, "The source cannot be analysed for a tolerance study.");
-    InteriorMesh mesh;
+    const int source = rec->study.source;
     std::string frequency_text;
-    if (src.describe(rec->study.source, mesh, frequency_text) != 0) {
+    ToleranceLimits limits;
+    if (src.describe(source, frequency_text, limits) != 0) {
         status = 1;
         return;
     }
-    const int source = rec->study.source;
+    // The horn's perturbation is the study's alone: off again however the study ends.
+    struct PerturbationOff {
+        const HornToleranceSource& src;
+        int source;
+        ~PerturbationOff() { src.end_perturbation(source); }
+    } off{src, source};
+    const HornSampler mesh = [&src, source](SECTION_TOLERANCE* perturbation, InteriorMesh& m) {
+        return src.mesh(source, perturbation, m);
+    };
     // One study, one warning of a feed below cut-off, however many samples find it.
     auto analyse = [&src, source, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
         return src.analyse(source, m, cut_off_told, f);
     };
-    HORN_TOLERANCE_STUDY(rec->study, mesh, analyse, frequency_text, status);
+    HORN_TOLERANCE_STUDY(rec->study, limits, mesh, analyse, frequency_text, status);
 }
 
 }  // namespace zoral

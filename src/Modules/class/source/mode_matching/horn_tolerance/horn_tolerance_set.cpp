@@ -9,7 +9,6 @@
 
 #include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
-#include "class/horn_section/tolerance_limits.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "framework/attributes/getters.h"
@@ -136,26 +135,6 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
             return failed("The tolerance must be positive.", false);
         t.metres = metres;
         t.given = true;
-    }
-    // Where the source's horn is known already, a tolerance it cannot take is refused here; the
-    // study checks again when it starts, on the horn as it is then.
-    InteriorMesh known;
-    if (rec->source_given && (rec->longitudinal_given || rec->radial_given) &&
-        horn_tolerance_known_mesh(s.source, known)) {
-        const ToleranceLimits limits = tolerance_limits(interior_extent(known));
-        const ToleranceEntry none;
-        const ToleranceEntry longitudinal{s.longitudinal, s.longitudinal_user, trim_right(s.longitudinal_unit)};
-        const ToleranceEntry radial{s.radial, s.radial_user, trim_right(s.radial_unit)};
-        if (rec->longitudinal_given)
-            if (const std::optional<std::string> refusal = tolerance_refusal(limits, longitudinal, none)) {
-                rec->longitudinal_given = false;
-                return failed(*refusal, false);
-            }
-        if (rec->radial_given)
-            if (const std::optional<std::string> refusal = tolerance_refusal(limits, none, radial)) {
-                rec->radial_given = false;
-                return failed(*refusal, false);
-            }
     }
     if (ATT_INDEX(rec->tree, "no_of_samples")) {
         GET_GEN_ATT(rec->tree, "no_of_samples", value, text, st);

@@ -10,8 +10,8 @@
 
 namespace zoral {
 
-void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh, const HornAnalysis& analyse,
-                          const std::string& frequency_text, int& status)
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const ToleranceLimits& limits, const HornSampler& mesh,
+                          const HornAnalysis& analyse, const std::string& frequency_text, int& status)
 {
     constexpr const char* routine = "HORN_TOLERANCE_STUDY";
     status = 0;
@@ -20,13 +20,17 @@ void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh&
     if (!(record.longitudinal > 0) || !(record.radial > 0))
         return fail(status, routine, "The tolerance must be positive.");
     // The samples must stay horns: a tolerance the horn cannot take is refused before any analysis.
-    if (const std::optional<std::string> refusal =
-            tolerance_refusal(tolerance_limits(interior_extent(mesh)),
-                              {record.longitudinal, record.longitudinal_user, trim_right(record.longitudinal_unit)},
-                              {record.radial, record.radial_user, trim_right(record.radial_unit)}))
+    if (const std::optional<std::string> refusal = tolerance_refusal(
+            limits, {record.longitudinal, record.longitudinal_user, trim_right(record.longitudinal_unit)},
+            {record.radial, record.radial_user, trim_right(record.radial_unit)}))
         return fail(status, routine, *refusal);
+    InteriorMesh horn;
+    if (mesh(nullptr, horn) != 0) {
+        status = 1;
+        return;
+    }
     HornFigures nominal;
-    if (analyse(mesh, nominal) != 0) {
+    if (analyse(horn, nominal) != 0) {
         status = 1;
         return;
     }
@@ -56,12 +60,20 @@ void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh&
     tolerance.longitudinal = record.longitudinal;
     tolerance.radial = record.radial;
     for (int s = 0; s < record.samples; ++s) {
-        InteriorMesh perturbed = mesh;
-        MESH_ADD_TOLERANCES(perturbed, tolerance);
+        // A sample is what the mesh routine makes of the horn with the perturbation on: checked as
+        // every horn is. One it refuses, or one the analysis cannot take, gives no figure: the
+        // study stops there and names it, so that it can be looked at again from the same seed.
+        const std::string which = "Sample " + std::to_string(s + 1) + " of " + std::to_string(record.samples) +
+                                  " (random seed " + std::to_string(record.random_seed) + ")";
+        // The sample is named after the cause that its mesh or its analysis reported: both are shown.
+        if (mesh(&tolerance, horn) != 0) {
+            lsi().fatal_state = false;
+            return fail(status, routine, which + " is refused by the mesh checks: the study writes no statistics.");
+        }
         HornFigures sample;
-        if (analyse(perturbed, sample) != 0) {
-            status = 1;
-            return;
+        if (analyse(horn, sample) != 0) {
+            lsi().fatal_state = false;
+            return fail(status, routine, which + " could not be analysed: the study writes no statistics.");
         }
         if (sample.return_loss.size() != nf || sample.cross_polar.size() != nf || sample.directivity.size() != nf)
             return fail(status, routine, "Analysis returned incomplete results");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "class/horn_section/interior_mesh.h"
+#include "class/horn_section/tolerance_limits.h"
 #include "class/source/mode_matching/horn_tolerance/tolerance_statistics.h"
 
 namespace zoral {
@@ -16,14 +17,22 @@ struct HornFigures {
     std::vector<double> return_loss, cross_polar, directivity;
 };
 
+// The horn of the study as its analysis meshes it, through the mesh routine every horn goes
+// through: with no perturbation the horn as designed, with one the next sample, drawn from the
+// block's random state, which the perturbation advances (and whose length change it sets). status
+// 0, or non-zero after the mesh routine's report (a sample its checks refuse among them).
+using HornSampler = std::function<int(SECTION_TOLERANCE* perturbation, InteriorMesh& mesh)>;
+
 // Analyses the horn with the given interior mesh; status 0, or non-zero after its own report.
 using HornAnalysis = std::function<int(const InteriorMesh& mesh, HornFigures& figures)>;
 
-// Runs the study: nominal analysis, then record.samples analyses of the mesh perturbed by the
-// record's tolerances, the generator started from the record's seed and advanced by every
-// perturbation. Worst values: the lowest return loss, the highest cross-polar level, the lowest
-// directivity. Writes the statistics file. status 0, or 1 after a report.
-void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh, const HornAnalysis& analyse,
-                          const std::string& frequency_text, int& status);
+// Runs the study: refuses, before any analysis, tolerances at or past the limits of the horn; then
+// the nominal analysis and record.samples analyses of perturbed meshes, the generator started from
+// the record's seed and advanced by every perturbation. A sample the mesh routine refuses or whose
+// analysis fails ends the study with a report naming it, and no statistics are written. Worst values:
+// the lowest return loss, the highest cross-polar level, the lowest directivity. Writes the
+// statistics file. status 0, or 1 after a report.
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const ToleranceLimits& limits, const HornSampler& mesh,
+                          const HornAnalysis& analyse, const std::string& frequency_text, int& status);
 
 }  // namespace zoral

@@ -34,10 +34,11 @@ struct Array2 {
     bool empty() const { return data.empty(); }
 };
 
-// The exterior segmentation accuracy of a new analysis: its figures settle to about 0.1 dB where
-// the aperture's modes are resolved. Below kLeastRecommendedExteriorAccuracy a setting is warned of.
+// The exterior segmentation accuracy of a new analysis and the one recommended: its figures settle
+// to within about 0.1 dB where the aperture's modes are resolved (the example's return loss at
+// 16 GHz is 0.06 dB from a run at 30; at 8, 10 and 12 it is 0.17, 0.15 and 0.11 dB off). A set
+// below it is warned of, and the run's segmentation warning proposes no less.
 constexpr double kDefaultExteriorAccuracy = 15.0;
-constexpr double kLeastRecommendedExteriorAccuracy = 10.0;
 
 // The run record. Settings come from the object's attributes; the rest is written by the core.
 // Per-mode result tables have n_modes_max rows and n_freq_results columns.

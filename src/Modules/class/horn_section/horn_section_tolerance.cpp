@@ -1,0 +1,164 @@
+// horn_section_tolerance.cpp — HORN_SECTION_TOLERANCE_LIMITS: the tolerances a horn takes in an
+// analysis, its inside's own limits narrowed by the clearance from its outside.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "class/horn_section/combined_horn.h"
+#include "class/horn_section/combined_horn_walk.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
+#include "class/horn_section/horn_mesh.h"
+#include "class/horn_section/horn_outline.h"
+#include "class/horn_section/horn_section.h"
+#include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/tolerance_limits.h"
+#include "framework/object_manager/object_manager.h"
+
+namespace zoral {
+
+namespace {
+
+// Why a horn with every radius moved by the same amount is refused beside its outside.
+enum class OutsideFault { none, rim, crossing };
+
+// The outside of the horn as an analysis meshes it from an aperture rim of any radius: the exterior
+// wall, which starts at the rim, and what follows it (the connecting segment and a subreflector),
+// which does not move with the rim and is taken from the nominal mesh.
+class MovedOutside {
+public:
+    MovedOutside(const PWL_EXTERIOR_RECORD& wall, const HORN_EXTERIOR_MESH& nominal, double aperture,
+                 double min_wavelength, double accuracy)
+        : m_wall(wall), m_nominal(nominal), m_wavelength(min_wavelength), m_accuracy(accuracy)
+    {
+        for (int k = 0; k < static_cast<int>(m_wall.nodes.size()); ++k)
+            m_nodes.push_back(pwl_exterior_node(m_wall, k));
+        const std::optional<ReflectorOutline> there = at_rim(aperture);
+        m_wall_segments = there ? there->n_segments() : 0;
+    }
+
+    // The outside from the rim (0, rim_rho); nothing when the wall refuses that rim.
+    std::optional<ReflectorOutline> at(double rim_rho) const
+    {
+        std::optional<ReflectorOutline> out = at_rim(rim_rho);
+        const auto first = static_cast<std::size_t>(m_wall_segments);
+        if (!out || first >= m_nominal.counts.size() || m_nominal.z.size() < first + 2)
+            return out;
+        out->counts.insert(out->counts.end(), m_nominal.counts.begin() + first, m_nominal.counts.end());
+        out->types.insert(out->types.end(), m_nominal.types.begin() + first, m_nominal.types.end());
+        out->z.insert(out->z.end(), m_nominal.z.begin() + first + 1, m_nominal.z.end());
+        out->rho.insert(out->rho.end(), m_nominal.rho.begin() + first + 1, m_nominal.rho.end());
+        return out;
+    }
+
+private:
+    std::optional<ReflectorOutline> at_rim(double rim_rho) const
+    {
+        std::vector<std::string> lines;
+        return exterior_wall_outline(m_nodes, {0.0, rim_rho}, m_wavelength, m_accuracy, m_wall.snap_to_aperture, false,
+                                     lines);
+    }
+
+    const PWL_EXTERIOR_RECORD& m_wall;
+    const HORN_EXTERIOR_MESH& m_nominal;
+    std::vector<WallPoint> m_nodes;
+    double m_wavelength, m_accuracy;
+    int m_wall_segments = 0;
+};
+
+// The modules with every wall radius (and every stub's inner radius) moved by s.
+InteriorMesh moved_radii(const InteriorMesh& mesh, double s)
+{
+    InteriorMesh moved = mesh;
+    for (int j = 1; j <= moved.modules(); ++j) {
+        moved(1, j) += s;
+        moved(3, j) += s;
+        if (moved(4, j) > 0)
+            moved(2, j) += s;
+    }
+    return moved;
+}
+
+}  // namespace
+
+void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
+                                   double exterior_accuracy, ToleranceLimits& limits, int& status)
+{
+    status = 0;
+    limits = ToleranceLimits{};
+    InteriorMesh modules;
+    horn_section_kind_mesh(number, min_wavelength, accuracy, modules, status);
+    if (status != 0)
+        return;
+    InteriorMesh nominal = modules;
+    if (const std::optional<std::string> error = finish_interior_mesh(nominal, nullptr))
+        return fail_object(status, number, "HORN_SECTION_INTERIOR_MESH", *error);
+    limits = tolerance_limits(modules);
+    if (exterior_mode == 0)
+        return;
+
+    // The outside as the analysis meshes it; a horn whose outside the analysis refuses is refused
+    // here with the analysis's report.
+    int st = 0;
+    const double aperture = nominal(3, nominal.modules());
+    HORN_EXTERIOR_MESH outside;
+    HORN_SECTION_EXTERIOR_MESH(number, min_wavelength, exterior_accuracy, {0.0, aperture}, false, exterior_mode,
+                               outside, st);
+    if (st != 0) {
+        status = 1;
+        return;
+    }
+    if (outside.n_segments() == 0)
+        return;
+    const double length = HORN_SECTION_LENGTH(number, st);
+    if (st != 0) {
+        status = 1;
+        return;
+    }
+    // Without an exterior wall the analysis refuses a subreflector (above): the outside is the wall.
+    const PWL_EXTERIOR_RECORD* wall = nullptr;
+    if (const HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
+        rec && rec->combined && rec->combined->exterior != 0)
+        if (const HORN_SECTION_RECORD* w = horn_section_record(combined_section(rec->combined->exterior).instance))
+            wall = w->exterior.get();
+    if (wall == nullptr)
+        return;
+    const MovedOutside moved(*wall, outside, aperture, min_wavelength, exterior_accuracy);
+
+    // A sample's radii move by up to the tolerance either way; the outline is checked against the
+    // outside with every radius moved out and in by it, the aperture rim with them.
+    auto fault_at = [&](double t) {
+        for (const double s : {t, -t}) {
+            const InteriorMesh shifted = moved_radii(modules, s);
+            std::vector<WallPoint> outline;
+            int segments = 0, ok = 0;
+            INTERIOR_ZRHO_POLYLINE(-length, shifted.modules(), shifted, segments, outline, ok);
+            if (ok != 0)
+                return OutsideFault::crossing;
+            const std::optional<ReflectorOutline> there = moved.at(aperture + s);
+            if (!there)
+                return OutsideFault::rim;
+            if (!horn_mesh_crossing(outline, *there).empty())
+                return OutsideFault::crossing;
+        }
+        return OutsideFault::none;
+    };
+    if (fault_at(0.0) != OutsideFault::none)
+        return;  // the analysis refuses the horn as designed, with its own report
+    double lo = 0.0, hi = limits.radial.bounded() ? limits.radial.value : aperture;
+    if (!(hi > 0) || fault_at(hi) == OutsideFault::none)
+        return;
+    for (int i = 0; i < 60 && hi - lo > 1e-15 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (fault_at(mid) == OutsideFault::none ? lo : hi) = mid;
+    }
+    if (fault_at(hi) == OutsideFault::rim)
+        limits.radial.narrow(
+            hi, "how far the aperture rim may move from the exterior wall's first node",
+            "a perturbed aperture could leave the wall, which snap_to_aperture off does not join to it");
+    else
+        limits.radial.narrow(hi, "the clearance of the horn's inside from its outside",
+                             "a perturbed horn could cross its outside");
+}
+
+}  // namespace zoral

@@ -1,0 +1,279 @@
+// horn_tolerance_samples_e2e_test.cpp — zoral-analysis running tolerance studies from command files:
+// every horn a study analyses is one the mesh checks take. A study whose tolerances a horn cannot
+// take is refused before its first analysis, a sample the checks refuse ends the study naming it,
+// and no statistic is ever written of such a horn; a study the horn takes prints no reflection
+// coefficient above 1 (the horns are lossy and passive).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "text_checks.h"
+
+namespace {
+
+std::string read_source_file(const std::string& path)
+{
+    std::ifstream in(std::string(ZORAL_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The horn of examples/optimise_flare.kmd analysed by horn1: a 20 mm feed, a six-slot mode
+// converter and a 30-slot flare, their teeth 0.666667 mm wide (a fifth of the 3.33 mm pitch); one
+// frequency, the outside off.
+std::string flare_horn()
+{
+    const std::string example = read_source_file("examples/optimise_flare.kmd");
+    const std::size_t from = example.find("command object f15 create frequency");
+    const std::string end = "output_file_name : \"horn1.edi\" )\n";
+    const std::size_t to = example.find(end, from);
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return example.substr(from, to + end.size() - from);
+}
+
+// The example project's horn with its outside (horn1 analyses the outer wall), read from its object
+// file; the outer wall runs at 21 mm over the mode converter.
+std::string example_horn() { return "files read all example.kob\n"; }
+
+// A 70 mm guide: its inside is one piece.
+const char* const kGuide =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 70 mm, conductivity : 5.8e7 S/m )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(feed), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A feed and a step whose outside comes down 0.05 mm behind the throat: the radii move nowhere near
+// the outside, but a sample 0.05 mm longer reaches through it.
+const char* const kWallBehindTheThroat =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object step create section_step\n"
+    "command object step set ( input_radius : 9.5 mm, output_radius : 12 mm, l1 : 5 mm, l2 : 5 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, "
+    "nodes : table(0 15 -30.05 15 -30.05 5) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(step)), horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// The same horn with an outside that starts at the aperture rim without snap_to_aperture: a run takes
+// a first node within 1e-5 of the wavelength of the rim (0.000199862 mm at 15 GHz) and no other.
+std::string wall_at_the_rim()
+{
+    std::string horn = kWallBehindTheThroat;
+    const std::string from = "snap_to_aperture : on, nodes : table(0 15 -30.05 15 -30.05 5)";
+    horn.replace(horn.find(from), from.size(), "snap_to_aperture : off, nodes : table(0 12 0 15 -32 15 -32 5)");
+    return horn;
+}
+
+struct Study {
+    int exit_status = -1;
+    std::string screen, out, statistics;
+    bool statistics_written = false;
+};
+
+// The horn's commands, then a study of horn1 with the tolerances, and get_influence.
+Study run_study(const std::string& horn, const std::string& tolerances, int samples)
+{
+    const zoral_test::ScratchDir dir("zoral_e2e_tolerance_samples_");
+    dir.write("example.kob", read_source_file("examples/horn.zoral_data/geometry.kob"));
+    dir.write("t.kmd", horn +
+                           "command object study create horn_tolerance\n"
+                           "command object study set ( source : ref(horn1), " +
+                           tolerances + ", no_of_samples : " + std::to_string(samples) +
+                           ", random_seed : 7, statistics_file : \"stats.txt\" )\n"
+                           "command object study get_influence\n"
+                           "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_TRUE(r.started);
+    Study s{r.exit_status, r.out, dir.read("t.out"), {}, dir.exists("stats.txt")};
+    if (s.statistics_written)
+        s.statistics = dir.read("stats.txt");
+    return s;
+}
+
+// The magnitudes of the reflection coefficients the out file reports.
+std::vector<double> reflection_coefficients(const std::string& out)
+{
+    std::vector<double> found;
+    const std::string label = "REFLECTION COEFFICIENT:";
+    for (const std::string& line : zoral_test::lines(out))
+        if (const std::size_t at = line.find(label); at != std::string::npos)
+            found.push_back(std::stod(line.substr(at + label.size())));
+    return found;
+}
+
+// The four numbers of the statistics file's row that follows the block title: nominal, mean,
+// standard deviation, worst.
+std::vector<double> statistics_row(const std::string& statistics, const std::string& title)
+{
+    const std::vector<std::string> l = zoral_test::lines(statistics);
+    for (std::size_t i = 0; i + 3 < l.size(); ++i)
+        if (l[i] == title) {
+            std::istringstream row(l[i + 3].substr(12));
+            std::vector<double> v(4);
+            row >> v[0] >> v[1] >> v[2] >> v[3];
+            return v;
+        }
+    return {};
+}
+
+const char* const kNotAble =
+    " ERROR: Message from object study\n"
+    " Not able to execute message.\n"
+    " Command file t.kmd line ";
+
+struct Row {
+    const char* name;
+    std::string horn;
+    const char* tolerances;
+    int samples;
+    // The screen from its first error to the study's end, the command file's line of the study
+    // added; empty when the study runs.
+    std::string refusal;
+};
+
+TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
+{
+    const std::string flare = flare_horn();
+    const std::string flare_line = std::to_string(zoral_test::lines(flare).size() + 3);
+    const std::vector<Row> rows = {
+        {"flare, 0.1 mm: every sample a horn", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.02 mm", 6,
+         ""},
+        // The converter's and the flare's teeth are 0.666667 mm wide: a tolerance of that or more
+        // could take a tooth away (a sample of the horn at 3 mm reflected 113 times the power fed in).
+        {"flare, 1 mm", flare, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.02 mm", 20,
+         " ERROR: The longitudinal_tolerance 1 mm is not below the shortest piece of the\n"
+         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
+         " \n" +
+             std::string(kNotAble) + flare_line + "\n \n"},
+        {"flare, 3 mm", flare, "longitudinal_tolerance : 3 mm, radial_tolerance : 0.02 mm", 20,
+         " ERROR: The longitudinal_tolerance 3 mm is not below the shortest piece of the\n"
+         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
+         " \n" +
+             std::string(kNotAble) + flare_line + "\n \n"},
+        {"flare, 5 mm", flare, "longitudinal_tolerance : 5 mm, radial_tolerance : 0.02 mm", 20,
+         " ERROR: The longitudinal_tolerance 5 mm is not below the shortest piece of the\n"
+         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
+         " \n" +
+             std::string(kNotAble) + flare_line + "\n \n"},
+        {"the example with its outside, 139.9 mm", example_horn(),
+         "longitudinal_tolerance : 139.9 mm, radial_tolerance : 0.02 mm", 20,
+         " ERROR: The longitudinal_tolerance 139.9 mm is not below the shortest piece of\n"
+         " the horn's inside, 0.666667 mm: a perturbed piece could vanish or turn\n"
+         " negative.\n"
+         " \n" +
+             std::string(kNotAble) + "4\n \n"},
+        {"a 70 mm guide, 70 mm: the inside's length", kGuide,
+         "longitudinal_tolerance : 70 mm, radial_tolerance : 0.02 mm", 20,
+         " ERROR: The longitudinal_tolerance 70 mm is not below the shortest piece of the\n"
+         " horn's inside, 70 mm: a perturbed piece could vanish or turn negative.\n"
+         " \n" +
+             std::string(kNotAble) + "9\n \n"},
+        {"flare, radial at the narrowest radius", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.5 mm",
+         20,
+         " ERROR: The radial_tolerance 9.5 mm is not below the horn's narrowest wall\n"
+         " radius, 9.5 mm: a perturbed radius could reach zero or less.\n"
+         " \n" +
+             std::string(kNotAble) + flare_line + "\n \n"},
+        // Taken: the feed of a sample can be 0.02 mm wide. The analysis refuses that sample, and
+        // the study names it.
+        {"flare, radial just below the narrowest radius", flare,
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.49 mm", 20,
+         " ERROR: Message from object horn1\n"
+         " The horn radiates no power at 15.000 GHz; the beam parameters cannot be\n"
+         " normalised.\n"
+         " Command file t.kmd line " +
+             flare_line +
+             "\n"
+             " \n"
+             " ERROR: Sample 1 of 20 (random seed 7) could not be analysed: the study writes\n"
+             " no statistics.\n"
+             " \n" +
+             std::string(kNotAble) + flare_line +
+             "\n \n"
+             " INFO: 1 WARNING ENCOUNTERED.\n"
+             " Inspect the log-file for further details.\n \n \n"},
+        // The outer wall runs at 21 mm over the converter, whose first slot reaches 18.49 mm (0.45
+        // of the 20 mm wavelength deep): the radii may move by less than their clearance of
+        // 2.5 mm (and the check's 1e-5 of the radius within which two points are one).
+        {"the example with its outside, radial 9.49 mm", example_horn(),
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.49 mm", 20,
+         " ERROR: The radial_tolerance 9.49 mm is not below the clearance of the horn's\n"
+         " inside from its outside, 2.50644 mm: a perturbed horn could cross its outside.\n"
+         " \n" +
+             std::string(kNotAble) + "4\n \n"},
+        // Every sample's aperture moves by up to the radial tolerance, and the wall would not start
+        // at it: the study would be refused at its first sample.
+        {"an outside starting at the aperture rim", wall_at_the_rim(),
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
+         " ERROR: The radial_tolerance 0.01 mm is not below how far the aperture rim may\n"
+         " move from the exterior wall's first node, 0.000199862 mm: a perturbed aperture\n"
+         " could leave the wall, which snap_to_aperture off does not join to it.\n"
+         " \n" +
+             std::string(kNotAble) + "15\n \n"},
+        // The sample's outline is checked against the outside as every horn's is: the second sample
+        // is more than 0.05 mm longer.
+        {"an outside behind the throat", kWallBehindTheThroat,
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
+         " ERROR: Message from object horn\n"
+         " The horn mesh crosses itself\n"
+         " at (z,rho) = (-0.301E-01 m, 0.950E-02 m).\n"
+         " Command file t.kmd line 15\n"
+         " \n"
+         " ERROR: Sample 2 of 5 (random seed 7) could not be analysed: the study writes no\n"
+         " statistics.\n"
+         " \n" +
+             std::string(kNotAble) + "15\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Study s = run_study(row.horn, row.tolerances, row.samples);
+        // Whatever the study does, no analysis of it reflects more power than is fed in.
+        const std::vector<double> coefficients = reflection_coefficients(s.out);
+        for (const double g : coefficients)
+            EXPECT_LE(g, 1.0) << s.out;
+        if (!row.refusal.empty()) {
+            EXPECT_EQ(s.exit_status, 1);
+            EXPECT_EQ(zoral_test::error_reports(s.screen), row.refusal) << s.screen;
+            EXPECT_FALSE(s.statistics_written) << s.statistics;
+            continue;
+        }
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_EQ(zoral_test::error_reports(s.screen), "") << s.screen;
+        // The nominal horn and each sample, analysed once each.
+        ASSERT_EQ(coefficients.size(), static_cast<std::size_t>(row.samples + 1)) << s.out;
+        ASSERT_TRUE(s.statistics_written);
+        const std::vector<double> rl = statistics_row(s.statistics, "Return loss performance");
+        const std::vector<double> cx = statistics_row(s.statistics, "CX polar performance");
+        const std::vector<double> d = statistics_row(s.statistics, "On Axis Directivity");
+        ASSERT_EQ(rl.size(), 4u) << s.statistics;
+        // The nominal return loss is that of the first analysis; no sample is worse than the mean
+        // the samples make, and none reflects more than it is fed (a positive return loss).
+        EXPECT_NEAR(rl[0], -20 * std::log10(coefficients.front()), 1e-3) << s.statistics;
+        EXPECT_GT(rl[3], 0.0) << s.statistics;
+        EXPECT_LE(rl[3], rl[1]) << s.statistics;
+        EXPECT_GE(cx[3], cx[1]) << s.statistics;
+        EXPECT_LE(d[3], d[1]) << s.statistics;
+    }
+}
+
+}  // namespace
