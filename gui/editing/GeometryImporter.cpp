@@ -165,11 +165,9 @@ void ZoralGeometryImporter::loadObjects()
     hornNames.sort(Qt::CaseInsensitive);
     for (const QString& h : hornNames) {
         QTreeWidgetItem* top = item(h, "combined_horn_section");
-        if (const zoral::link::ClassBasePtr horn = m_proxy->findObject(h.toStdString(), 1))
-            for (const zoral::link::ClassBasePtr& r : horn->references())
-                if (r && sections.remove(QString::fromStdString(r->name())))
-                    top->addChild(item(QString::fromStdString(r->name()),
-                                       m_proxy->objectType(QString::fromStdString(r->name()))));
+        for (const QString& r : m_proxy->referencedNames(h.toStdString()))
+            if (sections.remove(r))
+                top->addChild(item(r, m_proxy->objectType(r)));
         m_topItems.append(top);
     }
     QStringList loose(sections.begin(), sections.end());

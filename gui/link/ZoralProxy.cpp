@@ -463,6 +463,25 @@ QSet<QString> ZoralProxy::browseReferencesFrom(const QString& name)
         "");
 }
 
+QStringList ZoralProxy::referencedNames(const std::string& name)
+{
+    refreshObjects();
+    const auto listed = m_types.find(name);
+    if (listed == m_types.end())
+        return {};
+    // A detached mirror reads the members and goes without deleting its twin.
+    const ClassBasePtr reader = createAnalysisObject(listed->second, name, 2);
+    if (!reader)
+        return {};
+    PendingReferences pending;
+    readMembers(reader, pending);
+    QStringList names;
+    for (const DecodeContext& ref : pending)
+        if (!ref.referencedName.empty())
+            names << QString::fromStdString(ref.referencedName);
+    return names;
+}
+
 QSet<QString> ZoralProxy::referencesFromRecursive(const QString& name)
 {
     QSet<QString> work{name}, result;

@@ -112,6 +112,9 @@ public:
     QString objectType(const QString& name);
     QSet<QString> browseReferencesTo(const QString& name);
     QSet<QString> browseReferencesFrom(const QString& name);
+    // The names the object refers to, in the order of its members and of their sequences (a horn's
+    // sections from its throat), read without a mirror of it or of them being made.
+    QStringList referencedNames(const std::string& name);
     QSet<QString> referencesFromRecursive(const QString& name);
     bool sharesReferences(const QString& first, const QString& second);
     static QMap<QString, QStringList> typeHierarchy();

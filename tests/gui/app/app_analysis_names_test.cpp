@@ -10,24 +10,37 @@
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
 #include "AnalysisViewer.h"
+#include "CalculateCuts.h"
+#include "EditingDialogs.h"
+#include "ExportSwe.h"
 #include "FancyTabWidget.h"
 #include "FilterInputDialog.h"
+#include "GeometryImporter.h"
 #include "HornProject.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
+#include "ToleranceDialog.h"
+#include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "gui_test_support.h"
 #include "results_tree_support.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +49,6 @@ using namespace zoral::app;
 using namespace app_test;
 
 namespace {
-
-QString joined(const QStringList& lines) { return lines.join("\n"); }
 
 struct AnalysisNames : ExampleOpen {
     AnalysisNames() { gui_test::userMessages().clear(); }
@@ -259,5 +270,233 @@ TEST_F(AnalysisNames, ALongNameIsTakenWithEveryFileOfItsRunsOrRefusedAtOnce)
                         "analysis on the Analysis page and add it again under a shorter name.]")
                         .arg(length)
                         .arg(refusal(length, "<N>"));
-    EXPECT_EQ(joined(seen).toStdString(), joined(expected).toStdString());
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// Analysis > Analyse Tolerances: under each table header of the study's progress log stand the
+// frequencies' return losses, one line each; the first table is the nominal horn's, whose figures
+// the statistics file names too.
+TEST_F(AnalysisNames, TheToleranceStudysLogShowsTheRowsOfItsTables)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ModalAnswers answers;
+    answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+        typeInto(dialog.samplesEdit()->lineEdit(), "2", Qt::Key_Tab);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (!ok->isEnabled())
+            return;
+        log = progress.log()->toPlainText();
+        ok->click();
+    });
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+    settle();
+    ASSERT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+    // Each table: its header and what follows it up to the next blank line.
+    const QStringList lines = log.split('\n');
+    QList<QStringList> tables;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("Frequency                Module         Return loss"))
+            continue;
+        QStringList rows;
+        for (int j = i + 1; j < lines.size() && !lines[j].trimmed().isEmpty(); ++j)
+            rows << lines[j].simplified();
+        tables << rows;
+    }
+    ASSERT_EQ(tables.size(), 3) << log.toStdString();  // the nominal horn and two samples
+    static const QRegularExpression row("^#([123])/3 (1[456])\\.000 GHz 72/72 (\\d+\\.\\d\\d) dB$");
+    for (const QStringList& table : tables) {
+        ASSERT_EQ(table.size(), 3) << log.toStdString();
+        for (int k = 0; k < 3; ++k) {
+            const QRegularExpressionMatch m = row.match(table[k]);
+            ASSERT_TRUE(m.hasMatch()) << table[k].toStdString();
+            EXPECT_EQ(m.captured(1).toInt(), k + 1);
+            EXPECT_EQ(m.captured(2).toInt(), 14 + k);
+        }
+    }
+    // The nominal column of the statistics' return loss table, rounded as the log rounds.
+    QFile file(dir.filePath("horn.zoral_data/Tolerance_0001/tolerance_statistics.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList statistics = QString::fromUtf8(file.readAll()).split('\n');
+    const int at = statistics.indexOf(QRegularExpression("^Return loss performance"));
+    ASSERT_GE(at, 0);
+    for (int k = 0; k < 3; ++k) {
+        const QStringList words = statistics.value(at + 3 + k).split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(words.size(), 3) << statistics.value(at + 3 + k).toStdString();
+        EXPECT_EQ(row.match(tables[0][k]).captured(3), QString::number(words[2].toDouble(), 'f', 2))
+            << tables[0][k].toStdString() << " / " << statistics.value(at + 3 + k).toStdString();
+    }
+}
+
+// File > Import > Horn Geometry of a project whose objects begin, in another letter case, with the
+// prefix the import would take: names are the same whatever their case, so that prefix is not
+// free and the next one is taken; the file's sections are read and offered. With the usual prefix
+// ("imported1_" beside "Imported1_feed") and with the shortened one that long names need ("i1_"
+// beside "I1_feed", the file's flare named by 125 characters).
+TEST_F(AnalysisNames, APrefixIsFreeOnlyWhenNoNameBeginsWithItInAnyCase)
+{
+    struct Case {
+        QString renamed;  // the target project's feed renamed so
+        int flareLength;  // the imported file's flare named by as many characters (0: as it is)
+        QString prefix;   // the prefix the import reads under
+    };
+    const Case cases[] = {{"Imported1_feed", 0, "imported2_"}, {"I1_feed", 125, "i2_"}};
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    QStringList seen, expected;
+    for (const Case& c : cases) {
+        const QString folder = dir.filePath(c.renamed);
+        QDir().mkpath(folder + "/target");
+        QDir().mkpath(folder + "/source");
+        const QString target = copyExampleProject(folder + "/target");
+        replaceInObjectFile(target, "feed  circular", c.renamed + "  circular");
+        replaceInObjectFile(target, "ref(feed)", "ref(" + c.renamed + ")");
+        const QString source = copyExampleProject(folder + "/source");
+        QString flare = "flare";
+        if (c.flareLength > 0) {
+            flare = "flare" + QString(c.flareLength - 5, QChar('x'));
+            replaceInObjectFile(source, "flare  single", flare + "  single");
+            replaceInObjectFile(source, "ref(flare)", "ref(" + flare + ")");
+        }
+        user.files = {target};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        ASSERT_EQ(gui.project()->fileName(), target);
+        told();
+        QStringList shown;
+        QString prefix;
+        const DialogRunner previous = setEditingDialogRunner([&](QDialog& dialog) {
+            auto* items = dialog.findChild<QTreeWidget*>("treeWidget");
+            for (QTreeWidgetItemIterator it(items); *it; ++it)
+                shown << (*it)->text(0);
+            if (auto* importer = qobject_cast<editing::ZoralGeometryImporter*>(&dialog))
+                prefix = importer->prefix();
+            return int(QDialog::Rejected);
+        });
+        user.files = {source};
+        gui.form().action(ActionId::Import_geometry)->trigger();
+        settle();
+        setEditingDialogRunner(previous);
+        seen << QString("%1: read under %2, offering %3 [%4]")
+                    .arg(c.renamed, prefix, shown.join(" "), told())
+                    .replace(flare, "<flare>");
+        expected << QString("%1: read under %2, offering horn feed converter <flare> []").arg(c.renamed, c.prefix);
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// Results > Pattern Cuts > Recalculate cuts...: the dialog takes what the run's cut takes and
+// zoral-analysis computes (any angle, an end not below its start, no more points than a field
+// holds) and refuses the rest in the dialog with the reason, before anything is sent: OK then keeps
+// the dialog open and the cut file as it was. Angles beyond the ±9999.99 the boxes once cut them to
+// are computed as typed.
+TEST_F(AnalysisNames, RecalculateCutsTakesTheAnglesTheCutTakesAndRefusesTheRest)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
+    const QString cutFile = dir.filePath("horn.zoral_data/Analysis_0001/horn1/cut.edi");
+    const QString theta(QChar(0x03B8)), phi(QChar(0x03C6));
+    struct Case {
+        QString thetaStart, thetaEnd, thetaN, phiStart, phiEnd, phiN;
+        QString refusal;  // empty: taken and computed
+    };
+    const Case cases[] = {
+        {"100", "50", "361", "0", "90", "3",
+         "End " + theta + " 50.00 is less than Start " + theta +
+             " 100.00: the end of a cut's range must not lie below its start."},
+        {"0", "180", "361", "90", "0", "3",
+         "End " + phi + " 0.00 is less than Start " + phi +
+             " 90.00: the end of a cut's range must not lie below its start."},
+        {"0", "180", "100000", "0", "90", "100000",
+         "The cut would have 10000000000 points (100000 " + theta + " values times 100000 " + phi +
+             " values), more than the 2147483647 a field can hold."},
+        {"-20000", "20000", "5", "-10000.5", "10000.5", "2", ""},
+    };
+    QStringList seen, expected;
+    for (const Case& c : cases) {
+        const QByteArray before = bytesOf(cutFile);
+        QString refusal;
+        bool stayed = false;
+        {
+            ModalAnswers answers;
+            answers.once<analysis::CalculateCuts>([&](analysis::CalculateCuts& dialog) {
+                const auto field = [&](const char* name) { return dialog.findChild<QAbstractSpinBox*>(name); };
+                for (const auto& [name, text] :
+                     {std::pair{"thetaStart", c.thetaStart}, std::pair{"thetaEnd", c.thetaEnd},
+                      std::pair{"thetaN", c.thetaN}, std::pair{"phiStart", c.phiStart}, std::pair{"phiEnd", c.phiEnd},
+                      std::pair{"phiN", c.phiN}})
+                    typeInto(field(name), text, Qt::Key_Tab);
+                dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+                settle();
+                refusal = shownRefusal(dialog, "labelRefusal");
+                stayed = dialog.isVisible();
+                if (stayed)
+                    dialog.reject();
+            });
+            finishRuns(answers, nullptr, nullptr);
+            gui.tabWidget()->setCurrentIndex(kTabResults);
+            settle();
+            QAction* recalculate =
+                clickedRowEntry(tree(gui), findRow(tree(gui).model(), {}, "Cuts"), "Recalculate cuts...");
+            ASSERT_TRUE(recalculate);
+            recalculate->trigger();
+            settle();
+        }
+        const QByteArray after = bytesOf(cutFile);
+        seen << QString("%1..%2 x %3, %4..%5 x %6: %7, %8, %9 [%10]")
+                    .arg(c.thetaStart, c.thetaEnd, c.thetaN, c.phiStart, c.phiEnd, c.phiN)
+                    .arg(stayed ? "open" : "closed", after == before ? "the file as it was" : "the file written",
+                         refusal, told());
+        expected << QString("%1..%2 x %3, %4..%5 x %6: %7, %8, %9 []")
+                        .arg(c.thetaStart, c.thetaEnd, c.thetaN, c.phiStart, c.phiEnd, c.phiN)
+                        .arg(c.refusal.isEmpty() ? "closed" : "open",
+                             c.refusal.isEmpty() ? "the file written" : "the file as it was", c.refusal);
+        if (c.refusal.isEmpty()) {
+            // The angles as typed, in the cut the run's object file keeps.
+            const QString kob = QString::fromUtf8(bytesOf(dir.filePath("horn.zoral_data/Analysis_0001/geometry.kob")));
+            EXPECT_TRUE(kob.contains("theta_range      : struct(start: -20000.0, end: 20000.0, np: 5.0)"))
+                << kob.toStdString();
+            EXPECT_TRUE(kob.contains("phi_range        : struct(start: -10000.5, end: 10000.5, np: 2.0)"))
+                << kob.toStdString();
+        }
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// File > Export > Export SWE, an offset typed, OK, and Cancel in the file chooser: the dialog is
+// there again with the offset typed; OK and a file chosen then exports.
+TEST_F(AnalysisNames, CancelInTheSweExportsChooserGoesBackToTheDialog)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_TRUE(analyse(gui)) << joined(messageTexts());
+    told();
+    QString afterCancel;
+    bool openAfterCancel = false;
+    ModalAnswers answers;
+    answers.once<ExportSwe>([&](ExportSwe& dialog) {
+        typeInto(dialog.tUnitLineEdit->lineEdit(), "-0.02", Qt::Key_Tab);
+        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();  // the chooser: Cancel
+        settle();
+        openAfterCancel = dialog.isVisible();
+        afterCancel = dialog.tUnitLineEdit->lineEdit()->text();
+        if (openAfterCancel)
+            dialog.buttonBox->button(QDialogButtonBox::Ok)->click();  // the chooser: a file
+    });
+    int runs = 0;
+    finishRuns(answers, &runs, nullptr);
+    const QString file = dir.filePath("offset.sph");
+    user.files = {QString(), file};
+    gui.form().action(ActionId::Export_SWE)->trigger();
+    settle();
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(afterCancel, "-0.02");
+    EXPECT_EQ(user.fileCaptions.size(), 2u);
+    EXPECT_GT(QFileInfo(file).size(), 100);
+    EXPECT_EQ(told(), "");
 }
