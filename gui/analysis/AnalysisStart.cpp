@@ -119,8 +119,9 @@ void AnalysisStart::fitTable()
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     const int room = shown ? shown->availableGeometry().width() * 9 / 10 : width();
     const int header = names->sizeHint().width();
-    // The names take what the columns leave, at least a third of the room.
-    const int headerRoom = std::max(room / 3, room - columns - frames);
+    // The names take what the columns leave, at least the room of a dozen characters.
+    const int headerRoom =
+        std::max(names->fontMetrics().horizontalAdvance(QString(12, QChar('x'))), room - columns - frames);
     names->setMaximumWidth(headerRoom);
     const int wanted = std::min(header, headerRoom) + columns + frames;
     resize(std::max(width(), std::min(wanted, room)), height());
