@@ -112,4 +112,13 @@ void AnalysisListModel::removeAnalysis(const ClassBasePtr& analysis)
         }
 }
 
+QStringList AnalysisListModel::names() const
+{
+    QStringList out;
+    for (const ClassBasePtr& a : m_analyses)
+        if (a)
+            out << QString::fromStdString(a->name());
+    return out;
+}
+
 }  // namespace zoral::analysis

@@ -4,6 +4,7 @@
 #include "MirrorBase.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     link::ClassBasePtr objectAt(int row) const;
     link::ClassBasePtr findByName(const QString& name) const;  // exact, case-sensitive
     int rowOfName(const QString& name) const;                  // -1 when none
+    QStringList names() const;                                 // in row order
 
     // Replaces the contents (after a project was opened). An empty list also empties the rows, so a
     // closed project's analyses never stay on show.

@@ -3,6 +3,7 @@
 
 #include "AnalysisListModel.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisValues.h"
 #include "MirrorFactory.h"
@@ -74,7 +75,7 @@ void CommandAddRemoveAnalysis::create(const QString& name, const std::shared_ptr
 {
     m_analysis = createMirror("corrugated_horn_mode_matching", name.toStdString(), 0);
     setReferenceAt(m_analysis, "horn", project->hornObject());
-    m_frequency = createMirror("frequency_range", name.toStdString() + "_freq", 0);
+    m_frequency = createMirror("frequency_range", frequencyObjectName(name).toStdString(), 0);
     setReferenceAt(m_analysis, "frequency", m_frequency);
 }
 

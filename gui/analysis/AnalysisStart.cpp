@@ -3,6 +3,7 @@
 
 #include "AnalysisListModel.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisStartModel.h"
 #include "Horn.h"
@@ -19,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,10 +28,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -91,12 +96,35 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     m_model = new AnalysisStartModel(m_project);
     m_table->setModel(m_model);
     m_table->resizeColumnsToContents();
+    fitTable();
     m_used.clear();
     if (m_tree)
         m_name->setText(m_tree->setup()->makeUniqueName(kFirstRunName, &m_used));
     connect(m_name, &QLineEdit::editingFinished, this, &AnalysisStart::analysisNameEditingFinished);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &AnalysisStart::updateOk);
     updateOk();
+}
+
+void AnalysisStart::fitTable()
+{
+    QHeaderView* names = m_table->verticalHeader();
+    names->setTextElideMode(Qt::ElideMiddle);
+    int columns = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        columns += m_table->columnWidth(c);
+    const QMargins margins = layout()->contentsMargins();
+    // The frames of the group box and the table, and room for a vertical scroll bar.
+    const int frames = 2 * m_table->frameWidth() + margins.left() + margins.right() + 40 +
+                       m_table->verticalScrollBar()->sizeHint().width();
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shown ? shown->availableGeometry().width() * 9 / 10 : width();
+    const int header = names->sizeHint().width();
+    // The names take what the columns leave, at least the room of a dozen characters.
+    const int headerRoom =
+        std::max(names->fontMetrics().horizontalAdvance(QString(12, QChar('x'))), room - columns - frames);
+    names->setMaximumWidth(headerRoom);
+    const int wanted = std::min(header, headerRoom) + columns + frames;
+    resize(std::max(width(), std::min(wanted, room)), height());
 }
 
 void AnalysisStart::updateOk()
@@ -184,6 +212,15 @@ void AnalysisStart::accept()
 {
     if (!m_tree || !m_project || !ZoralProxy::exists() || !m_model->stepsRefusal().isEmpty())
         return;
+    // The same rule as the menu's: an analysis whose name leaves no room for its results' names is
+    // not run (the launcher stays, so that it can be left out).
+    QStringList chosen;
+    for (const ClassBasePtr& analysis : m_model->enabledAnalyses())
+        chosen << QString::fromStdString(analysis->name());
+    if (const QString refusal = runNamesRefusal(chosen); !refusal.isEmpty()) {
+        showUserMessage(MessageKind::Warning, "ZORAL", refusal);
+        return;
+    }
     const QString name = m_name->text();
     bool done = false;
     // The run's cut objects outlive its function instances: released last, they leave the analysis

@@ -55,6 +55,10 @@ private:
     bool run(const QString& name, std::vector<link::ClassBasePtr>& created);
     // Ok is enabled while the name check passed and the table's steps are within the bound.
     void updateOk();
+    // The dialog as wide as its table, as far as the screen allows: the analyses' names in the rows'
+    // header never push the columns out of view (a name too long for the room is shown with its
+    // middle left out, and whole in its tool tip).
+    void fitTable();
     void undoRun(const QString& name);
 
     AnalysisManager* m_tree;

@@ -86,7 +86,8 @@ bool AnalysisStartModel::setData(const QModelIndex& index, const QVariant& value
 
 QVariant AnalysisStartModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    // A row's name is also its tool tip: the header may have to show a long one shortened.
+    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && orientation == Qt::Vertical))
         return {};
     if (orientation == Qt::Horizontal) {
         static const char* const titles[] = {"Enabled", "No. Freq. Steps", "Freq. Range", "Freq. Step"};

@@ -2,6 +2,7 @@
 #include "AnalysisTab.h"
 
 #include "AnalysisListModel.h"
+#include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisSetupCommands.h"
 #include "AnalysisValues.h"
@@ -622,6 +623,12 @@ void AnalysisTab::on_pushButtonAddAnalysis_clicked()
         if (name.compare("all", Qt::CaseInsensitive) == 0) {
             showUserMessage(MessageKind::Information, "ZORAL",
                             tr("Failed to create analysis.. \n") + name + tr(" is a reserved name!"));
+            return;
+        }
+        // Every name and file name a run will make of the name must fit, or the run would lose its
+        // results under names cut short: refused now, with nothing added.
+        if (const QString refusal = analysisNameRefusal(name); !name.isEmpty() && !refusal.isEmpty()) {
+            showUserMessage(MessageKind::Information, "ZORAL", tr("Failed to create analysis.. \n") + refusal);
             return;
         }
         p = m_project.lock();

@@ -3,12 +3,16 @@
 
 #include "AnalysisCommands.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "ChannelCom.h"
+#include "FieldGuard.h"
+#include "KavroValues.h"
 #include "ProgressReport.h"
 #include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
+#include "base/platform/memory_bound.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -21,27 +25,42 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::widgets;
 
 namespace zoral::analysis {
 
 namespace {
 
+// An angle box takes what the cut takes of the angle (any number, as the cut classes of
+// zoral-analysis do; the member's own limits once the cut is loaded); it keeps the width of an
+// ordinary angle, whatever its range.
 QDoubleSpinBox* angleBox(QWidget* parent, const char* name, double value)
 {
     auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(name);
-    box->setRange(-9999.99, 9999.99);
+    box->setRange(-kavro::kRealMax, kavro::kRealMax);
     box->setValue(value);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance("-000000.00") + 40);
     return box;
 }
 
+// A count box takes a count the cut takes: at least 1 point, at most the most a field holds.
 QSpinBox* countBox(QWidget* parent, const char* name, int value)
 {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
-    box->setRange(1, 1000000);
+    box->setRange(1, static_cast<int>(zoral::kMaxCount));
     box->setValue(value);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000000") + 40);
     return box;
+}
+
+// The angle's limits of the cut's member: the box takes no more than the member does.
+void takeMemberLimits(QDoubleSpinBox* box, const zoral::link::ClassBase& cut, const QString& path)
+{
+    const QVariant v = cut.valueByPath(path);
+    if (v.userType() == qMetaTypeId<kavro::Real>())
+        box->setRange(v.value<kavro::Real>().minimum(), v.value<kavro::Real>().maximum());
 }
 
 }  // namespace
@@ -91,6 +110,12 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
     grid->addWidget(m_phiN, 1, 5);
     outer->addLayout(grid);
     outer->addItem(new QSpacerItem(20, 71, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
+    outer->addWidget(m_refusal);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName("buttonBox");
     outer->addWidget(buttons);
@@ -102,6 +127,16 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
     setTabOrder(m_phiStart, m_phiEnd);
     setTabOrder(m_phiEnd, m_phiN);
     setTabOrder(m_phiN, buttons);
+    m_guards = {new FieldGuard(m_thetaStart, tr("Start ") + theta),
+                new FieldGuard(m_thetaEnd, tr("End ") + theta),
+                new FieldGuard(m_thetaN, tr("Number of ") + theta + tr(" values")),
+                new FieldGuard(m_phiStart, tr("Start ") + phi),
+                new FieldGuard(m_phiEnd, tr("End ") + phi),
+                new FieldGuard(m_phiN, tr("Number of ") + phi + tr(" values"))};
+    for (FieldGuard* guard : m_guards) {
+        connect(guard, &FieldGuard::refused, this, &CalculateCuts::showRefusal);
+        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
+    }
 
     if (!m_proxy || !m_tree)
         return;
@@ -160,11 +195,15 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         return;
     }
     const zoral::link::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
-    m_thetaStart->setValue(mirrorNumber(cut, "theta_range:start"));
-    m_thetaEnd->setValue(mirrorNumber(cut, "theta_range:end"));
+    for (const auto& [box, path] :
+         {std::pair{m_thetaStart, "theta_range:start"}, std::pair{m_thetaEnd, "theta_range:end"},
+          std::pair{m_phiStart, "phi_range:start"}, std::pair{m_phiEnd, "phi_range:end"}}) {
+        takeMemberLimits(box, cut, path);
+        const double exact = mirrorNumber(cut, path);
+        box->setValue(exact);
+        m_loadedValues.push_back({box, {box->value(), exact}});
+    }
     m_thetaN->setValue(static_cast<int>(mirrorNumber(cut, "theta_range:np")));
-    m_phiStart->setValue(mirrorNumber(cut, "phi_range:start"));
-    m_phiEnd->setValue(mirrorNumber(cut, "phi_range:end"));
     m_phiN->setValue(static_cast<int>(mirrorNumber(cut, "phi_range:np")));
     connect(m_thetaN, QOverload<int>::of(&QSpinBox::valueChanged), this, &CalculateCuts::onThetaNValueChanged);
     connect(m_phiN, QOverload<int>::of(&QSpinBox::valueChanged), this, &CalculateCuts::onPhiNValueChanged);
@@ -214,8 +253,56 @@ int CalculateCuts::exec()
     return QDialog::Rejected;
 }
 
+void CalculateCuts::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
+}
+
+double CalculateCuts::boxValue(const QDoubleSpinBox* box) const
+{
+    for (const auto& [loaded, values] : m_loadedValues)
+        if (loaded == box && box->value() == values.first)
+            return values.second;
+    return box->value();
+}
+
+QString CalculateCuts::samplingRefusal() const
+{
+    const QString theta(QChar(0x03B8)), phi(QChar(0x03C6));
+    QStringList refusals;
+    // zoral-analysis's own rule for a cut's ranges: the end not below the start, and no more
+    // points than a field holds.
+    const auto order = [&](const QDoubleSpinBox* start, const QDoubleSpinBox* end, const QString& angle) {
+        if (boxValue(end) < boxValue(start))
+            refusals << tr("End %1 %2 is less than Start %1 %3: the end of a cut's range must not lie below its start.")
+                            .arg(angle, end->textFromValue(end->value()), start->textFromValue(start->value()));
+    };
+    order(m_thetaStart, m_thetaEnd, theta);
+    order(m_phiStart, m_phiEnd, phi);
+    const long long points = static_cast<long long>(m_thetaN->value()) * m_phiN->value();
+    if (points > zoral::kMaxCount)
+        refusals << tr("The cut would have %1 points (%2 %3 values times %4 %5 values), more than the %6 a field "
+                       "can hold.")
+                        .arg(points)
+                        .arg(m_thetaN->value())
+                        .arg(theta)
+                        .arg(m_phiN->value())
+                        .arg(phi)
+                        .arg(zoral::kMaxCount);
+    return refusals.join("\n");
+}
+
 void CalculateCuts::accept()
 {
+    // An entry typed but not finished is checked as a finished one, and a sampling the cut does
+    // not take is refused here, with the reason, before anything is sent.
+    if (!FieldGuard::confirmAll(m_guards))
+        return;
+    if (const QString refusal = samplingRefusal(); !refusal.isEmpty()) {
+        showRefusal(refusal);
+        return;
+    }
     zoral::link::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
     const QString cutName = QString::fromStdString(cut.name());
     const QString source = selectedAnalysis();
@@ -226,8 +313,8 @@ void CalculateCuts::accept()
         auto range = [&](const char* member, QDoubleSpinBox* start, QDoubleSpinBox* end, QSpinBox* n) {
             const QString m(member);
             return QString("%1 : struct( start : %2, end : %3, np : %4 )")
-                .arg(m, commandNumber(clampedToMember(cut, m + ":start", start->value())),
-                     commandNumber(clampedToMember(cut, m + ":end", end->value())),
+                .arg(m, commandNumber(clampedToMember(cut, m + ":start", boxValue(start))),
+                     commandNumber(clampedToMember(cut, m + ":end", boxValue(end))),
                      commandNumber(clampedToMember(cut, m + ":np", n->value())));
         };
         sendAnalysisCommand(*channel, QString("command object %1 set ( %2, %3 )")
@@ -239,7 +326,8 @@ void CalculateCuts::accept()
         if (settings.value("Analysis/ProduceLegacyCuts", false).toBool()) {
             const QString copy = m_proxy->uniqueName(QString("legacyCut"), QString("spherical_cut"));
             m_proxy->copyObject(cutName, copy);
-            const QString file = m_analysis + "/" + settings.value("Analysis/LegacyCutsName", "kavro.cut").toString();
+            const QString file =
+                analysisFile(m_analysis, settings.value("Analysis/LegacyCutsName", "kavro.cut").toString());
             zoral::link::requireCommandPath(file.toStdString());
             sendAnalysisCommand(*channel, QString("command object %1 set ( file_name : \"%2\", file_format : %3 )")
                                               .arg(copy, file, QString("KAVRO")));

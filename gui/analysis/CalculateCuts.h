@@ -10,13 +10,18 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QDoubleSpinBox;
+class QLabel;
 class QSpinBox;
 namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
+namespace zoral::widgets {
+class FieldGuard;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 
@@ -39,6 +44,11 @@ public:
     // The cut file the finished recalculation wrote, relative to the project's data folder; empty
     // before, or when it did not finish.
     QString rewrittenFile() const { return m_rewritten; }
+    // Says why the sampling is not taken (a field's entry beyond what the cut takes, an end below
+    // its start, more points than a field holds); hidden while there is nothing to say.
+    QLabel* refusalLabel() const { return m_refusal; }
+    // Why the boxes' sampling is not one the cut takes, in whole sentences; empty when it is.
+    QString samplingRefusal() const;
 
 public slots:
     int exec() override;
@@ -50,6 +60,10 @@ public slots:
 private:
     void cleanUp(bool save);
     void warn(const QString& text);
+    void showRefusal(const QString& text);
+    // The number a box stands for: the cut's own value while the box still shows it as loaded (the
+    // box rounds it to its decimals), else what was typed.
+    double boxValue(const QDoubleSpinBox* box) const;
 
     AnalysisManager* m_tree;
     QStringList m_runNames;
@@ -66,6 +80,9 @@ private:
     std::string m_prefix = kPrefix;
     QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;
     QSpinBox *m_thetaN, *m_phiN;
+    QLabel* m_refusal;
+    std::vector<zoral::widgets::FieldGuard*> m_guards;
+    std::vector<std::pair<const QDoubleSpinBox*, std::pair<double, double>>> m_loadedValues;  // shown, exact
 };
 
 }  // namespace zoral::analysis

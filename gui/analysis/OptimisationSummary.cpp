@@ -11,9 +11,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace zoral::widgets;
 
@@ -36,6 +40,20 @@ OptimisationSummary::OptimisationSummary(QWidget* parent) : QWidget(parent), m_f
 }
 
 QString OptimisationSummary::toPlainText() const { return m_view->toPlainText(); }
+
+QSize OptimisationSummary::textSize() const
+{
+    // The document laid out without wrapping: its ideal width holds the longest line.
+    QTextDocument* document = m_view->document();
+    document->adjustSize();
+    const QSizeF text(document->idealWidth(), document->size().height());
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * m_view->frameWidth();
+    // Room for the scroll bars, which the view shows when the window is smaller.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    return {static_cast<int>(std::ceil(text.width())) + frame + bar + margins.left() + margins.right(),
+            static_cast<int>(std::ceil(text.height())) + frame + bar + margins.top() + margins.bottom()};
+}
 
 void OptimisationSummary::setFileName(const QString& path)
 {

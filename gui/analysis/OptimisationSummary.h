@@ -23,6 +23,9 @@ public:
     QString fileName() const { return m_file; }
     widgets::SummaryTextBrowser* view() const { return m_view; }
     QString toPlainText() const;
+    // The size that shows every line of the text whole, and all its lines, with the view's frame
+    // and margins.
+    QSize textSize() const;
 
 signals:
     void removeFromWindowList(QWidget* window);

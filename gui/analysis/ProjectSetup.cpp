@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -504,28 +505,21 @@ void ProjectSetup::discardRun(const QString& name) { removeRun(findElement(name)
 void ProjectSetup::removeRun(QDomElement run, bool save)
 {
     const QString name = run.attribute("name");
-    QStringList subs;
-    for (QDomElement s = run.firstChildElement("SubAnalysis"); !s.isNull(); s = s.nextSiblingElement("SubAnalysis"))
-        subs << s.attribute("name");
     m_root.removeChild(run);
 
-    // Names come from the project file: only a plain folder inside the data folder is emptied.
+    // Names come from the project file: only a plain folder inside the data folder is removed, with
+    // everything it holds (what the run wrote under any name, and sub-analysis folders); a link in
+    // it goes as a link, so nothing outside the run's folder is ever touched.
     QDir runDir;
     if (!folderInside(m_projectDir, name, &runDir)) {
         zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
                                        QString("The run \"%1\" does not name a folder inside the project data folder; "
                                                "no files were deleted.")
                                            .arg(name));
-    } else {
-        for (const QString& sub : subs) {
-            QDir subDir;
-            if (folderInside(runDir, sub, &subDir) && subDir.exists())
-                deleteProjectFilesDir(subDir, m_projectDir);
-        }
-        if (!deleteProjectFilesDir(runDir, m_projectDir))
-            zoral::values::showUserMessage(
-                zoral::values::MessageKind::Warning, "ZORAL",
-                QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
+    } else if (!deleteProjectFilesDir(runDir, m_projectDir)) {
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Warning, "ZORAL",
+            QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
     }
     m_model->refresh();
     if (save)
@@ -535,21 +529,30 @@ void ProjectSetup::removeRun(QDomElement run, bool save)
 
 void ProjectSetup::removeAnalysisByName(const QString& name) { deleteAnalysisFiles(findElement(name)); }
 
+bool ProjectSetup::removeBelow(const QString& path, const QDir& projectDir)
+{
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(local.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) {
+        // An EDI file may be open in a plot window, which must let go of it first.
+        if (S_ISREG(st.st_mode) && path.endsWith(".edi", Qt::CaseInsensitive) && m_releaseFile &&
+            !m_releaseFile(projectDir.relativeFilePath(path)))
+            return false;
+        return ::unlink(local.constData()) == 0;
+    }
+    bool all = true;
+    const QDir folder(path);
+    for (const QString& entry :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        all = removeBelow(folder.filePath(entry), projectDir) && all;
+    return all && ::rmdir(local.constData()) == 0;
+}
+
 bool ProjectSetup::deleteProjectFilesDir(const QDir& folder, const QDir& projectDir)
 {
-    for (const QString& known : knownResultFileNames()) {
-        const QString path = folder.absoluteFilePath(known);
-        if (!QFileInfo(path).isFile())
-            continue;
-        // An EDI file may be open in a plot window, which must let go of it first.
-        if (known.contains(".edi", Qt::CaseInsensitive) && m_releaseFile &&
-            !m_releaseFile(projectDir.relativeFilePath(path)))
-            continue;
-        QFile::remove(path);
-    }
-    const QString own = folder.dirName();
-    QDir up = folder;
-    return up.cdUp() && up.rmdir(own);
+    return removeBelow(folder.absolutePath(), projectDir);
 }
 
 QString ProjectSetup::inheritedAttribute(const QDomElement& element, const QString& name)

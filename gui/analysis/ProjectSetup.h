@@ -130,8 +130,9 @@ public:
     // does, but asks for no save: the project file, saved before the launch, never held it, and a
     // save now would write what the failed launch left (an object zoral-analysis refused).
     void discardRun(const QString& name);
-    // Removes the known result files of folder and the folder when it is then empty; true when the
-    // folder went.
+    // Removes a run's folder with everything in it, whatever the run wrote there; links are removed
+    // as links, never followed, and an EDI file the file releaser keeps stays with the folders
+    // above it. True when the folder went.
     bool deleteProjectFilesDir(const QDir& folder, const QDir& projectDir);
 
     // Who may hold a result file open (the plot windows): asked, with the file's path relative to
@@ -154,6 +155,8 @@ private:
     void installModel();
     QDomElement addRun(const QString& tag, const QString& name);
     void removeRun(QDomElement run, bool save);
+    // path (a file, a link, or a folder with all below it) removed; true when it is gone.
+    bool removeBelow(const QString& path, const QDir& projectDir);
     QString storedPath(const QStringList& runPath, const QString& file) const;
     void refreshWithResults();
 

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
+#include <QMdiSubWindow>
 #include <QSettings>
+
+#include <algorithm>
 
 using namespace zoral::plot;
 
@@ -248,6 +251,18 @@ void ResultsPlots::openSummary(const QString& title, const QString& file)
     window->setTitle(title);
     window->setFileName(file);
     viewer->addPlotWindow(window, PlotViewer::TextViewer);
+    // The window opens large enough for its lines, as far as the results area allows, and wholly
+    // inside the area.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        const QRect area = viewer->viewport()->rect();
+        const QSize frame = sub->size() - window->size();
+        const QSize wanted = (window->textSize() + frame).boundedTo(area.size());
+        sub->resize(wanted.expandedTo(sub->minimumSizeHint()).boundedTo(area.size()));
+        QPoint at = sub->pos();
+        at.setX(std::max(0, std::min(at.x(), area.width() - sub->width())));
+        at.setY(std::max(0, std::min(at.y(), area.height() - sub->height())));
+        sub->move(at);
+    }
 }
 
 QString ResultsPlots::runFile(const QModelIndex& index, const QString& defaultName) const

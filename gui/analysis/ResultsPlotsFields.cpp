@@ -5,6 +5,7 @@
 
 #include "AnalysisCommands.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisViewer.h"
 #include "CalculateCuts.h"
 #include "ChannelCom.h"
@@ -135,11 +136,19 @@ bool ResultsPlots::calculateField(const QString& run, const QString& sub, const 
                 analysis = proxy->findObject(name, 1);
         if (analysis) {
             const QString source = QString::fromStdString(analysis->name());
-            const QString fieldName = source + (grid ? "_grid" : "_planar_cut");
+            // The field object goes with the prefix: its name begins with it and is the analysis's
+            // with the field's ending where that fits, else the prefixed read's shortened form of
+            // that name, so that a long analysis name still gets its field.
+            const QString ending = grid ? "_grid" : "_planar_cut";
+            QString fieldName = zoral::link::ZoralProxy::prefixedName(QString::fromStdString(prefix), sub + ending);
+            for (int n = 1; proxy->objectExists(fieldName.toStdString()); ++n)
+                fieldName = zoral::link::ZoralProxy::prefixedName(QString::fromStdString(prefix),
+                                                                  sub + ending + QString::number(n));
             // The file in the sub-analysis's folder when there is one, written relative to the run
             // folder, which is the program's working folder while it evaluates.
             const QString fileName = QFileInfo(target).fileName();
-            const QString stored = runDir.exists(sub) && isSingleFolderName(sub) ? sub + "/" + fileName : fileName;
+            const QString stored =
+                runDir.exists(sub) && isSingleFolderName(sub) ? analysisFile(sub, fileName) : fileName;
             zoral::link::requireCommandPath(stored.toStdString());
             const QString frequency = referencedName(*analysis, "frequency");
             QString settings;

@@ -32,8 +32,9 @@ bool fileInside(const QDir& folder, const QString& path);
 // in any letter case; without it the whole text is the path), or empty when it leads out of runDir.
 QString fileInRun(const QDir& runDir, const QString& run, const QString& file);
 
-// The fixed names of the files a run writes into its folder and sub-folders, the only files run
-// deletion removes.
+// The fixed names of the files a run writes into its folder and sub-folders (among them the EDI
+// files plot windows read, which tell the windows a deletion affects); a deletion removes the run's
+// folder with whatever it holds.
 const QStringList& knownResultFileNames();
 
 }  // namespace zoral::analysis

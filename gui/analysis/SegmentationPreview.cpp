@@ -270,8 +270,8 @@ void SegmentationPreviewDialog::saveImage()
     QStringList formats;
     for (const QByteArray& f : QImageWriter::supportedImageFormats())
         formats << QString::fromLatin1(f);
-    const QString name = plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "*",
-                                                          QString(), askName);
+    const QString name = plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format",
+                                                          "segmentation", QString(), askName);
     if (name.isEmpty())
         return;
     QString error;

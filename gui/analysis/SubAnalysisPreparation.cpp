@@ -2,6 +2,7 @@
 #include "SubAnalysisPreparation.h"
 
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisValues.h"
 #include "GeneratedObject.h"
@@ -72,7 +73,7 @@ void setCut(const ClassBasePtr& cut, const ClassBasePtr& analysis, const QString
     setRealAt(cut, "phi_range:end", layout.phiEnd);
     setIntegerAt(cut, "phi_range:np", layout.phiPoints);
     setItemAt(cut, "polarisation", layout.polarisation);
-    setTextAt(cut, "file_name", name + "/cut.edi");
+    setTextAt(cut, "file_name", analysisFile(name, "cut.edi"));
     setTextAt(cut, "comment", " ");
 }
 
@@ -111,11 +112,11 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
         tree.setup()->registerApertureFields(path, folder.filePath("aperture.edi"), frequencies);
     }
 
-    const ClassBasePtr cut = createMirror("spherical_cut", name.toStdString() + "_cut", 0);
+    const ClassBasePtr cut = createMirror("spherical_cut", cutObjectName(name).toStdString(), 0);
     created.push_back(cut);
     setCut(cut, analysis, name);
-    setTextAt(analysis, "output_file_name", name + "/reflections.edi");
-    setTextAt(analysis, "coef_file_name", name + "/reflections.dat");
+    setTextAt(analysis, "output_file_name", reflectionsFile(name));
+    setTextAt(analysis, "coef_file_name", coefficientsFile(name));
     tree.setup()->registerCuts(path, folder.filePath("cut.edi"), frequencies);
 
     const std::string source = "source: ref(" + analysis->name() + ")";
@@ -133,7 +134,7 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
     if (!isOfType(legacy, "spherical_cut"))
         return;
     created.push_back(legacy);
-    setTextAt(legacy, "file_name", name + "/" + legacyName);
+    setTextAt(legacy, "file_name", analysisFile(name, legacyName));
     setItemAt(legacy, "file_format", "KAVRO");
     proxy.createFunction(legacy->name(), "get_field", source);
 }

@@ -3,6 +3,7 @@
 
 #include "AnalysisListModel.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisSelector.h"
 #include "AnalysisValues.h"
@@ -143,8 +144,8 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     // unique and deletes the object when the dialog goes.
     if (m_project) {
         if (const ClassBasePtr first = m_project->analysisList()->objectAt(0)) {
-            m_tolerance = std::dynamic_pointer_cast<GeneratedObject>(
-                createMirror("horn_tolerance", first->name() + "_tolerance", 0));
+            m_tolerance = std::dynamic_pointer_cast<GeneratedObject>(createMirror(
+                "horn_tolerance", toleranceObjectName(QString::fromStdString(first->name())).toStdString(), 0));
             for (const char* tolerance : {"longitudinal_tolerance", "radial_tolerance"})
                 m_tolerance->setValueByPath(tolerance, QVariant::fromValue(kavro::Unit("mm", 0.1)));
         }

@@ -6,6 +6,7 @@
 
 #include "AnalysisListModel.h"
 #include "AnalysisManager.h"
+#include "AnalysisNames.h"
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
 #include "AppInfo.h"
@@ -51,6 +52,12 @@ void AnalysisSetupController::onAnalyseHorn()
     analysis::AnalysisManager* results = m_shell.results().resultsTree();
     if (!m_project || !proxy || !results)
         return;
+    // An analysis whose name leaves no room for the names a run makes of it is refused before
+    // anything is saved.
+    if (const QString refusal = analysis::runNamesRefusal(m_project->analysisList()->names()); !refusal.isEmpty()) {
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", refusal, QMessageBox::Ok, QMessageBox::Ok});
+        return;
+    }
     // A run lives in the project's data folder: the project must have been saved first. The user
     // is asked before anything is written, as the tolerance and optimisation launches ask; a
     // project that was never saved has no data folder yet, so it is asked about too.

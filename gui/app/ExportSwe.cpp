@@ -386,7 +386,9 @@ void ExportSwe::accept()
     const QString project = m_project ? m_project->fileName() : QString();
     const QString file = getExportFileName(settings, {"sph"}, "sph", {}, exportBaseName(project),
                                            chooserFolder(settings, key::exportPath, project));
-    if (!file.isEmpty() && !guarded([&] { exportTo(file); }))
+    // Cancel in the chooser goes back to the dialog with its values, so that another file can be
+    // chosen or the dialog cancelled as a whole.
+    if (file.isEmpty() || !guarded([&] { exportTo(file); }))
         return;
     QDialog::accept();
 }

@@ -183,7 +183,8 @@ bool View3DDialog::exportBitmap()
 {
     QList<QByteArray> formats = QImageWriter::supportedImageFormats();
     QSettings settings;
-    const QString file = getExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "*");
+    const QString file = getExportFileName(settings, formats, "png", "FileFormats/bitmap_format",
+                                           plot::plotexport::exportBaseOf(windowTitle(), "view"));
     if (file.isEmpty())
         return false;
     const QString error = m_view->saveBitmap(file, m_width->value(), m_height->value());

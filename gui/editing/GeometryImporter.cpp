@@ -13,12 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace zoral::values;
@@ -155,14 +159,20 @@ void ZoralGeometryImporter::loadObjects()
     types.insert("circular_symmetric_horn_section");
     for (const QString& t : types)
         sections.unite(m_proxy->browseRealObjects(t, m_prefix));
-    for (const QString& h : horns) {
+    // The horns by name, each with its sections in the order the horn puts them, from its throat;
+    // then the sections of no horn, by name.
+    QStringList hornNames(horns.begin(), horns.end());
+    hornNames.sort(Qt::CaseInsensitive);
+    for (const QString& h : hornNames) {
         QTreeWidgetItem* top = item(h, "combined_horn_section");
-        for (const QString& r : m_proxy->browseReferencesFrom(h))
+        for (const QString& r : m_proxy->referencedNames(h.toStdString()))
             if (sections.remove(r))
                 top->addChild(item(r, m_proxy->objectType(r)));
         m_topItems.append(top);
     }
-    for (const QString& s : sections)
+    QStringList loose(sections.begin(), sections.end());
+    loose.sort(Qt::CaseInsensitive);
+    for (const QString& s : loose)
         m_topItems.append(item(s, m_proxy->objectType(s)));
 }
 
@@ -170,6 +180,19 @@ void ZoralGeometryImporter::chooseAndInsert()
 {
     m_tree->addTopLevelItems(m_topItems);
     m_tree->expandAll();
+    // Every name shown whole, however long: names alike in their first characters must be told
+    // apart. The dialog widens to them as far as the screen lets it; the tree scrolls for the rest.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tree->resizeColumnToContents(0);
+    const int wanted = m_tree->header()->sectionSize(0) + 2 * m_tree->frameWidth() +
+                       m_tree->verticalScrollBar()->sizeHint().width() + layout()->contentsMargins().left() +
+                       layout()->contentsMargins().right();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    resize(std::max(width(), std::min(wanted, room)), height());
     const int result = runEditingDialog(*this);
     const QList<QTreeWidgetItem*> chosen = m_tree->selectedItems();
     if (result != QDialog::Accepted || chosen.size() != 1) {

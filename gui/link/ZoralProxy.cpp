@@ -205,14 +205,21 @@ QString ZoralProxy::uniqueName(const QString& name, const QString& type)
 
 QString ZoralProxy::uniquePrefix(const QString& base)
 {
-    // A prefix is free only when no object's name begins with it: a loaded set under it would
-    // otherwise meet, and later be deleted with, objects of an earlier load.
+    // A prefix is free only when no object's name begins with it, in any letter case (names are
+    // found without regard to case): a loaded set under it would otherwise meet, and later be
+    // deleted with, objects of an earlier load.
     const QSet<QString> names = browseRealObjects("", "");
     for (int n = 1;; ++n) {
         const QString candidate = base + QString("%1_").arg(n);
-        if (std::none_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(candidate); }))
+        if (prefixFree(names, candidate))
             return candidate;
     }
+}
+
+bool ZoralProxy::prefixFree(const QSet<QString>& names, const QString& prefix)
+{
+    return std::none_of(names.begin(), names.end(),
+                        [&](const QString& name) { return name.startsWith(prefix, Qt::CaseInsensitive); });
 }
 
 QStringList ZoralProxy::fileObjectNames(const std::string& file)
@@ -249,10 +256,7 @@ QString ZoralProxy::prefixFitting(const QString& preferred, const std::string& f
     // every other object and deleted alone: the preferred form's first letter (then any other) with
     // a counter and "_", with a counter alone, or alone, the first that fits the room.
     const QSet<QString> names = browseRealObjects("", "");
-    const auto free = [&](const QString& candidate) {
-        return std::none_of(names.begin(), names.end(),
-                            [&](const QString& name) { return name.startsWith(candidate); });
-    };
+    const auto free = [&](const QString& candidate) { return prefixFree(names, candidate); };
     QString letters = preferred.left(1);
     for (char c = 'a'; c <= 'z'; ++c)
         letters += QString(QChar(c)) + QChar(c).toUpper();
@@ -457,6 +461,25 @@ QSet<QString> ZoralProxy::browseReferencesFrom(const QString& name)
     return namesWithPrefix(
         ChannelCom::parseCountedRecordList(command(QString("BROWSE REFERENCES FROM %1").arg(name).toStdString()), 2), 2,
         "");
+}
+
+QStringList ZoralProxy::referencedNames(const std::string& name)
+{
+    refreshObjects();
+    const auto listed = m_types.find(name);
+    if (listed == m_types.end())
+        return {};
+    // A detached mirror reads the members and goes without deleting its twin.
+    const ClassBasePtr reader = createAnalysisObject(listed->second, name, 2);
+    if (!reader)
+        return {};
+    PendingReferences pending;
+    readMembers(reader, pending);
+    QStringList names;
+    for (const DecodeContext& ref : pending)
+        if (!ref.referencedName.empty())
+            names << QString::fromStdString(ref.referencedName);
+    return names;
 }
 
 QSet<QString> ZoralProxy::referencesFromRecursive(const QString& name)

@@ -64,8 +64,11 @@ public:
     void unregisterObject(const std::string& name);
     std::string uniqueName(const std::string& name, const std::string& type);
     QString uniqueName(const QString& name, const QString& type);
-    // base, a counter from 1 and "_": the first such prefix that begins no object's name.
+    // base, a counter from 1 and "_": the first such prefix that begins no object's name (in any
+    // letter case, as names are found).
     QString uniquePrefix(const QString& base);
+    // Whether no name of names begins with prefix, in any letter case.
+    static bool prefixFree(const QSet<QString>& names, const QString& prefix);
     // The prefix under which the objects of the object file are read beside the project's (the one
     // helper of every such read): preferred (the caller's own form) where every name of the file
     // still fits the names the analysis program takes with it in front; else the longest shorter
@@ -109,6 +112,9 @@ public:
     QString objectType(const QString& name);
     QSet<QString> browseReferencesTo(const QString& name);
     QSet<QString> browseReferencesFrom(const QString& name);
+    // The names the object refers to, in the order of its members and of their sequences (a horn's
+    // sections from its throat), read without a mirror of it or of them being made.
+    QStringList referencedNames(const std::string& name);
     QSet<QString> referencesFromRecursive(const QString& name);
     bool sharesReferences(const QString& first, const QString& second);
     static QMap<QString, QStringList> typeHierarchy();

@@ -160,6 +160,13 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     m_refusal->setObjectName("labelRefusal");
     m_refusal->setWordWrap(true);
     m_refusal->setTextFormat(Qt::PlainText);
+    // The refusal's room is kept while there is none, so that a refusal neither grows the dialog
+    // nor moves its fields away from where the user points.
+    QSizePolicy keep = m_refusal->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_refusal->setSizePolicy(keep);
+    m_refusal->setMinimumHeight(3 * m_refusal->fontMetrics().lineSpacing());
+    m_refusal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_refusal->hide();
     layout->addWidget(settings);
     layout->addWidget(m_ga);

@@ -68,7 +68,8 @@ bool ExportSVG::selectAndSaveToFile()
 {
     QSettings settings("KAVRO", "ZORAL");
     const QString name =
-        plotexport::chooseExportFileName(settings, {"svg"}, "svg", "FileFormats/svg_format", "*", QString(), askName);
+        plotexport::chooseExportFileName(settings, {"svg"}, "svg", "FileFormats/svg_format",
+                                         plotexport::exportBaseOf(m_plot->title().text(), "plot"), QString(), askName);
     if (name.isEmpty())
         return false;
     QString error;

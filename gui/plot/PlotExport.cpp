@@ -72,6 +72,15 @@ QString proposedExportName(const QString& folder, const QString& base, const QSt
     return name;
 }
 
+QString exportBaseOf(const QString& text, const QString& fallback)
+{
+    QString base = text.simplified();
+    for (QChar& c : base)
+        if (c.unicode() < 32 || QString("/\\:*?\"<>|").contains(c))
+            c = '_';
+    return base.isEmpty() || base.size() > 100 ? fallback : base;
+}
+
 QString firstExistingFolder(const QStringList& folders)
 {
     for (const QString& folder : folders)

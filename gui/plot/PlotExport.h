@@ -36,6 +36,11 @@ SaveNameAsker fileDialogAsker();  // the toolkit's save dialog
 // "base.format" in the folder, or "base_1.format", "base_2.format"... when that name is taken.
 QString proposedExportName(const QString& folder, const QString& base, const QString& format);
 
+// The base of an export's proposed file name made from what the window shows (its title): the
+// text with each character no file name on the common systems takes (a separator, a wildcard, a
+// control character) turned into "_"; fallback for an empty text or one too long for a name.
+QString exportBaseOf(const QString& text, const QString& fallback);
+
 // The first of the folders that exists (an empty one is none), absolute; the home folder when
 // none does.
 QString firstExistingFolder(const QStringList& folders);

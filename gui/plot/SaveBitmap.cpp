@@ -39,8 +39,9 @@ bool SaveBitmap::selectAndSaveToFile()
     for (const QByteArray& f : QImageWriter::supportedImageFormats())
         formats << QString::fromLatin1(f);
     QSettings settings("KAVRO", "ZORAL");
-    const QString name = plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "*",
-                                                          QString(), askName);
+    const QString name =
+        plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format",
+                                         plotexport::exportBaseOf(m_plot->title().text(), "plot"), QString(), askName);
     if (name.isEmpty())
         return false;
     QString error;

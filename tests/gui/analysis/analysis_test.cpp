@@ -284,12 +284,14 @@ TEST_F(Tree, ModelShowsRunsWithTheirTextsAndTips)
     EXPECT_EQ(run.data(Qt::ToolTipRole).toString(), "tapered");
 }
 
-TEST_F(Tree, DeletionRemovesOnlyTheKnownFiles)
+// Deleting a run through the results tree removes its folder with everything in it, the files a
+// plot still holds open excepted (they keep their folders, and the run's folder is named).
+TEST_F(Tree, DeletionRemovesTheRunsFolderWhateverItHolds)
 {
     manager.setup()->addAnalysis("Analysis_0001");
     manager.setup()->addSubAnalysis("Analysis_0001", "S");
     const QDir run(data.filePath("Analysis_0001"));
-    for (const QString& name : knownResultFileNames()) {
+    for (const QString& name : {"cut.edi", "geometry.kob", "reflections.edi", "reflections.dat", "notes.txt"}) {
         touch(run.filePath(name));
         touch(run.filePath("S/" + name));
     }
@@ -304,28 +306,24 @@ TEST_F(Tree, DeletionRemovesOnlyTheKnownFiles)
     EXPECT_TRUE(manager.setup()->analysisNames().isEmpty());
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(count.count(), 1);
-    EXPECT_TRUE(released.contains("Analysis_0001/reflections.edi"));
+    released.sort();
+    EXPECT_EQ(released, (QStringList{"Analysis_0001/S/cut.edi", "Analysis_0001/S/reflections.edi",
+                                     "Analysis_0001/cut.edi", "Analysis_0001/reflections.edi"}));
     EXPECT_EQ(QDir(run.filePath("S")).entryList(QDir::Files), QStringList{"cut.edi"});
     EXPECT_TRUE(run.entryList(QDir::Files).isEmpty());
     ASSERT_EQ(userMessages().size(), 1u);
     EXPECT_EQ(userMessages()[0].text, "Failed to remove directory " + data.absoluteFilePath("Analysis_0001"));
 
-    // A foreign file keeps its folder; without it the folder goes.
+    // A file of any other name goes with the run.
     userMessages().clear();
     manager.setup()->setFileReleaser({});
     manager.setup()->addAnalysis("B");
     touch(data.filePath("B/geometry.kob"));
     touch(data.filePath("B/notes.txt"));
     manager.setup()->removeAnalysisByName("B");
-    EXPECT_EQ(QDir(data.filePath("B")).entryList(QDir::Files), QStringList{"notes.txt"});
-    EXPECT_EQ(userMessages().size(), 1u);
-    manager.setup()->addAnalysis("C");
-    touch(data.filePath("C/cut.edi"));
-    userMessages().clear();
-    manager.setup()->removeAnalysisByName("C");
-    EXPECT_FALSE(data.exists("C"));
+    EXPECT_FALSE(data.exists("B"));
     EXPECT_TRUE(userMessages().empty());
-    EXPECT_THROW(manager.setup()->removeAnalysisByName("C"), TError);
+    EXPECT_THROW(manager.setup()->removeAnalysisByName("B"), TError);
 }
 
 TEST_F(Tree, RunNamesFromAProjectFileDeleteNothingOutsideTheDataFolder)
@@ -352,7 +350,8 @@ TEST_F(Tree, RunNamesFromAProjectFileDeleteNothingOutsideTheDataFolder)
     EXPECT_TRUE(QFile::exists(dir.filePath("x/geometry.kob")));
     EXPECT_TRUE(QFile::exists(dir.filePath("geometry.kob")));
     EXPECT_TRUE(data.exists());
-    EXPECT_TRUE(QFile::exists(data.filePath("R/keep.txt")));
+    // The run's own folder goes whole, whatever it holds; its sub-analysis ".." leads nowhere else.
+    EXPECT_FALSE(data.exists("R"));
     ASSERT_GE(userMessages().size(), 2u);
     EXPECT_EQ(userMessages()[0].text,
               "The run \"../x\" does not name a folder inside the project data folder; no files were deleted.");

@@ -9,11 +9,15 @@
 #include "UserMessage.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace zoral::analysis;
 using namespace zoral::values;
@@ -123,44 +127,115 @@ TEST_F(ResultsModelWithoutWidgets, RegisteredResultsAreRowsOfTheModel)
     EXPECT_TRUE(messages.first().contains("missing")) << messages.first().toStdString();
 }
 
-TEST_F(ResultsModelWithoutWidgets, DeletingARunRemovesOnlyItsKnownFilesAndAsksBeforeEdiFiles)
+// Every entry below folder (files, folders, links: "name -> target"), relative to it, sorted.
+QStringList entriesBelow(const QString& folder)
 {
-    setup.addAnalysis("A");
-    setup.addSubAnalysis("A", "s1");
-    setup.addAnalysis("B");
-    touch(data.filePath("A/geometry.kob"));
-    touch(data.filePath("A/s1/cut.edi"));
-    touch(data.filePath("A/s1/reflections.edi"));
-    touch(data.filePath("A/notes.txt"));  // the user's own file stays
-    QStringList asked;
-    setup.setFileReleaser([&](const QString& file) {
-        asked << file;
-        return file != "A/s1/cut.edi";  // a plot window keeps this one open
-    });
-    QSignalSpy saved(&setup, &ProjectSetup::saveProject);
-    QSignalSpy counted(&setup, &ProjectSetup::analysisCountChanged);
-    setup.removeAnalysisByName("A");
-    EXPECT_EQ(setup.analysisNames(), QStringList{"B"});
-    EXPECT_EQ(saved.count(), 1);
-    EXPECT_EQ(counted.count(), 1);
-    asked.sort();
-    EXPECT_EQ(asked, (QStringList{"A/s1/cut.edi", "A/s1/reflections.edi"}));
-    EXPECT_FALSE(QFileInfo::exists(data.filePath("A/geometry.kob")));
-    EXPECT_FALSE(QFileInfo::exists(data.filePath("A/s1/reflections.edi")));
-    EXPECT_TRUE(QFileInfo::exists(data.filePath("A/s1/cut.edi")));
-    EXPECT_TRUE(QFileInfo::exists(data.filePath("A/notes.txt")));
-    EXPECT_TRUE(data.exists("B"));
-    // The folder that could not be emptied is reported.
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains("Failed to remove directory")) << messages.first().toStdString();
-    EXPECT_THROW(setup.removeAnalysisByName("A"), TError);
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString relative = QDir(folder).relativeFilePath(path);
+        entries << (info.isSymLink() ? relative + " -> " + info.symLinkTarget().section('/', -1)
+                    : info.isDir()   ? relative + "/"
+                                     : relative);
+    }
+    entries.sort();
+    return entries;
+}
 
-    // An emptied run goes with its folder.
-    touch(data.filePath("B/cut.edi"));
-    setup.setFileReleaser(nullptr);
+// Deleting a run removes its folder with whatever the run left there: its own result files, files
+// under names a run cut short, the user's notes, hidden files, sub-folders. An EDI file a plot window
+// keeps open stays, with the folders above it, and the folder that could not go is named. Links go
+// as links: what they lead to, outside the run's folder, stays as it was, and so does every other
+// file of the data folder.
+TEST_F(ResultsModelWithoutWidgets, DeletingARunRemovesItsFolderWhateverItHoldsAndNothingElse)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QDir& run)> fill;
+        QString held;      // the EDI file a plot keeps open, relative to the data folder
+        QStringList left;  // what the data folder holds afterwards
+        bool warned;
+    };
+    const QStringList outside = {"keep.txt", "other/", "other/inner.txt"};
+    const auto with = [&](QStringList more) {
+        more << outside;
+        more.sort();
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"the run's files, a name cut short, the user's notes",
+         [](const QDir& run) {
+             for (const char* f : {"geometry.kob", "geometry.kmd", "s1/cut.edi", "s1/reflections.edi", "s1/ref",
+                                   "notes.txt", ".hidden", "s1/deeper/more.dat"})
+                 touch(run.filePath(f));
+         },
+         {},
+         with({}),
+         false},
+        {"an EDI file a plot keeps open",
+         [](const QDir& run) {
+             touch(run.filePath("geometry.kob"));
+             touch(run.filePath("s1/cut.edi"));
+             touch(run.filePath("s1/reflections.edi"));
+         },
+         "A/s1/cut.edi", with({"A/", "A/s1/", "A/s1/cut.edi"}), true},
+        {"links to a file and a folder outside the run, and one leading nowhere",
+         [&](const QDir& run) {
+             touch(run.filePath("geometry.kob"));
+             ASSERT_TRUE(QFile::link(data.filePath("keep.txt"), run.filePath("s1/to_keep")));
+             ASSERT_TRUE(QFile::link(data.filePath("other"), run.filePath("to_other")));
+             ASSERT_TRUE(QFile::link(data.filePath("nowhere"), run.filePath("dangling")));
+         },
+         {},
+         with({}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : {QString("A"), QString("other"), QString("keep.txt")}) {
+            QDir(data.filePath(name)).removeRecursively();
+            QFile::remove(data.filePath(name));
+        }
+        messages.clear();
+        touch(data.filePath("keep.txt"));
+        ASSERT_TRUE(data.mkpath("other"));
+        touch(data.filePath("other/inner.txt"));
+        setup.addAnalysis("A");
+        setup.addSubAnalysis("A", "s1");
+        QDir(data.filePath("A")).mkpath("s1/deeper");
+        c.fill(QDir(data.filePath("A")));
+        QStringList asked;
+        setup.setFileReleaser([&](const QString& file) {
+            asked << file;
+            return file != c.held;
+        });
+        QSignalSpy saved(&setup, &ProjectSetup::saveProject);
+        setup.removeAnalysisByName("A");
+        EXPECT_TRUE(setup.analysisNames().isEmpty());
+        EXPECT_EQ(saved.count(), 1);
+        EXPECT_EQ(entriesBelow(data.path()), c.left);
+        EXPECT_EQ(messages, c.warned ? QStringList{"ZORAL: Failed to remove directory " + data.absoluteFilePath("A")}
+                                     : QStringList{});
+        for (const QString& file : asked)
+            EXPECT_TRUE(file.endsWith(".edi")) << file.toStdString();
+    }
+}
+
+// A run whose folder is a link to another folder of the data folder loses the link alone: the
+// folder it leads to is not the run's.
+TEST_F(ResultsModelWithoutWidgets, ARunFolderThatIsALinkGoesAsALink)
+{
+    ASSERT_TRUE(data.mkpath("elsewhere/inner"));
+    touch(data.filePath("elsewhere/inner/file.edi"));
+    ASSERT_TRUE(QFile::link(data.filePath("elsewhere"), data.filePath("B")));
+    setup.addAnalysis("B");
     setup.removeAnalysisByName("B");
-    EXPECT_FALSE(data.exists("B"));
-    EXPECT_TRUE(setup.analysisNames().isEmpty());
+    EXPECT_EQ(entriesBelow(data.path()), (QStringList{"elsewhere/", "elsewhere/inner/", "elsewhere/inner/file.edi"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_THROW(setup.removeAnalysisByName("B"), TError);
 }
 
 TEST_F(ResultsModelWithoutWidgets, TheDocumentIsWrittenAndReadBack)

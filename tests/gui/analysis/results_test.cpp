@@ -305,7 +305,7 @@ TEST_F(ResultsTree, DeletionAsksAndKeepsToTheDataFolder)
     tree.actions()->deleteAnalysis();
     EXPECT_FALSE(data.exists("A/s1/cut.edi"));
     EXPECT_FALSE(data.exists("A/geometry.kob"));
-    EXPECT_TRUE(data.exists("A/user.txt"));  // not a file a run writes
+    EXPECT_FALSE(data.exists("A"));  // the run's folder goes whole, a file of any name with it
     EXPECT_THROW(tree.setup()->findElement("A"), TError);
 
     select({{"Tolerance"}});

@@ -747,9 +747,9 @@ TEST_F(PlotWindowRules, ThePagesAndEditsOfTheMenusAreUndoneFromTheEditMenu)
     settle();
 }
 
-// Save Bitmap from the canvas menu through to the file: a width typed with the aspect kept, a
-// name chosen without suffix in the save dialog; the file is the preview's picture pixel for
-// pixel, at that size, saved as PNG, and PNG is remembered for the next export.
+// Save Bitmap from the canvas menu through to the file: a width typed with the aspect kept, the
+// plot's title proposed as the name and a name chosen without suffix in the save dialog; the file is the preview's
+// picture pixel for pixel, at that size, saved as PNG, and PNG is remembered for the next export.
 TEST_F(PlotWindowRules, SaveBitmapWritesThePreviewedPictureAtTheChosenSize)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -798,7 +798,8 @@ TEST_F(PlotWindowRules, SaveBitmapWritesThePreviewedPictureAtTheChosenSize)
     const QImage saved(base + ".png", "PNG");
     ASSERT_FALSE(saved.isNull()) << "no picture at " << base.toStdString() << ".png; the folder holds "
                                  << text(QDir(dir.path()).entryList(QDir::Files));
-    EXPECT_EQ(chosen.toStdString(), "*.png") << "the proposed name";
+    // The window's title as the proposed name, not a wildcard.
+    EXPECT_EQ(chosen.toStdString(), "Analysis_0001 - horn1 - Radiation Pattern.png") << "the proposed name";
     EXPECT_EQ(saved.size(), QSize(900, height));
     EXPECT_TRUE(saved.convertToFormat(QImage::Format_ARGB32) == previewed.convertToFormat(QImage::Format_ARGB32))
         << "the file is not the previewed picture";

@@ -679,7 +679,7 @@ TEST_F(ResultsMenus, RecalculateCutsFromTheCutsRowResamplesTheRunsPatternFile)
     EXPECT_EQ(shown.thetaStart, 0.0);
     EXPECT_EQ(shown.thetaEnd, 180.0);
     EXPECT_EQ(shown.thetaN, 361);
-    EXPECT_EQ(shown.thetaMax, 1000000);
+    EXPECT_EQ(shown.thetaMax, 2147483647);  // the most points a cut takes, as zoral-analysis counts them
     EXPECT_EQ(shown.phiStart, 0.0);
     EXPECT_EQ(shown.phiEnd, 90.0);
     EXPECT_EQ(shown.phiN, 3);

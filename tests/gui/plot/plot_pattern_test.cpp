@@ -707,7 +707,8 @@ TEST_F(PatternPlot, SvgDialogExportsTheChosenNameAndRemembersIt)
     EXPECT_TRUE(dialog.previewSvg().contains("<svg"));
     QTemporaryDir dir;
     dialog.askName = [&](const QString&, const QString& proposed, const QString& filter, const QString&) {
-        EXPECT_TRUE(proposed.endsWith("*.svg"));
+        // A name of the plot's title, not a wildcard.
+        EXPECT_TRUE(proposed.endsWith("/" + w->title().text() + ".svg")) << proposed.toStdString();
         EXPECT_EQ(filter, "svg (*.svg);;*.* (*.*)");
         return dir.filePath("out");
     };

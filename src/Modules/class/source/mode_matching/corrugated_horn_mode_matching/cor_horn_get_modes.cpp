@@ -79,12 +79,25 @@ void drop_exterior(COR_HORN_MM_RUN& run)
 
 }  // namespace
 
-std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma, int decimals)
+namespace {
+
+std::string result_line(const std::string& label, const std::string& modules, cplx gamma, int decimals)
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
     const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
-    return fixed_text(label, 20) + "     " + fixed_text(module_count + "/" + module_count + "+ext", 13) +
-           fmt::f_field(rl, 8, decimals) + " dB";
+    return fixed_text(label, 20) + "     " + fixed_text(modules, 13) + fmt::f_field(rl, 8, decimals) + " dB";
+}
+
+}  // namespace
+
+std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma, int decimals)
+{
+    return result_line(label, module_count + "/" + module_count + "+ext", gamma, decimals);
+}
+
+std::string get_modes_interior_line(const std::string& label, const std::string& module_count, cplx gamma, int decimals)
+{
+    return result_line(label, module_count + "/" + module_count, gamma, decimals);
 }
 
 void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_MM_RUN& run)

@@ -107,6 +107,10 @@ std::string get_modes_frequency_text(double f_hz, const std::string& suffix = ""
 // A vanishing reflection shows the floor of 400 dB.
 std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
                                     int decimals);
+// The same line of an interior alone, "n/n" in place of "n/n+ext": the one line of a frequency of a
+// tolerance study, whose module lines stay off the screen.
+std::string get_modes_interior_line(const std::string& label, const std::string& module_count, cplx gamma,
+                                    int decimals);
 
 // The lines of the out file that sum up the beam of each analysed frequency: return loss and, for
 // the fundamental mode, on-axis directivity, aperture efficiency and cross-polar maximum; then per

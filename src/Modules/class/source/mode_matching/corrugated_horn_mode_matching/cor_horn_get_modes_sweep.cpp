@@ -131,6 +131,12 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
             detail->final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
         sink.put(SweepLine::progress, get_modes_exterior_line(fq.label, module_count, gamma, 2));
         sink.put(SweepLine::out, get_modes_exterior_line(fq.label, module_count, gamma, 3));
+    } else if (request.study && i - 1 < static_cast<int>(run.refl_coef.size())) {
+        // A study keeps the interior's module lines off the screen: the frequency's return loss
+        // still stands under the table's header, one line each.
+        const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
+        sink.put(SweepLine::progress, get_modes_interior_line(fq.label, module_count, gamma, 2));
+        sink.put(SweepLine::out, get_modes_interior_line(fq.label, module_count, gamma, 3));
     }
     sink.put(SweepLine::progress_end, {});
     return true;
