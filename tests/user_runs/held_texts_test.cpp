@@ -120,6 +120,12 @@ std::vector<HeldText> held_texts()
          checked(" The text in table row 1, col 2 has 133 characters, more than the 132 a text may\n have\n",
                  "lobe_template", "g", "optimisation_goals_tracking_pattern"),
          "", "g  optimisation_goals_tracking_pattern  \n(\n)", "", "", "", ""},
+        {"a table's text cell: an optimisation variable's name", "command object ov create optimisation_variables\n",
+         "ov", "optimisation_variables",
+         "explicit_variables : table( " + std::string(133, 'v') + " wg radius 0.009 0.011 )",
+         checked(" The text in table row 1, col 1 has 133 characters, more than the 132 a text may\n have\n",
+                 "explicit_variables", "ov", "optimisation_variables"),
+         "", "ov  optimisation_variables  \n(\n)", "", "", "", ""},
         {"a referenced name: a coordinate system's base", "command object cs create coor_sys\n", "cs", "coor_sys",
          "base : ref(" + kName + ")", " ERROR: Reference to illegal object name\n" + long_name + " \n",
          " ERROR: Reference to illegal object name in or preceding line    3\n" + long_name + " in file in.kob\n \n",
@@ -214,7 +220,7 @@ TEST(HeldTexts, ANamePastItsBoundIsRefusedInACommandsArguments)
 // written under their names, side by side, and the object file holds them and reads back the same;
 // the cut's comment of 132 characters is the cut file's whole first line. The texts read whole are
 // used whole past it: a cut file, a STEP file and a reflector's surface file named with 200
-// characters.
+// characters, and an optimisation variable's transform of 202.
 TEST(HeldTexts, ATextAtItsBoundIsTakenWholeAndTheTextsReadWholeHaveNone)
 {
     const ScratchDir dir("zoral_held_texts_whole_");
@@ -228,6 +234,9 @@ TEST(HeldTexts, ATextAtItsBoundIsTakenWholeAndTheTextsReadWholeHaveNone)
     };
     const std::string cut = named('p', ".cut"), step = named('s', ".stp"), surface = named('a', ".txt");
     ASSERT_EQ(cut.size(), 200u);
+    std::string transform = "r1";  // an optimisation variable's transform of 202 characters
+    while (transform.size() < 202)
+        transform += "+0*r1";
     dir.write(surface, "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
     const std::string commands =
         waveguide_horn(edi, bin) +
@@ -244,6 +253,10 @@ TEST(HeldTexts, ATextAtItsBoundIsTakenWholeAndTheTextsReadWholeHaveNone)
         "command object tab set ( z_offset : 50 mm, thickness : 2 mm, file_name : \"" +
         surface + "\" )\n" +
         "command object tab export_step ( output_file_name : \"tab.stp\", tolerance : 0.01 mm )\n" +
+        "command object ov create optimisation_variables\n"
+        "command object ov set ( explicit_variables : table( r1 wg radius 0.009 0.011 ), "
+        "dependent_parameters : table( wg length \"" +
+        transform + "\" ) )\n" +
         "files write all first.kob\ncommand deleteall\nfiles read all first.kob\nfiles write all second.kob\n";
     const Outcome r = run_commands(dir, commands);
     EXPECT_EQ(r.exit_status, 0) << r.reports;
@@ -255,7 +268,7 @@ TEST(HeldTexts, ATextAtItsBoundIsTakenWholeAndTheTextsReadWholeHaveNone)
     EXPECT_TRUE(dir.exists("tab.stp"));
     EXPECT_TRUE(has(dir.read("t.out"), " Read tabulated data from data file named : " + surface + "\n"));
     const std::string first = dir.read("first.kob");
-    for (const std::string& text : {edi, bin, comment, cut, surface})
+    for (const std::string& text : {edi, bin, comment, cut, surface, transform})
         EXPECT_TRUE(has(first, text)) << text << "\n" << first;
     EXPECT_EQ(dir.read("second.kob"), first);
 }

@@ -23,9 +23,10 @@ namespace {
 struct CodecState {
     std::string view;
     int input_switch = 0;
-    int element_index = 1;    // the sequence element or table row being read
-    std::string attribute;    // the attribute being read, for a refusal of its texts
-    bool text_whole = false;  // its class module reads its texts whole: they have no bound
+    int element_index = 1;   // the sequence element or table row being read
+    std::string attribute;   // the attribute being read, for a refusal of its texts
+    std::string definition;  // the class (or function) of the tree being read
+    int attribute_kind = 0;  // its element kind: a text value or a table's cells may be read whole
 };
 
 CodecState& codec()
@@ -79,10 +80,15 @@ struct Reader {
 
 // A text past the bound of the texts an object holds (text_bounds.h) is refused, never cut where
 // a class module holds it.
-bool text_fits(const std::string& text, int& status)
+// column: the table column of a cell, 0 for a value.
+bool text_fits(const std::string& text, int& status, int column = 0)
 {
     const std::size_t length = held_text_length(text);
-    if (length <= kMaxHeldText || codec().text_whole)
+    if (length <= kMaxHeldText)
+        return true;
+    const CodecState& c = codec();
+    const bool own = column == 0 ? c.attribute_kind == att::generic : c.attribute_kind == att::table;
+    if (own && text_held_whole(c.definition, c.attribute, column))
         return true;
     KAV_LSI_ADD_LINE("Attribute  : " + codec().attribute);
     KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", long_text_refusal(length));
@@ -284,7 +290,9 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
     q.count = static_cast<int>(rows);
     for (long long row = 0; row < rows && status == 0; ++row) {
         codec().element_index = static_cast<int>(row + 1);
+        int column = 0;
         for (ATTRIBUTE_ENTRY& cell : q.structs[row].members) {
+            ++column;
             GENERIC_VALUE& g = *cell.generic;
             double v = 0.0;
             bool ok = true;
@@ -295,7 +303,7 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
             } else if (g.value_kind == att::real) {
                 ok = r.number(g.real);
             } else if (g.value_kind == att::text) {
-                ok = r.text(g.text) && text_fits(g.text, status);
+                ok = r.text(g.text) && text_fits(g.text, status, column);
             }
             if (!ok) {
                 status = 1;
@@ -469,8 +477,8 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
     else if (tree.kind == att::tree_function)
         OMFNCI_GET_FUNCTION(number, definition, found);
     codec().attribute = trim_right(tree.names[index]);
-    codec().text_whole = (e.element_kind == att::generic || e.element_kind == att::table) &&
-                         text_held_whole(trim_right(definition), codec().attribute);
+    codec().definition = trim_right(definition);
+    codec().attribute_kind = e.element_kind;
     Reader r{view, kHeaderLength};
     bool given = false;
     switch (e.element_kind) {

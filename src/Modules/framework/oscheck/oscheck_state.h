@@ -76,8 +76,8 @@ inline void OSCHECK_ATTR_ERROR(char letter, const std::string& attribute, const 
 
 // A text past the bound of the texts an object holds, unless its class module reads it whole
 // (text_bounds.h): reported, and true. where: the text's place inside the value ("in table row 2,
-// col 4"), empty for the value itself.
-bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where = {});
+// col 4"), empty for the value itself; column: the table column of a cell, 0 for a value.
+bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where = {}, int column = 0);
 
 inline bool reads_as_number(const std::string& value, std::string_view first_chars, double& v)
 {

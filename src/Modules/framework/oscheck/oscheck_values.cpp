@@ -20,7 +20,7 @@ Check& chk()
     return c;
 }
 
-bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where)
+bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where, int column)
 {
     const std::size_t length = held_text_length(raw);
     if (length <= kMaxHeldText)
@@ -29,7 +29,7 @@ bool text_too_long(const std::string& attribute, const std::string& raw, const s
     // Only an object's own attributes are read whole; a struct member or an element never is.
     if (c.depth == 1) {
         const int node = idl_current();
-        const bool whole = text_held_whole(c.definition, trim(attribute));
+        const bool whole = text_held_whole(c.definition, trim(attribute), column);
         idl_go_to(node);
         if (whole)
             return false;
@@ -315,7 +315,8 @@ void OSCHECK_TABLE(const std::string& attribute, int& status)
             } while (cell == kTableNewLine);
             const std::string& type = static_cast<size_t>(k - 1) < types.size() ? types[k - 1] : std::string();
             if (type == "string" &&
-                text_too_long(attribute, raw, "in table row " + std::to_string(r) + ", col " + std::to_string(k))) {
+                text_too_long(attribute, raw, "in table row " + std::to_string(r) + ", col " + std::to_string(k),
+                              static_cast<int>(k))) {
                 status = 1;
                 return;
             }

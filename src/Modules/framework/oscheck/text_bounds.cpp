@@ -11,9 +11,10 @@ namespace {
 // readers take them as varying strings (the getters' _CP forms) and use every character.
 struct WholeText {
     std::string_view definition, attribute;
+    int column = 0;  // of a table; 0: a text value
 };
 constexpr WholeText kWholeTexts[] = {
-    {"field_storage", "file_name"},                 // the cut and grid files, for every kind of field storage
+    {"field_storage", "file_name"},                 // the cut and grid files, of every kind of field storage
     {"spherical_grid", "beam_grid_file"},           // the beam grid file read
     {"swe", "file_name"},                           // the coefficient file
     {"plot_settings", "file_name"},                 // the plot file
@@ -21,18 +22,16 @@ constexpr WholeText kWholeTexts[] = {
     {"export_step", "output_file_name"},            // the CAD files written
     {"export_step_2d", "output_file_name"},
     {"export_iges", "output_file_name"},
-    {"general", "command_string"},                     // a command file's line, held as it was read
-    {"optimisation_variables", "explicit_variables"},  // their cells: names, paths and expressions
-    {"optimisation_variables", "independent_variables"},
-    {"optimisation_variables", "dependent_parameters"},
+    {"general", "command_string"},                          // a command file's line, held as it was read
+    {"optimisation_variables", "dependent_parameters", 3},  // a transform: an expression of any length
 };
 
 }  // namespace
 
-bool text_held_whole(std::string_view definition, std::string_view attribute)
+bool text_held_whole(std::string_view definition, std::string_view attribute, int column)
 {
     for (const WholeText& w : kWholeTexts) {
-        if (w.attribute != attribute)
+        if (w.attribute != attribute || w.column != column)
             continue;
         if (w.definition == definition)
             return true;

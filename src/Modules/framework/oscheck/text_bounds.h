@@ -14,10 +14,10 @@ inline constexpr std::size_t kMaxHeldText = 132;
 
 // Whether the attribute `attribute` (a top-level attribute's name) of the class or function
 // `definition` is a text its class module reads whole: the file names it opens by their whole
-// name, the general function's command line and the optimisation variables' expressions. Every
-// other text, also a struct member's, a sequence element's and a table cell's, is held in
-// kMaxHeldText characters.
-bool text_held_whole(std::string_view definition, std::string_view attribute);
+// name, the general function's command line and the optimisation variables' transforms. column:
+// 0 for a text value, k for the text cells of a table's column k. Every other text, also a struct
+// member's, a sequence element's and any other table cell's, is held in kMaxHeldText characters.
+bool text_held_whole(std::string_view definition, std::string_view attribute, int column = 0);
 
 // The characters of a text that count for its bound: all but the blanks after its last character
 // (a fixed-length text is filled with blanks, so that they carry no meaning).
