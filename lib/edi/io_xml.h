@@ -226,6 +226,10 @@ private:
     std::vector<StackItem> m_stack;
     std::vector<int> m_counters;
     Variable* m_currentVariable = nullptr;
+    const Variable* m_lastVariable = nullptr;  // the variable opened last, in either section
+    // Where a read that stopped stood, for its refusal: "variable V" while V was open, "after
+    // variable V" once it was closed, empty before any variable.
+    std::string m_faultVariable;
     std::unique_ptr<MultiIterator> m_values;
     unsigned m_domainCounter = 0;
     std::string* m_applicationText = nullptr;

@@ -372,6 +372,8 @@ int EDI::IOXML::parseDocument(File& f)
     m_faultText.clear();
     m_components.clear();
     m_variableNames.clear();
+    m_lastVariable = nullptr;
+    m_faultVariable.clear();
     if (m_input >= 0)
         ::lseek(m_input, 0, SEEK_SET);
     m_parsing = true;
@@ -421,6 +423,8 @@ int EDI::IOXML::parseDocument(File& f)
     }
     if (result == success && !allValuesGiven())
         result = errFormat;
+    if (result != success && m_lastVariable)
+        m_faultVariable = (m_currentVariable ? "" : "after ") + variableLabel(*m_lastVariable);
     m_parsing = false;
     m_values.reset();
     m_currentVariable = nullptr;
@@ -519,6 +523,7 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
             v->className = m_attClass;
         m_variableNames[v] = m_attName;
         m_currentVariable = v;
+        m_lastVariable = v;
         m_counters.push_back(0);
         push(stateVariable, groupVariable, v);
     }
@@ -675,6 +680,7 @@ int EDI::IOXML::readFileData(File& f)
             if (!v)
                 return unexpected();  // the RefID names no variable
             m_currentVariable = v;
+            m_lastVariable = v;
             m_counters.push_back(0);
             m_domainCounter = 0;
             push(stateDataVariable, groupVariable, v);

@@ -141,8 +141,14 @@ const std::string& EDI::IOXML::errorText(int code)
     // The parser counts columns from 0; a reader counts them from 1. A fault inside a text is at
     // its own place, which the parser has left behind.
     const Place at = m_faultPlace.line != 0 ? m_faultPlace : currentPlace();
-    const std::string where = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column + 1) + ": ";
-    if (m_errorState == 5) {
+    std::string where = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column + 1) + ": ";
+    // A fault of the document's structure names the variable it came in or after; the faults of
+    // values and entries name their variable, block or entry in their own text.
+    const bool own_name =
+        m_errorState == readTooManyValues || m_errorState == readBadValues || m_errorState == readBadEntry;
+    if (!own_name && !m_faultVariable.empty())
+        where += m_faultVariable + ": ";
+    if (m_errorState == readParserError) {
         m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
         return m_errorText;
     }

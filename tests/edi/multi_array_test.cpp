@@ -136,6 +136,31 @@ TEST(EdiMultiArray, AComponentTypedAfterItsSizesHoldsThemExactly)
               (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
+// A component's capacities describe its block: their product is the count it holds room for. A
+// type it cannot take, its sizes too many to count, is refused with that invariant kept, its old
+// capacities and count as they were; sizes it can hold then type it as a component never refused.
+// (setSize refuses such sizes before they are set, counting the growth step's slack, so the sizes
+// are written into the component's fields here, as a shape declared whole would hold them.)
+TEST(EdiMultiArray, ATypeRefusedForItsCountKeepsTheCapacities)
+{
+    MultiArray a;
+    a.setRank(3);
+    Component& c = a.component(0);
+    const std::vector<unsigned> capacities = c.outerCapacity;
+    const std::size_t count = c.allocatedCount;
+    c.outerSizes = {1u << 31, 1u << 31, 1u << 31};  // 2^93 elements
+    EXPECT_THROW(c.setType(Type::byIndex(typeDouble)), std::bad_alloc);
+    EXPECT_EQ(c.outerCapacity, capacities);
+    EXPECT_EQ(c.allocatedCount, count);
+    EXPECT_EQ(c.type->index(), typeVoid);
+    EXPECT_EQ(c.data, nullptr);
+
+    c.outerSizes = {2, 3, 1};
+    c.setType(Type::byIndex(typeDouble));
+    EXPECT_EQ(c.outerCapacity, (std::vector<unsigned>{2, 3, 1}));
+    EXPECT_EQ(c.allocatedCount, 6u);
+}
+
 TEST(EdiMultiArray, InsertAndRemoveSlices)
 {
     MultiArray a;

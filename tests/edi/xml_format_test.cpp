@@ -410,8 +410,9 @@ TEST_F(EdiXml, NestingDepthIsBounded)
     f.writeOnClose = false;
 }
 
-// A damaged document is refused with the place the reader got to (line, column from 1) and why;
-// opening it through the flat interface keeps the same text for the caller. The longest token is
+// A damaged document is refused with the place the reader got to (line, column from 1), the
+// variable it stood in or after, and why; opening it through the flat interface keeps the same text
+// for the caller. The longest token is
 // read; one byte more is refused before the parser's buffer grows past it.
 TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
 {
@@ -437,6 +438,26 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
         {"folders past 1000 levels", folders,
          "XML I/O error at line 1, column " + std::to_string(deep_column) +
              ": unexpect start tag: folders and components nest deeper than 1000 levels"},
+        // A fault of the document's structure names the variable it stands in, or the one it follows.
+        {"a variable cut short",
+         "<EDIFile>\n<Declarations>\n<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n"
+         "<Sizes> 2</Sizes>\n",
+         "XML parse error at line 6, column 1: variable V: no element found"},
+        {"a component's end tag missing",
+         "<EDIFile>\n<Declarations>\n<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n"
+         "<Sizes> 2</Sizes>\n<Component Type=\"int\">\n<Value> 1 2</Value>\n</Variable>\n</Folder>\n"
+         "</Declarations>\n</EDIFile>\n",
+         "XML parse error at line 8, column 3: variable V: mismatched tag"},
+        {"a folder's end tag missing after its variable",
+         "<EDIFile>\n<Declarations>\n<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n"
+         "<Sizes> 2</Sizes>\n<Component Type=\"int\"/>\n</Variable>\n<Variable Name=\"W\" ID=\"2\"/>\n"
+         "</Declarations>\n</EDIFile>\n",
+         "XML parse error at line 9, column 3: after variable W: mismatched tag"},
+        {"a data variable cut short",
+         "<EDIFile>\n<Declarations>\n<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n"
+         "<Sizes> 2</Sizes>\n<Component Type=\"int\"/>\n</Variable>\n</Folder>\n</Declarations>\n<Data>\n"
+         "<Variable RefID=\"1\">\n<Component>\n<Value> 1 2",
+         "XML parse error at line 13, column 12: variable V: no element found"},
         {"the longest token", comment(IOXML::kMaxToken), ""},
         {"one byte longer", comment(IOXML::kMaxToken + 1),
          "XML I/O error at line 1, column 10: a token longer than 33554432 bytes"},
@@ -476,7 +497,7 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
         const std::size_t column = std::stoul(text.substr(32));
         EXPECT_GT(column, number.size());
         EXPECT_LE(column, number.size() + 1 + static_cast<std::size_t>(IOXML::kMaxToken) + 1);
-        EXPECT_EQ(text.substr(text.find(':')), ": a token longer than 33554432 bytes");
+        EXPECT_EQ(text.substr(text.find(':')), ": variable V: a token longer than 33554432 bytes");
     }
     // A file that cannot be opened at all: its name and the system's reason.
     int h = -1;

@@ -26,7 +26,7 @@ const std::string kDataEnd = "</Data></EDIFile>";
 class EdiXmlNesting : public ScratchDir {};
 
 // Documents of one line; in a refused one the reader stops at the start tag that may not stand
-// there, and the message names the column just after it.
+// there, and the message names the column just after it and the variable it stands in.
 TEST_F(EdiXmlNesting, ElementsAreTakenWhereTheyMayStandAndRefusedElsewhere)
 {
     struct Case {
@@ -127,9 +127,12 @@ TEST_F(EdiXmlNesting, ElementsAreTakenWhereTheyMayStandAndRefusedElsewhere)
             continue;
         }
         EXPECT_EQ(f.read(), -1024);
+        // A variable opened before the refused tag (V, declared or in the data) is still open there,
+        // and the message names it.
+        const bool in_variable = c.before.find("<Variable") != std::string::npos;
         EXPECT_EQ(f.errorText(-1024), "XML I/O error at line 1, column " +
-                                          std::to_string(c.before.size() + c.refused.size() + 1) +
-                                          ": unexpect start tag");
+                                          std::to_string(c.before.size() + c.refused.size() + 1) + ": " +
+                                          (in_variable ? "variable V: " : "") + "unexpect start tag");
     }
 }
 

@@ -225,7 +225,7 @@ TEST_F(EdiValueBlocks, ADamagedBlockRefusesTheFileWithItsPlaceAndVariable)
          "<Value></Value>\n      </Component>\n      <Sizes> 2</Sizes>\n", "</Sizes>",
          "variable Empty: its sizes come after its values"},
         {"a size that is no number", "<Sizes> 9 4</Sizes>", "<Sizes> 9 x4</Sizes>", "\n      <Component",
-         "the size x4 is no size of a dimension (0 to 4294967295)"},
+         "variable Grid: the size x4 is no size of a dimension (0 to 4294967295)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "class/field_storage/cut_kinds/cut_record.h"
@@ -185,8 +187,9 @@ protected:
         partition_rows(2, 3, 3, state);
     }
 
-    // One run: every partition of the block values base + point number.
-    std::string run(bool add, double base)
+    // One run: every partition of the block values base + point number; change, when given, then
+    // alters the components of each point (numbered from 1 over the run).
+    std::string run(bool add, double base, const std::function<void(int, std::complex<double>*)>& change = {})
     {
         rec.add = add;
         LegacyCutFile f;
@@ -194,8 +197,11 @@ protected:
         for (int p = 1; p <= state.partition_count && failure.empty(); ++p) {
             FIELD_BLOCK b;
             b.allocate(3);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 b.e_at(i)[0] = {base + 3 * (p - 1) + i, 0.5}, b.e_at(i)[1] = {-base, 0};
+                if (change)
+                    change(3 * (p - 1) + i + 1, b.e_at(i));
+            }
             failure = f.write(p, state, b, true);
         }
         f.close(failure.empty());
@@ -313,6 +319,42 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
     // The path is given whole, however long, with the reason after it.
     EXPECT_EQ(f.open(rec, state, true), "The file " + rec.file_name + " does not exist");
     EXPECT_FALSE(fs::exists(rec.file_name));
+}
+
+// A field value that is not a number would make a file no reader takes: the run is refused as the
+// EDI writer refuses it, naming the file and the point, and no file is written (a new one is not
+// made, one added to stays as it was).
+TEST_F(LegacyCutFileTest, AFieldThatIsNoNumberWritesNoFile)
+{
+    struct Case {
+        const char* name;
+        int point, component;
+        std::complex<double> value;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"the first point's first component not a number", 1, 0, {nan, 0.5}},
+        {"the last point's second component infinite in its imaginary part", 6, 1, {0, -inf}},
+    };
+    const auto poisoned = [](const Case& c) {
+        return [c](int point, std::complex<double>* v) {
+            if (point == c.point)
+                v[c.component] = c.value;
+        };
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = "cannot write " + rec.file_name + ": its point " + std::to_string(c.point) +
+                                    " has a field component that is not a finite number (nan or an infinity)";
+        fs::remove(rec.file_name);
+        EXPECT_EQ(run(false, 1.0, poisoned(c)), refusal);
+        EXPECT_FALSE(fs::exists(rec.file_name));
+        ASSERT_EQ(run(false, 1.0), "");
+        const std::string before = text();
+        EXPECT_EQ(run(true, 1.0, poisoned(c)), refusal);
+        EXPECT_EQ(text(), before);
+        EXPECT_EQ(leftovers(), 0);
+    }
 }
 
 TEST_F(LegacyCutFileTest, SurplusStoredCutsAreDroppedAndShortBlocksRefused)

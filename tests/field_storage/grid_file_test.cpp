@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "class/field_storage/cut_kinds/legacy_grid_file.h"
@@ -71,8 +73,10 @@ protected:
         rec.polarisation_code = 3, rec.grid_type = 1, rec.components = 2;
     }
 
-    // A whole run: every partition of every beam and frequency, values base + running slot.
-    std::string run(bool add, double base)
+    // A whole run: every partition of every beam and frequency, values base + running slot; change,
+    // when given, then alters the components of each point of the last partition of the last beam
+    // of the last frequency (numbered from 1 over the partition's points).
+    std::string run(bool add, double base, const std::function<void(int, std::complex<double>*)>& change = {})
     {
         rec.add = add;
         rec.text_header =
@@ -84,8 +88,11 @@ protected:
                 for (int g = 1; g <= state.partition_count && failure.empty(); ++g) {
                     FIELD_BLOCK blk;
                     blk.allocate(state.partition_size);
-                    for (int i = 0; i < state.partition_size; ++i)
+                    for (int i = 0; i < state.partition_size; ++i) {
                         blk.e_at(i)[0] = {base + i, 0}, blk.e_at(i)[1] = {0, base};
+                        if (change && fr == rec.frequencies - 1 && b == rec.beams - 1 && g == state.partition_count)
+                            change(i + 1, blk.e_at(i));
+                    }
                     failure = f.write(g, state, blk, true);
                 }
         f.close(failure.empty());
@@ -232,6 +239,29 @@ TEST_F(LegacyGridFileTest, RectangularGridAddAndRefusals)
     std::ofstream(rec.file_name) << "VERSION: KAVRO-EM-FIELD-V0.1\nno data\n";
     EXPECT_EQ(run(true, 1.0), "Unexpected end of grid file: " + rec.file_name);
     EXPECT_EQ(text(), "VERSION: KAVRO-EM-FIELD-V0.1\nno data\n");
+    EXPECT_EQ(leftovers(), 0);
+}
+
+// A field value that is not a number is refused as the EDI writer refuses it, naming the file and
+// the point; no file is made, and one added to stays as it was. The grid's last partition starts
+// at its point 5, inside its second row.
+TEST_F(LegacyGridFileTest, AFieldThatIsNoNumberWritesNoFile)
+{
+    state = rows_state({1, 1}, {3, 3}, 3, 4);
+    rec.x_start = -0.5, rec.x_end = 0.5, rec.y_start = -0.2, rec.y_end = 0.2;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto poisoned = [&](int point, std::complex<double>* v) {
+        if (point == 2)
+            v[1] = {0, nan};
+    };
+    const std::string refusal = "cannot write " + rec.file_name +
+                                ": its point 6 has a field component that is not a finite number (nan or an infinity)";
+    EXPECT_EQ(run(false, 1.0, poisoned), refusal);
+    EXPECT_FALSE(fs::exists(rec.file_name));
+    ASSERT_EQ(run(false, 1.0), "");
+    const std::string before = text();
+    EXPECT_EQ(run(true, 1.0, poisoned), refusal);
+    EXPECT_EQ(text(), before);
     EXPECT_EQ(leftovers(), 0);
 }
 

@@ -192,22 +192,80 @@ TEST_F(MessageTexts, DamagedFilesAreNamedWithTheirLineAndReason)
     }
 }
 
-// A tabulated surface whose file ends before its points: the message says which line was due.
-TEST_F(MessageTexts, ASurfaceFileCutShortIsNamedWithItsLine)
+// A tabulated surface whose file cannot be read: one report names the file (whole, however long:
+// the screen wraps the line between words, the out file holds it on one line) with the six lines
+// that say what to do, and the out file names the line and echoes the lines up to it. A reader's own report before it
+// (a line in neither form) does not drop it, and a file that turns out shorter than that line on the echo gives a
+// second report of its own.
+TEST_F(MessageTexts, AnUnreadableSurfaceFileIsReportedWhole)
 {
-    dir_->write("arc.txt", "tilted ring\n4 1 1\n0.1 0.01\n");
-    dir_->write("tab.tor",
-                "tab tabulated_circ_sym_reflector\n(\n z_offset : 50 mm,\n thickness : 2 mm,\n"
-                " file_name : arc.txt,\n n_points : 5,\n list : on\n)\n");
-    const Outcome r = run(*dir_,
-                          "files read all tab.tor\n"
-                          "command object tab export_step (output_file_name: \"tab.stp\", tolerance: 0.01 mm )\n");
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has_in_order(r.log, {"ERROR:", "-----", "Error in reading the data file : arc.txt",
-                                     "Error found in line : 4", "A wrong data file name is specified or",
-                                     "the file data is incorrect", "See the output file for more details", "Action :",
-                                     "Correct the data file name or contents", "Command file t.kmd line 2"}));
-    EXPECT_FALSE(dir_->exists("tab.stp"));
+    const std::string folder = "surfaces_of_the_subreflector_as_measured_on_the_first_of_the_month";
+    fs::create_directories(dir_->path() / folder);
+    const auto report = [](const std::vector<std::string>& name_lines) {
+        std::string text = " ERROR:\n -----\n";
+        for (const std::string& line : name_lines)
+            text += " " + line + "\n";
+        return text +
+               " A wrong data file name is specified or\n the file data is incorrect\n"
+               " See the output file for more details\n Action :\n Correct the data file name or contents\n"
+               " Command file t.kmd line 2\n \n";
+    };
+    const std::string not_executed =
+        " ERROR: Message from object tab\n Not able to execute message.\n"
+        " Command file t.kmd line 2\n \n \n ----- END OF TASKS -----     Completed at *\n"
+        " \n";
+    const std::string second = " ERROR:\n File not to be read\n Command file t.kmd line 2\n \n";
+    struct Row {
+        const char* what;
+        std::string file, text;
+        std::string screen;  // from the first report to the run's end
+        std::string out;     // the out file from the report's first line to the end of the tasks
+    };
+    const Row rows[] = {
+        {"a file that ends before a point due, shorter than its line on the echo", "arc.txt",
+         "tilted ring\n4 1 1\n0.1 0.01\n", report({"Error in reading the data file : arc.txt"}) + second + not_executed,
+         " Error in reading the data file : arc.txt\n  Error found in line : 4\n"
+         "  Following lines are found in the file\n  Line_no\n   1 : tilted ring\n   2 : 4 1 1\n   3 : 0.1 0.01\n"},
+        {"an empty line among the points", "arc.txt", "tilted ring\n4 1 1\n0.1 0.01\n\n0.3 0.02\n0.4 0.03\n",
+         report({"Error in reading the data file : arc.txt"}) + not_executed,
+         " Error in reading the data file : arc.txt\n  Error found in line : 4\n"
+         "  Following lines are found in the file\n  Line_no\n   1 : tilted ring\n   2 : 4 1 1\n"
+         "   3 : 0.1 0.01\n   4 :\n"},
+        {"the counts in neither form, reported by the reader first", "arc.txt", "tilted ring\nfour points\n0.1 0.01\n",
+         " ERROR: Message from object tab\n The NR, KSPACE, TIP values are not found in line :2\n"
+         " Command file t.kmd line 2\n \n" +
+             report({"Error in reading the data file : arc.txt"}) + not_executed,
+         " Error in reading the data file : arc.txt\n  Error found in line : 2\n"
+         "  Following lines are found in the file\n  Line_no\n   1 : tilted ring\n   2 : four points\n"},
+        {"a file named past the report's 80 columns", folder + "/arc.txt", "tilted ring\n4 1 1\n0.1 0.01\n\n",
+         report({"Error in reading the data file :", folder + "/arc.txt"}) + not_executed,
+         " Error in reading the data file : " + folder +
+             "/arc.txt\n  Error found in line : 4\n"
+             "  Following lines are found in the file\n  Line_no\n   1 : tilted ring\n   2 : 4 1 1\n"
+             "   3 : 0.1 0.01\n   4 :\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dir_->write(row.file, row.text);
+        dir_->write("tab.tor",
+                    "tab tabulated_circ_sym_reflector\n(\n z_offset : 50 mm,\n thickness : 2 mm,\n"
+                    " file_name : \"" +
+                        row.file + "\",\n n_points : 5,\n list : on\n)\n");
+        const Outcome r = run(*dir_,
+                              "files read all tab.tor\n"
+                              "command object tab export_step (output_file_name: \"tab.stp\", tolerance: 0.01 mm )\n");
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(error_reports(r.screen_text), row.screen);
+        const std::string out = dir_->read("t.out");
+        const std::size_t from = out.find(" Error in reading the data file");
+        const std::size_t to = out.find(" \n ----- END OF TASKS", from);
+        ASSERT_NE(from, std::string::npos) << out;
+        EXPECT_EQ(out.substr(from, to - from), row.out);
+        EXPECT_FALSE(dir_->exists("tab.stp"));
+        // The log holds the same reports.
+        EXPECT_TRUE(has_in_order(r.log, {"ERROR:", "-----", "A wrong data file name is specified or",
+                                         "Correct the data file name or contents"}));
+    }
 }
 
 // Result files that cannot be written (past a size limit, into a missing folder): the message keeps

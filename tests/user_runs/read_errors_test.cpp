@@ -305,15 +305,17 @@ TEST(ReadErrors, AFieldFileThatDoesNotMatchNamesTheFileAndTheFault)
          failed_add("c1",
                     " Can't open existing EDI file (for add_field): bad.edi: XML I/O error at line\n"
                     " " +
-                        at("-3") + ": the size -3 is no size of a dimension (0 to 4294967295)\n",
+                        at("-3") +
+                        ": variable SpherCut_RadiationPattern: the size -3 is no size of a\n"
+                        " dimension (0 to 4294967295)\n",
                     10)},
         {"an EDI size of 2^64 + 1", "18446744073709551617", add_edi,
          failed_add("c1",
                     " Can't open existing EDI file (for add_field): bad.edi: XML I/O error at line\n"
                     " " +
                         at("18446744073709551617") +
-                        ": the size 18446744073709551617 is no size of a dimension (0 to\n"
-                        " 4294967295)\n",
+                        ": variable SpherCut_RadiationPattern: the size\n"
+                        " 18446744073709551617 is no size of a dimension (0 to 4294967295)\n",
                     10)},
         {"a legacy cut of another number of points", "",
          horn_and_cut("c1.cut", "kavro") +

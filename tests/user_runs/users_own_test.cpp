@@ -49,7 +49,8 @@ const std::vector<std::string> kKeepmeListed = {
 // A message with arguments from a command file is held under the name written after it while the
 // reference check runs. The user's own instance of that name (loaded from a command file) is not
 // taken for it: the creation refuses the name and the command is not run. Under a name of its own,
-// or at the console (where nothing is held), the command runs and the user's instance stays.
+// or at the console (where nothing is held), the command runs and the user's instance stays as the
+// user made it: listed, and written to a command file with its own arguments, not the command's.
 TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
 {
     struct Row {
@@ -58,16 +59,19 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         std::string console;
         int exit_status;
         std::vector<std::string> screen;  // in this order
+        bool ran;                         // the command ran (its task is shown), and the held commands were written
     };
     const std::string line = "command object c1 get_coor_sys ( base : ref(c0) )";
+    const std::string listed_and_written = "browse functions all\nfiles write kmd_all held.kmd\nquit\n";
     const Row rows[] = {
         {"command file, the user's name",
          line + " keepme\nbrowse functions all\nquit\n",
          "",
          1,
-         {" ERROR: Duplicate command names!", " A command named keepme", " has already been loaded.", " "}},
-        {"command file, a name of its own", line + " other\nbrowse functions all\nquit\n", "", 0, kKeepmeListed},
-        {"console, the user's name", "prompt\n", line + " keepme\nbrowse functions all\nquit\n", 0, kKeepmeListed},
+         {" ERROR: Duplicate command names!", " A command named keepme", " has already been loaded.", " "},
+         false},
+        {"command file, a name of its own", line + " other\n" + listed_and_written, "", 0, kKeepmeListed, true},
+        {"console, the user's name", "prompt\n", line + " keepme\n" + listed_and_written, 0, kKeepmeListed, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -80,6 +84,10 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
         EXPECT_TRUE(has_in_order(run_screen(r.out), row.screen));
         EXPECT_FALSE(has(r.out, "No functions found!")) << r.out;
+        if (!row.ran)
+            continue;
+        EXPECT_TRUE(has_in_order(run_screen(r.out), {" c1 get_coor_sys ( base : ref(c0) )"})) << r.out;
+        EXPECT_EQ(dir.read("held.kmd"), "COMMAND OBJECT c1 get_coor_sys () keepme \nQUIT\n");
     }
 }
 

@@ -549,6 +549,17 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "copy cs cs2\n",
          cs_with_closings + "w  wavelength  \n(\n  wavelength_list  : sequence(1.0 m,2.0 m // w\n)\n)\n \n" + "cs2" +
              cs_with_closings.substr(2, cs_with_closings.size() - 2)},
+        {"a line comment after the last member of a struct, or the last element of a sequence, that the "
+         "line's width puts first on the next line",
+         "fr  frequency_range\n(\n  frequency_range : struct(start_frequency: 10 GHz, end_frequency: 12 GHz, "
+         "number_of_frequencies: 2 // last\n  )\n)\n"
+         "w  wavelength\n(\n  wavelength_list : sequence(1 m, 2 m, 3 m, 4 m, 5 m, 6 m, 7 m, 8 m, 9 m, 10 m, 11 m, "
+         "12 m // the last\n  )\n)\n",
+         "",
+         "fr  frequency_range  \n(\n  frequency_range  : struct(start_frequency: 10.0 GHz, end_frequency: 12.0 GHz, "
+         "number_of_frequencies: 2.0\n// last\n)\n)\n \n"
+         "w  wavelength  \n(\n  wavelength_list  : sequence(1.0 m,2.0 m,3.0 m,4.0 m,5.0 m,6.0 m,7.0 m,8.0 m,9.0 m,"
+         "10.0 m,11.0 m,12.0 m\n// the last\n)\n)\n \n"},
         {"struct members no input gave a value, from a file, a copy and a set",
          "fr  frequency_range\n(\n  frequency_range : struct(start_frequency: 10 GHz, number_of_frequencies: 2)\n)\n"
          "wr  wavelength_range\n(\n  wavelength_range : struct(end_wavelength: 3 cm, number_of_wavelengths: 3)\n)\n",

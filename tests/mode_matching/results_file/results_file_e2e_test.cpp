@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -129,8 +130,9 @@ const std::string kReload =
 
 // The results file of the example horn (32 aperture rows, 3 frequencies, 318 exterior current rows,
 // 124 type-0 basis centres: 65208 bytes) damaged in one place per row: each damage is refused before
-// a value is used, the report names the file, the record and what disagrees, the run fails, and
-// get_field writes no field file: none where there was none, and an earlier one stays byte for byte.
+// a value is used (a count, a record's place, a real that is no number), the report names the file,
+// the record and what disagrees, the run fails, and get_field writes no field file: none where there
+// was none, and an earlier one stays byte for byte.
 TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
 {
     bool ran = false;
@@ -214,6 +216,32 @@ TEST(ResultsFileRun, ADamagedResultsFileIsRefusedAndNoFieldFileIsWritten)
          [](std::string& b) { put<std::int32_t>(b, 184, 322); },
          {" Binary file horn1.bin, header record: 322 exterior nodes where its 318 exterior",
           " current rows give 321"}},
+        // A value that is not a number, in each record of reals: the first exterior current, the
+        // first aperture impedance, the first basis centre, the last reflection coefficient, a header
+        // value.
+        {"the first exterior current not a number",
+         [](std::string& b) {
+             put<double>(b, 15576, std::nan(""));
+             put<double>(b, 15584, std::nan(""));
+         },
+         {" Binary file horn1.bin, exterior current record: the value at byte 15576 is not",
+          " a finite number (nan or an infinity)"}},
+        {"the first aperture impedance infinite",
+         [](std::string& b) { put<double>(b, 216, -HUGE_VAL); },
+         {" Binary file horn1.bin, aperture record: the value at byte 216 is not a finite",
+          " number (nan or an infinity)"}},
+        {"the first type-0 basis centre not a number",
+         [](std::string& b) { put<double>(b, 51248, std::nan("")); },
+         {" Binary file horn1.bin, type-0 record: the value at byte 51248 is not a finite",
+          " number (nan or an infinity)"}},
+        {"the last reflection coefficient infinite",
+         [](std::string& b) { put<double>(b, 65200, HUGE_VAL); },
+         {" Binary file horn1.bin, frequency record: the value at byte 65200 is not a",
+          " finite number (nan or an infinity)"}},
+        {"the aperture radius not a number",
+         [](std::string& b) { put<double>(b, 192, std::nan("")); },
+         {" Binary file horn1.bin, header record: its aperture radius is not a finite",
+          " number (nan or an infinity)"}},
         {"more type-0 basis centres than basis functions",
          [](std::string& b) { put<std::int32_t>(b, 51240, 200); },
          {" Binary file horn1.bin, exterior counts record: 200 type-0 basis centres (0 to",

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,48 @@ TEST(ResultsFile, RefusesForeignCorruptAndTruncatedFilesLeavingTheRecord)
     }
     COR_HORN_MM_RUN r;
     EXPECT_EQ(read(r, "no_such_file_anywhere"), 1);
+}
+
+// A file the reader would refuse is not written: a run whose results hold a value that is not a
+// number (in any record of reals) fails, and an earlier file of the name stays as it was.
+TEST(ResultsFile, ARunHoldingAValueThatIsNoNumberWritesNoFile)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(COR_HORN_MM_RUN&)> damage;
+    };
+    const Case cases[] = {
+        {"an aperture impedance",
+         [&](COR_HORN_MM_RUN& r) {
+             r.aperture_te_z.data.front() = {nan, 0};
+         }},
+        {"a cut-off wavenumber", [&](COR_HORN_MM_RUN& r) { r.aperture_tm_kc.data.back() = inf; }},
+        {"an exterior current",
+         [&](COR_HORN_MM_RUN& r) {
+             r.ext_current_b.data.back() = {0, -inf};
+         }},
+        {"an exterior node", [&](COR_HORN_MM_RUN& r) { r.ext_node_z.front() = nan; }},
+        {"a basis centre's value",
+         [&](COR_HORN_MM_RUN& r) {
+             r.ext_type0_val.back() = {nan, nan};
+         }},
+        {"a reflection coefficient",
+         [&](COR_HORN_MM_RUN& r) {
+             r.refl_coef.back() = {inf, 0};
+         }},
+        {"the aperture radius", [&](COR_HORN_MM_RUN& r) { r.aperture_radius = nan; }},
+    };
+    const Bytes earlier = write(make_run(3, 2, 8, 4, 1), "no_number");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COR_HORN_MM_RUN r = make_run(3, 2, 8, 4, 1);
+        c.damage(r);
+        int status = 0;
+        COR_HORN_MODE_MATCH_FILE_RW(0, temp_path("no_number"), 1, r, status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(slurp(temp_path("no_number")), earlier);
+    }
 }
 
 TEST(ResultsFile, SecondLargerFileFitsArraysSizedForTheFirst)

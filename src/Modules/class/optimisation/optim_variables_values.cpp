@@ -284,9 +284,13 @@ void OPTIM_VARIABLES_UPDATE_SELF(int number, int n, const std::vector<double>& x
     const std::string owner(trimmed(name));
     for (int i = 1; i <= ni; ++i) {
         std::vector<double> values;
-        std::vector<std::string> texts;
+        TextList cell_texts;
         int cells = 0;
-        GET_SEQ_SEQ_ATT(rec->tree, "independent_variables", i, values, texts, cells, st);
+        // The cells whole, as the class reads them: the row is written back with its texts.
+        GET_SEQ_SEQ_CP(rec->tree, "independent_variables", 0, i, values, cell_texts, cells, st);
+        std::vector<std::string> texts;
+        for (const std::optional<std::string>& t : cell_texts)
+            texts.push_back(t.value_or(""));
         if (st == 0 && cells >= 2) {
             values[1] = x[static_cast<std::size_t>(ne + i) - 1];
             // A table's count is its cell count for the data-mode codec.

@@ -13,7 +13,9 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
+#include "framework/oscheck/text_bounds.h"
 #include "framework/parser/object_parser.h"
+#include "framework/parser/token_form.h"
 
 namespace zoral {
 namespace {
@@ -21,7 +23,10 @@ namespace {
 struct CodecState {
     std::string view;
     int input_switch = 0;
-    int element_index = 1;  // the sequence element or table row being read
+    int element_index = 1;   // the sequence element or table row being read
+    std::string attribute;   // the attribute being read, for a refusal of its texts
+    std::string definition;  // the class (or function) of the tree being read
+    int attribute_kind = 0;  // its element kind: a text value or a table's cells may be read whole
 };
 
 CodecState& codec()
@@ -72,6 +77,24 @@ struct Reader {
         return false;
     }
 };
+
+// A text past the bound of the texts an object holds (text_bounds.h) is refused, never cut where
+// a class module holds it.
+// column: the table column of a cell, 0 for a value.
+bool text_fits(const std::string& text, int& status, int column = 0)
+{
+    const std::size_t length = held_text_length(text);
+    if (length <= kMaxHeldText)
+        return true;
+    const CodecState& c = codec();
+    const bool own = column == 0 ? c.attribute_kind == att::generic : c.attribute_kind == att::table;
+    if (own && text_held_whole(c.definition, c.attribute, column))
+        return true;
+    KAV_LSI_ADD_LINE("Attribute  : " + codec().attribute);
+    KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", long_text_refusal(length));
+    status = 1;
+    return false;
+}
 
 // A number that is not finite cannot be written to an object file and read back.
 bool finite_value(double v, int& status)
@@ -157,6 +180,8 @@ void read_generic(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
             status = 1;
             return;
         }
+        if (!text_fits(t, status))
+            return;
         mark_given_if_changed(g, t != g.text, given);
         g.text = t;
         return;
@@ -169,6 +194,12 @@ void read_generic(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
         // Checked before the object manager hears of it: a refused name leaves no reference behind.
         if (!trim_right(t).empty() && !NAME_CHECK(trim_right(t))) {
             KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", "Invalid reference name");
+            status = 1;
+            return;
+        }
+        if (const std::size_t length = trim_right(t).size(); length > kMaxNameLength) {
+            KAV_LSI_ADD_LINE("Attribute  : " + codec().attribute);
+            KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", long_name_refusal(length));
             status = 1;
             return;
         }
@@ -259,7 +290,9 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
     q.count = static_cast<int>(rows);
     for (long long row = 0; row < rows && status == 0; ++row) {
         codec().element_index = static_cast<int>(row + 1);
+        int column = 0;
         for (ATTRIBUTE_ENTRY& cell : q.structs[row].members) {
+            ++column;
             GENERIC_VALUE& g = *cell.generic;
             double v = 0.0;
             bool ok = true;
@@ -270,7 +303,7 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
             } else if (g.value_kind == att::real) {
                 ok = r.number(g.real);
             } else if (g.value_kind == att::text) {
-                ok = r.text(g.text);
+                ok = r.text(g.text) && text_fits(g.text, status, column);
             }
             if (!ok) {
                 status = 1;
@@ -437,6 +470,15 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
         return;
     }
     ATTRIBUTE_ENTRY& e = tree.entries[index];
+    std::string definition;  // the class, or the function of an instance: whose reader takes the texts
+    int found = 0;
+    if (tree.kind == att::tree_class)
+        OM_GET_CLASS(number, definition, found);
+    else if (tree.kind == att::tree_function)
+        OMFNCI_GET_FUNCTION(number, definition, found);
+    codec().attribute = trim_right(tree.names[index]);
+    codec().definition = trim_right(definition);
+    codec().attribute_kind = e.element_kind;
     Reader r{view, kHeaderLength};
     bool given = false;
     switch (e.element_kind) {

@@ -6,6 +6,7 @@
 #include "base/strings/vstr.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/object_writer.h"
+#include "framework/oscheck/text_bounds.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -27,12 +28,30 @@ const ATTRIBUTE_ENTRY* named(const ATTRIBUTE_TREE& tree, std::string_view name, 
     return &tree.entries[i];
 }
 
-void copy_texts(const TextList& from, std::vector<std::string>& to, int n)
+// The fixed-length forms hold a text in kMaxHeldText characters. A longer one is refused where it
+// comes in, unless its class module reads it whole, and such a module uses the _CP forms: one
+// that reaches a fixed-length form all the same is refused here, never cut to another text.
+bool fits_held_text(std::string_view routine, std::string_view name, const std::optional<std::string>& text,
+                    int& status)
 {
+    const std::size_t length = text ? held_text_length(*text) : 0;
+    if (length <= kMaxHeldText)
+        return true;
+    KAV_LSI_ADD_LINE("Attribute  : " + std::string(name));
+    report(routine, long_text_refusal(length), status);
+    return false;
+}
+
+void copy_texts(std::string_view routine, std::string_view name, const TextList& from, std::vector<std::string>& to,
+                int n, int& status)
+{
+    for (int i = 0; i < n && i < static_cast<int>(from.size()); ++i)
+        if (!fits_held_text(routine, name, from[i], status))
+            return;
     if (n != 0 && static_cast<int>(to.size()) < n)
         to.resize(n);
     for (int i = 0; i < n && i < static_cast<int>(from.size()); ++i)
-        to[i] = fixed_text(from[i].value_or(""), 132);
+        to[i] = fixed_text(from[i].value_or(""), kMaxHeldText);
 }
 
 }  // namespace
@@ -151,7 +170,9 @@ static void gen_wrapper(std::string_view routine, int keep, const ATTRIBUTE_TREE
     GET_GEN_CP(tree, name, keep, value, t, status);
     if (status != 0)
         return report(routine, "Error in generic element", status);
-    text = fixed_text(t.value_or(""), 132);
+    if (!fits_held_text(routine, name, t, status))
+        return;
+    text = fixed_text(t.value_or(""), kMaxHeldText);
 }
 
 void GET_GEN_ATT(const ATTRIBUTE_TREE& tree, std::string_view name, double& value, std::string& text, int& status)
@@ -188,7 +209,7 @@ static void seq_wrapper(std::string_view routine, int keep, const ATTRIBUTE_TREE
     GET_SEQ_CP(tree, name, keep, values, t, n, status);
     if (status != 0)
         return report(routine, "Error in generic element", status);
-    copy_texts(t, texts, n);
+    copy_texts(routine, name, t, texts, n, status);
 }
 
 void GET_SEQ_ATT(const ATTRIBUTE_TREE& tree, std::string_view name, std::vector<double>& values,
@@ -231,7 +252,7 @@ static void seq_seq_wrapper(std::string_view routine, int keep, const ATTRIBUTE_
     GET_SEQ_SEQ_CP(tree, name, keep, j, values, t, n, status);
     if (status != 0)
         return report(routine, "Error in generic element", status);
-    copy_texts(t, texts, n);
+    copy_texts(routine, name, t, texts, n, status);
 }
 
 void GET_SEQ_SEQ_ATT(const ATTRIBUTE_TREE& tree, std::string_view name, int j, std::vector<double>& values,

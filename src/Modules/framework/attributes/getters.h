@@ -18,7 +18,9 @@ void GET_SEQ(const SEQUENCE_VALUE& s, int keep_unit, std::vector<double>& values
 void GET_STRUCT(const STRUCT_VALUE& r, int keep_unit, std::vector<double>& values, TextList& texts, int& n,
                 int& status);
 
-// Named forms. Texts of the _ATT/_UN forms are padded to text_length (132 unless given).
+// Named forms. Texts of the _ATT/_UN forms are padded to 132 characters (kMaxHeldText); a longer
+// text is refused (status 1, reported with the attribute), never cut: a text read whole is read
+// with the _CP forms.
 void GET_GEN_CP(const ATTRIBUTE_TREE& tree, std::string_view name, int keep_unit, double& value,
                 std::optional<std::string>& text, int& status);
 void GET_GEN_ATT(const ATTRIBUTE_TREE& tree, std::string_view name, double& value, std::string& text, int& status);

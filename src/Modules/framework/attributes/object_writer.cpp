@@ -843,6 +843,15 @@ void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)
     const size_t head = std::min(text.size(), text.find("%&%"));
     if (!l.empty() && tail + head > kLineWidth && !no_wrap && !screen_form())
         OUTPUT_LINE_FLUSH(destination);
+    // A line comment that stands first on a file's line (the wrap put it there) reads back as a
+    // comment on a line of its own, which is written from its "//": written so now, a write of what
+    // was read back gives the same bytes.
+    const std::string& now = line();
+    if (now.empty() || now.ends_with("%&%")) {
+        const size_t first = text.find_first_not_of(' ');
+        if (first != std::string_view::npos && first > 0 && text.substr(first, 2) == "//")
+            text.remove_prefix(first);
+    }
     line() += text;
 }
 

@@ -27,13 +27,17 @@ void OSCHECK_ATTRIBUTES(const std::string& end_word, int& status);
 void check_generic(const std::string& attribute, int kind, int& status)
 {
     status = 0;
-    std::string first, value, end;
-    if (!read_word(first) || !read_word(value) || !read_word(end)) {
+    std::string first, value, raw, end;
+    if (!read_word(first) || !read_word(value, &raw) || !read_word(end)) {
         status = 1;
         return;
     }
     double v = 0.0;
     bool ok = first == "string" && end == "generic_end";
+    if (ok && kind == idl_kind::string && text_too_long(attribute, raw)) {
+        status = 1;
+        return;
+    }
     std::string text;
     if (kind == idl_kind::integer) {
         ok = ok && reads_as_number(value, "+-1234567890", v) &&
@@ -197,6 +201,11 @@ void check_value(const std::string& word, int kind, int& status)
 void OSCHECK_ATTRIBUTES(const std::string& end_word, int& status)
 {
     Check& c = chk();
+    struct Level {  // the level entered, left again on every way out
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+    } level(c.depth);
     status = 0;
     const int container = idl_current();
     const bool sequence_level = end_word == "sequence_end" || end_word == "sequence_x";
@@ -419,6 +428,7 @@ void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool ch
     c.owner_class.clear();
     c.polar_origin = false;
     c.set_to = kind_letter == 'O' ? held : nullptr;  // only a command's set gives the object it goes to
+    c.depth = 0;
     bool found = false;
     std::string resolved;
     if (kind_letter == 'O') {

@@ -36,18 +36,22 @@ struct Check {
     // The object a command's set goes to (nullptr for an object read from a file): an attribute its
     // class does not define is refused there, unless the object keeps it already from its file.
     const ATTRIBUTE_TREE* set_to = nullptr;
+    int depth = 0;  // levels of attributes entered: 1 at an object's own attributes
     std::vector<Reference> references;
 };
 
 Check& chk();
 
-// The next non-comment item, left-adjusted and trimmed; false when the items are used up.
-inline bool read_word(std::string& word)
+// The next non-comment item, left-adjusted and trimmed; false when the items are used up. raw, when
+// given, receives the item as it is held (a text's leading blanks count for its length).
+inline bool read_word(std::string& word, std::string* raw = nullptr)
 {
     std::string w;
     int status = 0;
     PARSER_NEXT_WORD(w, status);
     word = trim(w);
+    if (raw)
+        *raw = std::move(w);
     return status == 0;
 }
 
@@ -76,6 +80,11 @@ inline void OSCHECK_ATTR_ERROR(char letter, const std::string& attribute, const 
     if (trim(attribute) != "sequence_element")
         add_line("Attribute  : " + trim(attribute));
 }
+
+// A text past the bound of the texts an object holds, unless its class module reads it whole
+// (text_bounds.h): reported, and true. where: the text's place inside the value ("in table row 2,
+// col 4"), empty for the value itself; column: the table column of a cell, 0 for a value.
+bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where = {}, int column = 0);
 
 inline bool reads_as_number(const std::string& value, std::string_view first_chars, double& v)
 {

@@ -7,6 +7,8 @@
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/object_manager.h"
 #include "framework/oscheck/oscheck_state.h"
+#include "framework/oscheck/text_bounds.h"
+#include "framework/parser/token_form.h"
 #include "framework/parser/value_items.h"
 #include "util/units.h"
 
@@ -16,6 +18,24 @@ Check& chk()
 {
     static Check c;
     return c;
+}
+
+bool text_too_long(const std::string& attribute, const std::string& raw, const std::string& where, int column)
+{
+    const std::size_t length = held_text_length(raw);
+    if (length <= kMaxHeldText)
+        return false;
+    const Check& c = chk();
+    // Only an object's own attributes are read whole; a struct member or an element never is.
+    if (c.depth == 1) {
+        const int node = idl_current();
+        const bool whole = text_held_whole(c.definition, trim(attribute), column);
+        idl_go_to(node);
+        if (whole)
+            return false;
+    }
+    OSCHECK_ATTR_ERROR('E', attribute, long_text_refusal(length, where));
+    return true;
 }
 
 void OSCHECK_REF(const std::string& attribute, int& status)
@@ -46,6 +66,11 @@ void OSCHECK_REF(const std::string& attribute, int& status)
     }
     if (!read_word(end) || end != "generic_end") {
         OSCHECK_ATTR_ERROR('E', attribute, "Incorrect reference specification");
+        status = 1;
+        return;
+    }
+    if (name.size() > kMaxNameLength) {  // no object has such a name, nor can a ghost get it
+        OSCHECK_ATTR_ERROR('E', attribute, long_name_refusal(name.size()));
         status = 1;
         return;
     }
@@ -279,16 +304,22 @@ void OSCHECK_TABLE(const std::string& attribute, int& status)
     }
     for (const CLASS_NODE* col = rows_node ? idl_node(rows_node->sister) : nullptr; col; col = idl_node(col->sister))
         types.push_back(col->name);
-    std::string cell;
+    std::string cell, raw;
     for (long long r = 1; r <= rows; ++r)
         for (long long k = 1; k <= c; ++k) {
             do {
-                if (!read_word(cell)) {
+                if (!read_word(cell, &raw)) {
                     status = 1;
                     return;
                 }
             } while (cell == kTableNewLine);
             const std::string& type = static_cast<size_t>(k - 1) < types.size() ? types[k - 1] : std::string();
+            if (type == "string" &&
+                text_too_long(attribute, raw, "in table row " + std::to_string(r) + ", col " + std::to_string(k),
+                              static_cast<int>(k))) {
+                status = 1;
+                return;
+            }
             if (type == "real" || type == "integer") {
                 double x = 0.0;
                 int st = 0;

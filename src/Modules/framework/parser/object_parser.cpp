@@ -266,12 +266,14 @@ void parse_sequence()
 // end, and lose what follows, so it is no name there.
 bool parse_name_and_colon(std::string_view list_end)
 {
+    run().attribute.clear();  // a name refused here is no attribute's value
     if (!is_name() || to_lower(tk().token_text) == list_end) {
         error("Illegal attribute name", true);
         return false;
     }
+    run().attribute = to_lower(tk().token_text);
     if (storing())
-        store_item(to_lower(tk().token_text));
+        store_item(run().attribute);
     next();
     if (ok() && cls() == ":")
         next();
@@ -298,6 +300,7 @@ void parse_attribute()
 
 void parse_object()
 {
+    run().attribute.clear();
     if (!is_name())
         return error("Illegal object name", true);
     if (storing())
@@ -372,12 +375,15 @@ void parser_error(std::string_view message, bool illegal_name)
         first += " in or preceding line " + number;
     if (first.size() > 79)
         first.resize(79);
-    std::string second, length;
+    std::string second, length, attribute;
     const std::string current = trim_right(t.raw, " \t"), previous = trim_right(t.previous_raw, " \t");
     if (illegal_name) {
         second = "Illegal name was: " + shown_with_escapes(current.substr(0, 61));
-        // A name refused for its length alone says so: the line above shows only its start.
+        // A name refused for its length alone says so: the line above shows only its start. A
+        // referenced name is told with the attribute that names it.
         length = long_name_refusal_of(t.token_text);
+        if (!length.empty() && !r.attribute.empty())
+            attribute = "Attribute  : " + r.attribute;
     } else if (t.file_mode && !current.empty() && !previous.empty()) {
         second = std::string(17, ' ') + "- look near '" + shown_with_escapes(previous);
         if (second.size() < 70)
@@ -394,11 +400,16 @@ void parser_error(std::string_view message, bool illegal_name)
         KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "append");
         if (!length.empty())
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", length, "append");
+        if (!attribute.empty())
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", attribute, "append");
         KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "in file " + t.file_name, "flush");
     } else {
         if (!length.empty())
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "append");
-        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", length.empty() ? second : length, "flush");
+        if (!attribute.empty())
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", length, "append");
+        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", !attribute.empty() ? attribute : (length.empty() ? second : length),
+                             "flush");
     }
     r.status = 1;
 }

@@ -104,6 +104,7 @@ struct Run {
     std::vector<int> sequence_counts, table_counts;
     bool first_error = false;
     bool blank_first = true;  // storing pass: a comment start first gives one blank
+    std::string attribute;    // the attribute (or struct member) whose value is being read, for a refusal
 };
 
 Tokenizer& tk();

@@ -40,6 +40,19 @@ std::string cut_point_line(const std::complex<double>* v, int components)
     return line;
 }
 
+std::string non_finite_point(const std::complex<double>* table, int points, int components, int first_point,
+                             const std::string& name)
+{
+    for (int i = 0; i < points; ++i)
+        for (int c = 0; c < components; ++c) {
+            const std::complex<double> v = table[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)];
+            if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+                return "cannot write " + shown_with_escapes(name) + ": its point " + std::to_string(first_point + i) +
+                       " has a field component that is not a finite number (nan or an infinity)";
+        }
+    return {};
+}
+
 bool free_form_numbers(const std::string& text, std::vector<double>& values)
 {
     std::size_t i = 0;
@@ -226,6 +239,9 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                 table[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(comp)] +=
                     old_[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(comp)];
     }
+    // Nothing of a file that could not be read back: the earlier file stays as it was.
+    if (const std::string fault = non_finite_point(table, total, components_, s.first_point[pi], name); !fault.empty())
+        return fail(fault);
     int c = s.start_row[pi], k = s.start_column[pi], r = total, slot = 0;
     while (r > 0 && c <= s.row_count) {
         if (k == 1) {

@@ -29,6 +29,12 @@ std::string cut_header_line(double start, double increment, int points, double a
                             int components);
 // The point line of one point: 2 (far) or 3 (near) complex components as E18.10 pairs.
 std::string cut_point_line(const std::complex<double>* v, int components);
+// A legacy file holds numbers only: the first of `points` points (numbered from first_point) with a
+// component that is not a finite number, as the refusal of the whole file ("cannot write NAME: its
+// point 5 has a field component that is not a finite number (nan or an infinity)"); empty when
+// every value is a number. Each point has 3 slots in the table, of which `components` are written.
+std::string non_finite_point(const std::complex<double>* table, int points, int components, int first_point,
+                             const std::string& name);
 // Numbers read in free form from text (blanks or commas between them, any width, also the
 // exponent form without a letter, "0.12-100"); false at the first token that is not a number.
 bool free_form_numbers(const std::string& text, std::vector<double>& values);

@@ -236,6 +236,9 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
             for (int comp = 0; comp < components_; ++comp)
                 table[3 * i + comp] += old_[static_cast<std::size_t>(3 * i + comp)];
     }
+    // Nothing of a file that could not be read back: the earlier file stays as it was.
+    if (const std::string fault = non_finite_point(table, total, components_, s.first_point[gi], name); !fault.empty())
+        return fail(fault);
     // Writing, with the same walk.
     if (g == 1) {
         files_.out() << fmt::e_field(rec_.x_start, 18, 10) << fmt::e_field(rec_.y_start, 18, 10)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -43,6 +44,19 @@ struct ReflectorSet {
             return false;
         }
         out = std::string(trimmed(out));
+        return true;
+    }
+    // The same for a text the reflector uses whole (a file name of any length).
+    bool whole_text(std::string_view name, std::string& out)
+    {
+        double ignored = 0.0;
+        std::optional<std::string> text;
+        GET_GEN_CP(tree, name, 1, ignored, text, status);
+        if (failed()) {
+            getter_failed();
+            return false;
+        }
+        out = std::string(trimmed(text.value_or("")));
         return true;
     }
     bool value(std::string_view name, double& out)
@@ -302,7 +316,7 @@ void tabulated_set(ReflectorSet& c, TABULATED_REFLECTOR_RECORD& r, bool& complet
         s.initialised = false;
         r.file_name_given = false;
         std::string name;
-        if (!c.text("file_name", name))
+        if (!c.whole_text("file_name", name))
             return;
         name = std::string(trimmed(
             name.substr(name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '))));

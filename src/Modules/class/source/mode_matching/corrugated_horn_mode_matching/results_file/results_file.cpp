@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -88,6 +89,9 @@ bool shapes_match(const COR_HORN_MM_RUN& r)
     return true;
 }
 
+// What the reader would refuse in a file of these bytes (reading, below); empty when it reads back.
+std::string written_fault(const std::vector<unsigned char>& bytes, const std::string& name);
+
 void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, int& status)
 {
     if (!shapes_match(r))
@@ -126,6 +130,10 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
     }
     w.put(r.radiated_power.data(), r.radiated_power.size());
     w.put(r.refl_coef.data(), r.refl_coef.size());
+    // What the reader would refuse (a value that is not a number) is not written: the file read
+    // back gives the fields of the run, or there is none.
+    if (const std::string fault = written_fault(w.bytes, name); !fault.empty())
+        return report(object, status, fault + "; the file is not written");
 
     // A file that cannot be opened is reported in the analysis's own words with the system's reason
     // (or the kind of what stands there) in the same text; a failed write (a full disk) in the
@@ -288,12 +296,23 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
                    std::to_string(2 * static_cast<std::int64_t>(f.nc));
     }
 
-    // Each record where the counts put it, within the file.
+    // Each record where the counts put it, within the file; the records of reals are noted for the
+    // look at their values below.
     const Length nr = static_cast<Length>(f.nr), nf = static_cast<Length>(f.nf), nc = static_cast<Length>(f.nc);
     Length end = header_end;
-    const auto record = [&](const char* what, Length length) -> std::string {
+    struct Reals {
+        const char* record;
+        std::size_t begin, end;
+    };
+    std::vector<Reals> reals;
+    const auto record = [&](const char* what, Length length, bool of_reals = true) -> std::string {
+        const Length begin = end;
         end += length;
-        return end > size ? truncated(what, end) : std::string();
+        if (end > size)
+            return truncated(what, end);
+        if (of_reals)
+            reals.push_back({what, static_cast<std::size_t>(begin), static_cast<std::size_t>(end)});
+        return {};
     };
     const std::size_t aperture = static_cast<std::size_t>(end);
     if (std::string fault = record("aperture record", 144 * nr * nf + 48 * nr); !fault.empty())
@@ -309,7 +328,7 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
         f.currents = bytes.data() + currents;
         f.nodes = f.currents + 32 * static_cast<std::size_t>(nc * nf);
         const std::size_t counts = static_cast<std::size_t>(end);
-        if (std::string fault = record("exterior counts record", 8); !fault.empty())
+        if (std::string fault = record("exterior counts record", 8, false); !fault.empty())
             return fault;
         f.np = take_at<std::int32_t>(bytes, counts);
         f.nq = take_at<std::int32_t>(bytes, counts + 4);
@@ -340,7 +359,31 @@ std::string parse(const std::vector<unsigned char>& bytes, const std::string& na
     if (end != size)
         return file + " holds " + std::to_string(size) + " bytes where its counts give " + length_text(end) + ": " +
                length_text(size - end) + " bytes follow its frequency record";
+
+    // Every real a number: a value that is none (a damaged file, or bytes from elsewhere) would run
+    // through every field and pattern made from the file without a word.
+    const auto not_finite = [&](const char* what, const std::string& where) {
+        return file + ", " + what + ": " + where + " is not a finite number (nan or an infinity)";
+    };
+    for (const auto& [value, what] :
+         {std::pair{f.ratio.real(), "its polarisation ratio (real part)"},
+          std::pair{f.ratio.imag(), "its polarisation ratio (imaginary part)"},
+          std::pair{f.radius, "its aperture radius"}, std::pair{f.wall, "its wall conductivity"},
+          std::pair{f.rotation, "its mode rotation"}})
+        if (!std::isfinite(value))
+            return not_finite("header record", what);
+    for (const Reals& r : reals)
+        for (std::size_t at = r.begin; at + 8 <= r.end; at += 8)
+            if (!std::isfinite(take_at<double>(bytes, at)))
+                return not_finite(r.record, "the value at byte " + std::to_string(at));
     return {};
+}
+
+std::string written_fault(const std::vector<unsigned char>& bytes, const std::string& name)
+{
+    Parsed f;
+    bool format_error = false;
+    return parse(bytes, name, f, format_error);
 }
 
 template <class T>
