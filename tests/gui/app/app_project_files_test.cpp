@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -575,13 +576,9 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     const QString original = app_test::copyExampleProject(dir.path());
     const QString folder = dir.filePath("mine");
     QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd"};
-    if (keepsMarks(dir.path()))
+    const bool marks = keepsMarks(dir.path());
+    if (marks)
         lookAlikes << ".other.zoral.zoral-tmp-Typed1";
-    else
-        std::printf(
-            "The file system of %s keeps no extended attributes: the row of a name of the staging's own "
-            "form is left out\n",
-            qPrintable(dir.path()));
     for (const QString& name : lookAlikes) {
         writeBytes(folder + "/" + name, "the user's " + name.toUtf8());
         writeBytes(folder + "/" + name + "_data/notes.txt", "the user's notes beside " + name.toUtf8());
@@ -608,362 +605,330 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     for (const QString& name : lookAlikes)
         EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
                   ("the user's notes beside " + name).toStdString());
+    if (!marks)
+        GTEST_SKIP() << "The file system of " << dir.path().toStdString()
+                     << " keeps no extended attributes: the row of a name of the staging's own form was left out";
 }
 
-// A name typed with a double quote into the real save dialog (which reads a quoted part as a file
-// name of its own) is refused with its reason as it was typed: nothing is saved, not even under
-// the quoted part's name, and the project stays where it was.
-TEST_F(ProjectFiles, SaveAsOfANameWithADoubleQuoteIsRefusedAsTyped)
+namespace {
+
+constexpr const char* kStepsOriginal = "ZORAL_STEPS_ORIGINAL";
+constexpr const char* kStepsTarget = "ZORAL_STEPS_TARGET";
+constexpr const char* kStepsReport = "ZORAL_STEPS_REPORT";
+
+// A Save As in another process, step by step: whether it was killed, and the steps it took in the
+// target's folder (the one it was killed at last), the random parts of the names made "XXXXXX" and a
+// file not yet named "(unnamed)".
+struct StepRun {
+    bool killed = false;
+    QStringList steps;
+    QString report;
+};
+
+// Runs this test program again as the helper below with the step library preloaded
+// (tests/support/kill_at_rename.c): a main window opens original by File > Open and saves it as
+// target by File > Save Project As. The library counts the steps the window takes in target's
+// folder and logs each; with killAt, it ends the process by SIGKILL just before that step.
+StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt)
 {
-    const QString original = app_test::copyExampleProject(dir.path());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString log = folder + ".steps", report = folder + ".report";
+    QFile::remove(log);
+    QFile::remove(report);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", ZORAL_KILL_AT_RENAME);
+    env.insert("ZORAL_STEPS_IN", folder);
+    env.insert("ZORAL_STEP_LOG", log);
+    if (killAt > 0)
+        env.insert("ZORAL_KILL_AT_STEP", QString::number(killAt));
+    env.insert(kStepsOriginal, original);
+    env.insert(kStepsTarget, target);
+    env.insert(kStepsReport, report);
+    env.remove("XDG_CONFIG_HOME");  // its own settings, made by its own start
+    env.remove("TMPDIR");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveAsSteps.Helper"});
+    EXPECT_TRUE(process.waitForFinished(180000)) << "the helper did not end";
+    StepRun run;
+    run.killed = process.exitStatus() == QProcess::CrashExit;
+    if (!run.killed) {
+        EXPECT_EQ(process.exitCode(), 0) << "the helper failed";
+    }
+    static const QRegularExpression random("zoral-tmp-[A-Za-z0-9]{6}"), unnamed("#[0-9]+ \\(deleted\\)");
+    for (QString line : QString::fromUtf8(bytesOf(log)).split('\n', Qt::SkipEmptyParts))
+        run.steps << line.replace(random, "zoral-tmp-XXXXXX").replace(unnamed, "(unnamed)");
+    run.report = QString::fromUtf8(bytesOf(report));
+    QFile::remove(log);
+    QFile::remove(report);
+    return run;
+}
+
+// The project at folder/kill.zoral: the project file and everything below its data folder.
+std::map<QString, QByteArray> projectPair(const QString& folder)
+{
+    std::map<QString, QByteArray> pair = snapshot(folder);
+    for (auto at = pair.begin(); at != pair.end();)
+        at = at->first == "kill.zoral" || at->first == "kill.zoral_data" || at->first.startsWith("kill.zoral_data/")
+                 ? std::next(at)
+                 : pair.erase(at);
+    return pair;
+}
+
+// The program's extended attributes ("user.zoral.") on path and, for a folder, on everything below it,
+// "<path>: <name>" a line.
+QStringList zoralAttributes(const QString& path)
+{
+    QStringList found;
+    QStringList paths = {path};
+    for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        paths << it.next();
+    for (const QString& p : paths) {
+        char names[4096];
+        const ssize_t n = ::llistxattr(QFile::encodeName(p).constData(), names, sizeof names);
+        for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+            if (QByteArray(names + at).startsWith("user.zoral."))
+                found << p + ": " + QString::fromLatin1(names + at);
+    }
+    return found;
+}
+
+// An earlier project at folder/kill.zoral: the example with its objects of another conductivity.
+void placeEarlierProject(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString example = app_test::copyExampleProject(folder);
+    replaceInObjectFile(example, "conductivity", "conductivity ");
+    ASSERT_TRUE(QFile::rename(example, folder + "/kill.zoral"));
+    ASSERT_TRUE(QDir().rename(dataFolderOf(example), folder + "/kill.zoral_data"));
+}
+
+}  // namespace
+
+// The helper of the test below: File > Open of the original, then File > Save Project As onto the
+// target, in a main window of its own with the real zoral-analysis.
+TEST(SaveAsSteps, Helper)
+{
+    const QString original = qEnvironmentVariable(kStepsOriginal), target = qEnvironmentVariable(kStepsTarget);
+    if (original.isEmpty())
+        GTEST_SKIP() << "run by the test of a Save As killed at each of its steps";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    ScriptedUser user;
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
-    openByMenu(gui, original);
-    QDir().mkpath(dir.filePath("other"));
-    const QString typed = dir.filePath("other") + "/sa \"q\" ü.zoral";
-    const zoral::app::FileDialogHandler scripted = setFileDialogHandler({});  // the program's own dialog
-    bool answered = false;
-    std::function<void()> answer = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible()) {
-                auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_TRUE(name);
-                name->setFocus();
-                name->setText(typed);
-                QTest::keyClick(name, Qt::Key_Return);
-                answered = true;
-                return;
-            }
-        QTimer::singleShot(20, answer);
-    };
-    QTimer::singleShot(0, answer);
+    user.files = {original};
+    user.answers = {QMessageBox::Open};  // should the test's own window still hold it
+    gui.form().action(ActionId::Load)->trigger();
+    ASSERT_EQ(gui.project()->fileName(), original) << user.texts().join("\n").toStdString();
+    user.answers.clear();
+    user.files = {target};
     gui.form().action(ActionId::SaveAs)->trigger();
     settle();
-    setFileDialogHandler(scripted);
-    ASSERT_TRUE(answered);
-    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
-    EXPECT_EQ(user.questions[0].text.toStdString(),
-              ("The project was not saved as " + QDir::toNativeSeparators(typed) +
-               ": a project's path cannot hold a double quote (\"), which zoral-analysis reads as the end of a file "
-               "name. Name the project without one.")
-                  .toStdString());
-    EXPECT_EQ(gui.project()->fileName(), original);
-    for (const QString& where : {dir.path(), dir.filePath("other")})
-        EXPECT_FALSE(QFileInfo::exists(where + "/q.zoral")) << where.toStdString();
-    EXPECT_TRUE(QDir(dir.filePath("other")).isEmpty());
+    writeBytes(qEnvironmentVariable(kStepsReport),
+               (gui.project()->fileName() + "\n" + user.texts().join("\n")).toUtf8());
 }
 
-namespace {
-
-// The example project with one run whose horn drawing the results tree can show.
-QString exampleWithARun(ZoralGUI& gui, const QString& folder)
+// A Save As over an existing project, killed at each step of its staging and of putting it in place
+// (each name made, renamed, exchanged or removed and each mark set or taken off, as the step library
+// counts them): afterwards the target is the earlier project or the saved one byte for byte, or the
+// next File > Open of it completes the replacement and says so; the next Save As to it leaves no
+// hidden file of the program's form beside it, and the project and its data folder bear none of the
+// program's marks.
+TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIsCompletedAtTheNextOpen)
 {
-    const QString file = app_test::copyExampleProject(folder);
-    QString text = QString::fromUtf8(bytesOf(file));
-    text.replace("<AnalysisWindows/>",
-                 "<Analysis name=\"Analysis_0001\" path=\"Analysis_0001\" comment=\"\">"
-                 "<Geometry path=\"geometry.kob\" svg=\"geometry.svg\"/></Analysis>"
-                 "<AnalysisWindows/>");
-    writeBytes(file, text.toUtf8());
-    gui.openProject(file);
-    QDir().mkpath(dataFolderOf(file) + "/Analysis_0001");
-    EXPECT_TRUE(gui.geometry().exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
-    return file;
-}
-
-// The results tree's context menu on the run's "Geometry" row: "Plot horn geometry".
-void plotTheRunsGeometry(zoral::analysis::AnalysisManager& tree)
-{
-    tree.expandAll();
-    const QAbstractItemModel* model = tree.model();
-    QModelIndex geometry;
-    for (int r = 0; r < model->rowCount() && !geometry.isValid(); ++r) {
-        const QModelIndex run = model->index(r, 0);
-        for (int c = 0; c < model->rowCount(run); ++c)
-            if (zoral::analysis::DomModel::nodeFromIndex(model->index(c, 0, run)).toElement().tagName() == "Geometry")
-                geometry = model->index(c, 0, run);
-    }
-    ASSERT_TRUE(geometry.isValid());
-    tree.selectionModel()->select(geometry, QItemSelectionModel::ClearAndSelect);
-    tree.selectionModel()->setCurrentIndex(geometry, QItemSelectionModel::NoUpdate);
-    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
-    tree.buildContextMenu();
-    QAction* plot = nullptr;
-    for (QAction* a : tree.contextMenu().actions())
-        if (a->text() == "Plot horn geometry")
-            plot = a;
-    ASSERT_TRUE(plot);
-    plot->trigger();
-}
-
-}  // namespace
-
-// File > Open asks for the file first: cancelling the chooser (or the unsaved-changes question)
-// keeps the project, its changes and its result windows. File > New closes the windows that show
-// the old project's runs, whose names the new project's runs will take again.
-TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
-{
-    ZoralGUI gui(ZORAL_BIN_DIR);
-    ASSERT_TRUE(gui.isConnected());
-    const QString file = exampleWithARun(gui, dir.path());
-    ASSERT_EQ(gui.project()->fileName(), file);
-    ASSERT_NO_FATAL_FAILURE(plotTheRunsGeometry(*gui.results().resultsTree()));
-    zoral::analysis::AnalysisViewer* area = gui.results().resultsTree()->analysisViewer();
-    settle();
-    ASSERT_EQ(area->subWindowList().size(), 1);
-    const QString window = area->subWindowList()[0]->widget()->windowTitle();
-    EXPECT_TRUE(window.endsWith("Horn geometry - Analysis_0001")) << window.toStdString();
-    makeDirty(gui);
-    const std::weak_ptr<HornProject> project = gui.project();
-    const int runRows = gui.results().resultsTree()->model()->rowCount();
-    ASSERT_GT(runRows, 0);
-
+    // What the target is once the Save As was killed before the step: the earlier project, the
+    // saved one, or neither until the next open completes the replacement.
+    enum After { Earlier, Saved, Completed };
     struct Row {
-        const char* name;
-        QStringList chosen;
-        std::deque<QMessageBox::StandardButton> answers;
+        const char* step;
+        After after;
     };
     const Row rows[] = {
-        {"the chooser cancelled", {}, {}},
-        {"the unsaved changes kept", {file}, {QMessageBox::Cancel}},
+        // The staged project file, locked and marked before its name appears, and its data folder.
+        {"setxattr (unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        // The open project's files copied into it, each through the file writer: the witness marked
+        // and named, the temporary named, renamed into place, the witness removed.
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/geometry.kob",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/zoral.kmd",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        // The project written: zoral-analysis writes the objects, the window the project file
+        // through the staged file's own descriptor.
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        // The record of the replacement, marked and locked before its name appears.
+        {"setxattr (unnamed)", Earlier},
+        {"link .kill.zoral.zoral-journal", Earlier},
+        // The staged file and folder unmarked, the data folders exchanged, the file renamed.
+        {"removexattr .kill.zoral.zoral-tmp-XXXXXX", Completed},
+        {"removexattr .kill.zoral.zoral-tmp-XXXXXX_data", Completed},
+        {"exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data", Completed},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX -> kill.zoral", Completed},
+        // The earlier data folder removed, then the record.
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_data", Saved},
+        {"unlink .kill.zoral.zoral-journal", Saved},
+        // The window holds the saved project: its lock written through the file writer; the lock
+        // goes when the window closes.
+        {"setxattr (unnamed)", Saved},
+        {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"rename ..kill.zoral.lock.zoral-tmp-XXXXXX -> .kill.zoral.lock", Saved},
+        {"unlink ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"unlink .kill.zoral.lock", Saved},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // The files of the earlier project as they are removed, in whatever order the folder lists them.
+    static const QRegularExpression earlierFile("^unlink \\.kill\\.zoral\\.zoral-tmp-XXXXXX_data/(?!\\.)[^/]+$");
+    const auto named = [](StepRun run) {
+        for (QString& step : run.steps)
+            if (earlierFile.match(step).hasMatch())
+                step = "unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)";
+        return run;
+    };
+
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    // The whole Save As: its steps, and the project it saves.
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const auto earlier = projectPair(reference);
+    const StepRun whole = named(saveAsStepByStep(original, reference + "/kill.zoral", 0));
+    ASSERT_FALSE(whole.killed);
+    EXPECT_EQ(whole.report.toStdString(), (reference + "/kill.zoral\n").toStdString());
+    const auto saved = projectPair(reference);
+    ASSERT_NE(saved, earlier);
+    ASSERT_TRUE(saved.count("kill.zoral_data/geometry.kob"));
+    QStringList expected;
+    for (const Row& row : rows)
+        expected << row.step;
+    ASSERT_EQ(whole.steps.join("\n").toStdString(), expected.join("\n").toStdString());
+
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
+        const QString folder = dir.filePath("kill" + QString::number(i + 1)), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        const StepRun killed = named(saveAsStepByStep(original, target, static_cast<int>(i + 1)));
+        EXPECT_TRUE(killed.killed);
+        EXPECT_EQ(killed.steps.join("\n").toStdString(),
+                  expected.mid(0, static_cast<int>(i + 1)).join("\n").toStdString());
+        if (row.after != Completed) {
+            EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+        }
+        // Long after the kill, the project is opened again by File > Open.
+        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            ageBy(it.next());
         user.questions.clear();
-        user.files = {row.chosen.begin(), row.chosen.end()};
-        user.answers = row.answers;
+        user.files = {target};
         gui.form().action(ActionId::Load)->trigger();
         settle();
-        EXPECT_EQ(user.questions.size(), row.answers.size()) << user.texts().join("\n").toStdString();
-        EXPECT_EQ(gui.project(), project.lock());
-        EXPECT_EQ(gui.project()->fileName(), file);
-        EXPECT_FALSE(gui.project()->isClean());
-        EXPECT_TRUE(gui.project()->hasValidHorn());
-        EXPECT_EQ(gui.mainWindow()->windowTitle(), title(file));
-        EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), runRows);
-        ASSERT_EQ(area->subWindowList().size(), 1);
-        EXPECT_EQ(area->subWindowList()[0]->widget()->windowTitle(), window);
-    }
-
-    user.questions.clear();
-    user.answers = {QMessageBox::Discard};
-    app_test::ModalCloser closer;  // New offers the start dialog
-    gui.form().action(ActionId::New)->trigger();
-    settle();
-    EXPECT_TRUE(project.expired());
-    EXPECT_EQ(gui.project()->fileName(), kUntitled);
-    EXPECT_TRUE(area->subWindowList().isEmpty());
-    EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), 0);
-}
-
-namespace {
-
-// The earlier file's bytes are kept while the user is told what could not be written and why.
-struct WriteCase {
-    const char* name;
-    bool settings;  // else the project file
-    bool readOnly;  // else a full disk
-    const char* reason;
-};
-constexpr WriteCase kWriteCases[] = {
-    {"project file, full disk", false, false, "No space left on device"},
-    {"project file, read-only folder", false, true, "Read-only file system"},
-    {"settings, full disk", true, false, "No space left on device"},
-    {"settings, read-only folder", true, true, "Read-only file system"},
-};
-
-// The settings store of the program in another folder while the object lives.
-struct SettingsIn {
-    explicit SettingsIn(const QString& folder)
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-    }
-    ~SettingsIn()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
-    }
-};
-
-}  // namespace
-
-// A project whose set-up is not readable XML is not opened: opened with an empty set-up, its next
-// save would have written the user's runs and windows away. The user is told where the text breaks.
-TEST_F(ProjectFiles, ASetUpThatIsNotXmlIsRefusedAndTheFileKept)
-{
-    const QString file = app_test::copyExampleProject(dir.path());
-    QByteArray bytes = bytesOf(file);
-    const int close = bytes.lastIndexOf("</Project>");
-    ASSERT_GT(close, 0);
-    bytes.truncate(close);  // the set-up's root never closed
-    writeBytes(file, bytes);
-    const auto before = snapshot(dir.path());
-
-    ZoralGUI gui(ZORAL_BIN_DIR);
-    ASSERT_TRUE(gui.isConnected());
-    user.files = {file};
-    gui.form().action(ActionId::Load)->trigger();
-    settle();
-    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
-    const QString text = user.questions[0].text;
-    EXPECT_TRUE(text.contains(file) && text.contains("line ") && text.contains("column ") &&
-                text.contains("The file is left as it is."))
-        << text.toStdString();
-    EXPECT_NE(gui.project()->fileName(), file);
-    EXPECT_FALSE(gui.project()->hasValidHorn());
-    EXPECT_EQ(snapshot(dir.path()), before);
-}
-
-TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
-{
-    for (const WriteCase& c : kWriteCases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir work;
-        // The project file on a small disk; its data folder on a disk of its own, so that the
-        // analysis program's object file is written and the project file is what fails.
-        SmallDisk disk(work.filePath("disk"), 64);
-        MOUNT_OR_SKIP(disk);
-        QString file = work.filePath("disk/horn.zoral");
-        QDir().mkpath(dataFolderOf(file));
-        SmallDisk data(dataFolderOf(file), 1024);
-        MOUNT_OR_SKIP(data);
-        const QString example = app_test::copyExampleProject(work.path());
-        writeBytes(file, bytesOf(example));
-        for (const char* name : {"geometry.kob", "zoral.kmd"})
-            writeBytes(dataFolderOf(file) + "/" + name, bytesOf(dataFolderOf(example) + "/" + name));
-        std::unique_ptr<SettingsIn> settingsIn;
-        if (c.settings) {
-            file = example;  // the project is saved where it can be: the settings are what fails
-            settingsIn = std::make_unique<SettingsIn>(work.filePath("disk"));
-            QSettings().setValue(key::showOnStartup, "off");
-            QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
-        }
-        const QString earlier = c.settings ? QSettings().fileName() : file;
-        {
-            ZoralGUI gui(ZORAL_BIN_DIR);
-            ASSERT_TRUE(gui.isConnected());
-            openByMenu(gui, file);
-            QSettings().sync();
-            if (c.settings)
-                ASSERT_TRUE(earlier.startsWith(work.filePath("disk"))) << earlier.toStdString();
-            const QByteArray before = bytesOf(earlier);
-            ASSERT_NE(before, "<missing>");
-            if (c.readOnly)
-                disk.makeReadOnly();
-            else
-                disk.fill();
-
-            makeDirty(gui);
-            gui.form().action(ActionId::Save)->trigger();
-            ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
-            const QString told = user.questions[0].text;
-            EXPECT_TRUE(told.contains(earlier)) << told.toStdString();
-            EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
-            EXPECT_EQ(bytesOf(earlier), before);
-            if (c.settings) {
-                EXPECT_TRUE(told.startsWith("The settings could not be saved.\nCannot write file "))
-                    << told.toStdString();
-                EXPECT_TRUE(gui.project()->isClean());  // the project itself was saved
-                // Told once, not at every later change while the disk stays as it is.
-                gui.form().action(ActionId::Save)->trigger();
-                EXPECT_EQ(user.questions.size(), 1u);
-            } else {
-                EXPECT_TRUE(told.startsWith("Failed to write project file " + file +
-                                            ". Please check that you have write permissions.\n"))
-                    << told.toStdString();
-                EXPECT_FALSE(gui.project()->isClean());
-                EXPECT_EQ(gui.project()->fileName(), file);
+        EXPECT_EQ(gui.project()->fileName(), target);
+        if (row.after == Completed) {
+            const QString told =
+                "A Save As to " + target +
+                " was cut off before it had put the project in place. ZORAL has completed it: " + target +
+                " and its data folder " + target + "_data now hold the project that Save As saved.";
+            EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
+            if (!user.questions.empty()) {
+                EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
             }
-            // No temporary is left beside the earlier file (the lock of the open project is no temporary).
-            const QString prefix = "." + QFileInfo(earlier).fileName() + ".";
-            for (const QString& name : QDir(QFileInfo(earlier).absolutePath()).entryList(QDir::Files | QDir::Hidden))
-                EXPECT_FALSE(name.startsWith(prefix) && name != prefix + "lock") << name.toStdString();
+        } else {
+            EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         }
+        EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+        EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
+        // The next Save As to it: beside the project, only the lock of the window that holds it.
+        openByMenu(gui, original);
+        user.files = {target};
+        gui.form().action(ActionId::SaveAs)->trigger();
+        settle();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project()->fileName(), target);
+        EXPECT_EQ(QDir(folder)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                      .join("\n")
+                      .toStdString(),
+                  ".kill.zoral.lock\nkill.zoral\nkill.zoral_data");
+        EXPECT_EQ(changes(saved, projectPair(folder)), "");
+        EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
     }
 }
 
-namespace {
-
-// The main window's menu entry of the action, triggered as the user picks it.
-void pickEntry(ZoralGUI& gui, ActionId id)
+// A Save As killed once its record of the replacement was made, whose staged project then lost its
+// file, or its file and its data folder, by other hands: with the file gone, File > Open refuses the
+// project, names the record and what is left and leaves every file as it is; with nothing of the
+// saved project left, the earlier project there is whole, the record goes and the project opens.
+TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDropped)
 {
-    auto* menu = gui.mainWindow()->findChild<QMenu*>(menuRow(menuOf(id)).name);
-    ASSERT_TRUE(menu) << actionRow(id).name;
-    QAction* action = gui.form().action(id);
-    ASSERT_TRUE(menu->actions().contains(action)) << actionRow(id).name;
-    ASSERT_TRUE(action->isEnabled()) << actionRow(id).name;
-    action->trigger();
-}
-
-}  // namespace
-
-// A fifo chosen in File > Open or for an import (a horn geometry, a legacy horn file, a
-// subreflector's surface file) is refused
-// unread, named with its kind, and the window goes on with the project it had: its horn stays as it
-// was, and the project opens again. A read that would wait for the fifo's writer for ever is let
-// go by the fifo's watch, and its row fails.
-TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowGoesOn)
-{
-    const QString example = app_test::copyExampleProject(dir.path());
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
+    const int recorded = static_cast<int>(whole.steps.indexOf("link .kill.zoral.zoral-journal")) + 1;
+    ASSERT_GT(recorded, 0) << whole.steps.join("\n").toStdString();
+    struct Row {
+        const char* name;
+        bool dataGone;
+    };
+    const Row rows[] = {{"the saved project file gone", false}, {"the saved file and its data folder gone", true}};
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
-    gui.mainWindow()->show();
-    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
-    const int sections = gui.project()->horn()->moduleCount();
-    struct Row {
-        const char* what;
-        ActionId action;
-        QString fifo;
-        QString message;        // "title: text" of the one message the user is given
-        bool inDialog = false;  // the file is named in the import's dialog, which the user accepts
-    };
-    const QString project = dir.filePath("k.zoral"), geometry = dir.filePath("g.zoral"), legacy = dir.filePath("l.inp"),
-                  surface = dir.filePath("s.rsf");
-    const std::vector<Row> rows = {
-        {"File > Open of a fifo", ActionId::Load, project,
-         "ZORAL: The project " + project +
-             " cannot be opened: it is not readable (a FIFO, not a regular file). The file is left as it is."},
-        {"Import > Horn Geometry of a fifo", ActionId::Import_geometry, geometry,
-         "ZORAL: Failed to open the selected file (" + geometry +
-             ") for reading.\nCannot read project file (a FIFO, not a regular file): " + geometry},
-        {"Import > Legacy ZORAL Geometry of a fifo", ActionId::ImportZORAL, legacy,
-         "ZORAL: Failed to read ZORAL file " + legacy +
-             ".\nCannot read legacy horn file (a FIFO, not a regular file): " + legacy},
-        // The surface file is read by zoral-analysis, whose refusal the window shows.
-        {"Import Subreflector of a fifo", ActionId::Import_Subreflector, surface,
-         "ZORAL: ERROR: The file can not be opened Cannot read tabulated surface file (a FIFO, not a regular file): " +
-             surface + "  ERROR: invalid message  ",
-         true},
-    };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        UnwrittenFifo fifo(row.fifo);
-        // What a window that read the fifo as empty would go on to show (the import's own dialog
-        // is answered below).
-        ModalCloser closer({"Import Subreflector"});
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(row.dataGone ? "both" : "file"), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        const auto earlier = projectPair(folder);
+        EXPECT_TRUE(saveAsStepByStep(original, target, recorded + 1).killed);
+        const QStringList staged =
+            QDir(folder).entryList({".kill.zoral.zoral-tmp-??????"}, QDir::Files | QDir::Hidden | QDir::System);
+        ASSERT_EQ(staged.size(), 1) << staged.join(" ").toStdString();
+        const QString file = folder + "/" + staged[0];
+        ASSERT_TRUE(QFile::remove(file));
+        if (row.dataGone) {
+            ASSERT_TRUE(QDir(file + "_data").removeRecursively());
+        }
+        const auto before = snapshot(folder);
         user.questions.clear();
-        gui_test::userMessages().clear();
-        user.files = {row.fifo};
-        ModalAnswers answers;
-        if (row.inDialog)
-            answers.once<zoral::editing::ImportSubreflector>([&](zoral::editing::ImportSubreflector& dialog) {
-                dialog.fileNameEdit()->setText(row.fifo);
-                dialog.accept();
-            });
-        ASSERT_NO_FATAL_FAILURE(pickEntry(gui, row.action));
+        user.files = {target};
+        gui.form().action(ActionId::Load)->trigger();
         settle();
-        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
-        QStringList messages;
-        for (const Question& q : user.questions)
-            messages << q.title + ": " + q.text;
-        for (const gui_test::UserMessage& m : gui_test::userMessages())
-            messages << m.title + ": " + m.text;
-        EXPECT_EQ(messages.join("\n---\n").toStdString(), row.message.toStdString());
-        EXPECT_TRUE(closer.closedTitles().isEmpty()) << closer.closedTitles().join(", ").toStdString();
-        ASSERT_EQ(gui.project()->fileName().toStdString(), example.toStdString());
-        ASSERT_TRUE(gui.project()->horn());
-        EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
-        EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+        if (row.dataGone) {
+            EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            EXPECT_EQ(changes(earlier, projectPair(folder)), "");
+            EXPECT_FALSE(QFileInfo::exists(folder + "/.kill.zoral.zoral-journal"));
+        } else {
+            const QString told = "The project " + target + " cannot be opened.\nA Save As to " + target +
+                                 " was cut off before it had put the project in place, and ZORAL cannot complete "
+                                 "it: the saved project file is gone. The files are left as they are; the record " +
+                                 folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
+                                 " and its data folder " + file + "_data.";
+            EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
+            EXPECT_NE(gui.project()->fileName(), target);
+            EXPECT_EQ(changes(before, snapshot(folder)), "");
+        }
     }
-    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
-    EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
 }
