@@ -8,13 +8,17 @@
  *    or by descriptor) is counted. ZORAL_STEP_LOG=<file> gets one line per step ("rename a -> b",
  *    the names relative to the folder; a file not yet named reads "#<inode> (deleted)"), and
  *    ZORAL_KILL_AT_STEP=<n> ends the program just before its n-th step (the first is 1), the step
- *    not taken. The programs it starts (the GUI's zoral-analysis) are left alone: the library takes
- *    itself out of the environment they inherit.
+ *    not taken. ZORAL_REFUSE=exchange,unnamed makes the program meet a file system that exchanges
+ *    no two names in one step (renameat2 RENAME_EXCHANGE fails with EINVAL) or makes no unnamed
+ *    files (open with O_TMPFILE fails with EOPNOTSUPP). The programs it starts (the GUI's
+ *    zoral-analysis) are left alone: the library takes itself out of the environment they inherit.
  * Every call then goes on to the system's. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -33,6 +37,7 @@ static char g_log[PATH_MAX];
 static long g_kill_at = 0;
 static long g_steps = 0;
 static int g_counting = 0;
+static int g_refuse_exchange = 0, g_refuse_unnamed = 0;
 
 __attribute__((constructor)) static void read_settings(void)
 {
@@ -47,6 +52,10 @@ __attribute__((constructor)) static void read_settings(void)
     const char* at = getenv("ZORAL_KILL_AT_STEP");
     g_kill_at = at != NULL ? strtol(at, NULL, 10) : 0;
     g_counting = 1;
+    const char* refuse = getenv("ZORAL_REFUSE");
+    g_refuse_exchange = refuse != NULL && strstr(refuse, "exchange") != NULL;
+    g_refuse_unnamed = refuse != NULL && strstr(refuse, "unnamed") != NULL;
+    unsetenv("ZORAL_REFUSE");
     unsetenv("ZORAL_STEPS_IN");
     unsetenv("ZORAL_STEP_LOG");
     unsetenv("ZORAL_KILL_AT_STEP");
@@ -193,9 +202,46 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
             step("exchange", a, "<->", b);
         else
             step("rename", a, "->", b);
+        if ((flags & RENAME_EXCHANGE) && g_refuse_exchange && (in_folder(a) != NULL || in_folder(b) != NULL)) {
+            errno = EINVAL;
+            return -1;
+        }
     }
     return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to,
                                                                                        flags);
+}
+
+/* open and open64 (one and the same on 64-bit systems): only to refuse unnamed files in the folder. */
+static int open_as(const char* which, const char* path, int flags, va_list rest)
+{
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(rest, int) : 0;
+    if (g_counting && g_refuse_unnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        if (strcmp(a, g_folder) == 0 || in_folder(a) != NULL) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+    }
+    return REAL(which, int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_as("open", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_as("open64", path, flags, rest);
+    va_end(rest);
+    return fd;
 }
 
 int link(const char* from, const char* to)

@@ -440,7 +440,7 @@ namespace {
 // off), each as the library logs it, the random parts of the names made "XXXXXX" and a file not yet
 // named "(unnamed)"; with kill_at, the run is ended by SIGKILL just before that step.
 RunResult run_step_by_step(const ScratchDir& dir, const std::string& commands, int kill_at,
-                           std::vector<std::string>& steps)
+                           std::vector<std::string>& steps, const std::string& refuse = "")
 {
     const std::string log = dir.path().string() + ".steps";
     fs::remove(log);
@@ -452,6 +452,8 @@ RunResult run_step_by_step(const ScratchDir& dir, const std::string& commands, i
                    "ZORAL_STEPS_IN=" + dir.path().string(), "ZORAL_STEP_LOG=" + log};
     if (kill_at > 0)
         options.env.push_back("ZORAL_KILL_AT_STEP=" + std::to_string(kill_at));
+    if (!refuse.empty())
+        options.env.push_back("ZORAL_REFUSE=" + refuse);
     const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     steps.clear();
     std::ifstream in(log);
@@ -472,53 +474,94 @@ RunResult run_step_by_step(const ScratchDir& dir, const std::string& commands, i
 // A write of an object file killed at each of its steps (as the step library counts them: the
 // witness of the temporary marked and named, the temporary named, renamed into place, the witness
 // removed) leaves the earlier file or the new one, byte for byte and without the program's mark, and
-// nothing the next write does not clear; the file that write puts in place bears no mark either.
+// nothing the next write does not clear; the file that write puts in place bears no mark either. On
+// a file system that makes no unnamed files the temporary is made, marked, renamed into place and
+// unmarked: there a kill between its making and its marking leaves it unmarked, which no cleaning
+// may take, and one between its rename and its unmarking leaves the new file with a mark that names
+// the temporary until the next write replaces it.
 TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndNothingTheNextWriteKeeps)
 {
     enum After { Earlier, New };
     struct Row {
         const char* step;
         After after;
+        bool marked = false;  // the file in place bears the temporary's name as a mark
+        bool kept = false;    // an empty temporary without the mark is left, the next write keeps it
     };
-    const Row rows[] = {
-        {"setxattr (unnamed)", Earlier},                             // the witness's mark, before its name
-        {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the witness named
-        {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the temporary named
-        {"rename .horn.kob.zoral-tmp-XXXXXX -> horn.kob", Earlier},  // put in place
-        {"unlink .horn.kob.zoral-tmp-XXXXXX", New},                  // the witness removed
+    struct FileSystem {
+        const char* name;
+        std::string refuse;
+        std::vector<Row> rows;
+    };
+    const FileSystem fileSystems[] = {
+        {"making unnamed files",
+         "",
+         {
+             {"setxattr (unnamed)", Earlier},                             // the witness's mark, before its name
+             {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the witness named
+             {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the temporary named
+             {"rename .horn.kob.zoral-tmp-XXXXXX -> horn.kob", Earlier},  // put in place
+             {"unlink .horn.kob.zoral-tmp-XXXXXX", New},                  // the witness removed
+         }},
+        {"making no unnamed files",
+         "unnamed",
+         {
+             {"setxattr .horn.kob.zoral-tmp-XXXXXX", Earlier, false, true},  // made, and marked
+             {"rename .horn.kob.zoral-tmp-XXXXXX -> horn.kob", Earlier},
+             {"removexattr horn.kob", New, true},
+         }},
     };
     const std::string commands = "command object cs1 create coor_sys\nfiles write all horn.kob\n";
     const std::string earlier = "the earlier objects\n";
-    std::vector<std::string> expected;
-    for (const Row& row : rows)
-        expected.push_back(row.step);
-    std::string written;
-    {
-        ScratchDir dir("zoral_write_steps_");
-        dir.write("horn.kob", earlier);
-        std::vector<std::string> steps;
-        const RunResult whole = run_step_by_step(dir, commands, 0, steps);
-        ASSERT_EQ(whole.exit_status, 0) << whole.out;
-        ASSERT_EQ(steps, expected);
-        written = dir.read("horn.kob");
-        ASSERT_NE(written.find("coor_sys"), std::string::npos) << written;
-    }
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + rows[i].step);
-        ScratchDir dir("zoral_write_steps_");
-        dir.write("horn.kob", earlier);
-        std::vector<std::string> steps;
-        const RunResult killed = run_step_by_step(dir, commands, static_cast<int>(i + 1), steps);
-        EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
-        EXPECT_EQ(steps, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(i + 1)));
-        EXPECT_EQ(dir.read("horn.kob"), rows[i].after == Earlier ? earlier : written);
-        EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
-        for (const auto& [name, text] : hidden_files(dir))
-            age_by_an_hour(dir, name);
-        const RunResult next = run_commands(dir, commands);
-        EXPECT_EQ(next.exit_status, 0) << next.out;
-        EXPECT_EQ(dir.read("horn.kob"), written);
-        EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
-        EXPECT_EQ(hidden_files(dir), (std::map<std::string, std::string>{}));
+    for (const FileSystem& fs : fileSystems) {
+        SCOPED_TRACE(fs.name);
+        std::vector<std::string> expected;
+        for (const Row& row : fs.rows)
+            expected.push_back(row.step);
+        std::string written;
+        {
+            ScratchDir dir("zoral_write_steps_");
+            dir.write("horn.kob", earlier);
+            std::vector<std::string> steps;
+            const RunResult whole = run_step_by_step(dir, commands, 0, steps, fs.refuse);
+            ASSERT_EQ(whole.exit_status, 0) << whole.out;
+            ASSERT_EQ(steps, expected);
+            written = dir.read("horn.kob");
+            ASSERT_NE(written.find("coor_sys"), std::string::npos) << written;
+            EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
+        }
+        for (std::size_t i = 0; i < fs.rows.size(); ++i) {
+            const Row& row = fs.rows[i];
+            SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
+            ScratchDir dir("zoral_write_steps_");
+            dir.write("horn.kob", earlier);
+            std::vector<std::string> steps;
+            const RunResult killed = run_step_by_step(dir, commands, static_cast<int>(i + 1), steps, fs.refuse);
+            EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
+            EXPECT_EQ(steps, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(i + 1)));
+            EXPECT_EQ(dir.read("horn.kob"), row.after == Earlier ? earlier : written);
+            const std::string mark = mark_of(dir.path() / "horn.kob");
+            if (row.marked) {
+                EXPECT_EQ(mark.rfind(".horn.kob.zoral-tmp-", 0), 0u) << mark;
+            } else {
+                EXPECT_EQ(mark, "");
+            }
+            std::map<std::string, std::string> kept;
+            for (const auto& [name, text] : hidden_files(dir)) {
+                age_by_an_hour(dir, name);
+                if (row.kept)
+                    kept[name] = text;
+            }
+            if (row.kept) {
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_EQ(kept.begin()->second, "");
+                EXPECT_EQ(mark_of(dir.path() / kept.begin()->first), "");
+            }
+            const RunResult next = run_commands(dir, commands);
+            EXPECT_EQ(next.exit_status, 0) << next.out;
+            EXPECT_EQ(dir.read("horn.kob"), written);
+            EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
+            EXPECT_EQ(hidden_files(dir), kept);
+        }
     }
 }

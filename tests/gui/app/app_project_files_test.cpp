@@ -628,8 +628,9 @@ struct StepRun {
 // Runs this test program again as the helper below with the step library preloaded
 // (tests/support/kill_at_rename.c): a main window opens original by File > Open and saves it as
 // target by File > Save Project As. The library counts the steps the window takes in target's
-// folder and logs each; with killAt, it ends the process by SIGKILL just before that step.
-StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt)
+// folder and logs each; with killAt, it ends the process by SIGKILL just before that step. refuse:
+// what the folder's file system is made to refuse ("exchange": two names exchanged in one step).
+StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt, const QString& refuse = {})
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString log = folder + ".steps", report = folder + ".report";
@@ -641,6 +642,8 @@ StepRun saveAsStepByStep(const QString& original, const QString& target, int kil
     env.insert("ZORAL_STEP_LOG", log);
     if (killAt > 0)
         env.insert("ZORAL_KILL_AT_STEP", QString::number(killAt));
+    if (!refuse.isEmpty())
+        env.insert("ZORAL_REFUSE", refuse);
     env.insert(kStepsOriginal, original);
     env.insert(kStepsTarget, target);
     env.insert(kStepsReport, report);
@@ -735,18 +738,21 @@ TEST(SaveAsSteps, Helper)
 
 // A Save As over an existing project, killed at each step of its staging and of putting it in place
 // (each name made, renamed, exchanged or removed and each mark set or taken off, as the step library
-// counts them): afterwards the target is the earlier project or the saved one byte for byte, or the
-// next File > Open of it completes the replacement and says so; the next Save As to it leaves no
-// hidden file of the program's form beside it, and the project and its data folder bear none of the
-// program's marks.
+// counts them), on a file system that exchanges two names in one step and on one that does not:
+// afterwards the target is the earlier project or the saved one byte for byte, or the next File >
+// Open of it completes the replacement and says so; the next Save As to it leaves no hidden file of
+// the program's form beside it, and the project and its data folder bear none of the program's marks.
 TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIsCompletedAtTheNextOpen)
 {
     // What the target is once the Save As was killed before the step: the earlier project, the
     // saved one, or neither until the next open completes the replacement.
     enum After { Earlier, Saved, Completed };
+    // On which file systems the step is taken.
+    enum Where { both = 3, exchanging = 1, notExchanging = 2 };
     struct Row {
         const char* step;
         After after;
+        Where where = both;
     };
     const Row rows[] = {
         // The staged project file, locked and marked before its name appears, and its data folder.
@@ -776,15 +782,22 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         // The record of the replacement, marked and locked before its name appears.
         {"setxattr (unnamed)", Earlier},
         {"link .kill.zoral.zoral-journal", Earlier},
-        // The staged file and folder unmarked, the data folders exchanged, the file renamed.
+        // The staged file and folder unmarked, the data folders exchanged (or, where the file system
+        // refuses that, the earlier one renamed aside and the staged one into its place), the file
+        // renamed.
         {"removexattr .kill.zoral.zoral-tmp-XXXXXX", Completed},
         {"removexattr .kill.zoral.zoral-tmp-XXXXXX_data", Completed},
         {"exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data", Completed},
+        {"rename kill.zoral_data -> .kill.zoral.zoral-tmp-XXXXXX_earlier", Completed, notExchanging},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data -> kill.zoral_data", Completed, notExchanging},
         {"rename .kill.zoral.zoral-tmp-XXXXXX -> kill.zoral", Completed},
         // The earlier data folder removed, then the record.
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved},
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved},
-        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_data", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_data", Saved, exchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_earlier", Saved, notExchanging},
         {"unlink .kill.zoral.zoral-journal", Saved},
         // The window holds the saved project: its lock written through the file writer; the lock
         // goes when the window closes.
@@ -796,83 +809,99 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         {"unlink .kill.zoral.lock", Saved},
     };
     // The files of the earlier project as they are removed, in whatever order the folder lists them.
-    static const QRegularExpression earlierFile("^unlink \\.kill\\.zoral\\.zoral-tmp-XXXXXX_data/(?!\\.)[^/]+$");
+    static const QRegularExpression earlierFile(
+        "^unlink (\\.kill\\.zoral\\.zoral-tmp-XXXXXX_(data|earlier))/(?!\\.)[^/]+$");
     const auto named = [](StepRun run) {
         for (QString& step : run.steps)
-            if (earlierFile.match(step).hasMatch())
-                step = "unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)";
+            step.replace(earlierFile, "unlink \\1/(a file of the earlier project)");
         return run;
     };
-
     QDir().mkpath(dir.filePath("original"));
     const QString original = app_test::copyExampleProject(dir.filePath("original"));
-    // The whole Save As: its steps, and the project it saves.
-    const QString reference = dir.filePath("reference");
-    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
-    const auto earlier = projectPair(reference);
-    const StepRun whole = named(saveAsStepByStep(original, reference + "/kill.zoral", 0));
-    ASSERT_FALSE(whole.killed);
-    EXPECT_EQ(whole.report.toStdString(), (reference + "/kill.zoral\n").toStdString());
-    const auto saved = projectPair(reference);
-    ASSERT_NE(saved, earlier);
-    ASSERT_TRUE(saved.count("kill.zoral_data/geometry.kob"));
-    QStringList expected;
-    for (const Row& row : rows)
-        expected << row.step;
-    ASSERT_EQ(whole.steps.join("\n").toStdString(), expected.join("\n").toStdString());
-
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
-        const QString folder = dir.filePath("kill" + QString::number(i + 1)), target = folder + "/kill.zoral";
-        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
-        const StepRun killed = named(saveAsStepByStep(original, target, static_cast<int>(i + 1)));
-        EXPECT_TRUE(killed.killed);
-        EXPECT_EQ(killed.steps.join("\n").toStdString(),
-                  expected.mid(0, static_cast<int>(i + 1)).join("\n").toStdString());
-        if (row.after != Completed) {
-            EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
-        }
-        // Long after the kill, the project is opened again by File > Open.
-        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDirIterator::Subdirectories);
-             it.hasNext();)
-            ageBy(it.next());
-        user.questions.clear();
-        user.files = {target};
-        gui.form().action(ActionId::Load)->trigger();
-        settle();
-        EXPECT_EQ(gui.project()->fileName(), target);
-        if (row.after == Completed) {
-            const QString told =
-                "A Save As to " + target +
-                " was cut off before it had put the project in place. ZORAL has completed it: " + target +
-                " and its data folder " + target + "_data now hold the project that Save As saved.";
-            EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
-            if (!user.questions.empty()) {
-                EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+
+    struct FileSystem {
+        const char* name;
+        Where where;
+        QString refuse;
+    };
+    const FileSystem fileSystems[] = {{"exchanging two names in one step", exchanging, ""},
+                                      {"refusing to exchange two names", notExchanging, "exchange"}};
+    for (const FileSystem& fs : fileSystems) {
+        SCOPED_TRACE(fs.name);
+        std::vector<Row> taken;
+        QStringList expected;
+        for (const Row& row : rows)
+            if (row.where & fs.where) {
+                taken.push_back(row);
+                expected << row.step;
             }
-        } else {
+        // The whole Save As: its steps, and the project it saves.
+        const QString reference = dir.filePath(QString("reference-%1").arg(fs.where));
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+        const auto earlier = projectPair(reference);
+        const StepRun whole = named(saveAsStepByStep(original, reference + "/kill.zoral", 0, fs.refuse));
+        ASSERT_FALSE(whole.killed);
+        EXPECT_EQ(whole.report.toStdString(), (reference + "/kill.zoral\n").toStdString());
+        const auto saved = projectPair(reference);
+        ASSERT_NE(saved, earlier);
+        ASSERT_TRUE(saved.count("kill.zoral_data/geometry.kob"));
+        ASSERT_EQ(whole.steps.join("\n").toStdString(), expected.join("\n").toStdString());
+
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            const Row& row = taken[i];
+            SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
+            const QString folder = dir.filePath(QString("kill%1-%2").arg(fs.where).arg(i + 1));
+            const QString target = folder + "/kill.zoral";
+            ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+            const StepRun killed = named(saveAsStepByStep(original, target, static_cast<int>(i + 1), fs.refuse));
+            EXPECT_TRUE(killed.killed);
+            EXPECT_EQ(killed.steps.join("\n").toStdString(),
+                      expected.mid(0, static_cast<int>(i + 1)).join("\n").toStdString());
+            if (row.after != Completed) {
+                EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+            }
+            // Long after the kill, the project is opened again by File > Open.
+            for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                ageBy(it.next());
+            user.questions.clear();
+            user.files = {target};
+            gui.form().action(ActionId::Load)->trigger();
+            settle();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            if (row.after == Completed) {
+                const QString told = "A Save As to " + target +
+                                     " was cut off before it had put the project in place. ZORAL has completed "
+                                     "it: " +
+                                     target + " and its data folder " + target +
+                                     "_data now hold the project that Save As saved.";
+                EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
+                if (!user.questions.empty()) {
+                    EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+                }
+            } else {
+                EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            }
+            EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+            EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
+            // The next Save As to it: beside the project, only the lock of the window that holds it.
+            openByMenu(gui, original);
+            user.files = {target};
+            gui.form().action(ActionId::SaveAs)->trigger();
+            settle();
             EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            EXPECT_EQ(QDir(folder)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join("\n")
+                          .toStdString(),
+                      ".kill.zoral.lock\nkill.zoral\nkill.zoral_data");
+            EXPECT_EQ(changes(saved, projectPair(folder)), "");
+            EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
         }
-        EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
-        EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
-        // The next Save As to it: beside the project, only the lock of the window that holds it.
-        openByMenu(gui, original);
-        user.files = {target};
-        gui.form().action(ActionId::SaveAs)->trigger();
-        settle();
-        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
-        EXPECT_EQ(gui.project()->fileName(), target);
-        EXPECT_EQ(QDir(folder)
-                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                      .join("\n")
-                      .toStdString(),
-                  ".kill.zoral.lock\nkill.zoral\nkill.zoral_data");
-        EXPECT_EQ(changes(saved, projectPair(folder)), "");
-        EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
     }
 }
 
