@@ -279,10 +279,10 @@ TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
         EXPECT_EQ(name.rfind(".g.kob.zoral-tmp-", 0), 0u) << name;
         if (text.empty()) {
             const std::string mark = mark_of(dir.path() / name);
-            if (marks) {
-                EXPECT_EQ(mark.rfind(name + "/.g.kob.zoral-tmp-", 0), 0u) << name << " is no witness: " << mark;
-            }
-            named.push_back(mark.substr(name.size() + 1, mark.find('/', name.size() + 1) - name.size() - 1));
+            if (marks && mark.rfind(name + "/.g.kob.zoral-tmp-", 0) == 0)
+                named.push_back(mark.substr(name.size() + 1, mark.find('/', name.size() + 1) - name.size() - 1));
+            else if (marks)
+                ADD_FAILURE() << name << " is no witness: " << mark;
         } else {
             EXPECT_NE(text.find("coor_sys"), std::string::npos) << name << " is no whole object file:\n" << text;
             EXPECT_EQ(mark_of(dir.path() / name), "") << name;
@@ -513,6 +513,13 @@ TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndN
     };
     const std::string commands = "command object cs1 create coor_sys\nfiles write all horn.kob\n";
     const std::string earlier = "the earlier objects\n";
+    // Where no extended attributes are kept, the name's form alone tells the program's temporaries:
+    // no mark is left on a file, and no temporary is kept.
+    bool marks = false;
+    {
+        ScratchDir probe("zoral_write_steps_");
+        marks = keeps_marks(probe);
+    }
     for (const FileSystem& fs : fileSystems) {
         SCOPED_TRACE(fs.name);
         std::vector<std::string> expected;
@@ -541,7 +548,7 @@ TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndN
             EXPECT_EQ(steps, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(i + 1)));
             EXPECT_EQ(dir.read("horn.kob"), row.after == Earlier ? earlier : written);
             const std::string mark = mark_of(dir.path() / "horn.kob");
-            if (row.marked) {
+            if (row.marked && marks) {
                 EXPECT_EQ(mark.rfind(".horn.kob.zoral-tmp-", 0), 0u) << mark;
             } else {
                 EXPECT_EQ(mark, "");
@@ -549,10 +556,10 @@ TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndN
             std::map<std::string, std::string> kept;
             for (const auto& [name, text] : hidden_files(dir)) {
                 age_by_an_hour(dir, name);
-                if (row.kept)
+                if (row.kept && marks)
                     kept[name] = text;
             }
-            if (row.kept) {
+            if (row.kept && marks) {
                 ASSERT_EQ(kept.size(), 1u);
                 EXPECT_EQ(kept.begin()->second, "");
                 EXPECT_EQ(mark_of(dir.path() / kept.begin()->first), "");
@@ -564,4 +571,7 @@ TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndN
             EXPECT_EQ(hidden_files(dir), kept);
         }
     }
+    if (!marks)
+        GTEST_SKIP() << "The file system of the scratch folders keeps no extended attributes: what the rows say of "
+                        "the marks was left out";
 }
