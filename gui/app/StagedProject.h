@@ -19,10 +19,12 @@ namespace zoral::app {
 // when it is empty). Nothing is removed while a record of an unfinished replacement of the target
 // is there (completeInterruptedSave mends that first). False with the system's reason in error.
 bool reserveStagedProject(const QString& target, QString& staged, QString& error);
-// Writes the staged project file reserved by this window through the descriptor that holds its lock
-// and its mark: it keeps both, and its name, until it is put in place. False (error "Cannot write
-// file <staged>: <reason>") when it fails, or when staged is no staged project this window holds.
+// Whether staged is a staged project file this window reserved and holds.
 bool isHeldStagedProject(const QString& staged);
+// Writes the staged project file reserved by this window through the descriptor that holds its lock
+// and its mark (emptied, written, synced): it keeps both, and its name, until it is put in place.
+// False (error "Cannot write file <staged>: <reason>") when it fails, or when staged is no staged
+// project this window holds.
 bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QString& error);
 // Puts the staged project file and its data folder in place of target's. First a record of the
 // replacement is made beside the target, ".<target name>.zoral-journal": marked, locked, and
@@ -35,7 +37,8 @@ bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QStr
 // a link) and the record last. When a rename fails, what was renamed is renamed back. False with the
 // folder or file and the system's reason in error.
 bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error);
-// Removes a staged project that did not take its target's place.
+// Removes a staged project that did not take its target's place, unless a replacement that could not
+// rename back what it had renamed left it to its record (the next open completes it).
 void discardStagedProject(const QString& staged);
 
 // What completeInterruptedSave did.
@@ -52,7 +55,9 @@ struct InterruptedSave {
 // are renamed into the target's place where they are not yet, the marks go, the earlier data folder
 // goes, and the record last; the message then says so. A record that is not the program's (no mark)
 // or that another window holds is left alone; one that was cut off while it was written is removed
-// (no step follows it before it is whole).
+// (no step follows it before it is whole), and so is one of whose saved project nothing is left while
+// the earlier project is where it was. One whose saved file or folder is gone otherwise fails, its
+// message naming the record and what it names.
 InterruptedSave completeInterruptedSave(const QString& target);
 // ".<name>.zoral-journal" beside the project file: the record of a replacement under way.
 QString replacementRecordOf(const QString& target);
