@@ -849,8 +849,15 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         ASSERT_TRUE(saved.count("kill.zoral_data/geometry.kob"));
         ASSERT_EQ(whole.steps.join("\n").toStdString(), expected.join("\n").toStdString());
 
+        // The staging before the record and the lock after it are the same on both file systems:
+        // on the second, only the steps from the record to its removal are killed at.
+        const int recordMade = static_cast<int>(expected.indexOf("link .kill.zoral.zoral-journal"));
+        const int recordRemoved = static_cast<int>(expected.lastIndexOf("unlink .kill.zoral.zoral-journal"));
+        ASSERT_TRUE(recordMade >= 0 && recordRemoved > recordMade);
         for (std::size_t i = 0; i < taken.size(); ++i) {
             const Row& row = taken[i];
+            if (fs.where == notExchanging && (static_cast<int>(i) < recordMade || static_cast<int>(i) > recordRemoved))
+                continue;
             SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
             const QString folder = dir.filePath(QString("kill%1-%2").arg(fs.where).arg(i + 1));
             const QString target = folder + "/kill.zoral";
