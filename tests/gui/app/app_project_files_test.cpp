@@ -610,6 +610,364 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
                      << " keeps no extended attributes: the row of a name of the staging's own form was left out";
 }
 
+// A name typed with a double quote into the real save dialog (which reads a quoted part as a file
+// name of its own) is refused with its reason as it was typed: nothing is saved, not even under
+// the quoted part's name, and the project stays where it was.
+TEST_F(ProjectFiles, SaveAsOfANameWithADoubleQuoteIsRefusedAsTyped)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    QDir().mkpath(dir.filePath("other"));
+    const QString typed = dir.filePath("other") + "/sa \"q\" ü.zoral";
+    const zoral::app::FileDialogHandler scripted = setFileDialogHandler({});  // the program's own dialog
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible()) {
+                auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->setFocus();
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+                answered = true;
+                return;
+            }
+        QTimer::singleShot(20, answer);
+    };
+    QTimer::singleShot(0, answer);
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    setFileDialogHandler(scripted);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].text.toStdString(),
+              ("The project was not saved as " + QDir::toNativeSeparators(typed) +
+               ": a project's path cannot hold a double quote (\"), which zoral-analysis reads as the end of a file "
+               "name. Name the project without one.")
+                  .toStdString());
+    EXPECT_EQ(gui.project()->fileName(), original);
+    for (const QString& where : {dir.path(), dir.filePath("other")})
+        EXPECT_FALSE(QFileInfo::exists(where + "/q.zoral")) << where.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath("other")).isEmpty());
+}
+
+namespace {
+
+// The example project with one run whose horn drawing the results tree can show.
+QString exampleWithARun(ZoralGUI& gui, const QString& folder)
+{
+    const QString file = app_test::copyExampleProject(folder);
+    QString text = QString::fromUtf8(bytesOf(file));
+    text.replace("<AnalysisWindows/>",
+                 "<Analysis name=\"Analysis_0001\" path=\"Analysis_0001\" comment=\"\">"
+                 "<Geometry path=\"geometry.kob\" svg=\"geometry.svg\"/></Analysis>"
+                 "<AnalysisWindows/>");
+    writeBytes(file, text.toUtf8());
+    gui.openProject(file);
+    QDir().mkpath(dataFolderOf(file) + "/Analysis_0001");
+    EXPECT_TRUE(gui.geometry().exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
+    return file;
+}
+
+// The results tree's context menu on the run's "Geometry" row: "Plot horn geometry".
+void plotTheRunsGeometry(zoral::analysis::AnalysisManager& tree)
+{
+    tree.expandAll();
+    const QAbstractItemModel* model = tree.model();
+    QModelIndex geometry;
+    for (int r = 0; r < model->rowCount() && !geometry.isValid(); ++r) {
+        const QModelIndex run = model->index(r, 0);
+        for (int c = 0; c < model->rowCount(run); ++c)
+            if (zoral::analysis::DomModel::nodeFromIndex(model->index(c, 0, run)).toElement().tagName() == "Geometry")
+                geometry = model->index(c, 0, run);
+    }
+    ASSERT_TRUE(geometry.isValid());
+    tree.selectionModel()->select(geometry, QItemSelectionModel::ClearAndSelect);
+    tree.selectionModel()->setCurrentIndex(geometry, QItemSelectionModel::NoUpdate);
+    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
+    tree.buildContextMenu();
+    QAction* plot = nullptr;
+    for (QAction* a : tree.contextMenu().actions())
+        if (a->text() == "Plot horn geometry")
+            plot = a;
+    ASSERT_TRUE(plot);
+    plot->trigger();
+}
+
+}  // namespace
+
+// File > Open asks for the file first: cancelling the chooser (or the unsaved-changes question)
+// keeps the project, its changes and its result windows. File > New closes the windows that show
+// the old project's runs, whose names the new project's runs will take again.
+TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString file = exampleWithARun(gui, dir.path());
+    ASSERT_EQ(gui.project()->fileName(), file);
+    ASSERT_NO_FATAL_FAILURE(plotTheRunsGeometry(*gui.results().resultsTree()));
+    zoral::analysis::AnalysisViewer* area = gui.results().resultsTree()->analysisViewer();
+    settle();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    const QString window = area->subWindowList()[0]->widget()->windowTitle();
+    EXPECT_TRUE(window.endsWith("Horn geometry - Analysis_0001")) << window.toStdString();
+    makeDirty(gui);
+    const std::weak_ptr<HornProject> project = gui.project();
+    const int runRows = gui.results().resultsTree()->model()->rowCount();
+    ASSERT_GT(runRows, 0);
+
+    struct Row {
+        const char* name;
+        QStringList chosen;
+        std::deque<QMessageBox::StandardButton> answers;
+    };
+    const Row rows[] = {
+        {"the chooser cancelled", {}, {}},
+        {"the unsaved changes kept", {file}, {QMessageBox::Cancel}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        user.questions.clear();
+        user.files = {row.chosen.begin(), row.chosen.end()};
+        user.answers = row.answers;
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        EXPECT_EQ(user.questions.size(), row.answers.size()) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project(), project.lock());
+        EXPECT_EQ(gui.project()->fileName(), file);
+        EXPECT_FALSE(gui.project()->isClean());
+        EXPECT_TRUE(gui.project()->hasValidHorn());
+        EXPECT_EQ(gui.mainWindow()->windowTitle(), title(file));
+        EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), runRows);
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        EXPECT_EQ(area->subWindowList()[0]->widget()->windowTitle(), window);
+    }
+
+    user.questions.clear();
+    user.answers = {QMessageBox::Discard};
+    app_test::ModalCloser closer;  // New offers the start dialog
+    gui.form().action(ActionId::New)->trigger();
+    settle();
+    EXPECT_TRUE(project.expired());
+    EXPECT_EQ(gui.project()->fileName(), kUntitled);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), 0);
+}
+
+namespace {
+
+// The earlier file's bytes are kept while the user is told what could not be written and why.
+struct WriteCase {
+    const char* name;
+    bool settings;  // else the project file
+    bool readOnly;  // else a full disk
+    const char* reason;
+};
+constexpr WriteCase kWriteCases[] = {
+    {"project file, full disk", false, false, "No space left on device"},
+    {"project file, read-only folder", false, true, "Read-only file system"},
+    {"settings, full disk", true, false, "No space left on device"},
+    {"settings, read-only folder", true, true, "Read-only file system"},
+};
+
+// The settings store of the program in another folder while the object lives.
+struct SettingsIn {
+    explicit SettingsIn(const QString& folder)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    }
+    ~SettingsIn()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+    }
+};
+
+}  // namespace
+
+// A project whose set-up is not readable XML is not opened: opened with an empty set-up, its next
+// save would have written the user's runs and windows away. The user is told where the text breaks.
+TEST_F(ProjectFiles, ASetUpThatIsNotXmlIsRefusedAndTheFileKept)
+{
+    const QString file = app_test::copyExampleProject(dir.path());
+    QByteArray bytes = bytesOf(file);
+    const int close = bytes.lastIndexOf("</Project>");
+    ASSERT_GT(close, 0);
+    bytes.truncate(close);  // the set-up's root never closed
+    writeBytes(file, bytes);
+    const auto before = snapshot(dir.path());
+
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {file};
+    gui.form().action(ActionId::Load)->trigger();
+    settle();
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    const QString text = user.questions[0].text;
+    EXPECT_TRUE(text.contains(file) && text.contains("line ") && text.contains("column ") &&
+                text.contains("The file is left as it is."))
+        << text.toStdString();
+    EXPECT_NE(gui.project()->fileName(), file);
+    EXPECT_FALSE(gui.project()->hasValidHorn());
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
+{
+    for (const WriteCase& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir work;
+        // The project file on a small disk; its data folder on a disk of its own, so that the
+        // analysis program's object file is written and the project file is what fails.
+        SmallDisk disk(work.filePath("disk"), 64);
+        MOUNT_OR_SKIP(disk);
+        QString file = work.filePath("disk/horn.zoral");
+        QDir().mkpath(dataFolderOf(file));
+        SmallDisk data(dataFolderOf(file), 1024);
+        MOUNT_OR_SKIP(data);
+        const QString example = app_test::copyExampleProject(work.path());
+        writeBytes(file, bytesOf(example));
+        for (const char* name : {"geometry.kob", "zoral.kmd"})
+            writeBytes(dataFolderOf(file) + "/" + name, bytesOf(dataFolderOf(example) + "/" + name));
+        std::unique_ptr<SettingsIn> settingsIn;
+        if (c.settings) {
+            file = example;  // the project is saved where it can be: the settings are what fails
+            settingsIn = std::make_unique<SettingsIn>(work.filePath("disk"));
+            QSettings().setValue(key::showOnStartup, "off");
+            QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        }
+        const QString earlier = c.settings ? QSettings().fileName() : file;
+        {
+            ZoralGUI gui(ZORAL_BIN_DIR);
+            ASSERT_TRUE(gui.isConnected());
+            openByMenu(gui, file);
+            QSettings().sync();
+            if (c.settings)
+                ASSERT_TRUE(earlier.startsWith(work.filePath("disk"))) << earlier.toStdString();
+            const QByteArray before = bytesOf(earlier);
+            ASSERT_NE(before, "<missing>");
+            if (c.readOnly)
+                disk.makeReadOnly();
+            else
+                disk.fill();
+
+            makeDirty(gui);
+            gui.form().action(ActionId::Save)->trigger();
+            ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+            const QString told = user.questions[0].text;
+            EXPECT_TRUE(told.contains(earlier)) << told.toStdString();
+            EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
+            EXPECT_EQ(bytesOf(earlier), before);
+            if (c.settings) {
+                EXPECT_TRUE(told.startsWith("The settings could not be saved.\nCannot write file "))
+                    << told.toStdString();
+                EXPECT_TRUE(gui.project()->isClean());  // the project itself was saved
+                // Told once, not at every later change while the disk stays as it is.
+                gui.form().action(ActionId::Save)->trigger();
+                EXPECT_EQ(user.questions.size(), 1u);
+            } else {
+                EXPECT_TRUE(told.startsWith("Failed to write project file " + file +
+                                            ". Please check that you have write permissions.\n"))
+                    << told.toStdString();
+                EXPECT_FALSE(gui.project()->isClean());
+                EXPECT_EQ(gui.project()->fileName(), file);
+            }
+            // No temporary is left beside the earlier file (the lock of the open project is no temporary).
+            const QString prefix = "." + QFileInfo(earlier).fileName() + ".";
+            for (const QString& name : QDir(QFileInfo(earlier).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_FALSE(name.startsWith(prefix) && name != prefix + "lock") << name.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The main window's menu entry of the action, triggered as the user picks it.
+void pickEntry(ZoralGUI& gui, ActionId id)
+{
+    auto* menu = gui.mainWindow()->findChild<QMenu*>(menuRow(menuOf(id)).name);
+    ASSERT_TRUE(menu) << actionRow(id).name;
+    QAction* action = gui.form().action(id);
+    ASSERT_TRUE(menu->actions().contains(action)) << actionRow(id).name;
+    ASSERT_TRUE(action->isEnabled()) << actionRow(id).name;
+    action->trigger();
+}
+
+}  // namespace
+
+// A fifo chosen in File > Open or for an import (a horn geometry, a legacy horn file, a
+// subreflector's surface file) is refused
+// unread, named with its kind, and the window goes on with the project it had: its horn stays as it
+// was, and the project opens again. A read that would wait for the fifo's writer for ever is let
+// go by the fifo's watch, and its row fails.
+TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowGoesOn)
+{
+    const QString example = app_test::copyExampleProject(dir.path());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
+    const int sections = gui.project()->horn()->moduleCount();
+    struct Row {
+        const char* what;
+        ActionId action;
+        QString fifo;
+        QString message;        // "title: text" of the one message the user is given
+        bool inDialog = false;  // the file is named in the import's dialog, which the user accepts
+    };
+    const QString project = dir.filePath("k.zoral"), geometry = dir.filePath("g.zoral"), legacy = dir.filePath("l.inp"),
+                  surface = dir.filePath("s.rsf");
+    const std::vector<Row> rows = {
+        {"File > Open of a fifo", ActionId::Load, project,
+         "ZORAL: The project " + project +
+             " cannot be opened: it is not readable (a FIFO, not a regular file). The file is left as it is."},
+        {"Import > Horn Geometry of a fifo", ActionId::Import_geometry, geometry,
+         "ZORAL: Failed to open the selected file (" + geometry +
+             ") for reading.\nCannot read project file (a FIFO, not a regular file): " + geometry},
+        {"Import > Legacy ZORAL Geometry of a fifo", ActionId::ImportZORAL, legacy,
+         "ZORAL: Failed to read ZORAL file " + legacy +
+             ".\nCannot read legacy horn file (a FIFO, not a regular file): " + legacy},
+        // The surface file is read by zoral-analysis, whose refusal the window shows.
+        {"Import Subreflector of a fifo", ActionId::Import_Subreflector, surface,
+         "ZORAL: ERROR: The file can not be opened Cannot read tabulated surface file (a FIFO, not a regular file): " +
+             surface + "  ERROR: invalid message  ",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UnwrittenFifo fifo(row.fifo);
+        // What a window that read the fifo as empty would go on to show (the import's own dialog
+        // is answered below).
+        ModalCloser closer({"Import Subreflector"});
+        user.questions.clear();
+        gui_test::userMessages().clear();
+        user.files = {row.fifo};
+        ModalAnswers answers;
+        if (row.inDialog)
+            answers.once<zoral::editing::ImportSubreflector>([&](zoral::editing::ImportSubreflector& dialog) {
+                dialog.fileNameEdit()->setText(row.fifo);
+                dialog.accept();
+            });
+        ASSERT_NO_FATAL_FAILURE(pickEntry(gui, row.action));
+        settle();
+        EXPECT_FALSE(fifo.opened()) << "the fifo was opened, to wait for its writer";
+        QStringList messages;
+        for (const Question& q : user.questions)
+            messages << q.title + ": " + q.text;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            messages << m.title + ": " + m.text;
+        EXPECT_EQ(messages.join("\n---\n").toStdString(), row.message.toStdString());
+        EXPECT_TRUE(closer.closedTitles().isEmpty()) << closer.closedTitles().join(", ").toStdString();
+        ASSERT_EQ(gui.project()->fileName().toStdString(), example.toStdString());
+        ASSERT_TRUE(gui.project()->horn());
+        EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
+        EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
+    EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
+}
+
 namespace {
 
 constexpr const char* kStepsOriginal = "ZORAL_STEPS_ORIGINAL";
