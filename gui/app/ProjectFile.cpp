@@ -4,7 +4,6 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
-#include "LogCategories.h"
 #include "NumberText.h"
 #include "RegularFile.h"
 #include "UserDialogs.h"
@@ -17,14 +16,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QtDebug>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <utility>
 
 using namespace zoral::values;
 
@@ -400,231 +392,6 @@ bool removeDataFolder(const QString& folder)
     return true;
 }
 
-namespace {
-
-// rename(2) with the reason on failure: "Cannot rename <from> to <to>: <reason>".
-bool renamePath(const QString& from, const QString& to, QString& error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    error = QObject::tr("Cannot rename %1 to %2: %3").arg(from, to, systemReason(errno));
-    return false;
-}
-
-// "<folder>/.<name>.zoral-tmp-XXXXXX": the pattern of the program's hidden temporary beside path.
-QByteArray temporaryPattern(const QString& path)
-{
-    return QByteArray::fromStdString(
-               zoral::temporary_stem(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString())) +
-           "XXXXXX";
-}
-
-// The locks a Save As holds on its staged project from its reservation until it is in place or
-// discarded: on the staged project file and on its data folder. They tell a staged project being
-// written (by this window or another) from one a killed Save As left, whose locks the system dropped.
-std::map<QString, std::pair<int, int>>& stagedLocks()
-{
-    static std::map<QString, std::pair<int, int>> locks;
-    return locks;
-}
-
-void releaseStagedLocks(const QString& staged)
-{
-    const auto held = stagedLocks().find(staged);
-    if (held == stagedLocks().end())
-        return;
-    for (const int fd : {held->second.first, held->second.second})
-        if (fd >= 0)
-            ::close(fd);  // the locks go with the descriptors
-    stagedLocks().erase(held);
-}
-
-// Calls visit with the path of each entry of the folder (not "." and "..") and what lstat says of
-// it (false: it could not be looked at), until visit returns false; false when the folder cannot be
-// read or visit stopped.
-bool eachEntry(const QByteArray& folder, const std::function<bool(const QByteArray&, const struct stat*)>& visit)
-{
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return false;
-    bool all = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = folder + "/" + name;
-        struct stat st {};
-        if (!visit(path, ::lstat(path.constData(), &st) == 0 ? &st : nullptr)) {
-            all = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return all;
-}
-
-// Whether everything below the folder (not followed through links) belongs to this process's user:
-// what a staged data folder holds was copied there by the Save As that made it.
-bool allOurs(const QByteArray& folder)
-{
-    return eachEntry(folder, [](const QByteArray& path, const struct stat* st) {
-        return st && st->st_uid == ::geteuid() && (S_ISREG(st->st_mode) || (S_ISDIR(st->st_mode) && allOurs(path)));
-    });
-}
-
-// Removes a staged project that a Save As killed half way left: the hidden file and its data
-// folder, as the program's writers remove their own stale temporaries. Only what is provably such a
-// leftover goes: a regular file of this user bearing the staging's mark, older than the moment
-// between its making and its locking, that nobody holds locked, whose data folder (when there is
-// one) is a folder of this user bearing the mark that nobody holds locked and holds nothing of
-// anyone else's. Anything else stays as it is.
-void removeIfStale(const QString& staged)
-{
-    const QByteArray file = QFile::encodeName(staged), data = QFile::encodeName(dataFolderOf(staged));
-    struct stat st {};
-    if (::lstat(file.constData(), &st) != 0 || !zoral::may_be_left_over(st))
-        return;
-    const int fileLock = zoral::lock_if_unheld(file.toStdString(), st);
-    if (fileLock < 0)
-        return;
-    if (!zoral::bears_temporary_mark(fileLock, file.toStdString())) {
-        ::close(fileLock);
-        return;
-    }
-    int dataLock = -1;
-    struct stat ds {};
-    const bool hasData = ::lstat(data.constData(), &ds) == 0;
-    const bool dataStale = !hasData || (S_ISDIR(ds.st_mode) && ds.st_uid == ::geteuid() &&
-                                        (dataLock = zoral::lock_if_unheld(data.toStdString(), ds, O_DIRECTORY)) >= 0 &&
-                                        zoral::bears_temporary_mark(dataLock, data.toStdString()) && allOurs(data));
-    if (dataStale) {
-        if (hasData)  // nothing but this user's files and folders, no link: as a discard removes it
-            QDir(dataFolderOf(staged)).removeRecursively();
-        // The writer's own temporaries of the staged file, should the kill have come while it wrote.
-        zoral::remove_stale_temporaries(file.toStdString());
-        if ((!hasData || ::lstat(data.constData(), &ds) != 0) && zoral::still_names(file.toStdString(), st))
-            ::unlink(file.constData());
-    }
-    if (dataLock >= 0)
-        ::close(dataLock);
-    ::close(fileLock);
-}
-
-// The staged projects of earlier Save As to target that were killed half way.
-void removeStaleStagedProjects(const QString& target)
-{
-    for (const std::string& staged :
-         zoral::temporaries_of(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()))
-        removeIfStale(QFile::decodeName(QByteArray::fromStdString(staged)));
-}
-
-}  // namespace
-
-bool reserveStagedProject(const QString& target, QString& staged, QString& error)
-{
-    removeStaleStagedProjects(target);
-    QByteArray pattern = temporaryPattern(target);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = systemReason(errno);
-        return false;
-    }
-    // Locked at once, then marked as the program's own: a later Save As to the same name leaves a
-    // staged project being written alone, and one that is not the staging's at all.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    zoral::mark_temporary(fd, pattern.toStdString());
-    // mkostemp makes the file private (0600); the project file must get the mode a file saved there
-    // gets, and the writer keeps the mode of the file it replaces.
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    const int changed = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    staged = QFile::decodeName(pattern);
-    const auto failed = [&](int reason) {
-        QFile::remove(staged);
-        ::close(fd);
-        error = systemReason(reason);
-        return false;
-    };
-    if (changed != 0)
-        return failed(changed);
-    // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
-    // The new one is made here, and locked, before anything is copied into it.
-    const QByteArray data = QFile::encodeName(dataFolderOf(staged));
-    if (::mkdir(data.constData(), 0777) != 0)
-        return failed(errno);
-    const int dataFd = ::open(data.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dataFd >= 0) {
-        ::flock(dataFd, LOCK_EX | LOCK_NB);
-        zoral::mark_temporary(dataFd, data.toStdString());
-    }
-    stagedLocks()[staged] = {fd, dataFd};
-    return true;
-}
-
-bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error)
-{
-    const QString data = dataFolderOf(target), stagedData = dataFolderOf(staged);
-    QString kept;  // the target's earlier data folder until the new one is in place
-    const QFileInfo dataInfo(data);
-    if (dataInfo.exists() || dataInfo.isSymLink()) {
-        if (!dataInfo.isDir()) {
-            error = QObject::tr("Cannot replace %1: %2").arg(data, systemReason(ENOTDIR));
-            return false;
-        }
-        QByteArray pattern = temporaryPattern(data);
-        if (!::mkdtemp(pattern.data())) {
-            error = QObject::tr("Cannot replace %1: %2").arg(data, systemReason(errno));
-            return false;
-        }
-        kept = QFile::decodeName(pattern);
-        // rename(2) takes the place of an empty folder in one step; a link cannot take a folder's.
-        if (dataInfo.isSymLink())
-            QDir().rmdir(kept);
-        if (!renamePath(data, kept, error)) {
-            QDir().rmdir(kept);
-            return false;
-        }
-    }
-    QString ignored;
-    if (!renamePath(stagedData, data, error)) {
-        if (!kept.isEmpty())
-            renamePath(kept, data, ignored);
-        return false;
-    }
-    if (!renamePath(staged, target, error)) {
-        renamePath(data, stagedData, ignored);
-        if (!kept.isEmpty())
-            renamePath(kept, data, ignored);
-        return false;
-    }
-    // In place, the file and the folder are no longer the staging's: their marks go before their locks.
-    if (const auto held = stagedLocks().find(staged); held != stagedLocks().end())
-        for (const int fd : {held->second.first, held->second.second})
-            if (fd >= 0)
-                zoral::unmark_temporary(fd);
-    releaseStagedLocks(staged);
-    // A data folder that was a link goes as a link: the folder it names is not this project's to delete.
-    const bool removed =
-        kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
-    if (!removed)
-        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as" << kept;
-    return true;
-}
-
-void discardStagedProject(const QString& staged)
-{
-    QDir(dataFolderOf(staged)).removeRecursively();
-    QFile::remove(staged);
-    releaseStagedLocks(staged);
-}
-
 QString projectFileRefusal(const QString& path)
 {
     const std::string name = QFile::encodeName(path).toStdString();
@@ -643,6 +410,10 @@ QString projectFileRefusal(const QString& path)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
 {
+    // Written by name, a staged project file would be a new file taking its name: the lock and the
+    // mark would stay on the one it replaced.
+    if (isHeldStagedProject(path))
+        return writeStagedProjectFile(path, bytes, error);
     return zoral::values::writeWholeFile(path, bytes, error);
 }
 

@@ -2,6 +2,7 @@
 // project's data folder ("<file>_data" beside it).
 #pragma once
 #include "KavroValues.h"
+#include "StagedProject.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -92,27 +93,6 @@ bool copyDataFolder(QWidget* parent, const QString& source, const QString& desti
 // Removes the writable files and readable subfolders, then the folder itself.
 bool removeDataFolder(const QString& folder);
 
-// A project written whole under temporary names beside its target before it takes the target's
-// place, so that a save that fails half way leaves the target (an existing project or nothing) as
-// it was. The staged project file is the hidden ".<target name>.zoral-tmp-XXXXXX" beside the target,
-// the name form of the program's temporaries (base/platform/atomic_file.h), made empty here with the
-// mode an existing target has, else the mode new files get (the umask applied), which the file keeps
-// when it is written and put in place; its data folder is dataFolderOf(staged), made empty here.
-// Both bear the temporaries' mark until they are put in place, and stay locked (flock) until the
-// staged project is put in place or discarded, so that the staged projects of earlier Save As to the
-// same name that were killed half way, which are removed here first, are told from one another
-// window is writing and from the user's own files: only a marked leftover of this user that nobody
-// holds locked, older than a moment, holding nothing of anyone else's, is removed.
-// False with the system's reason in error.
-bool reserveStagedProject(const QString& target, QString& staged, QString& error);
-// Puts the staged project file and its data folder in place of target's. An existing data folder
-// of the target is kept under a temporary name until both have been renamed into place, and only
-// then removed; when a rename fails, everything is renamed back. False with the folder or file and
-// the system's reason in error.
-bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error);
-// Removes a staged project that did not take its target's place.
-void discardStagedProject(const QString& staged);
-
 // Why path cannot take one of a project's files (the project file, its object file): a symbolic
 // link (never written through nor replaced), a folder, a FIFO, a device or a socket, as
 // "Cannot open file <path>: <reason>". Empty when path is missing, a regular file or cannot be
@@ -121,7 +101,8 @@ QString projectFileRefusal(const QString& path);
 
 // Replaces path with bytes through the program's one file writer (a temporary file in the same
 // folder, synced and renamed), so that a failed write leaves the earlier file intact; false with
-// the file and the system's reason in error.
+// the file and the system's reason in error. A staged project file this window holds
+// (reserveStagedProject) is written through the descriptor that holds its lock and mark instead.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error);
 
 }  // namespace zoral::app

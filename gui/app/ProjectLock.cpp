@@ -1,14 +1,16 @@
 // ProjectLock.cpp — the project's lock file: read without following a link or blocking on a pipe,
-// replaced whole by a new file renamed over it, changed by one window at a time (each change holds
+// replaced whole through the program's file writer, changed by one window at a time (each change holds
 // the folder's advisory lock), a holder stale when its process has ended or now runs another program.
 #include "ProjectLock.h"
+
+#include "base/platform/atomic_file.h"
+#include "base/platform/output_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
 
@@ -205,60 +207,30 @@ QByteArray lockText(const QList<Holder>& holders)
     return text.toUtf8();
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Replaces the lock with one naming holders: a new file, made where nothing stood (never through a
-// link), written whole and synced, then renamed over the lock, which replaces a link itself, never
-// the file it names.
+// Replaces the lock with one naming holders through the program's one file writer: a new file, made
+// beside it as the program's marked temporary, written whole and synced, then renamed over the lock,
+// which replaces a link itself, never the file it names; what a window killed half way left is
+// cleared by the next change of the lock. Something that came where the lock goes is left as it is.
 Failure writeLock(const QString& lockFile, const QList<Holder>& holders)
 {
     const QString folder = QFileInfo(lockFile).absolutePath();
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(lockFile) + "." +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
+    const std::string path = QFile::encodeName(lockFile).toStdString();
+    const zoral::OutputLook look = zoral::look_at_output(path);
+    if (look.mode != 0 && !S_ISREG(look.mode))
+        return notALock(lockFile, kindOfEntry(look.mode));
+    zoral::AtomicFile file;
+    std::string why;
+    if (const int error = file.open(path, why); error != 0)
         return {Failure::FolderRefuses,
-                QObject::tr("the folder %1 takes no new file (%2)").arg(folder, systemReason(errno))};
-    const bool written = writeAll(fd, lockText(holders)) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.constData());
-        return {Failure::FolderRefuses, QObject::tr("its lock file %1 cannot be written in the folder (%2)")
-                                            .arg(lockFile, systemReason(written ? errno : writeError))};
-    }
-    // Something that came meanwhile where the lock goes is left as it is.
-    struct stat entry {};
-    if (::lstat(QFile::encodeName(lockFile).constData(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-        ::unlink(temporary.constData());
-        return notALock(lockFile, kindOfEntry(entry.st_mode));
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(lockFile).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
+                QObject::tr("the folder %1 takes no new file (%2)").arg(folder, systemReason(error))};
+    const QByteArray text = lockText(holders);
+    file.write(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (const int error = file.commit(why); error != 0) {
         if (error == EISDIR || error == ENOTEMPTY || error == EEXIST)
             return notALock(lockFile, QObject::tr("a folder"));
-        return {Failure::FolderRefuses,
-                QObject::tr("its lock file %1 cannot be put in place (%2)").arg(lockFile, systemReason(error))};
+        return {
+            Failure::FolderRefuses,
+            QObject::tr("its lock file %1 cannot be written in the folder (%2)").arg(lockFile, systemReason(error))};
     }
     return {};
 }

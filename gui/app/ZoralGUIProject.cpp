@@ -131,6 +131,15 @@ void ZoralGUI::openProject(const QString& given)
         hornChanged();
         return;
     }
+    // A Save As over this project that was cut off while it put its copy in place is completed
+    // first, and the user told; one that cannot be is not opened half replaced.
+    if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
+        warn(m_mainWindow,
+             tr("The project %1 cannot be opened.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);
+        return;
+    } else if (!mended.message.isEmpty()) {
+        warn(m_mainWindow, mended.message, QMessageBox::Information);
+    }
     // The file is read and its set-up checked before the open project is let go: a file that
     // cannot be opened leaves the open project, and the file, as they are. A file that does not
     // exist goes on to the analysis program, which names it.
@@ -529,6 +538,14 @@ bool ZoralGUI::saveProjectAs()
     // The copy is written whole under temporary names beside the target (the data folder copied,
     // the objects and the project file written) and only then put in place, so a failure on the
     // way leaves the target, an existing project there, and the open project's name as they were.
+    // What an earlier Save As to the same name left half done is completed before it is replaced.
+    if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
+        warn(m_mainWindow,
+             tr("The project was not saved as %1.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);
+        return false;
+    } else if (!mended.message.isEmpty()) {
+        warn(m_mainWindow, mended.message, QMessageBox::Information);
+    }
     QString staged, reason;
     if (!reserveStagedProject(file, staged, reason)) {
         ask(m_mainWindow,

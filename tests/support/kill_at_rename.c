@@ -1,13 +1,168 @@
 /* kill_at_rename.c — libzoral_kill_at_rename: preloaded into a program (LD_PRELOAD), it ends the
- * program by SIGKILL at the moment it would rename a file onto a name whose last part is the one
- * ZORAL_KILL_AT_RENAME_TO gives: a write cut off when its temporary is whole and not yet in place,
- * as a kill, a crash or a power cut leaves it. Every other rename goes to the system's. */
+ * program by SIGKILL at a chosen moment of its work on files, as a kill, a crash or a power cut
+ * leaves it:
+ *  - ZORAL_KILL_AT_RENAME_TO=<name>: at the moment it would rename a file onto a name whose last
+ *    part is that one (a write cut off when its temporary is whole and not yet in place).
+ *  - ZORAL_STEPS_IN=<folder>: each step the program takes on a name in that folder (a rename or an
+ *    exchange, a link, a folder made, a name removed, an extended attribute set or removed, by name
+ *    or by descriptor) is counted. ZORAL_STEP_LOG=<file> gets one line per step ("rename a -> b",
+ *    the names relative to the folder; a file not yet named reads "#<inode> (deleted)"), and
+ *    ZORAL_KILL_AT_STEP=<n> ends the program just before its n-th step (the first is 1), the step
+ *    not taken. ZORAL_REFUSE=exchange,unnamed makes the program meet a file system that exchanges
+ *    no two names in one step (renameat2 RENAME_EXCHANGE fails with EINVAL) or makes no unnamed
+ *    files (open with O_TMPFILE fails with EOPNOTSUPP). The programs it starts (the GUI's
+ *    zoral-analysis) are left alone: the library takes itself out of the environment they inherit.
+ * Every call then goes on to the system's. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#ifndef RENAME_EXCHANGE
+#define RENAME_EXCHANGE (1 << 1)
+#endif
+
+static char g_folder[PATH_MAX];
+static char g_log[PATH_MAX];
+static long g_kill_at = 0;
+static long g_steps = 0;
+static int g_counting = 0;
+static int g_refuse_exchange = 0, g_refuse_unnamed = 0;
+
+__attribute__((constructor)) static void read_settings(void)
+{
+    const char* folder = getenv("ZORAL_STEPS_IN");
+    if (folder == NULL || folder[0] == '\0')
+        return;
+    if (realpath(folder, g_folder) == NULL)
+        snprintf(g_folder, sizeof g_folder, "%s", folder);
+    const char* log = getenv("ZORAL_STEP_LOG");
+    if (log != NULL)
+        snprintf(g_log, sizeof g_log, "%s", log);
+    const char* at = getenv("ZORAL_KILL_AT_STEP");
+    g_kill_at = at != NULL ? strtol(at, NULL, 10) : 0;
+    g_counting = 1;
+    const char* refuse = getenv("ZORAL_REFUSE");
+    g_refuse_exchange = refuse != NULL && strstr(refuse, "exchange") != NULL;
+    g_refuse_unnamed = refuse != NULL && strstr(refuse, "unnamed") != NULL;
+    unsetenv("ZORAL_REFUSE");
+    unsetenv("ZORAL_STEPS_IN");
+    unsetenv("ZORAL_STEP_LOG");
+    unsetenv("ZORAL_KILL_AT_STEP");
+    unsetenv("LD_PRELOAD");
+}
+
+/* The absolute name of what fd is open on ("" when it cannot be told). A file made unnamed
+ * (O_TMPFILE) keeps reading "<folder>/#<inode> (deleted)" once it is linked: the name it was given
+ * is looked up in the folder by its inode. */
+static void name_of_fd(int fd, char* out, size_t size)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, out, size - 1);
+    out[n > 0 ? (size_t)n : 0] = '\0';
+    char* slash = strrchr(out, '/');
+    const size_t length = strlen(out);
+    static const char deleted[] = " (deleted)";
+    struct stat st;
+    if (slash == NULL || slash[1] != '#' || length < sizeof deleted - 1 ||
+        strcmp(out + length - (sizeof deleted - 1), deleted) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0)
+        return;
+    *slash = '\0';
+    DIR* dir = opendir(out);
+    *slash = '/';
+    if (dir == NULL)
+        return;
+    for (const struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
+        if (entry->d_ino == st.st_ino && strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+            snprintf(slash + 1, size - (size_t)(slash + 1 - out), "%s", entry->d_name);
+            break;
+        }
+    closedir(dir);
+}
+
+/* The absolute name of path taken from the folder dirfd (AT_FDCWD: the working folder), the
+ * folders on its way resolved, its last part as it is. */
+static void absolute_name(int dirfd, const char* path, char* out, size_t size)
+{
+    char joined[PATH_MAX * 2];
+    if (path[0] == '/') {
+        snprintf(joined, sizeof joined, "%s", path);
+    } else {
+        char base[PATH_MAX];
+        if (dirfd == AT_FDCWD) {
+            if (getcwd(base, sizeof base) == NULL)
+                base[0] = '\0';
+        } else {
+            name_of_fd(dirfd, base, sizeof base);
+        }
+        snprintf(joined, sizeof joined, "%s/%s", base, path);
+    }
+    char* slash = strrchr(joined, '/');
+    char resolved[PATH_MAX];
+    if (slash != NULL && slash != joined) {
+        *slash = '\0';
+        if (realpath(joined, resolved) != NULL) {
+            if (snprintf(out, size, "%s/%s", resolved, slash + 1) >= (int)size)
+                out[0] = '\0'; /* no name of that length is counted */
+            return;
+        }
+        *slash = '/';
+    }
+    if (snprintf(out, size, "%s", joined) >= (int)size)
+        out[0] = '\0';
+}
+
+/* The name relative to the folder, or NULL when it lies outside. */
+static const char* in_folder(const char* name)
+{
+    const size_t n = strlen(g_folder);
+    if (n > 0 && strncmp(name, g_folder, n) == 0 && name[n] == '/')
+        return name + n + 1;
+    return NULL;
+}
+
+/* Counts a step on the names a and b (b may be NULL), logs it, and ends the program before the
+ * step it was told to stop at. */
+static void step(const char* what, const char* a, const char* separator, const char* b)
+{
+    if (!g_counting)
+        return;
+    const char* ra = a != NULL ? in_folder(a) : NULL;
+    const char* rb = b != NULL ? in_folder(b) : NULL;
+    if (ra == NULL && rb == NULL)
+        return;
+    const long n = __atomic_add_fetch(&g_steps, 1, __ATOMIC_SEQ_CST);
+    if (g_log[0] != '\0') {
+        char line[PATH_MAX * 3];
+        int length;
+        if (b != NULL)
+            length = snprintf(line, sizeof line, "%s %s %s %s\n", what, ra != NULL ? ra : a, separator,
+                              rb != NULL ? rb : b);
+        else
+            length = snprintf(line, sizeof line, "%s %s\n", what, ra != NULL ? ra : a);
+        const int fd = open(g_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (length > 0 && write(fd, line, (size_t)length) < 0) {
+            }
+            close(fd);
+        }
+    }
+    if (g_kill_at > 0 && n == g_kill_at)
+        kill(getpid(), SIGKILL);
+}
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
 int rename(const char* from, const char* to)
 {
@@ -17,6 +172,206 @@ int rename(const char* from, const char* to)
         if (strcmp(slash != NULL ? slash + 1 : to, wanted) == 0)
             kill(getpid(), SIGKILL);
     }
-    int (*real)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
-    return real(from, to);
+    if (g_counting) {
+        char a[PATH_MAX], b[PATH_MAX];
+        absolute_name(AT_FDCWD, from, a, sizeof a);
+        absolute_name(AT_FDCWD, to, b, sizeof b);
+        step("rename", a, "->", b);
+    }
+    return REAL("rename", int (*)(const char*, const char*))(from, to);
+}
+
+int renameat(int fromfd, const char* from, int tofd, const char* to)
+{
+    if (g_counting) {
+        char a[PATH_MAX], b[PATH_MAX];
+        absolute_name(fromfd, from, a, sizeof a);
+        absolute_name(tofd, to, b, sizeof b);
+        step("rename", a, "->", b);
+    }
+    return REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to);
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
+{
+    if (g_counting) {
+        char a[PATH_MAX], b[PATH_MAX];
+        absolute_name(fromfd, from, a, sizeof a);
+        absolute_name(tofd, to, b, sizeof b);
+        if (flags & RENAME_EXCHANGE)
+            step("exchange", a, "<->", b);
+        else
+            step("rename", a, "->", b);
+        if ((flags & RENAME_EXCHANGE) && g_refuse_exchange && (in_folder(a) != NULL || in_folder(b) != NULL)) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to,
+                                                                                       flags);
+}
+
+/* open and open64 (one and the same on 64-bit systems): only to refuse unnamed files in the folder. */
+static int open_as(const char* which, const char* path, int flags, va_list rest)
+{
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(rest, int) : 0;
+    if (g_counting && g_refuse_unnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        if (strcmp(a, g_folder) == 0 || in_folder(a) != NULL) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+    }
+    return REAL(which, int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_as("open", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_as("open64", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int link(const char* from, const char* to)
+{
+    if (g_counting) {
+        char b[PATH_MAX];
+        absolute_name(AT_FDCWD, to, b, sizeof b);
+        step("link", b, NULL, NULL);
+    }
+    return REAL("link", int (*)(const char*, const char*))(from, to);
+}
+
+int linkat(int fromfd, const char* from, int tofd, const char* to, int flags)
+{
+    if (g_counting) {
+        char b[PATH_MAX];
+        absolute_name(tofd, to, b, sizeof b);
+        step("link", b, NULL, NULL);
+    }
+    return REAL("linkat", int (*)(int, const char*, int, const char*, int))(fromfd, from, tofd, to, flags);
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("mkdir", a, NULL, NULL);
+    }
+    return REAL("mkdir", int (*)(const char*, mode_t))(path, mode);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(dirfd, path, a, sizeof a);
+        step("mkdir", a, NULL, NULL);
+    }
+    return REAL("mkdirat", int (*)(int, const char*, mode_t))(dirfd, path, mode);
+}
+
+int unlink(const char* path)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("unlink", a, NULL, NULL);
+    }
+    return REAL("unlink", int (*)(const char*))(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(dirfd, path, a, sizeof a);
+        step((flags & AT_REMOVEDIR) ? "rmdir" : "unlink", a, NULL, NULL);
+    }
+    return REAL("unlinkat", int (*)(int, const char*, int))(dirfd, path, flags);
+}
+
+int rmdir(const char* path)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("rmdir", a, NULL, NULL);
+    }
+    return REAL("rmdir", int (*)(const char*))(path);
+}
+
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("setxattr", a, NULL, NULL);
+    }
+    return REAL("setxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
+                                                                                        flags);
+}
+
+int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("setxattr", a, NULL, NULL);
+    }
+    return REAL("lsetxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
+                                                                                         flags);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        name_of_fd(fd, a, sizeof a);
+        step("setxattr", a, NULL, NULL);
+    }
+    return REAL("fsetxattr", int (*)(int, const char*, const void*, size_t, int))(fd, name, value, size, flags);
+}
+
+int removexattr(const char* path, const char* name)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("removexattr", a, NULL, NULL);
+    }
+    return REAL("removexattr", int (*)(const char*, const char*))(path, name);
+}
+
+int lremovexattr(const char* path, const char* name)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        absolute_name(AT_FDCWD, path, a, sizeof a);
+        step("removexattr", a, NULL, NULL);
+    }
+    return REAL("lremovexattr", int (*)(const char*, const char*))(path, name);
+}
+
+int fremovexattr(int fd, const char* name)
+{
+    if (g_counting) {
+        char a[PATH_MAX];
+        name_of_fd(fd, a, sizeof a);
+        step("removexattr", a, NULL, NULL);
+    }
+    return REAL("fremovexattr", int (*)(int, const char*))(fd, name);
 }

@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -246,25 +248,51 @@ RunResult run_commands(const ScratchDir& dir, const std::string& commands, const
 
 }  // namespace
 
+// What the program's mark on the file at path holds; empty when it bears none.
+std::string mark_of(const fs::path& path)
+{
+    char value[1024];
+    const ssize_t n = ::lgetxattr(path.c_str(), zoral::kTemporaryMark, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
 // A successful write of a file removes the temporaries of that file a killed run left (the hidden
-// ".<file>.zoral-tmp-XXXXXX" the program made and marked, that nobody holds, older than a moment);
-// files that only look alike, one without the program's mark and a temporary just made stay.
+// ".<file>.zoral-tmp-XXXXXX" the program made and marked, or answered for by a marked witness, that
+// nobody holds, older than a moment); files that only look alike, one without the program's mark, a
+// temporary just made and one a live process holds by any kind of lock stay.
 TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
 {
     ScratchDir dir("zoral_stale_temporaries_");
+    const bool marks = keeps_marks(dir);
     const std::string commands = "command object cs1 create coor_sys\nfiles write all g.kob\n";
-    // Two runs killed while they wrote g.kob: each leaves its temporary, an hour old by now.
+    // Two runs killed while they wrote g.kob: each leaves its temporary, whole and unmarked, and the
+    // temporary's witness, empty and marked with a value that names it; an hour old by now.
     for (int run = 0; run < 2; ++run) {
         const RunResult killed = run_commands(dir, commands, "g.kob");
         EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
     }
     EXPECT_FALSE(dir.exists("g.kob"));
     const std::map<std::string, std::string> stale = hidden_files(dir);
-    ASSERT_EQ(stale.size(), 2u);
+    ASSERT_EQ(stale.size(), 4u);
+    std::vector<std::string> whole, named;
     for (const auto& [name, text] : stale) {
         EXPECT_EQ(name.rfind(".g.kob.zoral-tmp-", 0), 0u) << name;
-        EXPECT_NE(text.find("coor_sys"), std::string::npos) << name << " is no whole object file:\n" << text;
+        if (text.empty()) {
+            const std::string mark = mark_of(dir.path() / name);
+            if (marks && mark.rfind(name + "/.g.kob.zoral-tmp-", 0) == 0)
+                named.push_back(mark.substr(name.size() + 1, mark.find('/', name.size() + 1) - name.size() - 1));
+            else if (marks)
+                ADD_FAILURE() << name << " is no witness: " << mark;
+        } else {
+            EXPECT_NE(text.find("coor_sys"), std::string::npos) << name << " is no whole object file:\n" << text;
+            EXPECT_EQ(mark_of(dir.path() / name), "") << name;
+            whole.push_back(name);
+        }
         age_by_an_hour(dir, name);
+    }
+    if (marks) {
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, whole) << "each witness names one whole temporary";
     }
     // Beside them, marked as the program marks its own, names that are not a temporary's of g.kob; the
     // names of the program's earlier temporaries, and one of its form without its mark.
@@ -274,13 +302,8 @@ TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
     for (const std::string& name : not_of_the_form)
         write_marked(dir, name, "someone else's");
     std::vector<std::string> kept = {".g.kob.a1B2c3", ".g.kob.ZZZZZZ", ".g.kob.abcdef"};
-    if (keeps_marks(dir))
+    if (marks)
         kept.push_back(".g.kob.zoral-tmp-NoMrk1");
-    else
-        std::printf(
-            "The file system of %s keeps no extended attributes: the row of a temporary's name without the "
-            "program's mark is left out\n",
-            dir.path().c_str());
     for (const std::string& name : kept)
         dir.write(name, "the user's own");
     for (const std::string& name : not_of_the_form)
@@ -288,16 +311,46 @@ TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
     for (const std::string& name : kept)
         age_by_an_hour(dir, name);
     // A fresh temporary (a writer that has just created it) is left alone as well, and so is an old
-    // one a live writer holds (locked, as the program's writers hold theirs).
+    // one a live process holds: locked as the program's writers hold theirs (flock), or by a POSIX
+    // lock (fcntl's write or read lock, lockf) on the whole file or a part of it.
     write_marked(dir, ".g.kob.zoral-tmp-Fresh1", "being written");
-    write_marked(dir, ".g.kob.zoral-tmp-Held12", "being written slowly");
-    age_by_an_hour(dir, ".g.kob.zoral-tmp-Held12");
-    const int writer = ::open((dir.path() / ".g.kob.zoral-tmp-Held12").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    struct Holder {
+        const char* name;
+        std::function<bool(int)> hold;
+    };
+    const auto posix = [](short type, off_t start, off_t length) {
+        return [=](int fd) {
+            struct flock lock {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = start;
+            lock.l_len = length;
+            return ::fcntl(fd, F_SETLK, &lock) == 0;
+        };
+    };
+    const Holder holders[] = {
+        {".g.kob.zoral-tmp-Held12", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
+        {".g.kob.zoral-tmp-Fcntl1", posix(F_WRLCK, 0, 0)},
+        {".g.kob.zoral-tmp-Fcntl2", posix(F_WRLCK, 4, 2)},
+        {".g.kob.zoral-tmp-Shared", posix(F_RDLCK, 0, 0)},
+        {".g.kob.zoral-tmp-Lockf1", [](int fd) { return ::lockf(fd, F_TLOCK, 0) == 0; }},
+    };
+    for (const Holder& h : holders) {
+        write_marked(dir, h.name, "being written slowly");
+        age_by_an_hour(dir, h.name);
+    }
     const std::map<std::string, std::string> before = hidden_files(dir);
+    // Taken once the files were read: closing any descriptor of a file lets this process's POSIX
+    // locks on it go.
+    std::vector<int> writers;
+    for (const Holder& h : holders) {
+        writers.push_back(::open((dir.path() / h.name).c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_GE(writers.back(), 0) << h.name;
+        ASSERT_TRUE(h.hold(writers.back())) << h.name << ": " << std::strerror(errno);
+    }
     const RunResult r = run_commands(dir, commands);
-    ::close(writer);
+    for (const int fd : writers)
+        ::close(fd);
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_NE(dir.read("g.kob").find("coor_sys"), std::string::npos);
     std::map<std::string, std::string> expected = before;
@@ -307,6 +360,10 @@ TEST(AtomicWrites, TemporariesOfAKilledRunAreClearedByTheNextWrite)
     // The file in place is no temporary: it bears no mark.
     char value[64];
     EXPECT_LT(::getxattr((dir.path() / "g.kob").c_str(), zoral::kTemporaryMark, value, sizeof value), 0);
+    if (!marks)
+        GTEST_SKIP() << "The file system of " << dir.path().string()
+                     << " keeps no extended attributes: the row of a temporary's name without the program's mark "
+                        "was left out";
 }
 
 // The user's own hidden files beside a file the program writes, an hour old, stay byte for byte:
@@ -338,11 +395,6 @@ TEST(AtomicWrites, TheUsersLookAlikesStayAndOnlyTheProgramsOwnLeftoverGoes)
          "pattern.cut",
          {".pattern.cut.Ab12Cd", ".pattern.cut.backup", ".pattern.cut.zoral-tmp-Typed1"}},
     };
-    if (!marks)
-        std::printf(
-            "The file system of %s keeps no extended attributes: the rows of a name of the program's own form "
-            "are left out\n",
-            dir.path().c_str());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (const auto& e : fs::directory_iterator(dir.path()))
@@ -361,10 +413,11 @@ TEST(AtomicWrites, TheUsersLookAlikesStayAndOnlyTheProgramsOwnLeftoverGoes)
         std::map<std::string, std::string> left = hidden_files(dir);
         for (const auto& [name, text] : users)
             left.erase(name);
-        ASSERT_EQ(left.size(), 1u) << "the killed write left no temporary of its own";
-        const std::string leftover = left.begin()->first;
-        EXPECT_EQ(leftover.rfind("." + row.target + ".zoral-tmp-", 0), 0u) << leftover;
-        age_by_an_hour(dir, leftover);
+        ASSERT_EQ(left.size(), 2u) << "the killed write left not its temporary and the temporary's witness";
+        for (const auto& [leftover, text] : left) {
+            EXPECT_EQ(leftover.rfind("." + row.target + ".zoral-tmp-", 0), 0u) << leftover;
+            age_by_an_hour(dir, leftover);
+        }
 
         const RunResult r = run_commands(dir, row.commands);
         EXPECT_EQ(r.exit_status, 0) << r.out;
@@ -375,4 +428,150 @@ TEST(AtomicWrites, TheUsersLookAlikesStayAndOnlyTheProgramsOwnLeftoverGoes)
         EXPECT_EQ(run_commands(dir, row.commands).exit_status, 0);
         EXPECT_EQ(hidden_files(dir), users);
     }
+    if (!marks)
+        GTEST_SKIP() << "The file system of " << dir.path().string()
+                     << " keeps no extended attributes: the rows of a name of the program's own form were left out";
+}
+
+namespace {
+
+// The run of commands with the step library preloaded (tests/support/kill_at_rename.c): the steps
+// zoral-analysis takes on the names in dir (a name made, renamed or removed, a mark set or taken
+// off), each as the library logs it, the random parts of the names made "XXXXXX" and a file not yet
+// named "(unnamed)"; with kill_at, the run is ended by SIGKILL just before that step.
+RunResult run_step_by_step(const ScratchDir& dir, const std::string& commands, int kill_at,
+                           std::vector<std::string>& steps, const std::string& refuse = "")
+{
+    const std::string log = dir.path().string() + ".steps";
+    fs::remove(log);
+    dir.write("t.kmd", commands + "quit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "LD_PRELOAD=" + std::string(ZORAL_KILL_AT_RENAME),
+                   "ZORAL_STEPS_IN=" + dir.path().string(), "ZORAL_STEP_LOG=" + log};
+    if (kill_at > 0)
+        options.env.push_back("ZORAL_KILL_AT_STEP=" + std::to_string(kill_at));
+    if (!refuse.empty())
+        options.env.push_back("ZORAL_REFUSE=" + refuse);
+    const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    steps.clear();
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        for (std::size_t at = line.find("zoral-tmp-"); at != std::string::npos; at = line.find("zoral-tmp-", at + 1))
+            if (line.size() >= at + 16)
+                line.replace(at + 10, 6, "XXXXXX");
+        if (const std::size_t hash = line.find(" #"); hash != std::string::npos && line.ends_with(" (deleted)"))
+            line = line.substr(0, hash) + " (unnamed)";
+        steps.push_back(line);
+    }
+    fs::remove(log);
+    return r;
+}
+
+}  // namespace
+
+// A write of an object file killed at each of its steps (as the step library counts them: the
+// witness of the temporary marked and named, the temporary named, renamed into place, the witness
+// removed) leaves the earlier file or the new one, byte for byte and without the program's mark, and
+// nothing the next write does not clear; the file that write puts in place bears no mark either. On
+// a file system that makes no unnamed files the temporary is made, marked, renamed into place and
+// unmarked: there a kill between its making and its marking leaves it unmarked, which no cleaning
+// may take, and one between its rename and its unmarking leaves the new file with a mark that names
+// the temporary until the next write replaces it.
+TEST(AtomicWrites, AWriteKilledAtAnyStepLeavesTheEarlierOrTheNewFileUnmarkedAndNothingTheNextWriteKeeps)
+{
+    enum After { Earlier, New };
+    struct Row {
+        const char* step;
+        After after;
+        bool marked = false;  // the file in place bears the temporary's name as a mark
+        bool kept = false;    // an empty temporary without the mark is left, the next write keeps it
+    };
+    struct FileSystem {
+        const char* name;
+        std::string refuse;
+        std::vector<Row> rows;
+    };
+    const FileSystem fileSystems[] = {
+        {"making unnamed files",
+         "",
+         {
+             {"setxattr (unnamed)", Earlier},                             // the witness's mark, before its name
+             {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the witness named
+             {"link .horn.kob.zoral-tmp-XXXXXX", Earlier},                // the temporary named
+             {"rename .horn.kob.zoral-tmp-XXXXXX -> horn.kob", Earlier},  // put in place
+             {"unlink .horn.kob.zoral-tmp-XXXXXX", New},                  // the witness removed
+         }},
+        {"making no unnamed files",
+         "unnamed",
+         {
+             {"setxattr .horn.kob.zoral-tmp-XXXXXX", Earlier, false, true},  // made, and marked
+             {"rename .horn.kob.zoral-tmp-XXXXXX -> horn.kob", Earlier},
+             {"removexattr horn.kob", New, true},
+         }},
+    };
+    const std::string commands = "command object cs1 create coor_sys\nfiles write all horn.kob\n";
+    const std::string earlier = "the earlier objects\n";
+    // Where no extended attributes are kept, the name's form alone tells the program's temporaries:
+    // no mark is left on a file, and no temporary is kept.
+    bool marks = false;
+    {
+        ScratchDir probe("zoral_write_steps_");
+        marks = keeps_marks(probe);
+    }
+    for (const FileSystem& fs : fileSystems) {
+        SCOPED_TRACE(fs.name);
+        std::vector<std::string> expected;
+        for (const Row& row : fs.rows)
+            expected.push_back(row.step);
+        std::string written;
+        {
+            ScratchDir dir("zoral_write_steps_");
+            dir.write("horn.kob", earlier);
+            std::vector<std::string> steps;
+            const RunResult whole = run_step_by_step(dir, commands, 0, steps, fs.refuse);
+            ASSERT_EQ(whole.exit_status, 0) << whole.out;
+            ASSERT_EQ(steps, expected);
+            written = dir.read("horn.kob");
+            ASSERT_NE(written.find("coor_sys"), std::string::npos) << written;
+            EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
+        }
+        for (std::size_t i = 0; i < fs.rows.size(); ++i) {
+            const Row& row = fs.rows[i];
+            SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
+            ScratchDir dir("zoral_write_steps_");
+            dir.write("horn.kob", earlier);
+            std::vector<std::string> steps;
+            const RunResult killed = run_step_by_step(dir, commands, static_cast<int>(i + 1), steps, fs.refuse);
+            EXPECT_EQ(killed.exit_status, -1) << "not killed:\n" << killed.out;
+            EXPECT_EQ(steps, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(i + 1)));
+            EXPECT_EQ(dir.read("horn.kob"), row.after == Earlier ? earlier : written);
+            const std::string mark = mark_of(dir.path() / "horn.kob");
+            if (row.marked && marks) {
+                EXPECT_EQ(mark.rfind(".horn.kob.zoral-tmp-", 0), 0u) << mark;
+            } else {
+                EXPECT_EQ(mark, "");
+            }
+            std::map<std::string, std::string> kept;
+            for (const auto& [name, text] : hidden_files(dir)) {
+                age_by_an_hour(dir, name);
+                if (row.kept && marks)
+                    kept[name] = text;
+            }
+            if (row.kept && marks) {
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_EQ(kept.begin()->second, "");
+                EXPECT_EQ(mark_of(dir.path() / kept.begin()->first), "");
+            }
+            const RunResult next = run_commands(dir, commands);
+            EXPECT_EQ(next.exit_status, 0) << next.out;
+            EXPECT_EQ(dir.read("horn.kob"), written);
+            EXPECT_EQ(mark_of(dir.path() / "horn.kob"), "");
+            EXPECT_EQ(hidden_files(dir), kept);
+        }
+    }
+    if (!marks)
+        GTEST_SKIP() << "The file system of the scratch folders keeps no extended attributes: what the rows say of "
+                        "the marks was left out";
 }

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -575,13 +576,9 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     const QString original = app_test::copyExampleProject(dir.path());
     const QString folder = dir.filePath("mine");
     QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd"};
-    if (keepsMarks(dir.path()))
+    const bool marks = keepsMarks(dir.path());
+    if (marks)
         lookAlikes << ".other.zoral.zoral-tmp-Typed1";
-    else
-        std::printf(
-            "The file system of %s keeps no extended attributes: the row of a name of the staging's own "
-            "form is left out\n",
-            qPrintable(dir.path()));
     for (const QString& name : lookAlikes) {
         writeBytes(folder + "/" + name, "the user's " + name.toUtf8());
         writeBytes(folder + "/" + name + "_data/notes.txt", "the user's notes beside " + name.toUtf8());
@@ -608,6 +605,9 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     for (const QString& name : lookAlikes)
         EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
                   ("the user's notes beside " + name).toStdString());
+    if (!marks)
+        GTEST_SKIP() << "The file system of " << dir.path().toStdString()
+                     << " keeps no extended attributes: the row of a name of the staging's own form was left out";
 }
 
 // A name typed with a double quote into the real save dialog (which reads a quoted part as a file
@@ -966,4 +966,363 @@ TEST_F(ProjectFiles, AFifoChosenAsAProjectOrAnImportIsRefusedUnreadAndTheWindowG
     }
     ASSERT_NO_FATAL_FAILURE(openByMenu(gui, example));
     EXPECT_EQ(gui.project()->horn()->moduleCount(), sections);
+}
+
+namespace {
+
+constexpr const char* kStepsOriginal = "ZORAL_STEPS_ORIGINAL";
+constexpr const char* kStepsTarget = "ZORAL_STEPS_TARGET";
+constexpr const char* kStepsReport = "ZORAL_STEPS_REPORT";
+
+// A Save As in another process, step by step: whether it was killed, and the steps it took in the
+// target's folder (the one it was killed at last), the random parts of the names made "XXXXXX" and a
+// file not yet named "(unnamed)".
+struct StepRun {
+    bool killed = false;
+    QStringList steps;
+    QString report;
+};
+
+// Runs this test program again as the helper below with the step library preloaded
+// (tests/support/kill_at_rename.c): a main window opens original by File > Open and saves it as
+// target by File > Save Project As. The library counts the steps the window takes in target's
+// folder and logs each; with killAt, it ends the process by SIGKILL just before that step. refuse:
+// what the folder's file system is made to refuse ("exchange": two names exchanged in one step).
+StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt, const QString& refuse = {})
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString log = folder + ".steps", report = folder + ".report";
+    QFile::remove(log);
+    QFile::remove(report);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", ZORAL_KILL_AT_RENAME);
+    env.insert("ZORAL_STEPS_IN", folder);
+    env.insert("ZORAL_STEP_LOG", log);
+    if (killAt > 0)
+        env.insert("ZORAL_KILL_AT_STEP", QString::number(killAt));
+    if (!refuse.isEmpty())
+        env.insert("ZORAL_REFUSE", refuse);
+    env.insert(kStepsOriginal, original);
+    env.insert(kStepsTarget, target);
+    env.insert(kStepsReport, report);
+    env.remove("XDG_CONFIG_HOME");  // its own settings, made by its own start
+    env.remove("TMPDIR");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveAsSteps.Helper"});
+    EXPECT_TRUE(process.waitForFinished(180000)) << "the helper did not end";
+    StepRun run;
+    run.killed = process.exitStatus() == QProcess::CrashExit;
+    if (!run.killed) {
+        EXPECT_EQ(process.exitCode(), 0) << "the helper failed";
+    }
+    static const QRegularExpression random("zoral-tmp-[A-Za-z0-9]{6}"), unnamed("#[0-9]+ \\(deleted\\)");
+    for (QString line : QString::fromUtf8(bytesOf(log)).split('\n', Qt::SkipEmptyParts))
+        run.steps << line.replace(random, "zoral-tmp-XXXXXX").replace(unnamed, "(unnamed)");
+    run.report = QString::fromUtf8(bytesOf(report));
+    QFile::remove(log);
+    QFile::remove(report);
+    return run;
+}
+
+// The project at folder/kill.zoral: the project file and everything below its data folder.
+std::map<QString, QByteArray> projectPair(const QString& folder)
+{
+    std::map<QString, QByteArray> pair = snapshot(folder);
+    for (auto at = pair.begin(); at != pair.end();)
+        at = at->first == "kill.zoral" || at->first == "kill.zoral_data" || at->first.startsWith("kill.zoral_data/")
+                 ? std::next(at)
+                 : pair.erase(at);
+    return pair;
+}
+
+// The program's extended attributes ("user.zoral.") on path and, for a folder, on everything below it,
+// "<path>: <name>" a line.
+QStringList zoralAttributes(const QString& path)
+{
+    QStringList found;
+    QStringList paths = {path};
+    for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        paths << it.next();
+    for (const QString& p : paths) {
+        char names[4096];
+        const ssize_t n = ::llistxattr(QFile::encodeName(p).constData(), names, sizeof names);
+        for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+            if (QByteArray(names + at).startsWith("user.zoral."))
+                found << p + ": " + QString::fromLatin1(names + at);
+    }
+    return found;
+}
+
+// An earlier project at folder/kill.zoral: the example with its objects of another conductivity.
+void placeEarlierProject(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString example = app_test::copyExampleProject(folder);
+    replaceInObjectFile(example, "conductivity", "conductivity ");
+    ASSERT_TRUE(QFile::rename(example, folder + "/kill.zoral"));
+    ASSERT_TRUE(QDir().rename(dataFolderOf(example), folder + "/kill.zoral_data"));
+}
+
+}  // namespace
+
+// The helper of the test below: File > Open of the original, then File > Save Project As onto the
+// target, in a main window of its own with the real zoral-analysis.
+TEST(SaveAsSteps, Helper)
+{
+    const QString original = qEnvironmentVariable(kStepsOriginal), target = qEnvironmentVariable(kStepsTarget);
+    if (original.isEmpty())
+        GTEST_SKIP() << "run by the test of a Save As killed at each of its steps";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    ScriptedUser user;
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {original};
+    user.answers = {QMessageBox::Open};  // should the test's own window still hold it
+    gui.form().action(ActionId::Load)->trigger();
+    ASSERT_EQ(gui.project()->fileName(), original) << user.texts().join("\n").toStdString();
+    user.answers.clear();
+    user.files = {target};
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    writeBytes(qEnvironmentVariable(kStepsReport),
+               (gui.project()->fileName() + "\n" + user.texts().join("\n")).toUtf8());
+}
+
+// A Save As over an existing project, killed at each step of its staging and of putting it in place
+// (each name made, renamed, exchanged or removed and each mark set or taken off, as the step library
+// counts them), on a file system that exchanges two names in one step and on one that does not:
+// afterwards the target is the earlier project or the saved one byte for byte, or the next File >
+// Open of it completes the replacement and says so; the next Save As to it leaves no hidden file of
+// the program's form beside it, and the project and its data folder bear none of the program's marks.
+TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIsCompletedAtTheNextOpen)
+{
+    // What the target is once the Save As was killed before the step: the earlier project, the
+    // saved one, or neither until the next open completes the replacement.
+    enum After { Earlier, Saved, Completed };
+    // On which file systems the step is taken.
+    enum Where { both = 3, exchanging = 1, notExchanging = 2 };
+    struct Row {
+        const char* step;
+        After after;
+        Where where = both;
+    };
+    const Row rows[] = {
+        // The staged project file, locked and marked before its name appears, and its data folder.
+        {"setxattr (unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        // The open project's files copied into it, each through the file writer: the witness marked
+        // and named, the temporary named, renamed into place, the witness removed.
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/geometry.kob",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.geometry.kob.zoral-tmp-XXXXXX", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/zoral.kmd",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        // The project written: zoral-analysis writes the objects, the window the project file
+        // through the staged file's own descriptor.
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
+        // The record of the replacement, marked and locked before its name appears.
+        {"setxattr (unnamed)", Earlier},
+        {"link .kill.zoral.zoral-journal", Earlier},
+        // The staged file and folder unmarked, the data folders exchanged (or, where the file system
+        // refuses that, the earlier one renamed aside and the staged one into its place), the file
+        // renamed.
+        {"removexattr .kill.zoral.zoral-tmp-XXXXXX", Completed},
+        {"removexattr .kill.zoral.zoral-tmp-XXXXXX_data", Completed},
+        {"exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data", Completed},
+        {"rename kill.zoral_data -> .kill.zoral.zoral-tmp-XXXXXX_earlier", Completed, notExchanging},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data -> kill.zoral_data", Completed, notExchanging},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX -> kill.zoral", Completed},
+        // The earlier data folder removed, then the record.
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_data", Saved, exchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_earlier", Saved, notExchanging},
+        {"unlink .kill.zoral.zoral-journal", Saved},
+        // The window holds the saved project: its lock written through the file writer; the lock
+        // goes when the window closes.
+        {"setxattr (unnamed)", Saved},
+        {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"rename ..kill.zoral.lock.zoral-tmp-XXXXXX -> .kill.zoral.lock", Saved},
+        {"unlink ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"unlink .kill.zoral.lock", Saved},
+    };
+    // The files of the earlier project as they are removed, in whatever order the folder lists them.
+    static const QRegularExpression earlierFile(
+        "^unlink (\\.kill\\.zoral\\.zoral-tmp-XXXXXX_(data|earlier))/(?!\\.)[^/]+$");
+    const auto named = [](StepRun run) {
+        for (QString& step : run.steps)
+            step.replace(earlierFile, "unlink \\1/(a file of the earlier project)");
+        return run;
+    };
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+
+    struct FileSystem {
+        const char* name;
+        Where where;
+        QString refuse;
+    };
+    const FileSystem fileSystems[] = {{"exchanging two names in one step", exchanging, ""},
+                                      {"refusing to exchange two names", notExchanging, "exchange"}};
+    for (const FileSystem& fs : fileSystems) {
+        SCOPED_TRACE(fs.name);
+        std::vector<Row> taken;
+        QStringList expected;
+        for (const Row& row : rows)
+            if (row.where & fs.where) {
+                taken.push_back(row);
+                expected << row.step;
+            }
+        // The whole Save As: its steps, and the project it saves.
+        const QString reference = dir.filePath(QString("reference-%1").arg(fs.where));
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+        const auto earlier = projectPair(reference);
+        const StepRun whole = named(saveAsStepByStep(original, reference + "/kill.zoral", 0, fs.refuse));
+        ASSERT_FALSE(whole.killed);
+        EXPECT_EQ(whole.report.toStdString(), (reference + "/kill.zoral\n").toStdString());
+        const auto saved = projectPair(reference);
+        ASSERT_NE(saved, earlier);
+        ASSERT_TRUE(saved.count("kill.zoral_data/geometry.kob"));
+        ASSERT_EQ(whole.steps.join("\n").toStdString(), expected.join("\n").toStdString());
+
+        // The staging before the record and the lock after it are the same on both file systems:
+        // on the second, only the steps from the record to its removal are killed at.
+        const int recordMade = static_cast<int>(expected.indexOf("link .kill.zoral.zoral-journal"));
+        const int recordRemoved = static_cast<int>(expected.lastIndexOf("unlink .kill.zoral.zoral-journal"));
+        ASSERT_TRUE(recordMade >= 0 && recordRemoved > recordMade);
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            const Row& row = taken[i];
+            if (fs.where == notExchanging && (static_cast<int>(i) < recordMade || static_cast<int>(i) > recordRemoved))
+                continue;
+            SCOPED_TRACE("killed before step " + std::to_string(i + 1) + ": " + row.step);
+            const QString folder = dir.filePath(QString("kill%1-%2").arg(fs.where).arg(i + 1));
+            const QString target = folder + "/kill.zoral";
+            ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+            const StepRun killed = named(saveAsStepByStep(original, target, static_cast<int>(i + 1), fs.refuse));
+            EXPECT_TRUE(killed.killed);
+            EXPECT_EQ(killed.steps.join("\n").toStdString(),
+                      expected.mid(0, static_cast<int>(i + 1)).join("\n").toStdString());
+            if (row.after != Completed) {
+                EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+            }
+            // Long after the kill, the project is opened again by File > Open.
+            for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                ageBy(it.next());
+            user.questions.clear();
+            user.files = {target};
+            gui.form().action(ActionId::Load)->trigger();
+            settle();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            if (row.after == Completed) {
+                const QString told = "A Save As to " + target +
+                                     " was cut off before it had put the project in place. ZORAL has completed "
+                                     "it: " +
+                                     target + " and its data folder " + target +
+                                     "_data now hold the project that Save As saved.";
+                EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
+                if (!user.questions.empty()) {
+                    EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+                }
+            } else {
+                EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            }
+            EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
+            EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
+            // The next Save As to it: beside the project, only the lock of the window that holds it.
+            openByMenu(gui, original);
+            user.files = {target};
+            gui.form().action(ActionId::SaveAs)->trigger();
+            settle();
+            EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            EXPECT_EQ(QDir(folder)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join("\n")
+                          .toStdString(),
+                      ".kill.zoral.lock\nkill.zoral\nkill.zoral_data");
+            EXPECT_EQ(changes(saved, projectPair(folder)), "");
+            EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
+        }
+    }
+}
+
+// A Save As killed once its record of the replacement was made, whose staged project then lost its
+// file, or its file and its data folder, by other hands: with the file gone, File > Open refuses the
+// project, names the record and what is left and leaves every file as it is; with nothing of the
+// saved project left, the earlier project there is whole, the record goes and the project opens.
+TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDropped)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
+    const int recorded = static_cast<int>(whole.steps.indexOf("link .kill.zoral.zoral-journal")) + 1;
+    ASSERT_GT(recorded, 0) << whole.steps.join("\n").toStdString();
+    struct Row {
+        const char* name;
+        bool dataGone;
+    };
+    const Row rows[] = {{"the saved project file gone", false}, {"the saved file and its data folder gone", true}};
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(row.dataGone ? "both" : "file"), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        const auto earlier = projectPair(folder);
+        EXPECT_TRUE(saveAsStepByStep(original, target, recorded + 1).killed);
+        const QStringList staged =
+            QDir(folder).entryList({".kill.zoral.zoral-tmp-??????"}, QDir::Files | QDir::Hidden | QDir::System);
+        ASSERT_EQ(staged.size(), 1) << staged.join(" ").toStdString();
+        const QString file = folder + "/" + staged[0];
+        ASSERT_TRUE(QFile::remove(file));
+        if (row.dataGone) {
+            ASSERT_TRUE(QDir(file + "_data").removeRecursively());
+        }
+        const auto before = snapshot(folder);
+        user.questions.clear();
+        user.files = {target};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        if (row.dataGone) {
+            EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            EXPECT_EQ(changes(earlier, projectPair(folder)), "");
+            EXPECT_FALSE(QFileInfo::exists(folder + "/.kill.zoral.zoral-journal"));
+        } else {
+            const QString told = "The project " + target + " cannot be opened.\nA Save As to " + target +
+                                 " was cut off before it had put the project in place, and ZORAL cannot complete "
+                                 "it: the saved project file is gone. The files are left as they are; the record " +
+                                 folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
+                                 " and its data folder " + file + "_data.";
+            EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
+            EXPECT_NE(gui.project()->fileName(), target);
+            EXPECT_EQ(changes(before, snapshot(folder)), "");
+        }
+    }
 }

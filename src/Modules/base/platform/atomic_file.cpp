@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <streambuf>
 
 namespace zoral {
@@ -90,22 +91,64 @@ std::string random_suffix()
     return suffix;
 }
 
+// Gives the unnamed file fd (O_TMPFILE) the name `name`, which must be free: 0 or an errno value.
+int name_unnamed_file(int fd, const std::string& name)
+{
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    // Without /proc, by the descriptor itself (allowed to a privileged process only).
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
 // Creates the hidden temporary ".<name>.zoral-tmp-XXXXXX" beside target, private to its owner, and
-// returns 0 with its name in temp and its descriptor in fd, or an errno value. The name is in the scratch
-// table before the file can exist, so that a signal at any moment finds every temporary there is;
-// a name already taken is passed over before it is entered, so that the table holds no other's file.
-int create_temporary(const std::string& target, std::string& temp, int& fd)
+// returns 0 with its name in temp and its descriptor in fd, or an errno value. It is locked and bears
+// the mark before its name appears: made unnamed in the folder (O_TMPFILE), locked and marked, then
+// linked under its name, so that a kill at any moment leaves either nothing or a marked temporary
+// the cleaning takes. A file system that makes no unnamed files gets the temporary made under its
+// name, then locked and marked at once. With scratch, the name is in the scratch table before the
+// file can exist, so that a signal at any moment finds every temporary there is; a name already
+// taken is passed over before it is entered, so that the table holds no other's file.
+int create_temporary(const std::string& target, std::string& temp, int& fd, bool scratch = true)
 {
     const std::string stem = temporary_stem(target);
+    const int unnamed = ::open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        ::flock(unnamed, LOCK_EX | LOCK_NB);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = stem + random_suffix();
+            struct stat taken {};
+            if (::lstat(temp.c_str(), &taken) == 0)
+                continue;
+            mark_temporary(unnamed, temp);
+            const bool registered = scratch && scratch_register(temp);
+            const int err = name_unnamed_file(unnamed, temp);
+            if (err == 0) {
+                fd = unnamed;
+                return 0;
+            }
+            if (registered)
+                scratch_unregister(temp);
+            temp.clear();
+            if (err != EEXIST)
+                break;  // no link to an unnamed file here: made under its name below
+        }
+        ::close(unnamed);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + random_suffix();
         struct stat taken {};
         if (::lstat(temp.c_str(), &taken) == 0)
             continue;
-        const bool registered = scratch_register(temp);
+        const bool registered = scratch && scratch_register(temp);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
+        if (fd >= 0) {
+            // Held, then marked: a marked temporary is never one its live writer does not hold.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            mark_temporary(fd, temp);
             return 0;
+        }
         const int err = errno;
         if (registered)
             scratch_unregister(temp);
@@ -117,11 +160,189 @@ int create_temporary(const std::string& target, std::string& temp, int& fd)
     return EEXIST;
 }
 
+// A free name of a temporary of target, entered in the scratch table (registered tells whether it
+// is); empty when none was found.
+std::string free_temporary_name(const std::string& stem, bool& registered)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + random_suffix();
+        struct stat taken {};
+        if (::lstat(name.c_str(), &taken) == 0)
+            continue;
+        registered = scratch_register(name);
+        return name;
+    }
+    registered = false;
+    return {};
+}
+
+std::string witness_value(const std::string& witness, const std::string& temp, const struct stat& st)
+{
+    return leaf_of(witness) + "/" + leaf_of(temp) + "/" + std::to_string(st.st_dev) + "/" + std::to_string(st.st_ino);
+}
+
+// Creates the temporary of target that is never marked itself, so that the file put in place never
+// bears the mark: the temporary is made unnamed (O_TMPFILE) and locked, then its witness, a second
+// temporary of target, empty, locked and marked with a value that names itself, the temporary and
+// the temporary's device and inode, is linked under its name, and only then the temporary under its
+// own. A kill at any moment leaves nothing, the witness alone, or the witness and the temporary,
+// which the cleaning takes together; once the temporary is renamed into place the witness goes.
+// 0 with the names and the descriptors; -1 where the file system makes no unnamed files or no link
+// to one (the caller makes a marked temporary instead); an errno value otherwise.
+int create_witnessed_temporary(const std::string& target, std::string& temp, int& fd, std::string& witness,
+                               int& witness_fd)
+{
+    const std::string folder = folder_of(target), stem = temporary_stem(target);
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed < 0)
+        return -1;
+    const int wfd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (wfd < 0 || ::fstat(unnamed, &st) != 0) {
+        ::close(unnamed);
+        if (wfd >= 0)
+            ::close(wfd);
+        return -1;
+    }
+    ::flock(unnamed, LOCK_EX | LOCK_NB);
+    ::flock(wfd, LOCK_EX | LOCK_NB);
+    const auto give_up = [&](int result) {
+        if (!witness.empty()) {
+            ::unlink(witness.c_str());
+            scratch_unregister(witness);
+        }
+        if (!temp.empty())
+            scratch_unregister(temp);
+        witness.clear();
+        temp.clear();
+        ::close(unnamed);
+        ::close(wfd);
+        return result;
+    };
+    bool witness_registered = false, temp_registered = false;
+    temp = free_temporary_name(stem, temp_registered);
+    if (temp.empty())
+        return give_up(EEXIST);
+    for (int attempt = 0; witness.empty(); ++attempt) {
+        std::string name = free_temporary_name(stem, witness_registered);
+        if (name.empty() || name == temp || attempt == 100) {
+            if (witness_registered)
+                scratch_unregister(name);
+            return give_up(EEXIST);
+        }
+        const std::string value = witness_value(name, temp, st);
+        if (::fsetxattr(wfd, kTemporaryMark, value.data(), value.size(), 0) != 0 && errno != ENOTSUP)
+            return give_up(-1);  // no room for the mark: a marked temporary is made instead
+        const int err = name_unnamed_file(wfd, name);
+        if (err == 0) {
+            witness = name;
+        } else {
+            if (witness_registered)
+                scratch_unregister(name);
+            if (err != EEXIST)
+                return give_up(-1);
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int err = name_unnamed_file(unnamed, temp);
+        if (err == 0) {
+            fd = unnamed;
+            witness_fd = wfd;
+            return 0;
+        }
+        if (err != EEXIST)
+            return give_up(-1);
+        // Taken meanwhile: the witness names the next free name before it is linked.
+        if (temp_registered)
+            scratch_unregister(temp);
+        temp = free_temporary_name(stem, temp_registered);
+        const std::string value = witness_value(witness, temp, st);
+        if (temp.empty() || (::fsetxattr(wfd, kTemporaryMark, value.data(), value.size(), 0) != 0 && errno != ENOTSUP))
+            return give_up(EEXIST);
+    }
+    return give_up(EEXIST);
+}
+
 }  // namespace
 
 std::string temporary_stem(const std::string& target)
 {
     return folder_of(target) + "/." + leaf_of(target) + std::string(kTemporaryInfix);
+}
+
+int create_marked_temporary(const std::string& target, std::string& temp, int& fd)
+{
+    return create_temporary(target, temp, fd, false);
+}
+
+namespace {
+
+int write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int create_marked_file(const std::string& path, std::string_view contents, int& fd)
+{
+    fd = -1;
+    const int unnamed = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        int err = write_all(unnamed, contents);
+        if (err == 0 && ::fsync(unnamed) != 0)
+            err = errno;
+        if (err == 0) {
+            mark_temporary(unnamed, path);
+            ::flock(unnamed, LOCK_EX | LOCK_NB);
+            err = name_unnamed_file(unnamed, path);
+            if (err == 0) {
+                fd = unnamed;
+                sync_folder(folder_of(path));
+                return 0;
+            }
+        }
+        ::close(unnamed);
+        // Only a link the system cannot make is tried again the other way; a full disk or a name
+        // already taken is the answer.
+        if (err == EEXIST || err == ENOSPC || err == EDQUOT || err == EIO || err == EROFS)
+            return err;
+    }
+    // Made under its name: locked and marked at once, then written. A reader tells it from a whole
+    // one by what it holds.
+    const int named = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (named < 0)
+        return errno;
+    ::flock(named, LOCK_EX | LOCK_NB);
+    mark_temporary(named, path);
+    int err = write_all(named, contents);
+    if (err == 0 && ::fsync(named) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(path.c_str());
+        ::close(named);
+        return err;
+    }
+    fd = named;
+    sync_folder(folder_of(path));
+    return 0;
+}
+
+void sync_folder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool is_temporary_suffix(std::string_view s)
@@ -150,15 +371,13 @@ void unmark_temporary(int fd)
 
 namespace {
 
-// What the mark of the temporary `path` reads from fd, or from path itself (not followed through a
-// link) when fd is -1: 1 when it names path, 0 when it does not or is missing, -1 when the file
-// system keeps no marks.
+// What the mark of the temporary `path` reads from fd: 1 when it names path, 0 when it does not or
+// is missing, -1 when the file system keeps no marks.
 int mark_names(int fd, const std::string& path)
 {
     const std::string name = leaf_of(path);
     std::string value(name.size() + 1, '\0');  // one more: a longer value is not this name
-    const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kTemporaryMark, value.data(), value.size())
-                              : ::lgetxattr(path.c_str(), kTemporaryMark, value.data(), value.size());
+    const ssize_t n = ::fgetxattr(fd, kTemporaryMark, value.data(), value.size());
     if (n < 0)
         return errno == ENOTSUP ? -1 : 0;
     return static_cast<std::size_t>(n) == name.size() && value.compare(0, name.size(), name) == 0 ? 1 : 0;
@@ -195,14 +414,35 @@ bool may_be_left_over(const struct stat& st)
            std::time(nullptr) - st.st_mtime >= kTemporaryGraceSeconds;
 }
 
+namespace {
+
+// Whether another holds a POSIX lock (fcntl, lockf) on any part of the file open as fd, which
+// flock does not see. A read lock of the open file description on the whole file is taken here:
+// refused while another holds a write lock, and keeping any new one out until fd is closed; a read
+// lock of another's is then asked for. A file system that keeps no such locks has none held.
+bool held_by_posix_lock(int fd)
+{
+    struct flock whole {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0)
+        return errno == EAGAIN || errno == EACCES;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 int lock_if_unheld(const std::string& path, const struct stat& st, int flags)
 {
     const int fd = ::open(path.c_str(), flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat held {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
-        held.st_ino == st.st_ino)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !held_by_posix_lock(fd) && ::fstat(fd, &held) == 0 &&
+        held.st_dev == st.st_dev && held.st_ino == st.st_ino)
         return fd;
     ::close(fd);
     return -1;
@@ -214,6 +454,65 @@ bool still_names(const std::string& path, const struct stat& st)
     return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
 }
 
+namespace {
+
+// The temporary the witness open as fd (found under `path`, a temporary of real) answers for: its
+// path and its device and inode, when the witness's mark says so.
+struct Witnessed {
+    std::string path;
+    unsigned long long device = 0, inode = 0;
+};
+std::optional<Witnessed> witnessed_by(int fd, const std::string& path, const std::string& real)
+{
+    char value[1024];
+    const ssize_t n = ::fgetxattr(fd, kTemporaryMark, value, sizeof value);
+    if (n <= 0)
+        return std::nullopt;
+    const std::string text(value, static_cast<std::size_t>(n)), own = leaf_of(path);
+    // "<witness>/<temporary>/<device>/<inode>"
+    if (text.compare(0, own.size() + 1, own + "/") != 0)
+        return std::nullopt;
+    const std::size_t name_end = text.find('/', own.size() + 1);
+    const std::size_t device_end = name_end == std::string::npos ? name_end : text.find('/', name_end + 1);
+    if (device_end == std::string::npos)
+        return std::nullopt;
+    const std::string name = text.substr(own.size() + 1, name_end - own.size() - 1);
+    const std::string prefix = "." + leaf_of(real) + std::string(kTemporaryInfix);
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !is_temporary_suffix(std::string_view(name).substr(prefix.size())) || name == own)
+        return std::nullopt;
+    Witnessed w;
+    w.path = folder_of(path) + "/" + name;
+    char* end = nullptr;
+    const std::string device = text.substr(name_end + 1, device_end - name_end - 1),
+                      inode = text.substr(device_end + 1);
+    errno = 0;
+    w.device = std::strtoull(device.c_str(), &end, 10);
+    if (device.empty() || *end != '\0' || errno != 0)
+        return std::nullopt;
+    w.inode = std::strtoull(inode.c_str(), &end, 10);
+    if (inode.empty() || *end != '\0' || errno != 0)
+        return std::nullopt;
+    return w;
+}
+
+// Removes the temporary a stale witness answers for: still that file, a regular file of ours that
+// nobody holds.
+void remove_witnessed(const Witnessed& w)
+{
+    struct stat st {};
+    if (::lstat(w.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        static_cast<unsigned long long>(st.st_dev) != w.device || static_cast<unsigned long long>(st.st_ino) != w.inode)
+        return;
+    if (const int fd = lock_if_unheld(w.path, st); fd >= 0) {
+        if (still_names(w.path, st))
+            ::unlink(w.path.c_str());
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 void remove_stale_temporaries(const std::string& real)
 {
     for (const std::string& path : temporaries_of(real)) {
@@ -221,10 +520,16 @@ void remove_stale_temporaries(const std::string& real)
         if (::lstat(path.c_str(), &st) != 0 || !may_be_left_over(st))
             continue;
         if (const int fd = lock_if_unheld(path, st); fd >= 0) {
-            // The mark is looked at on the locked file itself, and the name once more at the end: a
-            // writer that has just put its temporary in place took the mark off before its lock.
-            if (bears_temporary_mark(fd, path) && still_names(path, st))
-                ::unlink(path.c_str());
+            // The mark is looked at on the locked file itself, and the name once more at the end.
+            // A witness takes the temporary it answers for along (that one bears no mark itself).
+            if (bears_temporary_mark(fd, path)) {
+                if (still_names(path, st))
+                    ::unlink(path.c_str());
+            } else if (const std::optional<Witnessed> w = witnessed_by(fd, path, real)) {
+                remove_witnessed(*w);
+                if (still_names(path, st))
+                    ::unlink(path.c_str());
+            }
             ::close(fd);  // releases the lock
         }
     }
@@ -251,7 +556,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
     target_.assign(target);
     first_error_ = 0;
     in_place_ = false;
-    keeps_mark_ = false;
+    late_mode_ = -1;
 
     if (has_control_character(target_)) {
         error = control_character_file_name_refusal(target_);
@@ -288,22 +593,25 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return 0;
     }
 
-    // A staged project file the GUI writes whole stays marked as what it is, should the GUI be killed
-    // before it puts it in place.
-    keeps_mark_ = look.place == OutputPlace::regular && leaf_of(target_).find(kTemporaryInfix) != std::string::npos &&
-                  mark_names(-1, target_) == 1;
     int fd = -1;
-    const int err = create_temporary(target_, temp_, fd);
+    int err = create_witnessed_temporary(target_, temp_, fd, witness_, witness_fd_);
+    if (err < 0)
+        err = create_temporary(target_, temp_, fd);
     if (err != 0) {
         error = "Cannot open file " + target_ + ": " + reason_text(err);
         return err;
     }
     // Held while the file is written, through a second descriptor that outlives the stdio file up to
-    // the rename: a later run removes only temporaries nobody holds, and only those marked as ours.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    mark_temporary(fd, temp_);
+    // the rename: a later run removes only temporaries nobody holds, and only those marked as ours
+    // (or answered for by a marked witness).
     lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    ::fchmod(fd, look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask()));
+    // The file gets the mode of the one it replaces. A mode that keeps its owner from changing the
+    // file would keep a mark on it: on a marked temporary such a mode is given once the mark is off.
+    const mode_t mode = look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask());
+    if (!witness_.empty() || (mode & S_IWUSR) != 0 || ::geteuid() == 0)
+        ::fchmod(fd, mode);
+    else
+        late_mode_ = static_cast<int>(mode);
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         const int fault = errno;
@@ -363,26 +671,34 @@ int AtomicFile::commit(std::string& error)
     if (std::fclose(file_) != 0 && err == 0)
         err = errno;
     file_ = nullptr;
+    // A witnessed temporary bears no mark: renamed into place, it is the finished file, and its
+    // witness goes after it. A marked one (where the file system makes no unnamed files) is renamed
+    // first and unmarked after, on the file still held: no call does both, and the other order would
+    // leave, when killed in between, a whole temporary without the mark that no cleaning may take;
+    // this one leaves the finished file with a mark that names another file, which no cleaning takes
+    // for a temporary and the next write replaces.
     if (err == 0 && !in_place_ && std::rename(temp_.c_str(), target_.c_str()) != 0)
         err = errno;
     if (err != 0) {
         if (!in_place_)
             ::unlink(temp_.c_str());
         forget_temp();
+        forget_witness();
         release_lock();
         error = "Cannot write file " + target_ + ": " + reason_text(err);
         return err;
     }
-    // Now the target: no longer a temporary, before its lock goes; or, a temporary of the program
-    // written whole, the temporary it replaced.
-    if (!in_place_ && lock_fd_ >= 0 && keeps_mark_)
-        mark_temporary(lock_fd_, target_);
-    else if (!in_place_ && lock_fd_ >= 0)
+    forget_temp();
+    if (!in_place_ && !witness_.empty()) {
+        forget_witness();
+    } else if (!in_place_ && lock_fd_ >= 0) {
         unmark_temporary(lock_fd_);
+        if (late_mode_ >= 0)
+            ::fchmod(lock_fd_, static_cast<mode_t>(late_mode_));
+    }
     release_lock();
     if (!in_place_)
         remove_stale_temporaries(target_);
-    forget_temp();
     return 0;
 }
 
@@ -391,6 +707,18 @@ void AtomicFile::forget_temp()
     if (!temp_.empty())
         scratch_unregister(temp_);
     temp_.clear();
+}
+
+void AtomicFile::forget_witness()
+{
+    if (!witness_.empty()) {
+        ::unlink(witness_.c_str());
+        scratch_unregister(witness_);
+    }
+    witness_.clear();
+    if (witness_fd_ >= 0)
+        ::close(witness_fd_);
+    witness_fd_ = -1;
 }
 
 void AtomicFile::release_lock()
@@ -410,6 +738,7 @@ void AtomicFile::abandon()
         ::unlink(temp_.c_str());
         forget_temp();
     }
+    forget_witness();
     release_lock();
     write_path_.clear();
     stream_.reset();

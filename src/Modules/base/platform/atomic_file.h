@@ -51,8 +51,7 @@ public:
 
     // Flushes, syncs and closes the file and renames it over the target. Returns 0, or an errno
     // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was.
-    // The file in place bears no mark of a temporary, unless the target was itself one of the
-    // program's marked temporaries (a staged project file written whole): it then bears that mark.
+    // The file in place bears no mark of a temporary.
     int commit(std::string& error);
     // Drops what was written; the target stays as it was.
     void abandon();
@@ -60,12 +59,14 @@ public:
 private:
     class Buf;
     void release_lock();
-    void forget_temp();  // the temporary is renamed or removed: out of the scratch table
-    std::string target_, temp_, write_path_;
+    void forget_temp();     // the temporary is renamed or removed: out of the scratch table
+    void forget_witness();  // the witness goes: removed, out of the scratch table, its lock let go
+    std::string target_, temp_, write_path_, witness_;
+    int witness_fd_ = -1;
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;
-    bool keeps_mark_ = false;  // the target is itself one of the program's marked temporaries
+    int late_mode_ = -1;  // a mode without the owner's write permission, given once the mark is off
     int first_error_ = 0;
     std::unique_ptr<Buf> buf_;
     std::unique_ptr<std::ostream> stream_;
@@ -81,12 +82,31 @@ int check_output_target(std::string_view target, std::string& error);
 // so each also bears a mark from its creation: the extended attribute kTemporaryMark, whose value is
 // the temporary's own name (a copy or a renamed file keeps a value that is not its name). Their
 // writer holds an exclusive lock (flock) on each from its creation until it is renamed or removed,
-// and the system drops the lock when the writer's process ends.
+// and the system drops the lock when the writer's process ends. Where the file system makes unnamed
+// files (O_TMPFILE), a temporary is locked before its name appears, and the temporary AtomicFile
+// writes bears no mark itself, so that the file it puts in place never does: its witness, a second
+// temporary of the same target, empty, locked, made and marked before either name appears, holds a
+// mark whose value names the witness, then the temporary and its device and inode
+// ("<witness>/<temporary>/<device>/<inode>"); the cleaning takes the two together, and the witness
+// goes once the temporary is in place. Elsewhere the temporary itself is marked, and unmarked once
+// in place.
 inline constexpr std::string_view kTemporaryInfix = ".zoral-tmp-";
 inline constexpr const char* kTemporaryMark = "user.zoral.temporary";
 // "<folder>/.<name>.zoral-tmp-": a temporary of target is this and six characters.
 std::string temporary_stem(const std::string& target);
 bool is_temporary_suffix(std::string_view suffix);
+// Makes a temporary of target (".<name>.zoral-tmp-XXXXXX" beside it), empty, private to its owner
+// (0600), locked and marked as AtomicFile makes its own: 0 with its name in temp and its descriptor
+// (open for writing, close-on-exec; closing it lets the lock go) in fd, or an errno value.
+int create_marked_temporary(const std::string& target, std::string& temp, int& fd);
+// Makes the file `path`, which must not be there (EEXIST otherwise), holding contents, synced,
+// private to its owner, bearing the program's mark with its own name and locked, its name handed to
+// the disk: where the file system makes unnamed files, the name appears only then, so that a kill
+// leaves either nothing or the whole marked file. 0 with its descriptor (open for reading and
+// writing; closing it lets the lock go) in fd, or an errno value.
+int create_marked_file(const std::string& path, std::string_view contents, int& fd);
+// Hands the folder's entries (names made, renamed or removed there) to the disk.
+void sync_folder(const std::string& folder);
 // Sets the mark on the temporary `path` just made, open as fd (locked already, so that a marked
 // temporary is never one its live writer does not hold, and before a mode that could keep its owner
 // from changing it). A file system that keeps no extended attributes gets none.
@@ -104,14 +124,16 @@ std::vector<std::string> temporaries_of(const std::string& real);
 // (the process's user) older than the moment between its creation and its locking.
 bool may_be_left_over(const struct stat& st);
 // An open descriptor of path holding an exclusive lock nobody else held, when path (not followed
-// through a link, never waited on) is still the object lstat found (st); -1 otherwise. flags: more
-// open flags (O_DIRECTORY for a folder). Closing it releases the lock.
+// through a link, never waited on) is still the object lstat found (st); -1 otherwise. A file another
+// process holds by flock (the program's own kind) or by a POSIX lock (fcntl, lockf) on any part is
+// held. flags: more open flags (O_DIRECTORY for a folder). Closing it releases the locks.
 int lock_if_unheld(const std::string& path, const struct stat& st, int flags = 0);
 // Whether path still names the object lstat found (st): checked again just before it is removed.
 bool still_names(const std::string& path, const struct stat& st);
 // Removes the temporaries of the target `real` that a killed writer left behind: only one that may
-// be left over, that nobody holds locked and that bears the program's mark; anything else is left
-// alone.
+// be left over, that nobody holds locked (neither by flock, the program's own kind, nor by a POSIX
+// lock) and that bears the program's mark, and the temporary a witness of that kind answers for
+// when it is still that file, ours and held by nobody; anything else is left alone.
 void remove_stale_temporaries(const std::string& real);
 
 // Writes `contents` as the whole of `target` through an AtomicFile. Returns 0 or an errno value with
