@@ -3,6 +3,8 @@
 // when each of them fits the bound zoral-analysis holds it to, so that no run writes its results
 // under a name cut short.
 #pragma once
+#include "framework/oscheck/text_bounds.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,10 +12,10 @@
 
 namespace zoral::analysis {
 
-// The most characters of a text an object holds in zoral-analysis, a mode-matching analysis's
-// output file names among them; the file names of field outputs (cuts, grids, aperture fields)
-// are read whole and have no such bound.
-inline constexpr int kMaxHeldText = 132;
+// The most characters of a text an object holds in zoral-analysis (its own bound), a mode-matching
+// analysis's output file names among them; the file names of field outputs (cuts, grids, aperture
+// fields) are read whole and have no such bound.
+inline constexpr int kMaxHeldText = static_cast<int>(zoral::kMaxHeldText);
 
 // The objects and files an analysis of name `analysis` gets:
 QString frequencyObjectName(const QString& analysis);  // its frequency range, made with it: "<name>_freq"
