@@ -35,7 +35,7 @@ namespace {
 struct RunGuard {
     ~RunGuard()
     {
-        OPTIM_MANAGER_ITER_LOG(0, 0, 0, nullptr, 0.0, 0.0);
+        OPTIM_MANAGER_ITER_LOG(0, 0, 0, nullptr, 0.0, false);
         OPT_MANAGER_FREE_RUN_STATE();
     }
 };
@@ -629,9 +629,13 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         if (!(run.lower[i] > d && run.upper[i] < std::fabs(d))) {
             return fail(status, "OPT_MANAGER_GA", "GA requires sensible lower and upper bounds on all parameters!");
         }
-    // The evaluations the algorithm makes: the population, then per generation its children.
+    // The run's limit of evaluations, (G + 1) P: the population and each generation's as many again.
+    // The algorithm makes P + G (2 floor((P + 1) / 4) + 2), the population and per generation the
+    // children that replace its lower ranks, which for every population it takes (2, or 4 and more)
+    // is never more: the limit never ends a run before its last generation. The manager's
+    // max_iterations, which bounds the other optimisers, stays as the user set it.
     const long long P = rec.ga_population_size, G = rec.ga_generations;
-    run.evaluation_limit = static_cast<int>(std::min<long long>(P + G * (2 * ((P + 1) / 4) + 2), kMaxCount));
+    run.evaluation_limit = static_cast<int>(std::min<long long>((G + 1) * P, kMaxCount));
     int generations = rec.ga_generations;
     std::vector<double> r(static_cast<std::size_t>(n), 0.5);
     const GaFitness fitness = [](int nn, const double* u, double& value, int& stop) {

@@ -6,11 +6,11 @@
 // limit that cannot hold them is refused, or met with fewer threads. The inline part is plain C++
 // and system calls, for the check made before the run times start (util/openmp_env.cpp).
 //
-// Under an address-space or data limit the start takes only what one thread's calls need: the run
+// Under an address-space or data limit the start maps only what one thread's calls need: the run
 // times start on one thread (the library then makes one buffer of its own, not one per thread), the
-// program's threads get their stacks, and each analysis makes the buffers of the threads it takes
-// beyond those made before, counted in what it needs before its work (cor_horn_get_modes.cpp). The
-// threads share one malloc arena there: a further arena reserves 64 MiB of address space, which a
+// threads the start takes get their stacks, and each analysis makes the buffers of the threads it
+// takes beyond those made before, counted in what it needs before its work (cor_horn_get_modes.cpp).
+// The threads share one malloc arena there: a further arena reserves 64 MiB of address space, which a
 // limit would spend on nothing. Without a limit every thread's buffer is made at the start.
 #pragma once
 #include <sys/resource.h>
@@ -43,13 +43,17 @@ inline double thread_stack_bytes()
     return static_cast<double>(stack.rlim_cur) + 4096.0;
 }
 
-// What the start maps under a limit, for `threads` threads, beside the libraries loaded before the
+// What the start of `threads` threads needs under a limit, beside the libraries loaded before the
 // run times start: the library's own buffer (it starts on one thread), the buffer of the calls of
-// the program's first thread, the stack of each further thread, and the start's heap.
+// the program's first thread and the start's heap, and for each further thread what it maps once
+// it works: its stack, made at the start, and its buffer, made when an analysis first runs on it.
+// The start takes the most threads whose need the limit holds, so that they leave room for their
+// buffers whatever work follows; it maps the buffers of none but the first, so that work the limit
+// holds on fewer threads may take that room for its data.
 inline double start_address_space_bytes(int threads)
 {
     const double t = threads > 1 ? threads : 1;
-    return 2.0 * kBlasBufferBytes + (t - 1.0) * thread_stack_bytes() + kStartHeapBytes;
+    return 2.0 * kBlasBufferBytes + kStartHeapBytes + (t - 1.0) * (thread_stack_bytes() + kBlasBufferBytes);
 }
 
 // The refusal of a limit that leaves `room` (address_room) for `pending` more bytes of the start:

@@ -102,10 +102,13 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
         {
             const ExteriorStateThreadScope ext_scope(*ext);
             const ExteriorSolutionWorkScope work_scope(*work);
+            // Nothing may leave a task: it would end the program.
             try {
                 *result = EXTERIOR_MOM_PREPARE(*shared_run, k, *mesh);
             } catch (const std::bad_alloc&) {
                 *result = "Insufficient memory";
+            } catch (...) {
+                *result = "The exterior analysis failed";
             }
         }
     }
@@ -345,6 +348,11 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 } catch (const std::bad_alloc&) {
                     o.failed = true;
                     o.failure = "Insufficient memory";
+                } catch (...) {
+                    // Nothing may leave the sweep's threads: it would end the program.
+                    o.failed = true;
+                    const SweepFrequency& fq = todo[static_cast<std::size_t>(idx)];
+                    o.failure = "The analysis failed at " + get_modes_frequency_text(c0 * fq.k / (2.0 * pi)) + ".";
                 }
                 core.help = nullptr;
                 o.reports = std::move(core.deferred);
