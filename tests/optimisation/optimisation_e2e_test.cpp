@@ -161,6 +161,23 @@ TEST(OptimisationManagerE2E, TheDerivativeAccuracyIsRefusedPastItsBounds)
                 << r.screen;
         }
     }
+    // A value that is no number is refused by the attribute check before the set sees it; the
+    // check names the bound as well, in the rule's words.
+    for (const std::string value : {"nan", "inf", "-inf", "1e999", "abc"}) {
+        SCOPED_TRACE(value);
+        const zoral_test::ScratchDir dir("zoral_optim_set_delta_");
+        const RunOutput r = run_commands(dir,
+                                         "command object om create optimisation_manager\n"
+                                         "command object om set ( deriv_approx_delta : " +
+                                             value + " )\n");
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        EXPECT_TRUE(has(r.screen, " ERROR:\n Attribute must be a REAL without unit!\n deriv_approx_delta " + value +
+                                      " is not " + zoral::optimiser_limits::open_range_text(range) +
+                                      "\n Attribute  : deriv_approx_delta\n In object  : om\n"
+                                      " Of class   : optimisation_manager\n \n"))
+            << r.screen;
+    }
+    EXPECT_EQ(zoral::optimiser_limits::open_range_text(range), "a number above 0 and below 1");
 }
 
 // A set that refuses one of its values keeps none of them: typed at the console, where a refusal
