@@ -161,7 +161,8 @@ TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
     // Refused at the set of the modes (their core alone does not fit), once the interior is meshed,
     // or once the outside is too; "on 1 thread" when the start took more.
     static const std::regex refused(
-        "The analysis needs about [0-9.]+ [MG]B of memory for ((82|401) modes \\(additional_modes (81|400)\\)|(108|427) "
+        "The analysis needs about [0-9.]+ [MG]B of memory for ((82|401) modes \\(additional_modes "
+        "(81|400)\\)|(108|427) "
         "modes \\(additional_modes (81|400)(, aperture radius 25 mm\\) and 72 modules|\\), 72 modules, 160 exterior "
         "elements \\(exterior_segmentation_accuracy 15\\) and 3 frequencies \\(number_of_frequencies\\))( on 1 "
         "thread)?), more than the [0-9.]+ [MG]B available");

@@ -92,6 +92,11 @@ OPTIM_MANAGER_RECORD* optim_manager_record(int number);
 
 // The run ("get_optimum"). status 0, or 1 after a report.
 void OPTIMISATION_MANAGER(int number, int& status);
+// The run state an evaluation of the objective needs, made as a run makes it before its optimiser
+// starts: the residual slices and sources of the manager's goals, the variables' start point x (n),
+// bounds and forward-difference steps. false after a report. For a test that evaluates the
+// objective itself; OPT_MANAGER_FREE_RUN_STATE ends it.
+bool opt_manager_prepare_evaluations(int manager, int& n, std::vector<double>& x, int& status);
 int OPT_MANAGER_LEGAL_BOUNDS(int variables, int n, const std::vector<double>& x, const std::vector<double>& lower,
                              const std::vector<double>& upper);
 // The two lines of the end of a run for the optimiser's return code; false for an unknown algorithm.
