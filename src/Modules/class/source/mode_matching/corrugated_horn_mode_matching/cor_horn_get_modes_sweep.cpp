@@ -215,6 +215,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     std::atomic<bool> stop{false};        // no frequency is started any more
     std::atomic<bool> user_break{false};  // what the workers' break polls see
     int next = 0;                         // the first frequency whose lines are not yet written
+    bool passed_over = false;             // a frequency before `next` was skipped for a later failure
     std::string failure;
     MM_CORE_MODULE& shared_core = mm_core();
     const bool exterior = job.n_ext > 0;
@@ -237,8 +238,19 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 failure = "Breaked by user";
                 break;
             }
-            for (const SweepLine& line : o.lines)
-                SweepSink::replay_line(line);
+            if (o.skipped && !user_break.load()) {
+                // Passed over because a later frequency failed before this one started (or a copy
+                // ran out of memory): that failure is the run's, told when its frequency is handed
+                // on, with no lines of the frequencies after this one. No break was asked for.
+                passed_over = true;
+                o = SweepOutcome{};
+                o.done = true;
+                ++next;
+                continue;
+            }
+            if (!passed_over)
+                for (const SweepLine& line : o.lines)
+                    SweepSink::replay_line(line);
             mm_report_deferred(o.reports, shared_core);
             if (o.failed || o.skipped) {
                 // A frequency is skipped only after an earlier one failed or the user broke off.
@@ -411,7 +423,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 break;
             }
     }
-    if (out_of_memory && failure.empty())
+    if ((out_of_memory || passed_over) && failure.empty())
         failure = "Insufficient memory";
     if (!failure.empty())
         return job.fail(failure);
