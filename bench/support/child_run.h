@@ -39,9 +39,10 @@ inline double address_peak(pid_t pid)
     return -1;
 }
 
-// `program kmd t.out t.log` in `dir` on `threads` threads (OMP_NUM_THREADS), its standard input empty.
+// `program kmd t.out t.log` in `dir` on `threads` threads (OMP_NUM_THREADS), its standard input empty,
+// under an address-space limit (RLIMIT_AS, bytes) when one is given.
 inline ChildRun run_child(const std::string& program, const std::filesystem::path& dir, const std::string& kmd,
-                          int threads)
+                          int threads, double address_space_limit = -1)
 {
     ChildRun m;
     const auto started = std::chrono::steady_clock::now();
@@ -59,6 +60,11 @@ inline ChildRun run_child(const std::string& program, const std::filesystem::pat
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
         ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        if (address_space_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(address_space_limit), static_cast<rlim_t>(address_space_limit)};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(127);
+        }
         ::execl(program.c_str(), program.c_str(), kmd.c_str(), "t.out", "t.log", static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -159,6 +161,23 @@ TEST(OptimisationManagerE2E, TheDerivativeAccuracyIsRefusedPastItsBounds)
                 << r.screen;
         }
     }
+    // A value that is no number is refused by the attribute check before the set sees it; the
+    // check names the bound as well, in the rule's words.
+    for (const std::string value : {"nan", "inf", "-inf", "1e999", "abc"}) {
+        SCOPED_TRACE(value);
+        const zoral_test::ScratchDir dir("zoral_optim_set_delta_");
+        const RunOutput r = run_commands(dir,
+                                         "command object om create optimisation_manager\n"
+                                         "command object om set ( deriv_approx_delta : " +
+                                             value + " )\n");
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        EXPECT_TRUE(has(r.screen, " ERROR:\n Attribute must be a REAL without unit!\n deriv_approx_delta " + value +
+                                      " is not " + zoral::optimiser_limits::open_range_text(range) +
+                                      "\n Attribute  : deriv_approx_delta\n In object  : om\n"
+                                      " Of class   : optimisation_manager\n \n"))
+            << r.screen;
+    }
+    EXPECT_EQ(zoral::optimiser_limits::open_range_text(range), "a number above 0 and below 1");
 }
 
 // A set that refuses one of its values keeps none of them: typed at the console, where a refusal
@@ -206,6 +225,50 @@ TEST(OptimisationManagerE2E, ARefusedSetKeepsNoneOfItsValues)
     const std::string summary = dir.read("optim_summary.osm");
     EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
     EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
+}
+
+// A refused set changes nothing, the manager's completeness included: typed at the console, a set
+// that refuses its number of generations leaves the manager listed as complete as before, and the
+// object file written after it is the one a session without the refused set writes.
+TEST(OptimisationManagerE2E, ARefusedSetLeavesTheManagerAsItWas)
+{
+    const auto session = [](const zoral_test::ScratchDir& dir, const std::string& refused) {
+        dir.write("t.kmd", "prompt\n");
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+        options.stdin_text =
+            "command object om create optimisation_manager\n"
+            "command object om set ( ga_population_size : 4 )\n"
+            "browse objects\n" +
+            refused + "browse objects\nfiles write all om.kob\nquit\n";
+        return zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    };
+    const zoral_test::ScratchDir plain("zoral_optim_refused_complete_"), refused("zoral_optim_refused_complete_");
+    const zoral_test::RunResult without = session(plain, "");
+    const zoral_test::RunResult with =
+        session(refused, "command object om set ( ga_population_size : 6, ga_generations : 0 )\n");
+    EXPECT_EQ(without.exit_status, 0) << without.out;
+    EXPECT_EQ(with.exit_status, 1) << with.out;  // the refusal was an error
+    const std::string listing =
+        " MESSAGE: The objects are:\n"
+        " No.  Name                       Class                    Status\n"
+        " " +
+        std::string(78, '-') +
+        "\n"
+        " 1    om                         optimisation_manager     complete    (unsaved)\n"
+        " End of list.\n";
+    EXPECT_EQ(count(with.out, listing), 2) << with.out;
+    EXPECT_TRUE(has(with.out, listing +
+                                  " \n \n ZORAL> ERROR: Message from object om\n"
+                                  " Number of GA generations must be positive\n"
+                                  " ga_generations 0 is less than 1\n \n"
+                                  " ERROR: Message from object om\n"
+                                  " Not able to execute message.\n \n ZORAL>" +
+                                  listing))
+        << with.out;
+    EXPECT_EQ(refused.read("om.kob"), plain.read("om.kob"));
 }
 
 // The bits given beside a refused value are not kept either, and the run judges its memory with the
@@ -1183,6 +1246,171 @@ TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
     EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
     EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
     EXPECT_TRUE(has(r.screen, " no. of generations reached!")) << r.screen;
+}
+
+// The genetic algorithm at its defaults, 10 generations of 50: every generation runs and is
+// reported, P + G (2 floor((P + 1) / 4) + 2) = 310 evaluations, within the run's own limit of
+// (G + 1) P = 550 and whatever max_iterations says (its default of 200 bounds the other optimisers
+// only). The initial population's 50 evaluations, then each generation's 26 children; the log
+// holds all 310 points.
+TEST(OptimisationRunE2E, TenGenerationsOfFiftyAllRun)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_ga_generations_");
+    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
+                                              manager("optimisation_algorithm : genetic_algorithm, ga_seed : 5, "
+                                                      "iteration_log : on") +
+                                              "files write all geometry_orig.kob\ncommand object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(count(r.screen, "===> Initialisation, New chrom. #"), 50) << r.screen;
+    for (int g = 1; g <= 10; ++g) {
+        SCOPED_TRACE("generation " + std::to_string(g));
+        const std::string head = "===> Generation # " + zoral::fmt::i_field(g, 5) + ", New chrom. # ";
+        EXPECT_EQ(count(r.screen, head), 26);
+        EXPECT_TRUE(has(r.screen, head + "   26, Best Func. value:")) << r.screen;
+    }
+    EXPECT_TRUE(has(r.screen, "\n INFO: Iteration stopped - specified\n  no. of generations reached!\n")) << r.screen;
+    const std::string summary = dir.read("optim_summary.osm");
+    EXPECT_TRUE(has(summary, "Number of generations:        10\nNumber of function evals.:   310\n")) << summary;
+    const std::vector<std::string> log = zoral_test::lines(dir.read("geometry_orig_iteration.log"));
+    ASSERT_EQ(log.size(), 3u + 310u);
+    for (int i = 0; i < 310; ++i)
+        EXPECT_EQ(log[3 + i].substr(0, 6), zoral::fmt::i_field(i, 5) + " ") << log[3 + i];
+}
+
+namespace {
+
+// One line of the iteration log of a run of two variables: its number, the point, the objective
+// and whether it is marked "Best"; false when the line is not of that layout.
+struct LogLine {
+    int index = 0;
+    std::string x[2];  // as written: a probe moves one of them
+    double value = 0;
+    bool best = false;
+};
+bool read_log_line(const std::string& line, LogLine& l)
+{
+    if (line.size() != 61u)
+        return false;
+    l.index = std::stoi(line.substr(0, 5));
+    l.x[0] = line.substr(6, 17);
+    l.x[1] = line.substr(23, 17);
+    l.value = std::stod(line.substr(40, 17));
+    const std::string tag = line.substr(57);
+    l.best = tag == "Best";
+    return l.best || tag == "    ";
+}
+
+}  // namespace
+
+// The iteration log lists every point a run evaluates that can become its optimum: each point's
+// line and, for the gradient optimisers, one line per finite-difference probe after it under its
+// number, probe j moving parameter j alone. "Best" marks the lines whose value is below every
+// earlier one (a tie keeps the earlier point, which stays the best), and the last of them is the
+// summary's optimum, with its final objective. In the first two rows that optimum is a probe that
+// cuts its step of 0.5 to the lower bound of the aperture radius, and the run ends after one more
+// point, which is worse.
+TEST(OptimisationRunE2E, TheLogListsEveryPointThatCanBecomeTheOptimum)
+{
+    struct Row {
+        const char* name;
+        std::string settings;
+        double a_lower, a_upper, l_lower, l_upper;
+        bool probes;      // the optimiser asks for derivatives
+        bool probe_best;  // the optimum is a probe no point line repeats
+    };
+    const Row rows[] = {
+        {"minmax, one iteration", "max_iterations : 1, deriv_approx_delta : 0.5", 10, 30, 30, 120, true, true},
+        {"least squares, one iteration",
+         "objective_measure : least_squares, optimisation_algorithm : least_squares, max_iterations : 1, "
+         "deriv_approx_delta : 0.5",
+         15, 21, 40, 100, true, true},
+        {"minmax", "max_iterations : 20, deriv_approx_delta : 0.5", 15, 21, 40, 100, true, false},
+        {"least squares",
+         "objective_measure : least_squares, optimisation_algorithm : least_squares, max_iterations : 20", 15, 21, 40,
+         100, true, false},
+        {"simplex", "optimisation_algorithm : nm_simplex, max_iterations : 60", 15, 21, 40, 100, false, false},
+        {"genetic algorithm",
+         "optimisation_algorithm : genetic_algorithm, ga_population_size : 12, ga_generations : 6, "
+         "ga_number_bits : 8, ga_seed : 7",
+         15, 21, 40, 100, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const zoral_test::ScratchDir dir("zoral_optim_log_best_");
+        const RunOutput r = run_commands(
+            dir, kHorn +
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" " +
+                     zoral::fmt::plain(row.a_lower) + " " + zoral::fmt::plain(row.a_upper) +
+                     " \"l\" \"flare_profile\" \"length\" " + zoral::fmt::plain(row.l_lower) + " " +
+                     zoral::fmt::plain(row.l_upper) +
+                     ") )\n"
+                     "command object g create optimisation_goals_horn_parameters\n"
+                     "command object g set ( source : ref(horn1), "
+                     "total_length : struct(status : on, goal : 100 mm, weight : 1, action : target), "
+                     "aperture_radius : struct(status : on, goal : 10 mm, weight : 1, action : target) )\n" +
+                     manager(row.settings + ", iteration_log : on") +
+                     "files write all geometry_orig.kob\ncommand object om get_optimum\n");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        const std::string text = dir.read("geometry_orig_iteration.log");
+        const std::vector<std::string> log = zoral_test::lines(text);
+        ASSERT_GE(log.size(), 4u) << text;
+        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+                  (std::vector<std::string>{"ZORAL_OPTIM iteration sequence", "Kob-file:geometry_orig.kob",
+                                            "     2 (No of optim. params)"}));
+        LogLine point, last_best;
+        bool last_best_probe = false;
+        double lowest = 1e300;
+        std::vector<std::array<std::string, 2>> points;
+        int probes_of_point = 0;
+        for (std::size_t i = 3; i < log.size(); ++i) {
+            LogLine l;
+            ASSERT_TRUE(read_log_line(log[i], l)) << log[i];
+            const bool probe = i > 3 && l.index == point.index;
+            if (probe) {
+                // Probe j of a point moves its parameter j and no other.
+                ASSERT_TRUE(row.probes) << log[i];
+                ASSERT_LT(probes_of_point, 2) << text;
+                const int j = probes_of_point++;
+                EXPECT_NE(l.x[j], point.x[j]) << log[i];
+                EXPECT_EQ(l.x[1 - j], point.x[1 - j]) << log[i];
+            } else {
+                EXPECT_EQ(l.index, i == 3 ? 0 : point.index + 1) << text;
+                point = l;
+                probes_of_point = 0;
+                points.push_back({l.x[0], l.x[1]});
+            }
+            // Best where the value is below every earlier one; the values as written may tie.
+            if (l.best) {
+                EXPECT_LE(l.value, lowest) << log[i];
+                last_best = l;
+                last_best_probe = probe;
+            } else {
+                EXPECT_GE(l.value, lowest) << log[i];
+            }
+            lowest = std::min(lowest, l.value);
+        }
+        EXPECT_TRUE(read_log_line(log[3], point) && point.best) << log[3];
+
+        // The last "Best" is the summary's optimum and its final objective.
+        const std::string summary = dir.read("optim_summary.osm");
+        const char* const names[] = {"a", "l"};
+        for (int k = 0; k < 2; ++k) {
+            std::smatch m;
+            const std::regex variable("\\n +" + std::to_string(k + 1) + " +" + names[k] +
+                                      " +[-0-9.E+]+ +([-0-9.E+]+) +([-0-9.E+]+|none) *\\n");
+            ASSERT_TRUE(std::regex_search(summary, m, variable)) << summary;
+            EXPECT_NEAR(std::stod(last_best.x[k]), std::stod(m[1].str()), 1e-4) << names[k] << "\n" << summary;
+        }
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+        EXPECT_NEAR(last_best.value, std::stod(m[1].str()), 1e-6 * std::max(1.0, last_best.value)) << summary;
+        if (row.probe_best) {
+            EXPECT_TRUE(last_best_probe) << text;
+            const std::array<std::string, 2> optimum{last_best.x[0], last_best.x[1]};
+            EXPECT_EQ(std::count(points.begin(), points.end(), optimum), 0) << text;
+        }
+    }
 }
 
 // max_iterations 5: iterations 0 to 5 are evaluated and the sixth ends the run.

@@ -71,10 +71,10 @@ TEST(OptimisationNumbers, ScaledGeneralField)
 TEST(OptimisationLog, LineLayout)
 {
     const double x[2] = {1.5, 2.0};
-    const std::string best = opt_manager_log_line(0, 2, x, 3.0, 3.0);
+    const std::string best = opt_manager_log_line(0, 2, x, 3.0, true);
     EXPECT_EQ(best, "    0     1.5000000        2.0000000        3.0000000    Best");
     EXPECT_EQ(best.size(), 6u + 17u * 3u + 4u);
-    const std::string other = opt_manager_log_line(12, 2, x, 3.5, 3.0);
+    const std::string other = opt_manager_log_line(12, 2, x, 3.5, false);
     EXPECT_EQ(other.substr(0, 6), "   12 ");
     EXPECT_EQ(other.substr(other.size() - 4), "    ");
 }
@@ -154,10 +154,12 @@ TEST(OptimisationObjective, MeasuresAndBestPoint)
     EXPECT_EQ(r[0], 0.0);  // a met goal contributes nothing
     EXPECT_EQ(run.best, 5.0);
     EXPECT_EQ(run.best_x, std::vector<double>{7.0});
+    EXPECT_TRUE(run.newest_best);
     double x2[1] = {8.0};
     double same[3] = {0.0, 4.0, 3.0};
     OPT_MANAGER_OBJ_MEASURE(1, 3, x2, same, g);
     EXPECT_EQ(run.best_x, std::vector<double>{7.0});  // a tie keeps the earlier point
+    EXPECT_FALSE(run.newest_best);                    // and its log line is not marked "Best"
 
     run.objective_measure = optim_code::measure_minmax;
     double r2[2] = {-2.0, -3.0};

@@ -1,10 +1,13 @@
 // address_limits_test.cpp — zoral-analysis under the address-space limits a batch system sets
-// ("ulimit -v", RLIMIT_AS): a limit it cannot start in is refused at once with the least limit it
-// needs, before any file is written; an analysis the limit cannot hold is refused with its
-// estimate before its work, the earlier results kept; under no limit does a run wait for ever for
-// memory, end by a signal or end without a message. Each run has a deadline: it catches a program
-// that spins, not a slow machine.
+// ("ulimit -v", RLIMIT_AS): a limit it cannot start one thread in is refused at once with the least
+// limit it needs, before any file is written; a limit that holds the start of fewer threads than
+// asked for starts on those and says so; an analysis the limit cannot hold is refused with its
+// estimate before its work, the earlier results kept, and one that fewer threads fit runs on those;
+// under no limit does a run wait for ever for memory, end by a signal or end without a message.
+// Each run has a deadline: it catches a program that spins, not a slow machine.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,28 +49,76 @@ std::string joined_reports(const std::string& screen)
     return joined;
 }
 
+// "<n>" of "... the program needs at least <n> MB ..." in bytes; -1 when missing.
+long long start_need(const std::string& screen)
+{
+    static const std::regex need("needs at least ([0-9]+) MB");
+    std::smatch m;
+    return std::regex_search(screen, m, need) ? std::stoll(m[1]) * 1'000'000 : -1;
+}
+
+// What the program says its start needs on one thread and on `threads` threads, in bytes, as it
+// names them itself: refused on one thread under 300 MB, and started on one thread under the least
+// limit one thread needs (it then names what all of them would need). -1 when it does not say.
+struct StartNeeds {
+    long long one = -1, all = -1;
+};
+StartNeeds start_needs(int threads)
+{
+    const ScratchDir probe("zoral_start_needs_");
+    probe.write("t.kmd", "quit\n");
+    StartNeeds needs;
+    needs.one = start_need(run_limited(probe, 300'000'000, 1).out);
+    needs.all = threads > 1 && needs.one > 0 ? start_need(run_limited(probe, needs.one, threads).out) : needs.one;
+    return needs;
+}
+
+// A results file without the moment it was written.
+std::string without_date(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("<DateTime>[^<]*</DateTime>"), "");
+}
+
+// The example horn with its outside and additional_modes 81 (108 modes) over ten frequencies from
+// 14 to 16 GHz.
+const std::string kTenFrequencies =
+    "files read all geometry.kob\n"
+    "command object f15 set ( frequency_range : struct( start_frequency : 14 GHz, end_frequency : 16 GHz, "
+    "number_of_frequencies : 10 ) )\n"
+    "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
+    "command object horn1 get_modes\nquit\n";
+
+// The results of kTenFrequencies on one thread without a limit, made once.
+const std::string& one_thread_results()
+{
+    static const std::string results = [] {
+        const ScratchDir serial("zoral_analysis_threads_");
+        serial.write("geometry.kob", example_objects());
+        serial.write("t.kmd", kTenFrequencies);
+        const RunResult one = run_limited(serial, -1, 1);
+        EXPECT_EQ(one.exit_status, 0) << one.out;
+        return without_date(serial.read("horn1.edi"));
+    }();
+    return results;
+}
+
 }  // namespace
 
-// The example horn analysis under limits below what the program's start maps (its libraries, and
-// for each thread the linear-algebra library's buffers, a stack and an arena): the linear-algebra
-// library would wait for ever for a buffer before the first line. The start is refused at once
-// with the least limit it needs, and no file is written.
+// The example horn analysis under limits below what the program's start maps on one thread (its
+// libraries, the linear-algebra library's buffers and the heap): the linear-algebra library would
+// wait for ever for a buffer before the first line. The start is refused at once with the least
+// limit it needs, whatever the threads asked for (a start that one thread fits takes fewer), and
+// no file is written.
 TEST(AddressLimits, ALimitTooSmallToStartInIsRefusedAtOnce)
 {
     struct Row {
         const char* name;
         int threads;
         long long limit;
-        const char* message;
     };
-    const Row rows[] = {
-        {"300 MB on one thread", 1, 300'000'000,
-         "zoral-analysis: Cannot start within the address-space limit of 300 MB: on 1 thread the program needs "
-         "at least <n> MB (ulimit -v, prlimit --as)\n"},
-        {"600 MB on three threads", 3, 600'000'000,
-         "zoral-analysis: Cannot start within the address-space limit of 600 MB: on 3 threads the program needs "
-         "at least <n> MB (ulimit -v, prlimit --as); fewer threads (OMP_NUM_THREADS) need less\n"},
-    };
+    const Row rows[] = {{"300 MB on one thread", 1, 300'000'000},
+                        {"300 MB on three threads", 3, 300'000'000},
+                        {"150 MB on fifteen threads", 15, 150'000'000}};
     static const std::regex need("needs at least ([0-9]+) MB");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -77,7 +128,10 @@ TEST(AddressLimits, ALimitTooSmallToStartInIsRefusedAtOnce)
         ASSERT_TRUE(r.started);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_status, 1);
-        EXPECT_EQ(std::regex_replace(r.out, need, "needs at least <n> MB"), row.message);
+        EXPECT_EQ(std::regex_replace(r.out, need, "needs at least <n> MB"),
+                  "zoral-analysis: Cannot start within the address-space limit of " +
+                      std::to_string(row.limit / 1'000'000) +
+                      " MB: on 1 thread the program needs at least <n> MB (ulimit -v, prlimit --as)\n");
         std::smatch at_least;
         ASSERT_TRUE(std::regex_search(r.out, at_least, need)) << r.out;
         EXPECT_GT(std::stod(at_least[1]) * 1e6, static_cast<double>(row.limit));
@@ -90,26 +144,32 @@ TEST(AddressLimits, ALimitTooSmallToStartInIsRefusedAtOnce)
 // its outside, under limits from one that leaves less than the analysis needs to one that holds
 // it: the analysis is refused before its work with its estimate, the results of an earlier run
 // byte for byte, or it runs to its end. No run waits for ever, ends by a signal or fails without
-// a message; an allocation that fails all the same ends the command with the memory message.
+// a message; an allocation that fails all the same ends the command with the memory message. The
+// limits lie above what the program says its start needs on one thread.
 TEST(AddressLimits, AnAnalysisIsRefusedBeforeItsWorkOrRunsToItsEnd)
 {
     // A run the limit holds on fewer threads takes those (the rows of 108 modes); one that one
     // thread cannot hold either is refused (the rows of 427 modes, which would take minutes).
     struct Row {
-        long long limit;
+        long long above_start;  // the limit less the start's need on one thread
         int additional_modes;
     };
     const Row rows[] = {
-        {1'000'000'000, 400}, {1'150'000'000, 400}, {1'000'000'000, 81}, {1'300'000'000, 81}, {2'000'000'000, 81}};
-    // Refused once the interior is meshed, or once the outside is too.
+        {150'000'000, 400}, {300'000'000, 400}, {60'000'000, 81}, {300'000'000, 81}, {1'000'000'000, 81}};
+    const long long need = start_needs(1).one;
+    ASSERT_GT(need, 0);
+    // Refused at the set of the modes (their core alone does not fit), once the interior is meshed,
+    // or once the outside is too; "on 1 thread" when the start took more.
     static const std::regex refused(
-        "The analysis needs about [0-9.]+ [MG]B of memory for (108|427) modes \\(additional_modes (81|400)(, aperture "
-        "radius 25 mm\\) and 72 modules|\\), 72 modules, 160 exterior elements \\(exterior_segmentation_accuracy 15\\) "
-        "and 3 frequencies \\(number_of_frequencies\\)) on 1 thread, more than the [0-9.]+ [MG]B available");
+        "The analysis needs about [0-9.]+ [MG]B of memory for ((82|401) modes \\(additional_modes "
+        "(81|400)\\)|(108|427) "
+        "modes \\(additional_modes (81|400)(, aperture radius 25 mm\\) and 72 modules|\\), 72 modules, 160 exterior "
+        "elements \\(exterior_segmentation_accuracy 15\\) and 3 frequencies \\(number_of_frequencies\\))( on 1 "
+        "thread)?), more than the [0-9.]+ [MG]B available");
     int refusals = 0, completed = 0;
     const std::string earlier = "results of an earlier run\n";
     for (const Row& row : rows) {
-        const long long limit = row.limit;
+        const long long limit = need + row.above_start;
         SCOPED_TRACE("limit " + std::to_string(limit / 1'000'000) + " MB, additional_modes " +
                      std::to_string(row.additional_modes));
         const ScratchDir dir("zoral_analysis_limit_");
@@ -184,10 +244,11 @@ TEST(AddressLimits, AnOutsideThatDoesNotFitIsRefusedBeforeItsWork)
     EXPECT_EQ(r.out.find("Computing exterior"), std::string::npos) << r.out;
 }
 
-// The example horn with additional_modes 400 on fifteen threads under a limit of 3.6 GB, which
-// leaves too little beside the threads' start for even one thread of the run: it is refused before
-// its work, naming what it would have had: the 427 modes of its 25 mm aperture and the 72 modules
-// of its mesh (not the modules the sections make before uniform ones are merged), on 1 thread.
+// The example horn with additional_modes 400 on fifteen threads under a limit 300 MB above what the
+// program's start needs on one thread: the start takes the threads that limit holds (fewer than
+// fifteen) and leaves too little for even one thread of the run, which is refused before its work,
+// naming what it would have had: the 427 modes of its 25 mm aperture and the 72 modules of its
+// mesh (not the modules the sections make before uniform ones are merged), on 1 thread.
 TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
 {
     const ScratchDir dir("zoral_modes_limit_");
@@ -196,7 +257,9 @@ TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
               "files read all geometry.kob\n"
               "command object horn1 set ( additional_modes : 400 )\n"
               "command object horn1 get_modes\nquit\n");
-    const RunResult r = run_limited(dir, 3'600'000'000, 15);
+    const long long need = start_needs(1).one;
+    ASSERT_GT(need, 0);
+    const RunResult r = run_limited(dir, need + 300'000'000, 15);
     ASSERT_TRUE(r.started);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 1) << r.out;
@@ -211,68 +274,107 @@ TEST(AddressLimits, ARefusalNamesTheModesAndModulesTheRunWouldHave)
     EXPECT_EQ(r.out.find("Return loss"), std::string::npos) << r.out;
 }
 
-namespace {
-
-// "<n>" of "... the program needs at least <n> MB ..." in bytes; -1 when missing.
-long long start_need(const std::string& screen)
-{
-    static const std::regex need("needs at least ([0-9]+) MB");
-    std::smatch m;
-    return std::regex_search(screen, m, need) ? std::stoll(m[1]) * 1'000'000 : -1;
-}
-
-// A results file without the moment it was written.
-std::string without_date(const std::string& text)
-{
-    return std::regex_replace(text, std::regex("<DateTime>[^<]*</DateTime>"), "");
-}
-
-}  // namespace
-
 // An analysis of ten frequencies whose estimate on the threads the run has exceeds what the limit
 // leaves, but which fewer threads fit, runs on the most threads that fit and says so with both
 // thread counts and the estimate it did not take; its results are those of a run on one thread.
-// The limits lie above what the program's start maps on four threads, which it names itself.
+// The limits hold what the program says its start needs on four threads, so that the start takes
+// them all.
 TEST(AddressLimits, ARunThatFewerThreadsFitTakesThemAndSaysSo)
 {
-    const std::string kmd =
-        "files read all geometry.kob\n"
-        "command object f15 set ( frequency_range : struct( start_frequency : 14 GHz, end_frequency : 16 GHz, "
-        "number_of_frequencies : 10 ) )\n"
-        "command object horn1 set ( exterior_analysis : on, additional_modes : 81 )\n"
-        "command object horn1 get_modes\nquit\n";
-    const ScratchDir probe("zoral_analysis_threads_");
-    probe.write("geometry.kob", example_objects());
-    probe.write("t.kmd", kmd);
-    const long long need = start_need(run_limited(probe, 300'000'000, 4).out);
+    const long long need = start_needs(4).all;
     ASSERT_GT(need, 0);
-
-    const ScratchDir serial("zoral_analysis_threads_");
-    serial.write("geometry.kob", example_objects());
-    serial.write("t.kmd", kmd);
-    const RunResult one = run_limited(serial, -1, 1);
-    ASSERT_EQ(one.exit_status, 0) << one.out;
-
     static const std::regex fewer(
         "Threads +: ([1-3]) \\(on 4 threads the analysis would need about [0-9.]+ [MG]B of "
         "memory, more than the [0-9.]+ [MG]B available\\)");
     int on_fewer = 0;
-    for (const long long extra : {60'000'000LL, 90'000'000LL, 130'000'000LL, 180'000'000LL}) {
+    for (const long long extra : {0LL, 60'000'000LL, 130'000'000LL, 200'000'000LL}) {
         SCOPED_TRACE("limit " + std::to_string((need + extra) / 1'000'000) + " MB");
         const ScratchDir dir("zoral_analysis_threads_");
         dir.write("geometry.kob", example_objects());
-        dir.write("t.kmd", kmd);
+        dir.write("t.kmd", kTenFrequencies);
         const RunResult r = run_limited(dir, need + extra, 4);
         ASSERT_TRUE(r.started);
         ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_NE(r.out.find(" ZORAL found  4 CPU cores\n"), std::string::npos) << r.out;
         std::smatch m;
         if (r.exit_status == 0 && std::regex_search(r.out, m, fewer)) {
             ++on_fewer;
-            EXPECT_EQ(without_date(dir.read("horn1.edi")), without_date(serial.read("horn1.edi")));
+            EXPECT_EQ(without_date(dir.read("horn1.edi")), one_thread_results());
         }
         EXPECT_EQ(r.exit_status, 0) << r.out;
     }
     EXPECT_GE(on_fewer, 1);
+}
+
+// A limit that holds the start of one thread but not of all those asked for: the start takes the
+// most threads whose start it holds and says so under the core line, naming the threads asked for,
+// what their start needs and the limit; the analysis then runs on the threads it fits, to its end,
+// and its results are those of a run on one thread. The limits come from what the program says its
+// start needs on one thread, so that they hold on any machine: 60 MB above it leaves no room for a
+// second thread's buffer and stack, 300 MB room for two more.
+TEST(AddressLimits, AStartThatHoldsFewerThreadsTakesThemAndSaysSo)
+{
+    struct Row {
+        int threads;
+        long long above_start;  // the limit less the start's need on one thread
+    };
+    const Row rows[] = {{4, 60'000'000}, {4, 300'000'000}, {15, 300'000'000}};
+    // What each further thread needs: its linear-algebra buffer (128 MiB and the allocator's page)
+    // and its stack, the soft stack limit the program inherits (32 MiB where it is unlimited).
+    rlimit stack{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
+    const double per_thread =
+        128.0 * 1024 * 1024 + 64.0 * 1024 + 4096.0 +
+        (stack.rlim_cur == RLIM_INFINITY ? 32.0 * 1024 * 1024 : static_cast<double>(stack.rlim_cur));
+    for (const Row& row : rows) {
+        const int taken = 1 + static_cast<int>(static_cast<double>(row.above_start) / per_thread);
+        const StartNeeds needs = start_needs(row.threads);
+        ASSERT_GT(needs.one, 0);
+        ASSERT_GT(needs.all, needs.one);
+        const long long limit = needs.one + row.above_start;
+        SCOPED_TRACE(std::to_string(row.threads) + " threads under " + std::to_string(limit / 1'000'000) + " MB");
+        const ScratchDir dir("zoral_start_threads_");
+        dir.write("geometry.kob", example_objects());
+        dir.write("t.kmd", kTenFrequencies);
+        const RunResult r = run_limited(dir, limit, row.threads);
+        ASSERT_TRUE(r.started);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        char core[32];
+        std::snprintf(core, sizeof core, "%3d", taken);
+        const std::string lines_taken =
+            std::string(" ZORAL found") + (taken == 1 ? " 1 CPU core" : std::string(core) + " CPU cores") +
+            "\n Threads                     : " + std::to_string(taken) + " (on " + std::to_string(row.threads) +
+            " threads the program needs at least " + std::to_string(needs.all / 1'000'000) +
+            " MB to start, more than the address-space limit of " + std::to_string(limit / 1'000'000) + " MB)\n";
+        EXPECT_NE(r.out.find(lines_taken), std::string::npos) << lines_taken << r.out;
+        EXPECT_NE(dir.read("t.out").find(lines_taken.substr(1)), std::string::npos) << dir.read("t.out");
+        EXPECT_EQ(without_date(dir.read("horn1.edi")), one_thread_results());
+    }
+}
+
+// Eight threads asked for under a limit that four asked for hold run too: the start takes the
+// threads it holds and maps the linear-algebra buffers of none but the first, and the analysis
+// fits its threads in what is left, so that asking for more threads never refuses what fewer run.
+// The limit holds the start of four threads and 150 MB, not the start of eight.
+TEST(AddressLimits, MoreThreadsAskedForRunWhereFewerDo)
+{
+    const StartNeeds needs = start_needs(8);
+    const long long limit = start_needs(4).all + 150'000'000;
+    ASSERT_GT(needs.one, 0);
+    ASSERT_GT(needs.all, limit);
+    for (const int threads : {4, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads under " + std::to_string(limit / 1'000'000) + " MB");
+        const ScratchDir dir("zoral_more_threads_");
+        dir.write("geometry.kob", example_objects());
+        dir.write("t.kmd", kTenFrequencies);
+        const RunResult r = run_limited(dir, limit, threads);
+        ASSERT_TRUE(r.started);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+        EXPECT_EQ(without_date(dir.read("horn1.edi")), one_thread_results());
+    }
 }
 
 // The example horn with additional_modes 400 (427 modes) over thirty frequencies on four threads,
@@ -291,8 +393,8 @@ TEST(AddressLimits, DISABLED_ThirtyFrequenciesOf427ModesRunOnTheThreadsALimitHol
     const ScratchDir probe("zoral_analysis_threads_");
     probe.write("geometry.kob", example_objects());
     probe.write("t.kmd", kmd);
-    const long long need = start_need(run_limited(probe, 300'000'000, 4).out);
-    const long long need_one = start_need(run_limited(probe, 200'000'000, 1).out);
+    const StartNeeds needs = start_needs(4);
+    const long long need = needs.all, need_one = needs.one;
     ASSERT_GT(need, 0);
     ASSERT_GT(need_one, 0);
     // On one thread under its start's need and 300 MB, more than the mesh needs and less than the

@@ -87,9 +87,12 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
          "command object flare set ( number_of_slots : 3e9 )\ncommand object horn1 get_modes\n", "flare",
          "The horn section needs about 3072.0 GB of memory for 6000000000 modules (number_of_slots 3000000000), "
          "more than the 4.0 GB available"},
-        {"1e6 slots, counted before meshing", true,
-         "command object flare set ( number_of_slots : 1e6 )\ncommand object horn1 get_modes\n", "horn1",
-         "The analysis needs about 13.3 GB of memory for 2000017 modules (number_of_slots 1000000 of flare) and 3 "
+        // The estimate is the 13.354 GB of the modules and the run, and what the program holds itself,
+        // some tens of MB that differ between build types: a count whose figure stays 13.4 GB for a
+        // program of anything up to 95 MB (with 1e6 slots one of 32 MB turns 13.3 into 13.4).
+        {"1002700 slots, counted before meshing", true,
+         "command object flare set ( number_of_slots : 1002700 )\ncommand object horn1 get_modes\n", "horn1",
+         "The analysis needs about 13.4 GB of memory for 2005417 modules (number_of_slots 1002700 of flare) and 3 "
          "frequencies (number_of_frequencies), more than the 4.0 GB available"},
         {"1e18 axial slots", false,
          kFrequencies +

@@ -204,7 +204,9 @@ int run(int argc, char** argv)
     LsiState& st = lsi();
     int status = 0;
 
-    // 1-2: threads, names, message state.
+    // 1-2: threads, names, message state. Under an address-space or data limit the run times started
+    // on one thread: the team takes the threads the limit holds the start of (thread_reserve.h).
+    la::take_start_threads();
     KAV_PARALLEL_INIT(rs.thread_count);
     rs.upper_name = to_upper(PRG_NAME);
     rs.lower_name = to_lower(PRG_NAME);
@@ -216,10 +218,13 @@ int run(int argc, char** argv)
     install_edi_writer();
     install_object_manager();
     platform_set_abort_texts(rs.upper_name, false);
-    // The linear-algebra library's buffers, stacks and arenas of every thread, before any data: a
-    // limit that cannot hold them is refused here, and no later call waits for memory.
-    if (std::string refusal; !la::reserve_thread_buffers(rs.thread_count, refusal)) {
-        KAV_LSI_MESSAGE("MAIN", "STOP", refusal);
+    // The linear-algebra library's buffers and the threads' arenas, before any data: without a limit
+    // for every thread, under one for the first thread's calls (an analysis makes those of the
+    // threads it takes). A limit that cannot hold them is refused here, and no later call waits for
+    // memory.
+    double pending = 0;
+    if (AddressRoom room; !la::reserve_thread_buffers(la::start_limited() ? 1 : rs.thread_count, pending, room)) {
+        KAV_LSI_MESSAGE("MAIN", "STOP", la::start_limit_refusal(room, pending));
         std::cout.flush();
         return 1;
     }
@@ -272,8 +277,14 @@ int run(int argc, char** argv)
                                                          : rs.upper_name + " found" + count + " CPU cores";
             KAV_LSI_PROGRESS_LINE(core);
             KAV_LSI_WRITE_OUT(core);
-            KAV_LSI_WRITE_OUT("");
             KAV_LSI_WRITE_LOG_LINE(core);
+            // A start that took fewer threads than asked for says why, under the core line.
+            if (const std::string fewer = la::start_threads_line(); !fewer.empty()) {
+                KAV_LSI_PROGRESS_LINE(fewer);
+                KAV_LSI_WRITE_OUT(fewer);
+                KAV_LSI_WRITE_LOG_LINE(fewer);
+            }
+            KAV_LSI_WRITE_OUT("");
             KAV_LSI_WRITE_LOG_LINE("");
             // 8
             MATH_CONSTANTS_INIT();

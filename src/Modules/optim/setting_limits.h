@@ -2,6 +2,7 @@
 // hold: the analysis refuses a value outside it at `set`, naming the bound, and the GUI's fields
 // take their limits from here, so that the two programs cannot disagree on what a setting takes.
 #pragma once
+#include <cstdio>
 #include <string>
 
 namespace zoral::optimiser_limits {
@@ -14,6 +15,14 @@ struct OpenRange {
     constexpr bool admits(double value) const { return value > minimum && value < maximum; }
 };
 inline constexpr OpenRange kDerivApproxDelta{0.0, 1.0};
+
+// The range as a refusal of a value that is no number names it: "a number above 0 and below 1".
+inline std::string open_range_text(const OpenRange& range)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "a number above %.17g and below %.17g", range.minimum, range.maximum);
+    return text;
+}
 
 // The bits of each parameter in a genetic algorithm's chromosome (ga_number_bits): fewer than the
 // minimum sample the interval too coarsely; a gene is decoded in 64-bit arithmetic. Both ends taken.

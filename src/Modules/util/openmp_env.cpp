@@ -1,7 +1,7 @@
 // openmp_env.cpp — libzoral_openmp_env: what the OpenMP and BLAS run times need settled before they
 // start, for a program that links this library after them (zoral_link_openmp_env): how long idle
-// OpenMP threads spin before they sleep, and whether an address-space limit leaves the room the
-// linear-algebra library takes at its start.
+// OpenMP threads spin before they sleep, and how many threads an address-space limit leaves room
+// for at the start.
 //
 // On a machine busy with other work a spinning team takes the cores the working threads need, and
 // a run of seconds takes minutes; a thread that sleeps at once, though, pays a wake-up (on a
@@ -15,8 +15,12 @@
 //
 // OpenBLAS's initialiser takes a buffer of 128 MiB for each thread OpenMP offers and retries a
 // mapping the limit refuses without end: under an address-space limit (ulimit -v) or a data limit
-// too small for the program's start it would spin before the program's first line. The limit is
-// checked here, before it starts, and such a start is refused with a message and exit status 1.
+// it would spin before the program's first line, or hold buffers for threads the limit leaves no
+// work room for. Under a limit the run times therefore start on one thread (OMP_NUM_THREADS 1 until
+// the program puts the user's value back, thread_reserve.h), the threads share one malloc arena,
+// the program takes the most of the threads asked for whose start the limit holds, and a limit
+// that does not hold the start of one thread is refused here, with a message and exit status 1.
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -49,26 +53,45 @@ int offered_threads()
     return n >= 1 ? static_cast<int>(n) : 1;
 }
 
-// Under an address-space limit (or a data limit) that cannot hold what the start maps beside the
-// libraries already loaded, the start is refused with the least limit it needs.
-void refuse_a_start_the_limits_cannot_hold()
+zoral::la::StartThreads g_start;  // constant-initialised: filled before any dynamic initialiser
+
+// Under an address-space limit (or a data limit) that cannot hold the start of one thread beside the
+// libraries already loaded, the start is refused with the least limit it needs; under one that holds
+// fewer threads than asked for, the program takes those.
+void settle_the_threads_a_limit_holds()
 {
     const zoral::AddressRoom room = zoral::address_room();
     if (!std::isfinite(room.room))
         return;
-    const int threads = offered_threads();
-    const double start = zoral::la::start_address_space_bytes(threads);
-    if (start <= room.room)
-        return;
-    const std::string text =
-        std::string(program_invocation_short_name) + ": " + zoral::la::start_limit_refusal(room, start, threads) + "\n";
-    (void)!::write(STDERR_FILENO, text.data(), text.size());
-    ::_exit(1);
+    const double one = zoral::la::start_address_space_bytes(1);
+    if (one > room.room) {
+        const std::string text =
+            std::string(program_invocation_short_name) + ": " + zoral::la::start_limit_refusal(room, one) + "\n";
+        (void)!::write(STDERR_FILENO, text.data(), text.size());
+        ::_exit(1);
+    }
+    const int asked = offered_threads();
+    int taken = 1;
+    while (taken < asked && zoral::la::start_address_space_bytes(taken + 1) <= room.room)
+        ++taken;
+    g_start.asked = asked;
+    g_start.taken = taken;
+    g_start.need = room.limit - room.room + zoral::la::start_address_space_bytes(asked);
+    g_start.limit = room.limit;
+    g_start.data = room.data ? 1 : 0;
+    if (const char* user = std::getenv("OMP_NUM_THREADS")) {
+        g_start.user_threads = ::strdup(user);
+        g_start.user_threads_set = 1;
+    }
+    ::setenv("OMP_NUM_THREADS", "1", 1);
+    // Every further arena reserves 64 MiB of address space for a thread's small allocations; the
+    // large ones are mapped on their own, so sharing the first costs no measurable time.
+    ::mallopt(M_ARENA_MAX, 1);
 }
 
 [[gnu::constructor]] void zoral_openmp_wait()
 {
-    refuse_a_start_the_limits_cannot_hold();
+    settle_the_threads_a_limit_holds();
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
         return;
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
@@ -76,3 +99,5 @@ void refuse_a_start_the_limits_cannot_hold()
 }
 
 }  // namespace
+
+extern "C" [[gnu::visibility("default")]] const zoral::la::StartThreads* zoral_start_threads() { return &g_start; }

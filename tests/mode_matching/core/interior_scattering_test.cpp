@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <random>
+#include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
@@ -560,6 +564,121 @@ TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
         EXPECT_EQ(o.prop_in, one.prop_in);
         EXPECT_EQ(o.prop_out, one.prop_out);
     }
+}
+
+}  // namespace
+}  // namespace zoral
+
+namespace zoral {
+namespace {
+
+// A module's work that throws, on any thread of the module stage, ends the frequency as its
+// failure with the exception's text, or the memory message for std::bad_alloc: the program neither
+// ends through std::terminate nor waits for ever for the module. Each way a module is made: on the
+// frequency's own thread, side by side on a team of four, and by a thread of a sweep that helps.
+TEST(InteriorScattering, AnExceptionInAModuleIsTheFrequencysFailure)
+{
+    struct Row {
+        const char* name;
+        int threads;  // the team the frequency has; 0: it is helped by three threads of a sweep
+        int module;   // the module whose work throws; 0: every module a helper makes
+        bool memory;  // std::bad_alloc, else std::runtime_error("injected")
+        std::string message;
+    };
+    const Row rows[] = {
+        {"its own thread", 1, 3, false, "The analysis of module no. 3 failed: injected"},
+        {"its own thread, out of memory", 1, 3, true, "Could not allocate memory"},
+        {"side by side", 4, 5, false, "The analysis of module no. 5 failed: injected"},
+        {"side by side, out of memory", 4, 5, true, "Could not allocate memory"},
+        {"a helper", 0, 0, false, "The analysis of module no. <n> failed: injected"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int saved = omp_get_max_threads();
+        std::atomic<int> thrown{0};
+        scat_module_fault_hook() = [&](int module) {
+            const bool helper = row.threads == 0 && omp_get_thread_num() != 0;
+            if (row.threads == 0 ? !helper : module != row.module)
+                return;
+            ++thrown;
+            if (row.memory)
+                throw std::bad_alloc();
+            throw std::runtime_error("injected");
+        };
+        ShellCapture shell;
+        Horn horn(1, 2, corrugated(9, 0.010, 0.016, 5.8e7), 12);
+        int status = -1;
+        std::string message;
+        if (row.threads > 0) {
+            omp_set_num_threads(row.threads);
+            status = horn.solve();
+            message = mm_core().MM_MESSAGE;
+            omp_set_num_threads(saved);
+        } else {
+            // Who makes a module is the threads' race: the frequency is solved again until a helper
+            // made one.
+            for (int attempt = 0; attempt < 20 && thrown == 0; ++attempt) {
+                std::vector<MM_CORE_MODULE> helpers(3, mm_core());
+                ModuleHelp help(1);
+#pragma omp parallel num_threads(4)
+                {
+                    if (omp_get_thread_num() == 0) {
+                        mm_core().help = &help;
+                        status = horn.solve();
+                        message = mm_core().MM_MESSAGE;
+                        mm_core().help = nullptr;
+                        help.frequency_ended();
+                    } else {
+                        MM_CORE_MODULE& mine = helpers[static_cast<std::size_t>(omp_get_thread_num() - 1)];
+                        mine.defer_reports = true;
+                        const MmCoreThreadScope scope(mine);
+                        help.help(mine);
+                    }
+                }
+            }
+            ASSERT_GT(thrown.load(), 0) << "no helper made a module";
+            message = std::regex_replace(message, std::regex("module no\\. [0-9]+ "), "module no. <n> ");
+        }
+        scat_module_fault_hook() = nullptr;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(message, row.message);
+        // The frequency stopped at the module: no line for it or after it.
+        if (row.module > 0) {
+            EXPECT_LT(shell.progress.size(), static_cast<std::size_t>(row.module)) << row.name;
+        }
+    }
+}
+
+// A board whose make throws: the helper that took the module goes on, the module counts as made
+// (the frequency's thread does not wait for ever) and the board names the module and the text.
+TEST(ModuleHelpBoard, AMakeThatThrowsLeavesItsFailureOnTheBoard)
+{
+    ModuleHelp help(1);
+    ModuleHelp::Board board;
+    board.modules = 3;
+    board.slots = ModuleHelp::kSlots;
+    board.ready.assign(ModuleHelp::kSlots, 0);
+    board.make = [](int module, MM_CORE_MODULE&) {
+        if (module == 1)
+            throw std::runtime_error("injected");
+    };
+    MM_CORE_MODULE helper_core;
+    help.post(board);
+#pragma omp parallel num_threads(2)
+    {
+        if (omp_get_thread_num() == 1) {
+            help.help(helper_core);
+        } else {
+            // The helper takes the first module: the frequency's thread waits for it.
+            help.wait_made(board, 1);
+            help.cascaded(board, 1, false);
+            help.withdraw(board);
+            help.frequency_ended();
+        }
+    }
+    EXPECT_EQ(board.failed_module, 1);
+    EXPECT_EQ(board.failed_status, -2);
+    EXPECT_EQ(board.failure, "The analysis of module no. 1 failed: injected");
 }
 
 }  // namespace

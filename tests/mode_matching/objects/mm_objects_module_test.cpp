@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
+
+#include <omp.h>
 
 #include "base/report/kav_lsi.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 #include "class/source/source.h"
 #include "framework/object_manager/object_manager.h"
@@ -564,6 +568,48 @@ TEST(LoadBinaryData, BlankOrMissingFileReadsNothing)
     zoral::COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(f.instance(), status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(f.run().aperture_radius, 0.0);  // no results: field evaluation refuses later
+}
+
+}  // namespace
+
+namespace {
+
+// A module's work that throws, in a sweep of four frequencies on four threads: the first frequency
+// reports its module's failure with the exception's text as the program's fault, the run ends as
+// failed, and the program neither ends through std::terminate nor waits for ever for the module.
+TEST(SweepFailures, AnExceptionInAModuleFailsTheRunWithItsText)
+{
+    Fixture f(4);
+    f.h.create("lp", "linear_profile");
+    f.h.put("lp", "input_radius", {10}, {"mm"});
+    f.h.put("lp", "output_radius", {20}, {"mm"});
+    f.h.put("lp", "length", {40}, {"mm"});
+    ASSERT_EQ(f.h.send("lp", "set"), 0) << f.h.reports();
+    f.h.create("sw", "smooth_walled_section");
+    f.h.put_reference("sw", "profile", "lp");
+    f.h.put("sw", "conductivity", {5.8e7}, {"S/m"});
+    ASSERT_EQ(f.h.send("sw", "set"), 0) << f.h.reports();
+    f.h.put_reference("mm", "horn", "sw");
+    f.h.put("mm", "exterior_analysis", {0}, {"off"});
+    f.set_source_frequency();
+    f.h.reports();
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+    zoral::scat_module_fault_hook() = [](int module) {
+        if (module == 3)
+            throw std::runtime_error("injected");
+    };
+    const int status = f.h.send("mm", "get_modes");
+    zoral::scat_module_fault_hook() = nullptr;
+    omp_set_num_threads(saved);
+    EXPECT_NE(status, 0);
+    const std::string reports = f.h.reports();
+    EXPECT_TRUE(has(reports,
+                    " ERROR: Message from object mm\n The analysis of module no. 3 failed: injected\n \n"
+                    " An internal error has occured in the program.\n"
+                    " Please report the error to KAVRO (email: support@kavro.com)\n \n \n"
+                    " ERROR: Message from object mm\n Not able to execute message.\n"))
+        << reports;
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ constexpr long long kMaxCount = 2147483647;
 // (MemAvailable: the free memory and the caches it can give back, not the physical memory, most
 // of which other programs hold), what an address-space limit (RLIMIT_AS, "ulimit -v") leaves
 // beside the space the process has mapped already, and what a data limit (RLIMIT_DATA) leaves
-// beside its data. The threads' stacks and the linear-algebra library's buffers are mapped at the
-// program's start (thread_reserve.h), so the room left is the room for data.
+// beside its data. The threads' stacks, and without a limit the linear-algebra library's buffers,
+// are mapped at the program's start; under a limit an analysis counts the buffers its threads still
+// have to map beside this room (thread_reserve.h).
 double memory_available_bytes();
 
 // The file of the system's memory figures that memory_available_bytes reads MemAvailable from:

@@ -100,13 +100,13 @@ std::string opt_manager_object_stem(bool set_default)
 
 const std::string& opt_manager_log_name() { return iteration_log().name; }
 
-std::string opt_manager_log_line(int iteration, int n, const double* x, double value, double best)
+std::string opt_manager_log_line(int iteration, int n, const double* x, double value, bool best)
 {
     std::string line = fmt::i_field(iteration, 5) + " ";
     for (int i = 0; i < n; ++i)
         line += fmt::gp_field(x[i], 17, 8);
     line += fmt::gp_field(value, 17, 8);
-    return line + (value == best ? "Best" : "    ");
+    return line + (best ? "Best" : "    ");
 }
 
 void opt_manager_file_failure(std::string_view routine, std::string_view text)
@@ -118,7 +118,7 @@ void opt_manager_file_failure(std::string_view routine, std::string_view text)
     lsi().demote_errors = demoted;
 }
 
-int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, double best)
+int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, bool best)
 {
     constexpr std::string_view routine = "OPTIM_MANAGER_ITER_LOG";
     IterationLog& log = iteration_log();

@@ -67,6 +67,7 @@ struct OPTIM_RUN_STATE {
     int evaluations = 0;            // every analysis, finite-difference probes included
     double analysis_seconds = 0.0;  // wall time inside the sources' analyses (the rest is the run's own)
     double best = 1e99, initial = 0.0;
+    bool newest_best = false;  // the last point measured became the best (its log line says "Best")
     std::vector<double> best_x, best_r, goal_values, best_goal_values, start_r, start_goal_values, start_x, probe;
     std::vector<double> work;  // residuals of the vector objective's own calls
     std::vector<double> simplex_clamped, simplex_pulled;
@@ -91,6 +92,11 @@ OPTIM_MANAGER_RECORD* optim_manager_record(int number);
 
 // The run ("get_optimum"). status 0, or 1 after a report.
 void OPTIMISATION_MANAGER(int number, int& status);
+// The run state an evaluation of the objective needs, made as a run makes it before its optimiser
+// starts: the residual slices and sources of the manager's goals, the variables' start point x (n),
+// bounds and forward-difference steps. false after a report. For a test that evaluates the
+// objective itself; OPT_MANAGER_FREE_RUN_STATE ends it.
+bool opt_manager_prepare_evaluations(int manager, int& n, std::vector<double>& x, int& status);
 int OPT_MANAGER_LEGAL_BOUNDS(int variables, int n, const std::vector<double>& x, const std::vector<double>& lower,
                              const std::vector<double>& upper);
 // The two lines of the end of a run for the optimiser's return code; false for an unknown algorithm.
@@ -152,9 +158,10 @@ std::string opt_manager_gui_progress(int iteration, double best);
 // A file of the run (iteration log, summary) that cannot be opened or written: FATAL under
 // `routine`, also while the run shows its analysis errors as warnings.
 void opt_manager_file_failure(std::string_view routine, std::string_view text);
-// Iteration log: mode 1 opens it, 2 writes a line, any other closes it. 0, or 1 after a report.
-int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, double best);
-std::string opt_manager_log_line(int iteration, int n, const double* x, double value, double best);
+// Iteration log: mode 1 opens it, 2 writes a line, any other closes it. 0, or 1 after a report. best:
+// the line's point became the best of the run (a tie keeps the earlier point, which stays the best).
+int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, bool best);
+std::string opt_manager_log_line(int iteration, int n, const double* x, double value, bool best);
 const std::string& opt_manager_log_name();
 void OPT_MANAGER_FREE_RUN_STATE();
 

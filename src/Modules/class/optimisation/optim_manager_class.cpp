@@ -16,6 +16,7 @@
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
+#include "framework/oscheck/oscheck.h"
 #include "optim/genetic_algorithm.h"
 #include "optim/setting_limits.h"
 #include "util/fortran_format.h"
@@ -28,6 +29,16 @@ CLASS_POINTER_TABLE<OPTIM_MANAGER_RECORD>& table()
     static CLASS_POINTER_TABLE<OPTIM_MANAGER_RECORD> t;
     return t;
 }
+
+// A derivative accuracy that is no number ("nan", "inf", 1e999) is refused by the attribute checker
+// before the set sees it; its refusal names the bound as the set's own refusals of a number do.
+const bool kDerivativeBoundNamed = [] {
+    OSCHECK_NAME_REAL_BOUND("optimisation_manager", "deriv_approx_delta", [](std::string_view value) {
+        return "deriv_approx_delta " + std::string(value) + " is not " +
+               optimiser_limits::open_range_text(optimiser_limits::kDerivApproxDelta);
+    });
+    return true;
+}();
 
 void get_optimum(ClassMessage& m)
 {

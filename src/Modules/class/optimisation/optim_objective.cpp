@@ -112,7 +112,8 @@ double OPT_MANAGER_OBJ_MEASURE(int n, int m, const double* x, double* r, const d
         }
         value = std::sqrt(value);
     }
-    if (value < run.best) {  // a tie keeps the earlier point
+    run.newest_best = value < run.best;  // a tie keeps the earlier point
+    if (run.newest_best) {
         run.best = value;
         run.best_x.assign(x, x + n);
         run.best_r.assign(r, r + m);
@@ -216,12 +217,17 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         std::vector<double> probe_goals;
         if (!gather_residuals(run.probe.data(), probe_goals))
             return failure_exit("Residuals evaluation failed - optimisation stopped!");
-        OPT_MANAGER_OBJ_MEASURE(n, m, p.data(), run.probe.data(), probe_goals.data());  // a probe may be the best point
+        const double probe_value = OPT_MANAGER_OBJ_MEASURE(n, m, p.data(), run.probe.data(), probe_goals.data());
         run.goal_values = probe_goals;
         for (int i = 0; i < m; ++i)
             J[static_cast<std::size_t>(j) * ldj + i] =
                 step.forward ? (run.probe[i] - f[i]) / step.h : (f[i] - run.probe[i]) / step.h;
         ++run.evaluations;
+        // A probe may become the best point, which the run reports: the log lists it under the
+        // number of the point it probes, after that point's line.
+        if (run.manager->iteration_log &&
+            OPTIM_MANAGER_ITER_LOG(2, run.iteration - 1, n, p.data(), probe_value, run.newest_best) != 0)
+            return stop_exit();
         p[j] = keep;
     }
     if (run.iteration == 1) {
@@ -310,7 +316,7 @@ void OPT_MANAGER_MONITOR(int iteration, int n, const double* x, int m, const dou
     stop = false;
     (void)m;
     if (run.manager->iteration_log &&
-        OPTIM_MANAGER_ITER_LOG(iteration == -1 ? 1 : 2, iteration, n, x, value, run.best) != 0) {
+        OPTIM_MANAGER_ITER_LOG(iteration == -1 ? 1 : 2, iteration, n, x, value, run.newest_best) != 0) {
         stop = true;
         return;
     }

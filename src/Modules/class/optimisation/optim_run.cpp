@@ -35,7 +35,7 @@ namespace {
 struct RunGuard {
     ~RunGuard()
     {
-        OPTIM_MANAGER_ITER_LOG(0, 0, 0, nullptr, 0.0, 0.0);
+        OPTIM_MANAGER_ITER_LOG(0, 0, 0, nullptr, 0.0, false);
         OPT_MANAGER_FREE_RUN_STATE();
     }
 };
@@ -356,6 +356,41 @@ void OPT_MANAGER_FREE_RUN_STATE()
     run.analysis_seconds = analysis;
 }
 
+namespace {
+
+// Step 1 of a run: the residual slices in goals order, m, and the sources the goals evaluate (each
+// analysed once). false after a report.
+bool run_slices_and_sources(const OPTIM_MANAGER_RECORD& rec, int& status)
+{
+    OPTIM_RUN_STATE& run = optim_run();
+    int m = 0;
+    for (int g : rec.goals) {
+        const int count = OPTIM_GOALS_N_RESIDUALS(g, status);
+        if (status != 0)
+            return false;
+        run.slice_first.push_back(m + 1);
+        run.slice_count.push_back(count);
+        m += count;
+        std::vector<int> sources;
+        sources.reserve(static_cast<std::size_t>(OPTIM_GOALS_N_SOURCES(g, status)));
+        if (status != 0)
+            return false;
+        OPTIM_GOALS_SOURCE_NO(g, sources, status);
+        if (status != 0)
+            return false;
+        for (int s : sources)
+            if (std::find(run.sources.begin(), run.sources.end(), s) == run.sources.end())
+                run.sources.push_back(s);
+    }
+    run.m = m;
+    return true;
+}
+
+bool driver_prologue(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& status,
+                     bool tables_first = false);
+
+}  // namespace
+
 void OPTIMISATION_MANAGER(int number, int& status)
 {
     constexpr std::string_view routine = "OPTIMISATION_MANAGER";
@@ -375,26 +410,9 @@ void OPTIMISATION_MANAGER(int number, int& status)
     run.objective_measure = rec->objective_measure;
 
     // 1. Residual slices in goals order, and the sources the goals evaluate (each analysed once).
-    int m = 0;
-    for (int g : rec->goals) {
-        const int count = OPTIM_GOALS_N_RESIDUALS(g, status);
-        if (status != 0)
-            return;
-        run.slice_first.push_back(m + 1);
-        run.slice_count.push_back(count);
-        m += count;
-        std::vector<int> sources;
-        sources.reserve(static_cast<std::size_t>(OPTIM_GOALS_N_SOURCES(g, status)));
-        if (status != 0)
-            return;
-        OPTIM_GOALS_SOURCE_NO(g, sources, status);
-        if (status != 0)
-            return;
-        for (int s : sources)
-            if (std::find(run.sources.begin(), run.sources.end(), s) == run.sources.end())
-                run.sources.push_back(s);
-    }
-    run.m = m;
+    if (!run_slices_and_sources(*rec, status))
+        return;
+    const int m = run.m;
 
     // 2. The variables against the project.
     OPTIM_VARIABLES_CHECK_PARAMS(rec->variables, run.sources, status);
@@ -480,8 +498,7 @@ namespace {
 
 // The common prologue: n, the start point and bounds, their check, the run's tables. The bounds are
 // checked before the tables are made; the minimax driver makes its tables first.
-bool driver_prologue(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& status,
-                     bool tables_first = false)
+bool driver_prologue(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& status, bool tables_first)
 {
     OPTIM_RUN_STATE& run = optim_run();
     std::vector<double> lower, upper;
@@ -629,9 +646,13 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         if (!(run.lower[i] > d && run.upper[i] < std::fabs(d))) {
             return fail(status, "OPT_MANAGER_GA", "GA requires sensible lower and upper bounds on all parameters!");
         }
-    // The evaluations the algorithm makes: the population, then per generation its children.
+    // The run's limit of evaluations, (G + 1) P: the population and each generation's as many again.
+    // The algorithm makes P + G (2 floor((P + 1) / 4) + 2), the population and per generation the
+    // children that replace its lower ranks, which for every population it takes (2, or 4 and more)
+    // is never more: the limit never ends a run before its last generation. The manager's
+    // max_iterations, which bounds the other optimisers, stays as the user set it.
     const long long P = rec.ga_population_size, G = rec.ga_generations;
-    run.evaluation_limit = static_cast<int>(std::min<long long>(P + G * (2 * ((P + 1) / 4) + 2), kMaxCount));
+    run.evaluation_limit = static_cast<int>(std::min<long long>((G + 1) * P, kMaxCount));
     int generations = rec.ga_generations;
     std::vector<double> r(static_cast<std::size_t>(n), 0.5);
     const GaFitness fitness = [](int nn, const double* u, double& value, int& stop) {
@@ -662,6 +683,25 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
     for (int i = 0; i < n; ++i)
         x[i] = run.lower[i] + (run.upper[i] - run.lower[i]) * r[i];
     status = 0;
+}
+
+bool opt_manager_prepare_evaluations(int manager, int& n, std::vector<double>& x, int& status)
+{
+    status = 0;
+    OPTIM_RUN_STATE& run = optim_run();
+    OPTIM_MANAGER_RECORD* rec = optim_manager_record(manager);
+    if (rec == nullptr || run.manager != nullptr) {
+        fail(status, "OPTIMISATION_MANAGER", "Illegal class name");
+        return false;
+    }
+    OPT_MANAGER_FREE_RUN_STATE();
+    run.manager = rec;
+    run.manager_number = manager;
+    run.algorithm = rec->optimisation_algorithm;
+    run.objective_measure = rec->objective_measure;
+    run.iteration = -1;
+    run.evaluations = 0;
+    return run_slices_and_sources(*rec, status) && driver_prologue(*rec, run.m, n, x, status);
 }
 
 }  // namespace zoral

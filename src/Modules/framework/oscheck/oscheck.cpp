@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -22,6 +23,23 @@ namespace {
 using namespace oscheck_detail;
 
 void OSCHECK_ATTRIBUTES(const std::string& end_word, int& status);
+
+// The registered bound lines, by class and attribute.
+std::map<std::pair<std::string, std::string>, RealBoundLine>& real_bounds()
+{
+    static std::map<std::pair<std::string, std::string>, RealBoundLine> bounds;
+    return bounds;
+}
+
+// The bound line of the attribute of the object being checked, "" when none is registered.
+std::string real_bound_line(const std::string& attribute, const std::string& value)
+{
+    const Check& c = chk();
+    if (c.context != Context::object)
+        return "";
+    const auto found = real_bounds().find({c.definition, attribute});
+    return found == real_bounds().end() ? std::string() : found->second(value);
+}
 
 // Integer, real and string values: "string", the value, "generic_end".
 void check_generic(const std::string& attribute, int kind, int& status)
@@ -50,7 +68,8 @@ void check_generic(const std::string& attribute, int kind, int& status)
         text = "Attribute must be a string!";
     }
     if (!ok) {
-        OSCHECK_ATTR_ERROR('E', attribute, text);
+        const std::string bound = kind == idl_kind::real ? real_bound_line(attribute, value) : std::string();
+        OSCHECK_ATTR_ERROR('E', attribute, text, bound);
         status = 1;
     }
 }
@@ -415,6 +434,11 @@ void OSCHECK_REQUIRED(int definition, int& required, const ATTRIBUTE_TREE* held)
 }
 
 }  // namespace
+
+void OSCHECK_NAME_REAL_BOUND(std::string_view class_name, std::string_view attribute, RealBoundLine line)
+{
+    real_bounds()[{std::string(class_name), std::string(attribute)}] = line;
+}
 
 void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool check_required, char kind_letter,
                      int& status, const ATTRIBUTE_TREE* held)

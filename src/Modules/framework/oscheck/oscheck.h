@@ -26,6 +26,14 @@ inline constexpr std::string_view kUnnamedCommandInstance = "TemporaryNameForUnn
 void OSCHECK_CONTEXT(std::string_view name, std::string_view definition, bool check_required, char kind_letter,
                      int& status, const ATTRIBUTE_TREE* held = nullptr);
 
+// The line under the checker's refusal of a real attribute's value that is no number (a word such as
+// "nan" or "inf", or a number past the largest double) naming the attribute, the value as given and
+// the bound, as the class names the bound of a number it refuses ("deriv_approx_delta nan is not a
+// number above 0 and below 1"). The class module that holds such a bound registers it once, before
+// any object is read; other attributes are refused with the checker's lines alone.
+using RealBoundLine = std::string (*)(std::string_view value);
+void OSCHECK_NAME_REAL_BOUND(std::string_view class_name, std::string_view attribute, RealBoundLine line);
+
 // The references found by the last check that passed, last found first; status -1 when none is left.
 void OSCHECK_NEXT_REFERENCE(std::string& object_name, std::string& class_name, int& attribute_index,
                             std::string& referenced_name, std::string& target_class, int& status);

@@ -73,10 +73,14 @@ inline void OSCHECK_ERROR(char letter, const std::string& text)
     add_line(text);
 }
 
-inline void OSCHECK_ATTR_ERROR(char letter, const std::string& attribute, const std::string& text)
+// bound: a line under the text that names the value's bound (OSCHECK_NAME_REAL_BOUND), when given.
+inline void OSCHECK_ATTR_ERROR(char letter, const std::string& attribute, const std::string& text,
+                               const std::string& bound = "")
 {
     open_report("OSCHECK_ATTR_ERROR", letter);
     add_line(text);
+    if (!bound.empty())
+        add_line(bound);
     if (trim(attribute) != "sequence_element")
         add_line("Attribute  : " + trim(attribute));
 }

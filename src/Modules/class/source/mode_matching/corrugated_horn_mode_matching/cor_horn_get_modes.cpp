@@ -410,30 +410,44 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     return std::isnan(bytes) ? bytes : std::min(bytes, DBL_MAX);
 }
 
+namespace {
+
+// What t threads need beside the estimate's data under an address-space or data limit: the
+// buffers (and arenas) of the threads that call the linear-algebra library and have none yet, which
+// they map whole though they touch only the part the estimate counts. Without a limit only the
+// touched part takes memory.
+double get_modes_thread_mappings(int t)
+{
+    return std::isfinite(address_space_room_bytes()) ? la::thread_buffers_pending_bytes(t) : 0.0;
+}
+
+}  // namespace
+
 std::optional<std::string> get_modes_fit_threads(GetModesSizes& sizes, std::string_view sizes_text, double& estimate,
                                                  std::string& fewer)
 {
     fewer.clear();
     const int asked = std::max(sizes.threads, 1);
     sizes.threads = asked;
-    const double asked_estimate = get_modes_memory_estimate(sizes);
-    estimate = asked_estimate;
-    if (!memory_refusal(estimate, "The analysis", sizes_text, sizes.program))
+    estimate = get_modes_memory_estimate(sizes);
+    const double asked_need = estimate + get_modes_thread_mappings(asked);
+    if (!memory_refusal(asked_need, "The analysis", sizes_text, sizes.program))
         return std::nullopt;
+    double need = asked_need;
     for (int t = asked - 1; t >= 1; --t) {
         sizes.threads = t;
         estimate = get_modes_memory_estimate(sizes);
-        if (!memory_refusal(estimate, "The analysis", sizes_text, sizes.program)) {
+        need = estimate + get_modes_thread_mappings(t);
+        if (!memory_refusal(need, "The analysis", sizes_text, sizes.program)) {
             fewer = "Threads                     : " + std::to_string(t) + " (on " + std::to_string(asked) +
-                    " threads the analysis would need about " + memory_text(asked_estimate) +
-                    " of memory, more than the " + memory_text(sizes.program + memory_available_bytes()) +
-                    " available)";
+                    " threads the analysis would need about " + memory_text(asked_need) + " of memory, more than the " +
+                    memory_text(sizes.program + memory_available_bytes()) + " available)";
             return std::nullopt;
         }
     }
     // Not even one thread fits: the refusal names the thread it was reduced to.
     const std::string named = asked > 1 ? std::string(sizes_text) + " on 1 thread" : std::string(sizes_text);
-    return memory_refusal(estimate, "The analysis", named, sizes.program);
+    return memory_refusal(need, "The analysis", named, sizes.program);
 }
 
 namespace {
@@ -473,9 +487,15 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
     if (const std::optional<std::string> refusal = get_modes_fit_threads(sizes, text, estimate, fewer))
         return job.fail(*refusal);
     // The run takes no more threads than the estimate counted, and the sweep gives no more of them
-    // a copy of the state, whatever the memory free when it starts.
+    // a copy of the state, whatever the memory free when it starts. The buffers of the threads that
+    // call the linear-algebra library are made now, before any of them needs one.
     job.sizes.threads = sizes.threads;
     omp_set_num_threads(sizes.threads);
+    double pending = 0;
+    if (AddressRoom room; !la::reserve_thread_buffers(sizes.threads, pending, room))
+        return job.fail(
+            memory_refusal(estimate + pending, "The analysis", text, sizes.program)
+                .value_or("The analysis cannot map the buffers of its " + std::to_string(sizes.threads) + " threads"));
     job.sweep_copies = get_modes_sweep_copies(sizes);
     if (!fewer.empty())
         KAV_LSI_PROGRESS_LINE(fewer);

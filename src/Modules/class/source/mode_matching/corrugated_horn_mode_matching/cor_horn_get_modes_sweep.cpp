@@ -102,10 +102,13 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
         {
             const ExteriorStateThreadScope ext_scope(*ext);
             const ExteriorSolutionWorkScope work_scope(*work);
+            // Nothing may leave a task: it would end the program.
             try {
                 *result = EXTERIOR_MOM_PREPARE(*shared_run, k, *mesh);
             } catch (const std::bad_alloc&) {
                 *result = "Insufficient memory";
+            } catch (...) {
+                *result = "The exterior analysis failed";
             }
         }
     }
@@ -218,6 +221,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     std::atomic<bool> stop{false};        // no frequency is started any more
     std::atomic<bool> user_break{false};  // what the workers' break polls see
     int next = 0;                         // the first frequency whose lines are not yet written
+    bool passed_over = false;             // a frequency before `next` was skipped for a later failure
     std::string failure;
     MM_CORE_MODULE& shared_core = mm_core();
     const bool exterior = job.n_ext > 0;
@@ -240,8 +244,19 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 failure = "Breaked by user";
                 break;
             }
-            for (const SweepLine& line : o.lines)
-                SweepSink::replay_line(line);
+            if (o.skipped && !user_break.load()) {
+                // Passed over because a later frequency failed before this one started (or a copy
+                // ran out of memory): that failure is the run's, told when its frequency is handed
+                // on, with no lines of the frequencies after this one. No break was asked for.
+                passed_over = true;
+                o = SweepOutcome{};
+                o.done = true;
+                ++next;
+                continue;
+            }
+            if (!passed_over)
+                for (const SweepLine& line : o.lines)
+                    SweepSink::replay_line(line);
             mm_report_deferred(o.reports, shared_core);
             if (o.failed || o.skipped) {
                 // A frequency is skipped only after an earlier one failed or the user broke off.
@@ -351,6 +366,11 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 } catch (const std::bad_alloc&) {
                     o.failed = true;
                     o.failure = "Insufficient memory";
+                } catch (...) {
+                    // Nothing may leave the sweep's threads: it would end the program.
+                    o.failed = true;
+                    const SweepFrequency& fq = todo[static_cast<std::size_t>(idx)];
+                    o.failure = "The analysis failed at " + get_modes_frequency_text(c0 * fq.k / (2.0 * pi)) + ".";
                 }
                 core.help = nullptr;
                 o.reports = std::move(core.deferred);
@@ -409,7 +429,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 break;
             }
     }
-    if (out_of_memory && failure.empty())
+    if ((out_of_memory || passed_over) && failure.empty())
         failure = "Insufficient memory";
     if (!failure.empty())
         return job.fail(failure);

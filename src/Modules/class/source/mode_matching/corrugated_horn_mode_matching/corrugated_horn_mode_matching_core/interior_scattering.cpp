@@ -63,9 +63,50 @@ void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int l
     }
 }
 
+std::function<void(int module)>& scat_module_fault_hook()
+{
+    static std::function<void(int module)> hook;
+    return hook;
+}
+
 namespace {
 
 constexpr std::string_view kScatRoutine = "SCAT_MATRIX";
+
+// The status a module's work that threw leaves in its slot, called inside the handler: -1 when the
+// memory ran out, -2 for any other exception, whose text `message` then takes. No exception leaves
+// a thread of the module stage: one that did would end the program, and the frequency's thread
+// would wait for ever for the module.
+int thrown_status(int module, std::string& message) noexcept
+{
+    const char* what = nullptr;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    try {
+        message = (module >= 1 ? "The analysis of module no. " + std::to_string(module) + " failed"
+                               : std::string("The module stage failed")) +
+                  (what != nullptr ? std::string(": ") + what : std::string());
+    } catch (...) {
+        return -1;  // no memory left even for its text
+    }
+    return -2;
+}
+
+// The report of a module whose work threw (thrown_status): the memory message, or the exception's
+// text as an internal error of the program.
+void fail_thrown(int& status, int thrown, const std::string& message, int object)
+{
+    if (thrown == -1)
+        mm_fail(status, kScatRoutine, "Could not allocate memory", object);
+    else
+        mm_fail_internal(status, kScatRoutine, message, object);
+}
 
 // What every stage of SCAT_MATRIX reads of its call: the frequency, the excited mode and the mode
 // counts at both ends of the interior.
@@ -86,9 +127,11 @@ struct ScatCall {
 };
 
 // The scattering matrix of module i (1-based) into the core's module blocks. status 0, or 1
-// after MODULE failed (its report made or kept, the text in MM_MESSAGE).
+// after MODULE failed (its report made or kept, the text in MM_MESSAGE). May throw.
 void scat_module(const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const HornModule& m, double k0, int& status)
 {
+    if (const std::function<void(int)>& fault = scat_module_fault_hook())
+        fault(i);
     const bool wide_is_input = m.input_radius > m.output_radius;
     MODULE(run, i, c.n_mod, m, k0, wide_is_input, run.modes_in[i - 1], run.modes_out[i - 1], run.modes_stub[i - 1],
            status);
@@ -389,7 +432,7 @@ bool cascade_kept_module(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatC
     }
     if (slot.status != 0) {
         if (slot.status < 0) {
-            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+            fail_thrown(status, slot.status, slot.message, c.object_number);
             return false;
         }
         mm_report_deferred(slot.reports, core);
@@ -452,12 +495,15 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
             for (int i = first; i <= last; ++i) {
                 ModuleSlot& slot = slots[static_cast<std::size_t>(i - first)];
                 int st = 0;
+                std::string thrown;
                 try {
                     scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
-                } catch (const std::bad_alloc&) {
-                    st = -1;
+                } catch (...) {
+                    st = thrown_status(i, thrown);
                 }
                 keep_module(worker, st, slot);
+                if (st < 0)
+                    slot.message = thrown;
             }
         }
         for (int i = first; i <= last; ++i)
@@ -514,8 +560,8 @@ bool scat_modules_helped(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatC
             int st = 0;
             scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
             keep_module(maker, st, slot);
-        } catch (const std::bad_alloc&) {
-            slot.status = -1;
+        } catch (...) {
+            slot.status = thrown_status(i, slot.message);
         }
     };
     help.post(board);
@@ -526,11 +572,17 @@ bool scat_modules_helped(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatC
                 ok = scat_next_module(core, run, c, mesh, k0, detail, nodes, i, s, status);
             } else {
                 help.wait_made(board, i);
-                ok = cascade_kept_module(core, run, c, mesh, detail, nodes, i,
-                                         slots[static_cast<std::size_t>((i - 1) % kHelpSlots)], s, status);
+                if (board.failed_module == i) {
+                    fail_thrown(status, board.failed_status, board.failure, c.object_number);
+                    ok = false;
+                } else {
+                    ok = cascade_kept_module(core, run, c, mesh, detail, nodes, i,
+                                             slots[static_cast<std::size_t>((i - 1) % kHelpSlots)], s, status);
+                }
             }
-        } catch (const std::bad_alloc&) {
-            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+        } catch (...) {
+            std::string message;
+            fail_thrown(status, thrown_status(i, message), message, c.object_number);
             ok = false;
         }
         help.cascaded(board, i, ok);
@@ -581,18 +633,26 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
 
     cplx s{};
     // Side by side when the caller runs alone: inside a parallel sweep its thread is all it has,
-    // with the threads that have run out of frequencies where the sweep lets them help.
+    // with the threads that have run out of frequencies where the sweep lets them help. What a
+    // module's work throws on this thread ends the frequency as its failure.
     const int team = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), n_mod);
-    if (team > 1 && n_mod >= 4) {
-        if (!scat_modules_parallel(core, run, c, mesh, k0, detail, nodes, team, s, status))
-            return;
-    } else if (core.help != nullptr && n_mod > 1) {
-        if (!scat_modules_helped(core, run, c, mesh, k0, detail, nodes, *core.help, s, status))
-            return;
-    } else {
-        for (int i = 1; i <= n_mod; ++i)
-            if (!scat_next_module(core, run, c, mesh, k0, detail, nodes, i, s, status))
+    int module = 0;
+    try {
+        if (team > 1 && n_mod >= 4) {
+            if (!scat_modules_parallel(core, run, c, mesh, k0, detail, nodes, team, s, status))
                 return;
+        } else if (core.help != nullptr && n_mod > 1) {
+            if (!scat_modules_helped(core, run, c, mesh, k0, detail, nodes, *core.help, s, status))
+                return;
+        } else {
+            for (module = 1; module <= n_mod; ++module)
+                if (!scat_next_module(core, run, c, mesh, k0, detail, nodes, module, s, status))
+                    return;
+        }
+    } catch (...) {
+        std::string message;
+        status = 0;
+        return fail_thrown(status, thrown_status(module, message), message, object_number);
     }
     scat_power_balance(core, run, c, s, detail);
     scat_aperture_amplitudes(core, run, c, detail);
@@ -630,8 +690,21 @@ void ModuleHelp::help(MM_CORE_MODULE& core)
         const int module = found->next++;
         ++found->working;
         hold.unlock();
-        found->make(module, core);
+        // A make that throws must not end the program nor leave the frequency waiting for its
+        // module: the module counts as made, and the board carries the failure.
+        std::string failure;
+        int failed = 0;
+        try {
+            found->make(module, core);
+        } catch (...) {
+            failed = thrown_status(module, failure);
+        }
         hold.lock();
+        if (failed != 0 && found->failed_module == 0) {
+            found->failed_module = module;
+            found->failed_status = failed;
+            found->failure.swap(failure);
+        }
         found->ready[static_cast<std::size_t>((module - 1) % found->slots)] = module;
         --found->working;
         ++m_made_by_helpers;

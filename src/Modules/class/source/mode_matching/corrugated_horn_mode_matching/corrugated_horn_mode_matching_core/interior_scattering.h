@@ -60,6 +60,10 @@ public:
         int working = 0;         // helpers making a module of this board
         std::vector<int> ready;  // per slot: the module whose blocks it holds, 0 while none
         bool closed = false;
+        // The first make that threw: the module it was making, -1 when the memory ran out or -2,
+        // and the exception's text (the frequency reads them once wait_made has returned for it).
+        int failed_module = 0, failed_status = 0;
+        std::string failure;
     };
     // The frequency's thread: posts its board, takes module i when nobody has (true: it makes it
     // itself), waits for a module a helper took, frees a module's slot once cascaded (ok false: the
@@ -78,11 +82,16 @@ private:
     int m_made_by_helpers = 0;
 };
 
+// Called with a module's number on the thread that makes it, before its work: a test makes that
+// work throw through it, as a fault of the program would. Empty in the program.
+std::function<void(int module)>& scat_module_fault_hook();
+
 // One frequency. ifreq: 1-based column of the run record's per-frequency results. freq_text and
 // module_count_text head the progress lines (20 characters each). detail may be null. With nodes
 // the cascade after every module but the last is appended to it. quiet: no per-module lines
 // (the reflection-coefficient line is written regardless). status 0 on success; on failure 1
-// after a FATAL report under "SCAT_MATRIX" (the text is also in MM_MESSAGE).
+// after a FATAL report under "SCAT_MATRIX" (the text is also in MM_MESSAGE). It throws nothing: what
+// a module's work throws, on any thread of the module stage, is the frequency's failure.
 void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
                  const std::string& module_count_text, double k0, int n_mod, const HORN_INTERIOR_MESH& mesh,
                  DETAILED_ANALYSIS_DATA* detail, int& status, std::vector<GSM_NODE>* nodes = nullptr,
