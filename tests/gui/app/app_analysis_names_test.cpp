@@ -308,7 +308,9 @@ TEST_F(AnalysisNames, TheToleranceStudysLogShowsTheRowsOfItsTables)
         tables << rows;
     }
     ASSERT_EQ(tables.size(), 3) << log.toStdString();  // the nominal horn and two samples
-    static const QRegularExpression row("^#([123])/3 (1[456])\\.000 GHz 72/72 (\\d+\\.\\d\\d) dB$");
+    // A sample's perturbed radii keep apart modules the nominal horn merges, so that a sample may
+    // have more modules than the nominal horn's 72.
+    static const QRegularExpression row("^#([123])/3 (1[456])\\.000 GHz (\\d+)/\\3 (\\d+\\.\\d\\d) dB$");
     for (const QStringList& table : tables) {
         ASSERT_EQ(table.size(), 3) << log.toStdString();
         for (int k = 0; k < 3; ++k) {
@@ -327,7 +329,8 @@ TEST_F(AnalysisNames, TheToleranceStudysLogShowsTheRowsOfItsTables)
     for (int k = 0; k < 3; ++k) {
         const QStringList words = statistics.value(at + 3 + k).split(' ', Qt::SkipEmptyParts);
         ASSERT_GE(words.size(), 3) << statistics.value(at + 3 + k).toStdString();
-        EXPECT_EQ(row.match(tables[0][k]).captured(3), QString::number(words[2].toDouble(), 'f', 2))
+        EXPECT_EQ(row.match(tables[0][k]).captured(3), "72");
+        EXPECT_EQ(row.match(tables[0][k]).captured(4), QString::number(words[2].toDouble(), 'f', 2))
             << tables[0][k].toStdString() << " / " << statistics.value(at + 3 + k).toStdString();
     }
 }
