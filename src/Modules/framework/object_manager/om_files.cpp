@@ -115,11 +115,18 @@ void OM_READALL(std::string_view file)
 {
     constexpr std::string_view routine = "OM_READALL";
     State& s = state();
-    KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file, " \t"));
+    // A file read in part would leave objects of it beside the session's: a read that is refused
+    // leaves the session exactly as it was, and the out file says that nothing of the file was read.
+    OmCommand command;
+    const std::string reading = " Reading kob-file: " + trim(file, " \t");
+    std::vector<std::string> refused = {reading};  // the out file's lines when the read is refused
+    KAV_LSI_WRITE_OUT(reading);
     s.first_foreign = true;
     bool error = !parse_file(file);
     if (!error && parser_items_count() == 0) {
         s.first_foreign = false;
+        command.refuse();
+        refusal_out_lines(refused);
         return KAV_LSI_MESSAGE(routine, "FATAL", "No object constructors in file " + std::string(file));
     }
     std::string name, cls;
@@ -173,6 +180,8 @@ void OM_READALL(std::string_view file)
             OM_CREATE_OBJECT(name, cls, st);
             if (st != 0) {
                 error = true;
+                const std::vector<std::string> block = object_block_lines(name, cls, "Values refused");
+                refused.insert(refused.end(), block.begin(), block.end());
                 continue;
             }
             PARSER_STEP_BACK();
@@ -188,6 +197,8 @@ void OM_READALL(std::string_view file)
             } else {
                 error = true;
                 OM_CLEAR_SAVED(number, st);
+                const std::vector<std::string> block = object_block_lines(oname, ocls, "Values refused");
+                refused.insert(refused.end(), block.begin(), block.end());
             }
             // Past this object's header, whatever the class module read: the next search moves on.
             PARSER_STEP_BACK();
@@ -200,6 +211,9 @@ void OM_READALL(std::string_view file)
     s.first_foreign = false;
     if (!error)
         return;
+    command.refuse();
+    refused.push_back(" The kob-file has not been read!");
+    refusal_out_lines(std::move(refused));
     remove_pending();
     if (gui_mode()) {
         std::string a = "The kob-file has not been read!";
