@@ -459,14 +459,14 @@ TEST(SectionKindsRun, FilledSectionGetsAnInterfaceAtTheAperture)
     EXPECT_TRUE(has_block(lines(r.screen), mesh_lines({opened})));
 }
 
-// A refused value: the whole report on the screen; the file it came in is refused whole, and the out
-// file says so, naming the refused object, with none of the values the kind would have echoed.
+// A refused value: its echo (when the kind echoes before the check) in the out file, and the whole
+// report on the screen.
 TEST(SectionKindsRun, RefusedValuesAreReportedWhole)
 {
     struct Case {
         std::string object;
         std::string text;
-        std::vector<std::string> echo;  // the out file's lines for the attribute, were it taken
+        std::vector<std::string> echo;  // the out file's lines for the refused attribute
         std::vector<std::string> absent;
     };
     const std::vector<Case> cases = {
@@ -571,14 +571,9 @@ TEST(SectionKindsRun, RefusedValuesAreReportedWhole)
               " Command file t.kmd line 1", " ", " ERROR: The kob-file has not been read!"})
             report.push_back(line);
         EXPECT_TRUE(has_block(lines(r.screen), report));
-        const std::string object_class = c.object.substr(2, c.object.find(' ', 2) - 2);
-        EXPECT_TRUE(has_block(lines(r.out), {"  Reading kob-file: horn.tor", " ", " ", "  *** Object name:  m",
-                                             "  *** Class name :  " + object_class, "  *** Message    :  Values refused",
-                                             " ", "  The kob-file has not been read!"}))
-            << r.out;
-        for (const std::string& line : c.echo)
-            if (line != " ")
-                EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        if (!c.echo.empty()) {
+            EXPECT_TRUE(has_block(lines(r.out), c.echo));
+        }
         for (const std::string& line : c.absent)
             EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }

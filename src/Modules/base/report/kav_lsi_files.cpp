@@ -104,6 +104,8 @@ void KAV_LSI_HOLD_OUT()
         held_out().emplace();
 }
 
+std::string* KAV_LSI_HELD_OUT() { return held_out() ? &*held_out() : nullptr; }
+
 void KAV_LSI_RELEASE_OUT(bool write)
 {
     std::optional<std::string> held = std::exchange(held_out(), std::nullopt);

@@ -116,17 +116,14 @@ void OM_READALL(std::string_view file)
     constexpr std::string_view routine = "OM_READALL";
     State& s = state();
     // A file read in part would leave objects of it beside the session's: a read that is refused
-    // leaves the session exactly as it was, and the out file says that nothing of the file was read.
+    // leaves the session exactly as it was, and the out file says that nothing of it was taken.
     OmCommand command;
-    const std::string reading = " Reading kob-file: " + trim(file, " \t");
-    std::vector<std::string> refused = {reading};  // the out file's lines when the read is refused
-    KAV_LSI_WRITE_OUT(reading);
+    KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file, " \t"));
     s.first_foreign = true;
     bool error = !parse_file(file);
     if (!error && parser_items_count() == 0) {
         s.first_foreign = false;
         command.refuse();
-        refusal_out_lines(refused);
         return KAV_LSI_MESSAGE(routine, "FATAL", "No object constructors in file " + std::string(file));
     }
     std::string name, cls;
@@ -180,8 +177,6 @@ void OM_READALL(std::string_view file)
             OM_CREATE_OBJECT(name, cls, st);
             if (st != 0) {
                 error = true;
-                const std::vector<std::string> block = object_block_lines(name, cls, "Values refused");
-                refused.insert(refused.end(), block.begin(), block.end());
                 continue;
             }
             PARSER_STEP_BACK();
@@ -197,8 +192,6 @@ void OM_READALL(std::string_view file)
             } else {
                 error = true;
                 OM_CLEAR_SAVED(number, st);
-                const std::vector<std::string> block = object_block_lines(oname, ocls, "Values refused");
-                refused.insert(refused.end(), block.begin(), block.end());
             }
             // Past this object's header, whatever the class module read: the next search moves on.
             PARSER_STEP_BACK();
@@ -212,8 +205,7 @@ void OM_READALL(std::string_view file)
     if (!error)
         return;
     command.refuse();
-    refused.push_back(" The kob-file has not been read!");
-    refusal_out_lines(std::move(refused));
+    refusal_out_tail({" ", " The kob-file has not been read!"});
     remove_pending();
     if (gui_mode()) {
         std::string a = "The kob-file has not been read!";

@@ -90,9 +90,16 @@ void refuse_command();
 // From here on the command is a class module's computation: what it changed so far is taken, and
 // nothing more is kept (its out-file lines go out as they come).
 void release_command();
-// The out-file lines a refused command leaves instead of those it wrote (the first command to
-// give them, inside nested ones, names what was refused).
+// The out file of a refused command: the blocks it wrote ("New values in object", "Object created",
+// "Object deleted") say that it was refused; these lines stand for them when it wrote none (the
+// first command to give them, inside nested ones, names what was refused), and these follow its
+// own lines in any case.
 void refusal_out_lines(std::vector<std::string> lines);
+void refusal_out_tail(std::vector<std::string> lines);
+// Where an out-file block's message line begins in the held out-file text (npos while nothing is
+// held for an open command), and the note of that line once written: OUT_OBJECT_MESSAGE's.
+std::size_t held_out_size();
+void note_out_message(std::size_t begin, std::string_view text);
 // While a refused command is put back: the slot of the object (kind 'O') or function instance
 // ('F') the class module is making again, which the new entry takes instead of a new one; 0 else.
 int reentry_slot(char kind);

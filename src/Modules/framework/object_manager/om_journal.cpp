@@ -41,7 +41,15 @@ struct Journal {
     std::map<int, FnciRecord> fncis;
     std::optional<RefList> class_refs;
     std::map<std::pair<char, int>, TreeImage> trees;
-    std::optional<std::vector<std::string>> refusal_out;
+    // The message lines of the out-file blocks the command wrote, where they stand in the held
+    // out-file text: a refusal tells in them that nothing of it was taken.
+    struct OutMessage {
+        std::size_t begin = 0, end = 0;
+        std::string text;
+    };
+    std::vector<OutMessage> out_messages;
+    std::optional<std::vector<std::string>> refusal_out;  // when no block tells the refusal
+    std::vector<std::string> refusal_tail;                // after the command's own lines
     char reentry_kind = 0;
     int reentry = 0;
 };
@@ -279,7 +287,44 @@ void reset(Journal& j)
     j.fncis.clear();
     j.class_refs.reset();
     j.trees.clear();
+    j.out_messages.clear();
     j.refusal_out.reset();
+    j.refusal_tail.clear();
+}
+
+// What an out-file block the command wrote says once the command is refused.
+std::optional<std::string_view> refused_text(std::string_view text)
+{
+    if (text == "New values in object")
+        return "Values not taken: the command was refused";
+    if (text == "Object created")
+        return "Object not created: the command was refused";
+    if (text == "Object deleted")
+        return "Object not deleted: the command was refused";
+    return std::nullopt;
+}
+
+// The blocks a refused command wrote tell that it was refused; true when there was one.
+bool tell_refusal_in_blocks()
+{
+    Journal& j = journal();
+    std::string* held = KAV_LSI_HELD_OUT();
+    if (!held)
+        return false;
+    bool told = false;
+    for (auto it = j.out_messages.rbegin(); it != j.out_messages.rend(); ++it) {
+        const std::optional<std::string_view> now = refused_text(it->text);
+        if (!now || it->end > held->size() || it->begin > it->end)
+            continue;
+        std::string line = held->substr(it->begin, it->end - it->begin);
+        const std::size_t at = line.find(it->text);
+        if (at == std::string::npos)
+            continue;
+        line.replace(at, it->text.size(), *now);
+        held->replace(it->begin, it->end - it->begin, line);
+        told = true;
+    }
+    return told;
 }
 
 }  // namespace
@@ -352,6 +397,27 @@ void refusal_out_lines(std::vector<std::string> lines)
     Journal& j = journal();
     if (j.recording && !j.refusal_out)
         j.refusal_out = std::move(lines);
+}
+
+void refusal_out_tail(std::vector<std::string> lines)
+{
+    Journal& j = journal();
+    if (j.recording)
+        j.refusal_tail.insert(j.refusal_tail.end(), lines.begin(), lines.end());
+}
+
+std::size_t held_out_size()
+{
+    const std::string* held = KAV_LSI_HELD_OUT();
+    return keeping() && held ? held->size() : std::string::npos;
+}
+
+void note_out_message(std::size_t begin, std::string_view text)
+{
+    const std::string* held = KAV_LSI_HELD_OUT();
+    if (begin == std::string::npos || !keeping() || !held || !refused_text(text))
+        return;
+    journal().out_messages.push_back({begin, held->size(), std::string(text)});
 }
 
 int reentry_slot(char kind)
@@ -436,15 +502,20 @@ OmCommand::~OmCommand()
         reset(j);
         return;
     }
-    KAV_LSI_RELEASE_OUT(!refused);
+    // A refused command's out-file blocks tell that nothing of it was taken, what it echoed stays
+    // beneath them (where a check stopped); a command that wrote no block says so in one of its own.
+    const bool told = refused && tell_refusal_in_blocks();
+    KAV_LSI_RELEASE_OUT(true);
     if (refused) {
         try {
             roll_back();
         } catch (...) {  // no memory left to put everything back: what was put back stays
         }
-        if (j.refusal_out)
+        if (j.refusal_out && !told)
             for (const std::string& line : *j.refusal_out)
                 KAV_LSI_WRITE_OUT(line);
+        for (const std::string& line : j.refusal_tail)
+            KAV_LSI_WRITE_OUT(line);
     }
     reset(j);
 }

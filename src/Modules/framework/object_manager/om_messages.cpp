@@ -171,8 +171,14 @@ std::vector<std::string> om::object_block_lines(std::string_view name, std::stri
 
 void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text)
 {
-    for (const std::string& line : object_block_lines(name, class_name, text))
-        out80(line);
+    const std::vector<std::string> lines = object_block_lines(name, class_name, text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool message = lines[i].rfind(" *** Message", 0) == 0;
+        const std::size_t begin = message ? held_out_size() : std::string::npos;
+        out80(lines[i]);
+        if (message)  // a refused command tells it here
+            note_out_message(begin, text);
+    }
 }
 
 void OM_OUT_MESSAGE(int number, std::string_view text)
@@ -374,7 +380,7 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
         // the object as it was: the command it belongs to (this request, when no other is open) is
         // refused and puts it back.
         OmCommand command;
-        refusal_out_lines(object_block_lines(name, class_name, "Value refused: the object keeps its values"));
+        refusal_out_lines(object_block_lines(name, class_name, "Values not taken: the command was refused"));
         OBJECT_INPUT(name, tree, status);
         if (status == 0 && tree.kind == att::tree_class) {
             if (const std::optional<std::string> bad = control_character_attribute(tree)) {

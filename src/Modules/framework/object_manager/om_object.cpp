@@ -194,7 +194,7 @@ void set_object(std::string_view name, std::string_view remainder)
     // A set the class refuses changes nothing: neither the values it refused nor those given beside
     // them (references too) stay, so the object is written as it was and reads back. The out file
     // says so instead of echoing values the object never took.
-    refusal_out_lines(object_block_lines(object(number)->name, cls, "Set refused: the object keeps its values"));
+    refusal_out_lines(object_block_lines(object(number)->name, cls, "Values not taken: the command was refused"));
     OM_PARSE_DATA(name, number, data, cls, 'O', true, st, held);
     if (st == 0)
         send(number, "set", st);
