@@ -45,6 +45,10 @@ const std::string kBadFile =
     "feed3 circular_waveguide_section ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : -20 mm )\n"
     "later circular_waveguide_section ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : 30 mm )\n";
 
+// Held commands on the analysis, and a command file with an illegal line after a good one.
+const std::string kHeldCommands = "COMMAND OBJECT horn1 get_modes () keep1\nCOMMAND OBJECT horn1 get_modes () keep2\n";
+const std::string kBadCommands = "COMMAND OBJECT horn1 get_modes () new1\nthis is no command\n";
+
 RunResult run_here(const ScratchDir& dir, const std::string& console = "")
 {
     RunOptions options;
@@ -192,14 +196,31 @@ std::vector<Row> rows()
          refused_read_out("")},
         {"the same read under a prefix", "files read prefixall imp_ bad.kob", "feed", prefixed,
          refused_read_out("imp_")},
+        // The read takes the place of the held commands: those it deleted are made again.
+        {"a read of a command file with an illegal line",
+         "files read kmd bad.kmd",
+         "horn1",
+         {" WARNING: Illegal commands in the KMD-file!", " Commands can be inspected in the pre-processor but can't",
+          " be submitted. The KMD-file may be executed by ZORAL", " in batch mode by running the program from",
+          " the command line with the KMD-file as the first argument.", " ",
+          " ERROR: Illegal command in line    2 of KMD-file bad.kmd", " "},
+         {}},
     };
 }
 
 // The listings that show what a command may have changed.
 std::string listings(const std::string& target)
 {
-    return "browse objects\nbrowse ghosts\nbrowse references from " + target + "\nbrowse references to " + target +
-           "\ncommand object " + target + " check_change\n";
+    return "browse objects\nbrowse ghosts\nbrowse functions all\nbrowse references from " + target +
+           "\nbrowse references to " + target + "\ncommand object " + target + " check_change\n";
+}
+
+void write_files(const ScratchDir& dir)
+{
+    dir.write("model.kob", kModel);
+    dir.write("bad.kob", kBadFile);
+    dir.write("held.kmd", kHeldCommands);
+    dir.write("bad.kmd", kBadCommands);
 }
 
 }  // namespace
@@ -209,19 +230,19 @@ TEST(RefusedCommands, ARefusedSetOrReadAtTheConsoleLeavesTheSessionAsItWas)
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.what);
         const ScratchDir dir("zoral_refused_console_");
-        dir.write("model.kob", kModel);
-        dir.write("bad.kob", kBadFile);
+        write_files(dir);
         // The change check is moved past the reading first: a stamp the refusal left would show.
-        dir.write("t.kmd", "files read all model.kob\ncommand object " + row.target + " check_change\nprompt\n");
+        dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\ncommand object " + row.target +
+                               " check_change\nprompt\n");
         const RunResult r = run_here(dir, "files write all before.kob\n" + listings(row.target) + row.command + "\n" +
                                               listings(row.target) + "files write all after.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::vector<std::string> shown = console_outputs(r.out);
-        ASSERT_EQ(shown.size(), 15u) << r.out;
-        EXPECT_EQ(lines_of(" " + shown[7]), row.report) << shown[7];
-        for (std::size_t k = 2; k <= 6; ++k)  // each listing, byte for byte
-            EXPECT_EQ(shown[k + 6], shown[k]) << "listing " << k - 1;
-        EXPECT_EQ(shown[6], "INFO: Object not changed!\n \n") << shown[6];
+        ASSERT_EQ(shown.size(), 17u) << r.out;
+        EXPECT_EQ(lines_of(" " + shown[8]), row.report) << shown[8];
+        for (std::size_t k = 2; k <= 7; ++k)  // each listing, byte for byte
+            EXPECT_EQ(shown[k + 7], shown[k]) << "listing " << k - 1;
+        EXPECT_EQ(shown[7], "INFO: Object not changed!\n \n") << shown[7];
         const std::string before = dir.read("before.kob");
         EXPECT_EQ(dir.read("after.kob"), before);
         const std::string out = dir.read("t.out");
@@ -242,13 +263,12 @@ TEST(RefusedCommands, ARefusedSetOrReadInACommandFileIsToldAsRefused)
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.what);
         const ScratchDir dir("zoral_refused_file_");
-        dir.write("model.kob", kModel);
-        dir.write("bad.kob", kBadFile);
-        dir.write("t.kmd", "files read all model.kob\nfiles write all before.kob\n" + row.command + "\n" +
-                               listings(row.target) + "quit\n");
+        write_files(dir);
+        dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\nfiles write all before.kob\n" +
+                               row.command + "\n" + listings(row.target) + "quit\n");
         const RunResult r = run_here(dir);
         EXPECT_EQ(r.exit_status, 1) << r.out;
-        EXPECT_TRUE(has_block(lines_of(r.out), from_command_file(row.report, " Command file t.kmd line 3"))) << r.out;
+        EXPECT_TRUE(has_block(lines_of(r.out), from_command_file(row.report, " Command file t.kmd line 4"))) << r.out;
         EXPECT_FALSE(has(r.out, "The objects are:")) << r.out;  // nothing after the refused line ran
         const std::string out = dir.read("t.out");
         for (const std::vector<std::string>& block : row.out)
