@@ -157,9 +157,9 @@ std::vector<std::string> object_report(const std::string& object, const std::vec
 
 struct Row {
     const char* what;
-    std::string command;              // the refused command
-    std::string target;               // the object whose references and change mark are listed
-    std::vector<std::string> report;  // the whole report at the console
+    std::string command;                        // the refused command
+    std::string target;                         // the object whose references and change mark are listed
+    std::vector<std::string> report;            // the whole report at the console
     std::vector<std::vector<std::string>> out;  // blocks of the out file that tell the refusal
 };
 
@@ -288,9 +288,9 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
         dir.write("model.kob", kModel);
         dir.write("t.kmd", "files read all model.kob\nprompt\n");
         const std::string set = "command object g set ( lobe_template : table( 1 " + name + " 1.0 target ) )";
-        const RunResult r = run_here(
-            dir, "files write all before.kob\n" + set + "\ncommand object " + shown +
-                     " create pattern_template\nbrowse ghosts\nfiles write all after.kob\nquit\n");
+        const RunResult r =
+            run_here(dir, "files write all before.kob\n" + set + "\ncommand object " + shown +
+                              " create pattern_template\nbrowse ghosts\nfiles write all after.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::vector<std::string> shown_outputs = console_outputs(r.out);
         ASSERT_EQ(shown_outputs.size(), 7u) << r.out;
@@ -304,10 +304,10 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
         dir.write("t.kmd", "files read all model.kob\n" + set + "\nquit\n");
         const RunResult file = run_here(dir);
         EXPECT_EQ(file.exit_status, 1) << file.out;
-        EXPECT_TRUE(has_block(lines_of(file.out),
-                              {" ERROR: Command file t.kmd line 2", " Illegal object name: " + shown, " ",
-                               " ERROR: Message from object g", " Not able to execute message.",
-                               " Command file t.kmd line 2", " "}))
+        EXPECT_TRUE(has_block(
+            lines_of(file.out),
+            {" ERROR: Command file t.kmd line 2", " Illegal object name: " + shown, " ",
+             " ERROR: Message from object g", " Not able to execute message.", " Command file t.kmd line 2", " "}))
             << file.out;
     }
 }

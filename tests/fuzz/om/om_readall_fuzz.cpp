@@ -271,7 +271,10 @@ std::string table_state()
         zoral::OM_GET_TIMES(number, own, references, status);
         zoral::OM_GET_CHECK_LEVEL(number, level, status);
         all += std::to_string(number) + " " + std::string(zoral::trimmed(name)) + " " +
-               std::string(zoral::trimmed(class_name)) + (instance > 0 ? " defined" : instance == -1 ? " ghost" : " pending") +
+               std::string(zoral::trimmed(class_name)) +
+               (instance > 0     ? " defined"
+                : instance == -1 ? " ghost"
+                                 : " pending") +
                (complete ? " complete" : "") + (zoral::OM_GET_SAVED(number) ? " saved" : "") + " t" +
                std::to_string(own) + " r" + std::to_string(references) + " l" + std::to_string(level);
         for (const bool to : {true, false})
@@ -411,15 +414,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               : !refusals_kept_nothing      ? "a refused set kept"
                               : !reads_refused_kept_nothing ? "a refused read kept"
                               : !first_read                 ? "written file refused"
-                              : !same                  ? "reads back changed"
-                              : !settled               ? "does not settle"
-                                                       : "round trip holds";
+                              : !same                       ? "reads back changed"
+                              : !settled                    ? "does not settle"
+                                                            : "round trip holds";
         std::fprintf(stderr, "round trip: %s\n", outcome);
         return 0;
     }
     if (!refusals_kept_nothing || !reads_refused_kept_nothing) {
-        std::fprintf(stderr, "%s changed the session: %s\n", !refusals_kept_nothing ? "A refused set" : "A refused read",
-                     what_was_kept.c_str());
+        std::fprintf(stderr, "%s changed the session: %s\n",
+                     !refusals_kept_nothing ? "A refused set" : "A refused read", what_was_kept.c_str());
         written("before the refusals", before);
         written("after one", refused);
         __builtin_trap();

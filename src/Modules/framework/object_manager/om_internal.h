@@ -161,8 +161,7 @@ void add_referrer(int object_number, int referrer, std::string_view required, ch
 void drop_function_reference(int function_number, int object_number, int index);
 
 // The out-file block of an object message: its six lines (OUT_OBJECT_MESSAGE writes them).
-std::vector<std::string> object_block_lines(std::string_view name, std::string_view class_name,
-                                            std::string_view text);
+std::vector<std::string> object_block_lines(std::string_view name, std::string_view class_name, std::string_view text);
 
 // Console listing helpers (shared by the listings and "listall").
 void browse_heading(std::string_view kind, std::string_view name = {});

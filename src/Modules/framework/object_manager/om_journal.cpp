@@ -24,7 +24,8 @@ struct TreeImage {
     ATTRIBUTE_TREE* live = nullptr;
     std::optional<ATTRIBUTE_TREE> header;  // the tree's own fields; its entries left out
     std::map<int, ATTRIBUTE_ENTRY> entries;
-    std::optional<ATTRIBUTE_TREE> whole;
+    bool deleted = false;                  // the owner's class module deleted it
+    std::optional<ATTRIBUTE_TREE> whole;   // its tree then, when it had one
 };
 
 struct Journal {
@@ -251,7 +252,7 @@ void roll_back()
     // What the command deleted and its class module no longer holds is made again, in its slot.
     std::vector<std::pair<char, int>> make_again;
     for (const auto& [owner, image] : j.trees)
-        if (image.whole && !as_found(owner.first, owner.second))
+        if (image.deleted && !as_found(owner.first, owner.second))
             make_again.push_back(owner);
     restore_tables();
     for (const auto& [kind, number] : make_again) {
@@ -270,8 +271,8 @@ void roll_back()
     }
     for (auto& [owner, image] : j.trees) {
         const auto [kind, number] = owner;
-        ATTRIBUTE_TREE* tree = image.whole ? tree_of(kind, number) : image.live;
-        if (!tree)
+        ATTRIBUTE_TREE* tree = image.deleted ? tree_of(kind, number) : image.live;
+        if (!tree || (image.deleted && !image.whole))
             continue;
         put_back(image, *tree);
         silent_set(kind, number, *tree);
@@ -368,14 +369,15 @@ void note_deletion(char kind, int number)
     if (!keeping() || !existed_at_start(kind, number))
         return;
     TreeImage& image = j.trees[{kind, number}];
-    if (image.whole)
+    if (image.deleted)
         return;
+    image.deleted = true;
     ATTRIBUTE_TREE* tree = image.live ? image.live : tree_of(kind, number);
-    if (!tree)
-        return;
-    ATTRIBUTE_TREE whole = *tree;
-    put_back(image, whole);
-    image.whole = std::move(whole);
+    if (tree) {
+        ATTRIBUTE_TREE whole = *tree;
+        put_back(image, whole);
+        image.whole = std::move(whole);
+    }
     image.live = nullptr;
     image.header.reset();
     image.entries.clear();
@@ -450,7 +452,7 @@ void OM_NOTE_TREE_CHANGE(int owner_kind, int number, ATTRIBUTE_TREE& tree, int i
     if (kind == 0 || number < 1 || !keeping() || !existed_at_start(kind, number))
         return;
     TreeImage& image = journal().trees[{kind, number}];
-    if (image.whole)
+    if (image.deleted)
         return;  // the owner was deleted and made again in this command: the image holds it all
     if (!image.live)
         image.live = &tree;

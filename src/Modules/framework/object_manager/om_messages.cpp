@@ -327,7 +327,7 @@ bool om::class_set_accepts(std::string_view name, std::string_view class_name, b
     int number = 0, st = 0;
     OM_FIND(name, number, st);
     if (st != 0)
-        return true;  // not an object of the table: nothing to check it against
+        return true;                 // not an object of the table: nothing to check it against
     object_input_enabled() = false;  // the class's set takes the tree as it stands
     // The GUI sends an object one member at a time, so the tree may be only part way filled: the
     // set's warnings (a goals object with no goal rows yet) would tell of a state the object is
