@@ -70,8 +70,9 @@ void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 // FATAL report while it runs, or refuse()) is put back whole when it ends: the class modules drop
 // the objects it made, take back those it deleted, and take their earlier values again (their own
 // "set" on them, which reports nothing); the tables are then as they were. Its out-file lines are
-// held until the outcome is known: those of a refused command are replaced by the lines it gave
-// for its refusal. A command that changes nothing costs nothing to keep, and the result data the
+// held until the outcome is known: the blocks of a refused command say that it was refused
+// ("Values not taken: the command was refused" for "New values in object"), what it echoed kept
+// beneath them. A command that changes nothing costs nothing to keep, and the result data the
 // class modules hold is never copied: a message that computes (get_modes, a plot, an
 // optimisation) is no longer kept once it reaches its class module, so what it does stays.
 // OBJECT_MANAGER and the GUI's data-mode requests open one; commands inside an open one join it.
