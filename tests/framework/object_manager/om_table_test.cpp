@@ -97,6 +97,8 @@ void THING_MESSAGE(int number, std::string_view name, std::string_view cls, std:
         return;
     }
     OM_GET_INSTANCE(number, instance, status);
+    if (status == 0 && !things().at(instance))
+        status = 1;  // the table names a record the module does not hold
     if (status != 0)
         return;
     if (word == "delete") {
@@ -495,10 +497,13 @@ std::string session_state()
         bool complete = false;
         OM_GET_COMPLETE(number, complete, status);
         OM_FIND(name, found, status);
+        // A defined object's record is held by its class module (whatever index the module gave it).
         all += std::to_string(number) + " " + std::string(trimmed(name)) + " " + std::string(trimmed(cls)) +
-               (instance > 0 ? " defined" : instance == -1 ? " ghost" : " pending") + (complete ? " complete" : "") +
-               (OM_GET_SAVED(number) ? " saved" : "") + " l" + std::to_string(level) + " t" + std::to_string(own) +
-               " r" + std::to_string(refs) + " found at " + std::to_string(found);
+               (instance > 0     ? (things().at(instance) ? " defined, held" : " defined, not held")
+                : instance == -1 ? " ghost"
+                                 : " pending") +
+               (complete ? " complete" : "") + (OM_GET_SAVED(number) ? " saved" : "") + " l" + std::to_string(level) +
+               " t" + std::to_string(own) + " r" + std::to_string(refs) + " found at " + std::to_string(found);
         for (const bool to : {true, false})
             for (const OmReference& n : om_references(number, to))
                 all += std::string(to ? " >" : " <") + n.kind + std::to_string(n.number) + "." +
@@ -517,9 +522,13 @@ std::string session_state()
         std::string name;
         int status = 0;
         OMFNCI_GET_NAME(number, name, status);
+        ATTRIBUTE_TREE* arguments = nullptr;
+        int held = 1;
+        if (status == 0)
+            OMFNCI_GET_FUNCTION_DATA(number, arguments, held);
         if (status == 0)
             all += "F" + std::to_string(number) + " " + std::string(trimmed(name)) +
-                   (OMFNCI_IS_ACTIVE(number) ? " active" : "") + "\n";
+                   (OMFNCI_IS_ACTIVE(number) ? " active" : "") + (held == 0 ? " held" : " not held") + "\n";
     }
     return all;
 }

@@ -24,8 +24,8 @@ struct TreeImage {
     ATTRIBUTE_TREE* live = nullptr;
     std::optional<ATTRIBUTE_TREE> header;  // the tree's own fields; its entries left out
     std::map<int, ATTRIBUTE_ENTRY> entries;
-    bool deleted = false;                  // the owner's class module deleted it
-    std::optional<ATTRIBUTE_TREE> whole;   // its tree then, when it had one
+    bool deleted = false;                 // the owner's class module deleted it
+    std::optional<ATTRIBUTE_TREE> whole;  // its tree then, when it had one
 };
 
 struct Journal {
@@ -115,14 +115,16 @@ void put_back(const TreeImage& image, ATTRIBUTE_TREE& tree)
             tree.entries[static_cast<std::size_t>(index)] = entry;
 }
 
+// The class module's object in the slot is the one the command found there: the same index of its
+// record and the same class (a rename keeps both), and not one deleted in between.
 bool same_object(const ObjectRecord& a, const ObjectRecord& b)
 {
-    return a.instance > 0 && a.instance == b.instance && a.name == b.name && a.class_name == b.class_name;
+    return a.instance > 0 && a.instance == b.instance && a.class_name == b.class_name;
 }
 
 bool same_fnci(const FnciRecord& a, const FnciRecord& b)
 {
-    return a.instance != 0 && a.instance == b.instance && a.name == b.name && a.function == b.function;
+    return a.instance != 0 && a.instance == b.instance && a.function == b.function;
 }
 
 // Drops the slot's name from the name index (only if the index holds this slot under it).
@@ -215,18 +217,12 @@ private:
     const LsiState kept_;
 };
 
-// The object or function instance in the slot is the one the command found there.
-bool as_found(char kind, int number)
+// The class module deleted the object or function instance of the slot during the command.
+bool deleted_in_command(char kind, int number)
 {
-    Journal& j = journal();
-    if (kind == 'O') {
-        const ObjectRecord* now = object(number);
-        const auto it = j.objects.find(number);
-        return now && (it == j.objects.end() ? now->instance > 0 : same_object(it->second, *now));
-    }
-    const FnciRecord* now = fnci(number);
-    const auto it = j.fncis.find(number);
-    return now && (it == j.fncis.end() || same_fnci(it->second, *now));
+    const Journal& j = journal();
+    const auto it = j.trees.find({kind, number});
+    return it != j.trees.end() && it->second.deleted;
 }
 
 // Puts back what a refused command changed. The class modules first drop the objects and function
@@ -240,19 +236,21 @@ void roll_back()
     const QuietRestore quiet;
     int st = 0;
     for (auto it = j.fncis.rbegin(); it != j.fncis.rend(); ++it)
-        if (const FnciRecord* now = fnci(it->first); now && !same_fnci(it->second, *now)) {
+        if (const FnciRecord* now = fnci(it->first);
+            now && (!same_fnci(it->second, *now) || deleted_in_command('F', it->first))) {
             const std::string name = now->name, function = now->function;
             OM_CLASS_MESSAGE(it->first, name, function, "delete", 'F', st);
         }
     for (auto it = j.objects.rbegin(); it != j.objects.rend(); ++it)
-        if (const ObjectRecord* now = object(it->first); now && now->instance > 0 && !same_object(it->second, *now)) {
+        if (const ObjectRecord* now = object(it->first);
+            now && now->instance > 0 && (!same_object(it->second, *now) || deleted_in_command('O', it->first))) {
             const std::string name = now->name, cls = now->class_name;
             OM_CLASS_MESSAGE(it->first, name, cls, "delete", 'O', st);
         }
-    // What the command deleted and its class module no longer holds is made again, in its slot.
+    // What the command deleted is made again, in its slot (what took the slot since went above).
     std::vector<std::pair<char, int>> make_again;
     for (const auto& [owner, image] : j.trees)
-        if (image.deleted && !as_found(owner.first, owner.second))
+        if (image.deleted)
             make_again.push_back(owner);
     restore_tables();
     for (const auto& [kind, number] : make_again) {
