@@ -100,9 +100,10 @@ TEST(CoordinateSystemEdges, AxesOfZeroLengthAreRefused)
                             " : struct(x : 0, y : 0, z : 0))\n");
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.screen, failed("z", std::string(c.text) + " - object not updated", kCoorSysFailed, 2));
+        // The block of a refused set says so; the echo shows the axis it stopped at.
         const std::vector<std::string> echo = {c.echo};
-        EXPECT_EQ(r.out,
-                  block("z", "coor_sys", "Object created") + block("z", "coor_sys", "New values in object") + echo);
+        EXPECT_EQ(r.out, block("z", "coor_sys", "Object created") +
+                             block("z", "coor_sys", "Values not taken: the command was refused") + echo);
     }
 }
 
@@ -224,7 +225,8 @@ TEST(FrequencyEdges, RangesAndListsThatGiveNoPositiveFrequencyAreRefused)
             run(std::string("command object f create ") + c.cls + "\ncommand object f set (" + c.values + ")\n");
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.screen, failed("f", c.text, "invalid message", 2));
-        EXPECT_EQ(r.out, block("f", c.cls, "Object created") + block("f", c.cls, "New values in object") + c.echo);
+        EXPECT_EQ(r.out, block("f", c.cls, "Object created") +
+                             block("f", c.cls, "Values not taken: the command was refused") + c.echo);
     }
 }
 

@@ -92,7 +92,8 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
 }
 
 // A set that the class refuses changes nothing: the values it refused and those it gave beside them
-// (checked together with the refused one) are not what the object holds afterwards. A later set is
+// (checked together with the refused one: references too, alone, in a struct or in a sequence, a
+// ghost made for a new name among them) are not what the object holds afterwards. A later set is
 // taken, the object file written then holds the earlier values, and it reads back and writes the
 // same bytes again.
 TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
@@ -125,6 +126,35 @@ TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
                                                           " Not able to execute message.",
                                                           " ",
                                                           " ZORAL> ZORAL> ZORAL>"};
+    auto refusal = [](const std::string& object, const std::vector<std::string>& reason) {
+        std::vector<std::string> screen = {" ZORAL> ERROR: Message from object " + object};
+        for (const std::string& line : reason)
+            screen.push_back(" " + line);
+        for (const std::string& line :
+             {std::string(" "), " ERROR: Message from object " + object, std::string(" Not able to execute message."),
+              std::string(" "), std::string(" ZORAL> ZORAL> ZORAL>")})
+            screen.push_back(line);
+        return screen;
+    };
+    const std::string converter =
+        "command object lp create linear_profile\n"
+        "command object lp set ( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )\n"
+        "command object c create single_depth_mode_converter\n"
+        "command object c set ( conductivity : 5.8e7 S/m, width_to_pitch_ratio : 0.8, profile : ref(lp), "
+        "design_frequency : 15 GHz, output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6 "
+        ")\n";
+    const std::string tracking =
+        "command object f1 create frequency_range\n"
+        "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 16 GHz, "
+        "number_of_frequencies: 3) )\n"
+        "command object wg create circular_waveguide_section\n"
+        "command object wg set ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : 20 mm )\n"
+        "command object h create corrugated_horn_mode_matching\n"
+        "command object h set ( frequency : ref(f1), horn : ref(wg), output_file_name : h.edi, coef_file_name : h.bin "
+        ")\n"
+        "command object g create optimisation_goals_tracking_pattern\n"
+        "command object g set ( source : ref(h), ref_beam_source : struct(source: ref(h), frequency_index: 2), "
+        "lobe_direction : table(-1 30 0 1 target) )\n";
     const std::string feed_written =
         "feed  circular_waveguide_section  \n(\n  conductivity     : 58000000.0 S/m,\n"
         "  radius           : 9.5 mm,\n  length           : 50.0 mm\n)\n \n";
@@ -160,6 +190,36 @@ TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
          "command object m set ( ga_population_size : 500, ga_number_bits : 8, ga_generations : 0 )",
          generations_refusal, "command object m set ( ga_seed : 5 )",
          "m  optimisation_manager  \n(\n  ga_population_size : 100.0,\n  ga_number_bits   : 64.0,\n"
+         "  ga_seed          : 5.0\n)\n \n"},
+        {"a reference to a new name beside a refused value", converter,
+         "command object c set ( profile : ref(nosuch), conductivity : -3 S/m )",
+         refusal("c", {"The conductivity must be positive"}), "command object c set ( number_of_slots : 8 )",
+         "lp  linear_profile  \n(\n  input_radius     : 9.5 mm,\n  output_radius    : 10.5 mm,\n"
+         "  length           : 20.0 mm\n)\n \n"
+         "c  single_depth_mode_converter  \n(\n  conductivity     : 58000000.0 S/m,\n  width_to_pitch_ratio : 0.8,\n"
+         "  profile          : ref(lp),\n  design_frequency : 15.0 GHz,\n  output_frequency : 15.0 GHz,\n"
+         "  number_of_slots  : 8.0,\n  number_of_slots_mode_converter : 6.0\n)\n \n"},
+        {"a struct of a reference to a new name and a refused value", tracking,
+         "command object g set ( ref_beam_source : struct(source: ref(src), frequency_index: 0) )",
+         refusal("g", {"The frequency index must be positive in the attribute ref_beam_source."}),
+         "command object g set ( lobe_direction : table(-1 20 0 1 target) )",
+         "f1  frequency_range  \n(\n  frequency_range  : struct(start_frequency: 14.0 GHz, end_frequency: 16.0 GHz, "
+         "number_of_frequencies: 3.0)\n)\n \n"
+         "wg  circular_waveguide_section  \n(\n  conductivity     : 58000000.0 S/m,\n  radius           : 9.5 mm,\n"
+         "  length           : 20.0 mm\n)\n \n"
+         "h  corrugated_horn_mode_matching  \n(\n  frequency        : ref(f1),\n  horn             : ref(wg),\n"
+         "  output_file_name : h.edi,\n  coef_file_name   : h.bin\n)\n \n"
+         "g  optimisation_goals_tracking_pattern  \n(\n  source           : ref(h),\n"
+         "  ref_beam_source  : struct(source: ref(h), frequency_index: 2.0),\n  lobe_direction   : table\n    (\n"
+         "     -1.00000E+00    2.00000E+01    0.00000E+00    1.00000E+00  target  \n    )\n)\n \n"},
+        {"a sequence of references, one to a new name, beside a refused value",
+         "command object g create optimisation_goals_tracking_pattern\n"
+         "command object m create optimisation_manager\n"
+         "command object m set ( goals : sequence(ref(g)), ga_generations : 20 )\n",
+         "command object m set ( goals : sequence(ref(g),ref(newgoal)), ga_generations : 0 )", generations_refusal,
+         "command object m set ( ga_seed : 5 )",
+         "g  optimisation_goals_tracking_pattern  \n(\n)\n \n"
+         "m  optimisation_manager  \n(\n  goals            : sequence(ref(g)),\n  ga_generations   : 20.0,\n"
          "  ga_seed          : 5.0\n)\n \n"},
     };
     for (const Row& row : rows) {

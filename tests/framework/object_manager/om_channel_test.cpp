@@ -240,6 +240,50 @@ TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
     EXPECT_NE(written.find("60"), std::string::npos) << written;
 }
 
+// A value the GUI sets in data mode that the class refuses leaves the session as it was, references
+// and marks too: a struct of a reference to a new name and a refused frequency index leaves no
+// ghost, and the objects keep their references, values and saved marks; the file written
+// afterwards holds what it held before.
+TEST(GuiChannel, ARefusedDataModeValueLeavesReferencesGhostsAndMarksAsTheyWere)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    for (const char* line :
+         {"command object f1 create frequency_range",
+          "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 16 GHz, "
+          "number_of_frequencies: 3) )",
+          "command object wg create circular_waveguide_section",
+          "command object wg set ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : 20 mm )",
+          "command object h create corrugated_horn_mode_matching",
+          "command object h set ( frequency : ref(f1), horn : ref(wg), output_file_name : h.edi, "
+          "coef_file_name : h.bin )",
+          "command object g create optimisation_goals_tracking_pattern",
+          "command object g set ( source : ref(h), ref_beam_source : struct(source: ref(h), frequency_index: 2), "
+          "lobe_direction : table(-1 30 0 1 target) )"})
+        ASSERT_EQ(gui.ask(line), record("ok")) << line;
+    ASSERT_EQ(gui.ask("files write all before.kob"), record("ok"));
+    const auto state = [&] {
+        return *gui.ask("browse objects") + *gui.ask("browse ghosts") + *gui.ask("browse references from g") +
+               *gui.ask("browse references to h");
+    };
+    const std::string before = state();
+    EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+    const std::string beam = record("g") + record("ref_beam_source");
+    const std::optional<std::string> kept = gui.ask(record("get_object") + beam);
+    ASSERT_EQ(kept, record("answer") + text("h") + dbl(2.0));
+    const std::optional<std::string> reply = gui.ask(record("set_object") + beam + text("src") + dbl(0.0));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+    EXPECT_NE(reply->find("The frequency index must be positive in the attribute ref_beam_source."), std::string::npos)
+        << *reply;
+    EXPECT_EQ(gui.ask(record("get_object") + beam), kept);
+    EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(gui.ask("files write all after.kob"), record("ok"));
+    EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
+}
+
 // The GUI writes one attribute at a time: the attributes of the object file that the class does
 // not know stay with the object and are written back with it.
 TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)

@@ -97,6 +97,8 @@ void THING_MESSAGE(int number, std::string_view name, std::string_view cls, std:
         return;
     }
     OM_GET_INSTANCE(number, instance, status);
+    if (status == 0 && !things().at(instance))
+        status = 1;  // the table names a record the module does not hold
     if (status != 0)
         return;
     if (word == "delete") {
@@ -472,3 +474,115 @@ TEST_F(ObjectTable, AStructMemberOfAnotherKindIsRefusedWhenFreed)
 }
 
 }  // namespace
+
+namespace {
+
+// The object table as the listings and the change checks see it, with each object's attribute
+// text: every entry in slot order with its name, class, state, completeness, saved mark, check
+// level, time stamps and references both ways, the defined count, the clock and the name look-ups.
+std::string session_state()
+{
+    std::string all = "clock " + std::to_string(OM_GET_CLOCK()) + " defined " + std::to_string(OM_DEFINED_COUNT()) +
+                      " top " + std::to_string(OM_COUNT()) + "\n";
+    for (int number = 1; number <= OM_COUNT(); ++number) {
+        std::string name, cls;
+        int status = 0, instance = 0, level = 0, own = -1, refs = -1, found = 0;
+        OM_GET_NAME(number, name, status);
+        if (status == 1)
+            continue;
+        OM_GET_CLASS(number, cls, status);
+        OM_GET_INSTANCE_RAW(number, instance, status);
+        OM_GET_CHECK_LEVEL(number, level, status);
+        OM_GET_TIMES(number, own, refs, status);
+        bool complete = false;
+        OM_GET_COMPLETE(number, complete, status);
+        OM_FIND(name, found, status);
+        // A defined object's record is held by its class module (whatever index the module gave it).
+        all += std::to_string(number) + " " + std::string(trimmed(name)) + " " + std::string(trimmed(cls)) +
+               (instance > 0     ? (things().at(instance) ? " defined, held" : " defined, not held")
+                : instance == -1 ? " ghost"
+                                 : " pending") +
+               (complete ? " complete" : "") + (OM_GET_SAVED(number) ? " saved" : "") + " l" + std::to_string(level) +
+               " t" + std::to_string(own) + " r" + std::to_string(refs) + " found at " + std::to_string(found);
+        for (const bool to : {true, false})
+            for (const OmReference& n : om_references(number, to))
+                all += std::string(to ? " >" : " <") + n.kind + std::to_string(n.number) + "." +
+                       std::to_string(n.index) + ":" + n.class_text + (n.mark ? "*" : "");
+        ATTRIBUTE_TREE* tree = nullptr;
+        if (instance > 0)
+            OM_GET_OBJECT_DATA(number, tree, status);
+        if (tree)
+            for (int i = 0; i < tree->count(); ++i)
+                if (tree->entries[static_cast<std::size_t>(i)].generic)
+                    all += " " + tree->names[static_cast<std::size_t>(i)] + "=" +
+                           tree->entries[static_cast<std::size_t>(i)].generic->text;
+        all += "\n";
+    }
+    for (int number = 1; number <= OMFNCI_COUNT(); ++number) {
+        std::string name;
+        int status = 0;
+        OMFNCI_GET_NAME(number, name, status);
+        ATTRIBUTE_TREE* arguments = nullptr;
+        int held = 1;
+        if (status == 0)
+            OMFNCI_GET_FUNCTION_DATA(number, arguments, held);
+        if (status == 0)
+            all += "F" + std::to_string(number) + " " + std::string(trimmed(name)) +
+                   (OMFNCI_IS_ACTIVE(number) ? " active" : "") + (held == 0 ? " held" : " not held") + "\n";
+    }
+    return all;
+}
+
+}  // namespace
+
+// One command, all or nothing: what a refused command made goes, what it deleted comes back in its
+// slot with its values and its referrers, a renamed object takes its name again, references and the
+// ghosts they made go, "all" references collect only what they collected, and the stamps, marks and
+// the clock are as they were; the class module holds its records again. A command that is not
+// refused keeps all of it.
+TEST_F(ObjectTable, ARefusedCommandPutsBackWhatItMadeDeletedAndChanged)
+{
+    om("object", "b1 create base_cls");
+    om("object", "h1 create holder");
+    om("object", "h1 set ( target : ref(b1) )");
+    om("object", "d1 create derived_cls");
+    om("object", "col create collector");
+    om("object", "col set ( members : ref(all) )");
+    om("object", "n1 create node_cls");
+    om("function", "f1 create run_it b1");
+    const std::string before = session_state();
+    const auto change_everything = [&] {
+        om("object", "b1 delete");  // h1 keeps referring: b1 is a ghost
+        om("object", "n2 create node_cls");
+        om("object", "n1 set ( next : ref(fresh_ghost) )");
+        om("object", "d1 rename d9");
+        om("object", "d2 create derived_cls");  // the collector takes it
+        om("function", "f1 delete");
+        om("function", "f2 create run_it d2");
+        bool changed = false;
+        int status = 0;
+        OM_CHECK_CHANGE(number_of("h1"), changed, status);
+    };
+    {
+        OmCommand command;
+        change_everything();
+        ASSERT_NE(session_state(), before);
+        command.refuse();
+    }
+    EXPECT_EQ(session_state(), before);
+    // The class module holds b1 again, the table's entry and its record one object.
+    int instance = 0, status = 0;
+    OM_GET_INSTANCE(number_of("b1"), instance, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(things().at(instance), nullptr);
+    EXPECT_EQ(number_of("d9"), 0);
+    EXPECT_EQ(number_of("fresh_ghost"), 0);
+    // The same changes, not refused, stay.
+    {
+        OmCommand command;
+        change_everything();
+    }
+    EXPECT_NE(session_state(), before);
+    EXPECT_NE(number_of("d9"), 0);
+    EXPECT_EQ(number_of("d1"), 0);
+}

@@ -10,13 +10,17 @@
 // which holds the reference kinds the shipped classes leave out. Every object is kept by the
 // foreign-object module, as an object of a class without a module of its own is.
 //
-// A set the class refuses changes nothing: before that round trip, each object of the class
-// every_kind is given two sets its class refuses (its check below: a negative len), one of the
-// refused value alone and one of values that would be taken beside it, and both must leave the
-// object file the objects write byte for byte as before; then a set that is taken ("note", which
-// the round trip must carry). The check holds for those sets only: the files read keep every value,
-// as the foreign-object module keeps them, so that a file given a negative len reads back as it
-// was written.
+// A command that is refused changes nothing: before that round trip, each object of the class
+// every_kind is given sets its class refuses (its check below: a negative len): the refused value
+// alone, values that would be taken beside it, a reference to a new name (a ghost), a struct that
+// holds a reference and a sequence of references beside it; and the objects read are read once
+// more under a prefix, and a small file read, each with an object the class refuses among good
+// ones. Every refusal must leave the object file the objects write byte for byte as before, and
+// the object table as it was: each entry's name, class, state, completeness, saved mark, time
+// stamps and references both ways, the ghosts and the clock. Then a set that is taken ("note",
+// which the round trip must carry). The check holds for those sets and reads only: the files read
+// keep every value, as the foreign-object module keeps them, so that a file given a negative len
+// reads back as it was written.
 //
 // With ZORAL_FUZZ_ROUND_TRIP_REPORT set in the environment, each input is not stopped on but
 // named with its outcome on standard error ("input refused", "round trip holds", "written file
@@ -31,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/report/kav_lsi.h"
@@ -60,7 +65,7 @@ const char* kOwnClasses =
     "members                         _ sequence\ngeneric\nreference                       _ base\n"
     "every                           _ generic\nreference                       _ base all\n"
     "class meta root [M]\n0\n"
-    "class every_kind root\n9\n"
+    "class every_kind root\n12\n"
     "n                               _ generic\ninteger                         _ 7\n"
     "len                             _ generic\nunit                            _ 0.5\nlength                          "
     "_ mm\n"
@@ -72,7 +77,11 @@ const char* kOwnClasses =
     "m                               _ generic\nitem                            _ on off\n"
     "note                            _ generic\nstring\n"
     "o                               _ sequence _ 0\ngeneric\nreal\n"
-    "words                           _ sequence\ngeneric\nstring\n";
+    "words                           _ sequence\ngeneric\nstring\n"
+    "r                               _ generic\nreference                       _ base blank\n"
+    "sr                              _ struct\n2\nto                              _ generic\n"
+    "reference                       _ base blank\nk                               _ generic\nreal\n"
+    "rs                              _ sequence _ 0\ngeneric\nreference                       _ base\n";
 
 void om(const char* keyword, const std::string& rest)
 {
@@ -243,6 +252,66 @@ std::string held_values()
     return all;
 }
 
+// The object table as the listings and the change checks see it: every entry in slot order with its
+// name, class, state, completeness, saved mark, time stamps and references both ways, and the clock.
+std::string table_state()
+{
+    std::string all = "clock " + std::to_string(zoral::OM_GET_CLOCK()) + "\n";
+    for (int number = 1; number <= zoral::OM_COUNT(); ++number) {
+        std::string name, class_name;
+        int status = 0, instance = 0;
+        zoral::OM_GET_NAME(number, name, status);
+        if (status == 1)
+            continue;
+        zoral::OM_GET_CLASS(number, class_name, status);
+        zoral::OM_GET_INSTANCE_RAW(number, instance, status);
+        bool complete = false;
+        zoral::OM_GET_COMPLETE(number, complete, status);
+        int own = 0, references = 0, level = 0;
+        zoral::OM_GET_TIMES(number, own, references, status);
+        zoral::OM_GET_CHECK_LEVEL(number, level, status);
+        all += std::to_string(number) + " " + std::string(zoral::trimmed(name)) + " " +
+               std::string(zoral::trimmed(class_name)) +
+               (instance > 0     ? " defined"
+                : instance == -1 ? " ghost"
+                                 : " pending") +
+               (complete ? " complete" : "") + (zoral::OM_GET_SAVED(number) ? " saved" : "") + " t" +
+               std::to_string(own) + " r" + std::to_string(references) + " l" + std::to_string(level);
+        for (const bool to : {true, false})
+            for (const zoral::OmReference& n : zoral::om_references(number, to))
+                all += std::string(to ? " >" : " <") + n.kind + std::to_string(n.number) + "." +
+                       std::to_string(n.index) + ":" + n.class_text + (n.mark ? "*" : "");
+        all += "\n";
+    }
+    return all;
+}
+
+// What the session holds: the table, the values of every object, and the file it writes.
+struct Session {
+    std::string table, values, file;
+    bool operator==(const Session&) const = default;
+};
+
+Session session(const std::string& path)
+{
+    const std::string table = table_state();  // before the write, which marks the objects saved
+    const std::string values = held_values();
+    om("writeall", path);
+    return {table, values, file_text(path)};
+}
+
+// A command that must be refused: true when it was, and the session is as it was before.
+bool refused_whole(const char* keyword, const std::string& rest, const std::string& path, const Session& before,
+                   bool& was_refused)
+{
+    zoral::LsiState& reports = zoral::lsi();
+    reports.fatal_state = false;
+    reports.error_seen = false;
+    om(keyword, rest);
+    was_refused = reports.error_seen;
+    return session(path) == before;
+}
+
 void written(const char* what, const std::string& path)
 {
     std::fprintf(stderr, "---- %s:\n%s\n---- end\n", what, file_text(path).c_str());
@@ -281,18 +350,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string in = temp_path("in.kob"), first = temp_path("first.kob"), second = temp_path("second.kob");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const bool input_read = read_all(in);
-    bool refusals_kept_nothing = true;
+    bool refusals_kept_nothing = true, reads_refused_kept_nothing = true;
+    std::string what_was_kept;
     const std::string before = temp_path("before.kob"), refused = temp_path("refused.kob");
+    const std::string bad_file = temp_path("bad.kob");
     if (input_read) {
-        om("writeall", before);
+        const Session start = session(before);
         g_sets_checked = true;
-        for (const std::string& name : objects_of("every_kind"))
-            for (const char* set : {" set ( len : -1 mm )", " set ( m : off, note : refused, len : -2 mm )"}) {
-                zoral::lsi().fatal_state = false;
-                om("object", name + set);
+        const std::vector<std::string> kinds = objects_of("every_kind");
+        std::vector<std::string> others = objects_of("base");
+        const std::string other = others.empty() ? std::string("fuzz_new_base") : others.front();
+        const std::vector<std::string> sets = {
+            " set ( len : -1 mm )",
+            " set ( m : off, note : refused, len : -2 mm )",
+            " set ( r : ref(fuzz_ghost_r), len : -3 mm )",
+            " set ( r : ref(" + other + "), len : -3 mm )",
+            " set ( sr : struct(to: ref(fuzz_ghost_s), k: 5), len : -4 mm )",
+            " set ( rs : sequence(ref(" + other + "),ref(fuzz_ghost_q)), note : refused, len : -5 mm )"};
+        for (const std::string& name : kinds)
+            for (const std::string& set : sets) {
+                bool was_refused = false;
+                if (!refused_whole("object", name + set, refused, start, was_refused) || !was_refused) {
+                    refusals_kept_nothing = false;
+                    what_was_kept = name + set + (was_refused ? "" : " (taken)");
+                }
             }
-        om("writeall", refused);
-        refusals_kept_nothing = file_text(before) == file_text(refused);
+        // Reads with an object the class refuses among good ones: the objects read under a prefix,
+        // and a small file whose good objects refer to each other, to the session's and to new names.
+        std::string bad = file_text(before);
+        const std::string bad_object = "fuzz_bad every_kind ( r : ref(fuzz_good), len : -1 mm )\n";
+        std::ofstream(bad_file, std::ios::binary) << bad << "\n" << bad_object;
+        const std::string small = "fuzz_good every_kind ( n : 3, r : ref(fuzz_later), rs : sequence(ref(" + other +
+                                  ")) )\n" + bad_object + "fuzz_later base ( size : 2 mm )\n";
+        for (const auto& [keyword, rest, text] :
+             {std::tuple<const char*, std::string, std::string>{"readprefixall", "fz_ " + bad_file, ""},
+              {"readall", bad_file, small}}) {
+            if (!text.empty())
+                std::ofstream(bad_file, std::ios::binary) << text;
+            bool was_refused = false;
+            if (!refused_whole(keyword, rest, refused, start, was_refused) || !was_refused) {
+                reads_refused_kept_nothing = false;
+                what_was_kept = std::string(keyword) + " " + rest + (was_refused ? "" : " (taken)");
+            }
+        }
         for (const std::string& name : objects_of("every_kind"))
             om("object", name + " set ( note : taken )");
         g_sets_checked = false;
@@ -310,19 +410,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool settled = file_text(first) == file_text(second);
     const bool same = read_in == read_back;
     if (report) {
-        const char* outcome = !input_read              ? "input refused"
-                              : !refusals_kept_nothing ? "a refused set kept"
-                              : !first_read            ? "written file refused"
-                              : !same                  ? "reads back changed"
-                              : !settled               ? "does not settle"
-                                                       : "round trip holds";
+        const char* outcome = !input_read                   ? "input refused"
+                              : !refusals_kept_nothing      ? "a refused set kept"
+                              : !reads_refused_kept_nothing ? "a refused read kept"
+                              : !first_read                 ? "written file refused"
+                              : !same                       ? "reads back changed"
+                              : !settled                    ? "does not settle"
+                                                            : "round trip holds";
         std::fprintf(stderr, "round trip: %s\n", outcome);
         return 0;
     }
-    if (!refusals_kept_nothing) {
-        std::fprintf(stderr, "A refused set changed what the objects hold.\n");
-        written("before the refused sets", before);
-        written("after them", refused);
+    if (!refusals_kept_nothing || !reads_refused_kept_nothing) {
+        std::fprintf(stderr, "%s changed the session: %s\n",
+                     !refusals_kept_nothing ? "A refused set" : "A refused read", what_was_kept.c_str());
+        written("before the refusals", before);
+        written("after one", refused);
         __builtin_trap();
     }
     if (!first_read || !same || !settled) {

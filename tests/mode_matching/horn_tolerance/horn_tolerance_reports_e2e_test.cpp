@@ -31,13 +31,17 @@ Outcome run(const std::string& commands)
     return {r.exit_status, r.out, dir.read("t.out")};
 }
 
+// The message line of a set's block when the set is taken, and when it is refused.
+const std::string kTaken = "  *** Message    :  New values in object";
+const std::string kRefused = "  *** Message    :  Values not taken: the command was refused";
+
 // The out-file lines from the set's message block up to the program's closing lines.
 std::vector<std::string> set_block(const std::string& out)
 {
     std::vector<std::string> lines;
     bool in = false;
     for (const std::string& line : zoral_test::lines(out)) {
-        if (line == "  *** Message    :  New values in object")
+        if (line == kTaken || line == kRefused)
             in = true;
         else if (line.rfind(" Total time", 0) == 0 || line.rfind(" ----- ", 0) == 0)
             in = false;
@@ -48,7 +52,7 @@ std::vector<std::string> set_block(const std::string& out)
 }
 
 // The whole echo of a set that gives every attribute but the file name.
-const std::vector<std::string> kEcho = {"  *** Message    :  New values in object",
+const std::vector<std::string> kEcho = {kTaken,
                                         " ",
                                         " ",
                                         "  Mode Matching:         mm1",
@@ -72,7 +76,8 @@ TEST(HornToleranceReports, SetEchoesEachAttributeAfterABlankLine)
     EXPECT_EQ(set_block(r.out), kEcho) << r.out;
 }
 
-// A refused value ends the set at its attribute: it and what came before are echoed, nothing after.
+// A refused value ends the set at its attribute: it and what came before are echoed, nothing after,
+// under a message that tells the set as refused.
 TEST(HornToleranceReports, RefusalEndsTheSetAtItsAttribute)
 {
     struct Case {
@@ -96,6 +101,7 @@ TEST(HornToleranceReports, RefusalEndsTheSetAtItsAttribute)
                 c.attributes + " )\n");
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         std::vector<std::string> wanted(kEcho.begin(), kEcho.begin() + 7);
+        wanted.front() = kRefused;
         wanted.insert(wanted.end(), c.last.begin(), c.last.end());
         EXPECT_EQ(set_block(r.out), wanted) << r.out;
         EXPECT_TRUE(zoral_test::has_in_order(

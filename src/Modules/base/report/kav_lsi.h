@@ -68,6 +68,13 @@ void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view de
 
 // A result line for the out file (a blank column, then the text without trailing blanks).
 void KAV_LSI_WRITE_OUT(std::string_view line);
+// Out-file lines of a command whose outcome is not known yet are held from KAV_LSI_HOLD_OUT on;
+// KAV_LSI_RELEASE_OUT ends the holding and writes them (write true) or drops them. While they are
+// held, KAV_LSI_HELD_OUT gives their text (each line as it will be written), else nullptr: the
+// holder may still tell in them what became of the command.
+void KAV_LSI_HOLD_OUT();
+void KAV_LSI_RELEASE_OUT(bool write);
+std::string* KAV_LSI_HELD_OUT();
 // A line for the log with the leading blank column, when the log is open.
 void KAV_LSI_WRITE_LOG_LINE(std::string_view line);
 // A line for the log exactly as given (listings written to the log as to a file).

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 namespace zoral {
 namespace {
@@ -38,11 +40,23 @@ void check_written(const OutputFile& file, bool& open, const std::string& name)
     KAV_LSI_MESSAGE("KAV_LSI_WRITE", "FATAL", "Cannot write file " + name + ": " + std::strerror(file.error()));
 }
 
+// The out-file lines held while a command's outcome is not known (KAV_LSI_HOLD_OUT).
+std::optional<std::string>& held_out()
+{
+    static std::optional<std::string> held;
+    return held;
+}
+
 void write_out_raw(std::string_view line)
 {
     if (!lsi().out_open)
         return;
-    files().out.write(" " + std::string(trimmed(line)) + "\n");
+    const std::string text = " " + std::string(trimmed(line)) + "\n";
+    if (held_out()) {
+        *held_out() += text;
+        return;
+    }
+    files().out.write(text);
     check_written(files().out, lsi().out_open, VSTR_TO_CHAR(lsi().out_file_name));
 }
 
@@ -83,6 +97,23 @@ void kav_lsi_write_log_raw(std::string_view line)
 }
 
 void KAV_LSI_WRITE_OUT(std::string_view line) { write_out_raw(line); }
+
+void KAV_LSI_HOLD_OUT()
+{
+    if (!held_out())
+        held_out().emplace();
+}
+
+std::string* KAV_LSI_HELD_OUT() { return held_out() ? &*held_out() : nullptr; }
+
+void KAV_LSI_RELEASE_OUT(bool write)
+{
+    std::optional<std::string> held = std::exchange(held_out(), std::nullopt);
+    if (!write || !held || held->empty() || !lsi().out_open)
+        return;
+    files().out.write(*held);
+    check_written(files().out, lsi().out_open, VSTR_TO_CHAR(lsi().out_file_name));
+}
 
 void KAV_LSI_WRITE_LOG_LINE(std::string_view line)
 {

@@ -498,8 +498,18 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         return;
     }
     attribute_owner() = {tree.kind == 1 || tree.kind == 2 ? tree.kind : 0, number};
+    const int owner_kind = attribute_owner().kind;
     status = 0;
+    // What the input changes is kept by the command it belongs to, so that a refused command puts
+    // it back: the tree's own fields first, then each attribute before its value is read.
+    OM_NOTE_TREE_CHANGE(owner_kind, number, tree, -1);
     if (channel_input_switch() != 0) {  // one attribute the class defines: the kept ones stay
+        if (const std::string& view = channel_view(); view.size() >= kHeaderLength) {
+            const std::string named = view.substr(2 * kRecordLength, kRecordLength);
+            for (int i = 0; i < tree.count(); ++i)
+                if (fixed_text(tree.names[static_cast<std::size_t>(i)], kRecordLength) == named)
+                    OM_NOTE_TREE_CHANGE(owner_kind, number, tree, i);
+        }
         OBJECT_CHAN_INPUT(owner, tree, status);
         channel_input_switch() = 0;
         return;
@@ -552,6 +562,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                 return;
             }
             seen[i] = true;
+            OM_NOTE_TREE_CHANGE(owner_kind, number, tree, i);
             ATTRIBUTE_ENTRY& e = tree.entries[i];
             // Put back, with its comment, when the value is refused below: a comment left without its
             // value would not be written.

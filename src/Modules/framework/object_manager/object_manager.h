@@ -62,6 +62,36 @@ void om_task_print_counts(std::string_view templ, const std::vector<long long>& 
 // parser. Failures are reported, never returned.
 void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 
+// One command as the object manager carries it out: all or nothing. From its first change on, the
+// object manager keeps what the command changes: the entries of the object and function-instance
+// tables (objects made or deleted, references, ghosts made on the way, completeness, time stamps
+// and saved marks), the class-wide reference list, the current object file, and the attribute
+// values of the class modules' trees (only the entries changed). A command that is refused (a
+// FATAL report while it runs, or refuse()) is put back whole when it ends: the class modules drop
+// the objects it made, take back those it deleted, and take their earlier values again (their own
+// "set" on them, which reports nothing); the tables are then as they were. Its out-file lines are
+// held until the outcome is known: the blocks of a refused command say that it was refused
+// ("Values not taken: the command was refused" for "New values in object"), what it echoed kept
+// beneath them. A command that changes nothing costs nothing to keep, and the result data the
+// class modules hold is never copied: a message that computes (get_modes, a plot, an
+// optimisation) is no longer kept once it reaches its class module, so what it does stays.
+// OBJECT_MANAGER and the GUI's data-mode requests open one; commands inside an open one join it.
+class OmCommand {
+public:
+    OmCommand();
+    ~OmCommand();
+    OmCommand(const OmCommand&) = delete;
+    OmCommand& operator=(const OmCommand&) = delete;
+    // The command failed without a FATAL report of its own (a data-mode request's status).
+    void refuse();
+};
+
+// The attribute store's note before it changes an attribute tree that a class module holds for an
+// object (owner kind 1) or a function instance (2): entry `index` of the tree, or, with index -1,
+// the tree's own fields (comment, given and read marks, the attributes kept as read). The open
+// command keeps what they held.
+void OM_NOTE_TREE_CHANGE(int owner_kind, int number, ATTRIBUTE_TREE& tree, int index);
+
 // The object file last read by "readall" (or written by a plain "writeall"); unallocated otherwise.
 std::optional<std::string>& om_object_file_name();
 // The command file last read by "readkmd"; unallocated until one is read.

@@ -92,6 +92,8 @@ void OM_COMPL_CHECK()
 void OM_DELETE_ALL()
 {
     State& s = state();
+    // Emptying the session is not kept to be put back: it would copy every object.
+    release_command();
     int st = 0;
     for (int i = 1; i <= OMFNCI_COUNT(); ++i)
         if (const FnciRecord* f = fnci(i)) {

@@ -77,6 +77,8 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
         word = "write";
         temporary = true;
     }
+    if (kind != 'O' && word == "delete")
+        note_deletion('F', number);
     if (kind != 'O') {
         if (!routers().function)
             return fail(status, "OM_CLASS_MESSAGE", "No module for function instances");
@@ -85,6 +87,9 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
     }
     std::string family;
     int st = 0;
+    // What a deletion takes is kept whole while the command may still be refused.
+    if (word == "delete")
+        note_deletion('O', number);
     CLASS_LEVEL_NAME(cls, 1, family, st);
     family = st == 0 ? to_lower(trim(family, " \t")) : std::string();
     const auto it = routers().families.find(family);
@@ -197,6 +202,10 @@ void OBJECT_MANAGER(std::string_view word, std::string_view text, int length)
     }
     const std::string_view args = blank_trimmed(text.substr(std::min(p, text.size())));
     const std::string outer = std::exchange(s.messaged_object, keyword == "object" ? name : std::string());
+    if (keyword == "compute")
+        lsi().error_seen = false;  // the run's commands start afresh; the command itself may still fail
+    // All or nothing: what a refused command changed is put back when it ends.
+    OmCommand command;
 
     if (keyword == "object")
         OM_OBJECT(name, text.substr(std::min(p, text.size())));
@@ -246,7 +255,6 @@ void OBJECT_MANAGER(std::string_view word, std::string_view text, int length)
         int st = 0;
         OM_REORDER_FUNCTIONS(args, st);
     } else if (keyword == "compute") {
-        lsi().error_seen = false;
         OM_INTERN_SUBMIT(args);
     } else if (keyword == "copy") {
         int number = 0, st = 0;

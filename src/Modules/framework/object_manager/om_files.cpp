@@ -115,11 +115,15 @@ void OM_READALL(std::string_view file)
 {
     constexpr std::string_view routine = "OM_READALL";
     State& s = state();
+    // A file read in part would leave objects of it beside the session's: a read that is refused
+    // leaves the session exactly as it was, and the out file says that nothing of it was taken.
+    OmCommand command;
     KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file, " \t"));
     s.first_foreign = true;
     bool error = !parse_file(file);
     if (!error && parser_items_count() == 0) {
         s.first_foreign = false;
+        command.refuse();
         return KAV_LSI_MESSAGE(routine, "FATAL", "No object constructors in file " + std::string(file));
     }
     std::string name, cls;
@@ -200,6 +204,8 @@ void OM_READALL(std::string_view file)
     s.first_foreign = false;
     if (!error)
         return;
+    command.refuse();
+    refusal_out_tail({" ", " The kob-file has not been read!"});
     remove_pending();
     if (gui_mode()) {
         std::string a = "The kob-file has not been read!";

@@ -16,12 +16,12 @@ using namespace om;
 
 namespace om {
 
-FnciRecord* fnci(int number)
+const FnciRecord* fnci(int number)
 {
-    State& s = state();
+    const State& s = state();
     if (number < 1 || number > s.fnci_top)
         return nullptr;
-    FnciRecord& f = s.fnci[static_cast<std::size_t>(number)];
+    const FnciRecord& f = s.fnci[static_cast<std::size_t>(number)];
     return f.instance == 0 ? nullptr : &f;
 }
 
@@ -62,6 +62,14 @@ void OM_NEW_FNCI(std::string_view name_in, std::string_view function, int instan
     const std::string name = trim(name_in, " \t");
     if (!legal_name(name))
         return fail(status, routine, "Illegal function instance name >" + std::string(trimmed(name_in)) + "<");
+    // A refused command being put back: the function module makes again an instance the command
+    // deleted, whose entry the table holds again; it takes that entry with the index it gives now.
+    if (const int again = reentry_slot('F'); again > 0) {
+        s.fnci[static_cast<std::size_t>(again)].instance = instance == 0 ? -1 : instance;
+        number = again;
+        status = 0;
+        return;
+    }
     int existing = 0;
     OMFNCI_FIND(name, existing, status);
     if (status == 0)
@@ -76,6 +84,7 @@ void OM_NEW_FNCI(std::string_view name_in, std::string_view function, int instan
         slot = static_cast<int>(s.fnci.size());
         s.fnci.resize((s.fnci.size() - 1) * 2 + 1);
     }
+    note_fnci(slot);
     FnciRecord& f = s.fnci[static_cast<std::size_t>(slot)];
     f = FnciRecord{};
     f.name = name;
@@ -90,8 +99,7 @@ void OM_NEW_FNCI(std::string_view name_in, std::string_view function, int instan
 void OMFNCI_DEL(int number, int& status)
 {
     State& s = state();
-    FnciRecord* f = fnci(number);
-    if (!f) {
+    if (!edit_fnci(number)) {
         status = 1;
         KAV_LSI_MESSAGE("OM_DEL", "WARNING", "Function does not exists - no deletion");
         return;
@@ -100,7 +108,7 @@ void OMFNCI_DEL(int number, int& status)
         const RefNode n = fnci(number)->references.front();
         OMFNCI_REMOVE_REFERENCE(number, n.number, n.index);
         // A node whose object is gone would stay; drop it directly.
-        reflist_remove(fnci(number)->references, n.number, n.kind, n.index);
+        reflist_remove(edit_fnci(number)->references, n.number, n.kind, n.index);
     }
     s.fnci[static_cast<std::size_t>(number)] = FnciRecord{};
     --s.fnci_live;
@@ -149,7 +157,7 @@ void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status)
 
 void OMFNCI_SET_TARGET_NAME(int number, std::string_view target, int& status)
 {
-    FnciRecord* f = fnci(number);
+    FnciRecord* f = edit_fnci(number);
     status = f ? 0 : 1;
     if (f)
         f->target = trim(target, " \t");
@@ -168,7 +176,7 @@ bool OMFNCI_GET_ACTIVE(int number) { return OMFNCI_IS_ACTIVE(number); }
 
 void OMFNCI_SET_ACTIVE(int number, bool active, int& status)
 {
-    FnciRecord* f = fnci(number);
+    FnciRecord* f = edit_fnci(number);
     status = f ? 0 : 1;
     if (f)
         f->active = active;
@@ -178,7 +186,7 @@ void OMFNCI_SET_INACTIVE(int number, int& status) { OMFNCI_SET_ACTIVE(number, fa
 
 void OMFNCI_SET_COMPLETE(int number, bool complete, int& status)
 {
-    FnciRecord* f = fnci(number);
+    FnciRecord* f = edit_fnci(number);
     status = f ? 0 : 1;
     if (f)
         f->complete = complete;
@@ -188,7 +196,7 @@ bool OMFNCI_GET_COMPLETE(int number) { return fnci(number) && fnci(number)->comp
 
 void OMFNCI_SET_COMMENT(int number, std::optional<std::string> comment, int& status)
 {
-    FnciRecord* f = fnci(number);
+    FnciRecord* f = edit_fnci(number);
     status = f ? 0 : 1;
     if (f)
         f->comment = std::move(comment);
@@ -202,7 +210,7 @@ const std::optional<std::string>* OMFNCI_GET_COMMENT(int number)
 
 void OMFNCI_SET_NAMED(int number, int& status)
 {
-    FnciRecord* f = fnci(number);
+    FnciRecord* f = edit_fnci(number);
     status = f ? 0 : 1;
     if (f)
         f->named = true;
@@ -265,7 +273,7 @@ void set_target(std::string_view name, std::string_view arguments)
     OMFNCI_FIND(name, number, st);
     if (st != 0)
         return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown function instance >" + trim(name, " \t") + "<");
-    FnciRecord* f = fnci(number);
+    const FnciRecord* f = fnci(number);
     if (f->function == "general")
         return;
     const std::string target = first_word(arguments);
@@ -290,7 +298,7 @@ void set_target(std::string_view name, std::string_view arguments)
     bool ok = false;
     OMFNCI_SET_REFERENCE(number, kTargetIndex, target, ok, st);
     if (st == 0 && ok)
-        fnci(number)->target = target;
+        edit_fnci(number)->target = target;
 }
 
 void get_target(std::string_view name)
@@ -443,9 +451,9 @@ void om::create_fnci(std::string_view name, std::string_view text, int& status, 
         status = 1;
         return;
     }
-    fnci(number)->target = target;
+    edit_fnci(number)->target = target;
     if (named)
-        fnci(number)->named = true;
+        edit_fnci(number)->named = true;
     bool ok = false;
     OMFNCI_SET_REFERENCE(number, kTargetIndex, target, ok, status);
 }
@@ -581,7 +589,7 @@ void OM_COPY_FUNCTION(std::string_view name, std::string_view rest)
             return KAV_LSI_MESSAGE(routine, "FATAL", "Can't set arguments of copy!");
         }
     }
-    FnciRecord* c = fnci(copy);
+    FnciRecord* c = edit_fnci(copy);
     c->active = src.active;
     c->complete = src.complete;
     c->comment = src.comment;
@@ -610,6 +618,13 @@ void OM_REORDER_FUNCTIONS(std::string_view rest, int& status)
         if (fnci(i) && std::find(order.begin(), order.end(), i) == order.end())
             order.push_back(i);
     // old number -> new number, so the objects' back-references follow their instances.
+    for (int k = 1; k <= s.fnci_top; ++k)
+        note_fnci(k);
+    for (int i = 1; i <= s.top; ++i)
+        if (const ObjectRecord* r = object(i);
+            r && std::any_of(r->referrers.begin(), r->referrers.end(), [](const RefNode& n) { return n.kind == 'F'; }))
+            note_object(i);
+    note_class_refs();
     std::vector<int> new_number(s.fnci.size(), 0);
     std::vector<FnciRecord> moved(s.fnci.size());
     for (std::size_t k = 0; k < order.size(); ++k) {

@@ -75,30 +75,59 @@ struct State {
 };
 State& state();
 
+// ---- the open command's journal (om_journal.cpp) ----------------------------------------------
+// Each change of the tables goes through these notes first: the first note of an entry keeps it as
+// it was when the command began. Nothing is kept while no command is open, after a computing
+// message took over the command, or while a refused command is being put back (trees only).
+void note_object(int number);  // slot number, a free one about to be used included
+void note_fnci(int number);
+void note_class_refs();
+// Before the class module of object or function instance `number` (kind 'O' or 'F') deletes it: its
+// whole tree, as the command found it, so that a refusal can make it again.
+void note_deletion(char kind, int number);
+// The command is refused, whatever it reports.
+void refuse_command();
+// From here on the command is a class module's computation: what it changed so far is taken, and
+// nothing more is kept (its out-file lines go out as they come).
+void release_command();
+// The out file of a refused command: the blocks it wrote ("New values in object", "Object created",
+// "Object deleted") say that it was refused; these lines stand for them when it wrote none (the
+// first command to give them, inside nested ones, names what was refused), and these follow its
+// own lines in any case.
+void refusal_out_lines(std::vector<std::string> lines);
+void refusal_out_tail(std::vector<std::string> lines);
+// Where an out-file block's message line begins in the held out-file text (npos while nothing is
+// held for an open command), and the note of that line once written: OUT_OBJECT_MESSAGE's.
+std::size_t held_out_size();
+void note_out_message(std::size_t begin, std::string_view text);
+// While a refused command is put back: the slot of the object (kind 'O') or function instance
+// ('F') the class module is making again, which the new entry takes instead of a new one; 0 else.
+int reentry_slot(char kind);
+
+// Mutable access, noted first.
+ObjectRecord* edit_object(int number);  // nullptr as object()
+FnciRecord* edit_fnci(int number);      // nullptr as fnci()
+
 // True when the object's text, as an object file would hold it, passes the checks of reading that
 // file (class, units, items, names, numbers). Errors are reported; warnings are not.
 bool object_reads_back(std::string_view name, std::string_view class_name, const ATTRIBUTE_TREE& tree);
 // True when the object's class takes the values its tree now holds (its own "set", which stamps the
-// object as changed); otherwise the class's refusal is reported and the tree and the class's record
-// are put back to before. part_way: the tree is one step of a transfer (the GUI's), whose passing
-// state the set's warnings would tell of.
-bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
-                       const ATTRIBUTE_TREE& before, bool part_way = true);
-// After the class refused a set: the tree back to before, and the class's record with it (the
-// class's own "set" on those values, which reports nothing), and the object's completeness as given.
-// What one set gives is taken together or not at all.
-void restore_refused_set(int number, std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
-                         const ATTRIBUTE_TREE& before, bool complete);
+// object as changed); otherwise the class's refusal is reported and the command is refused, which
+// puts the tree, the class's record and the object's marks back when it ends. part_way: the tree is
+// one step of a transfer (the GUI's), whose passing state the set's warnings would tell of.
+bool class_set_accepts(std::string_view name, std::string_view class_name, bool part_way = true);
 
-ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
-FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance
+const ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
+const FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance
 
 // Text helpers.
 bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks ignored
 bool legal_name(std::string_view text);                     // a letter, then letters, digits, "." and "_"
-// Why a name given to a new object (created, renamed to, copied to, read from a file) cannot be
-// one: longer than a name may be (a line naming its length and the limit), or "all", which a
-// reference reads as every object of a class. Nothing when it can.
+// Why a name given to a new object (created, renamed to, copied to, read from a file, or a ghost a
+// reference or a class's look-up makes) cannot be one: longer than a name may be (a line naming its
+// length and the limit), "all", which a reference reads as every object of a class, or a name that
+// is not a legal name (legal_name; no further line: the report names it as create's does). Nothing
+// when it can, or when it is blank.
 std::optional<std::string> object_name_refusal(std::string_view name);
 // The same for a new function instance: too long, or the name the object manager gives the held
 // arguments of a command that names none, which would be taken for them.
@@ -130,6 +159,9 @@ void drop_class_references(int owner, char kind, std::optional<int> index = std:
 void set_class_reference(int owner, int index, char kind);
 void add_referrer(int object_number, int referrer, std::string_view required, char kind, int index, bool mark);
 void drop_function_reference(int function_number, int object_number, int index);
+
+// The out-file block of an object message: its six lines (OUT_OBJECT_MESSAGE writes them).
+std::vector<std::string> object_block_lines(std::string_view name, std::string_view class_name, std::string_view text);
 
 // Console listing helpers (shared by the listings and "listall").
 void browse_heading(std::string_view kind, std::string_view name = {});

@@ -255,6 +255,8 @@ void set_command_string(int number, const std::string& line)
     OMFNCI_GET_FUNCTION_DATA(number, record, st);
     if (st != 0 || !record)
         return;
+    if (const int index = record->find("command_string"); index >= 0)
+        OM_NOTE_TREE_CHANGE(2, number, *record, index);
     ATT_SET_FROM_TEXT(fnci(number)->name, *record, "command_string", 0.0, line, st);
 }
 

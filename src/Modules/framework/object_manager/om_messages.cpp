@@ -154,32 +154,31 @@ void fail_object(int& status, int number, std::string_view routine, std::string_
 
 namespace {
 
-bool generic_is_reference(const GENERIC_VALUE& g) { return g.value_kind == att::reference; }
-
-bool entry_holds_reference(const ATTRIBUTE_ENTRY& e)
-{
-    auto in_struct = [](const STRUCT_VALUE& s) {
-        return std::any_of(s.members.begin(), s.members.end(), entry_holds_reference);
-    };
-    if (e.generic && generic_is_reference(*e.generic))
-        return true;
-    if (e.structure && in_struct(*e.structure))
-        return true;
-    return e.sequence && (generic_is_reference(e.sequence->generic_template) || in_struct(e.sequence->struct_template));
-}
-
 void out80(const std::string& line) { KAV_LSI_WRITE_OUT(line.substr(0, std::min<std::size_t>(line.size(), 80))); }
 
 }  // namespace
 
+std::vector<std::string> om::object_block_lines(std::string_view name, std::string_view class_name,
+                                                std::string_view text)
+{
+    return {" ",
+            " ",
+            " *** Object name:  " + trim(name, " \t"),
+            " *** Class name :  " + trim(class_name, " \t"),
+            " *** Message    :  " + std::string(text),
+            " "};
+}
+
 void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text)
 {
-    out80(" ");
-    out80(" ");
-    out80(" *** Object name:  " + trim(name, " \t"));
-    out80(" *** Class name :  " + trim(class_name, " \t"));
-    out80(" *** Message    :  " + std::string(text));
-    out80(" ");
+    const std::vector<std::string> lines = object_block_lines(name, class_name, text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool message = lines[i].rfind(" *** Message", 0) == 0;
+        const std::size_t begin = message ? held_out_size() : std::string::npos;
+        out80(lines[i]);
+        if (message)  // a refused command tells it here
+            note_out_message(begin, text);
+    }
 }
 
 void OM_OUT_MESSAGE(int number, std::string_view text)
@@ -321,18 +320,14 @@ void WRITE_PREFIX_SET(std::string_view prefix) { OBJECT_OUTPUT_PREFIX_SET(prefix
 void WRITE_PREFIX_CLEAR() { OBJECT_OUTPUT_PREFIX_CLEAR(); }
 
 // Runs the class's own "set" on the values the tree now holds, as a file's objects meet it when the
-// file is read; its refusal is reported in its own words. A refusal puts the earlier values back
-// into the class's record as well (that second "set" reports nothing) and keeps the object's
-// completeness as it was.
-bool om::class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
-                           const ATTRIBUTE_TREE& before, bool part_way)
+// file is read; its refusal is reported in its own words and refuses the command, which puts the
+// tree, the class's record and the object's marks back when it ends.
+bool om::class_set_accepts(std::string_view name, std::string_view class_name, bool part_way)
 {
     int number = 0, st = 0;
     OM_FIND(name, number, st);
     if (st != 0)
-        return true;  // not an object of the table: nothing to check it against
-    bool complete = false;
-    OM_GET_COMPLETE(number, complete, st);
+        return true;                 // not an object of the table: nothing to check it against
     object_input_enabled() = false;  // the class's set takes the tree as it stands
     // The GUI sends an object one member at a time, so the tree may be only part way filled: the
     // set's warnings (a goals object with no goal rows yet) would tell of a state the object is
@@ -347,39 +342,25 @@ bool om::class_set_accepts(std::string_view name, std::string_view class_name, A
     object_input_enabled() = true;
     if (status == 0)
         return true;
-    restore_refused_set(number, name, class_name, tree, before, complete);
+    refuse_command();
     return false;
 }
 
-void om::restore_refused_set(int number, std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
-                             const ATTRIBUTE_TREE& before, bool complete)
+namespace {
+
+// Before a common message changes the tree's own fields (its comment): the open command keeps them.
+void note_tree_fields(std::string_view name, ATTRIBUTE_TREE& tree)
 {
-    ATTRIBUTE_TREE restore = before;
-    // A reference the set gave is already the object manager's (its referrers, a ghost made for
-    // it): the attribute keeps it, so that what is written names what the object refers to.
-    for (std::size_t i = 0; i < restore.entries.size() && i < tree.entries.size(); ++i)
-        if (entry_holds_reference(tree.entries[i]) || entry_holds_reference(restore.entries[i])) {
-            restore.entries[i] = std::move(tree.entries[i]);
-            restore.defined[i] = tree.defined[i];
-            restore.given[i] = tree.given[i];
-        }
-    restore.read = restore.given;  // every value given is taken again
-    tree = std::move(restore);
-    // The earlier values were reported and echoed to the out file when they were set: this set
-    // tells nothing, and what it would have left in the report state (a failure's internal-error
-    // notice, a warning counted) is put back as well.
-    LsiState& reports = lsi();
-    const LsiState kept = reports;
-    reports.fatal_state = true;
-    reports.info_enabled = reports.message_enabled = reports.warning_enabled = reports.fatal_enabled = false;
-    reports.out_open = false;
-    object_input_enabled() = false;
-    int st = 0;
-    OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', st);
-    object_input_enabled() = true;
-    reports = kept;
-    OM_SET_COMPLETE(number, complete, st);
+    int number = 0, st = 1;
+    if (tree.kind == att::tree_class)
+        OM_FIND(name, number, st);
+    else if (tree.kind == att::tree_function)
+        OMFNCI_FIND(name, number, st);
+    if (st == 0)
+        OM_NOTE_TREE_CHANGE(tree.kind, number, tree, -1);
 }
+
+}  // namespace
 
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word_in,
                        ATTRIBUTE_TREE& tree, int& status)
@@ -396,23 +377,25 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
         // A value from the GUI is held to what an object file may hold, so that the saved project
         // reads back: text without control characters, a text that parses again, and the checks of
         // the class's own "set" (those a file's objects meet when it is read). A refused value leaves
-        // the object as it was.
-        ATTRIBUTE_TREE before = tree;
+        // the object as it was: the command it belongs to (this request, when no other is open) is
+        // refused and puts it back.
+        OmCommand command;
+        refusal_out_lines(object_block_lines(name, class_name, "Values not taken: the command was refused"));
         OBJECT_INPUT(name, tree, status);
         if (status == 0 && tree.kind == att::tree_class) {
             if (const std::optional<std::string> bad = control_character_attribute(tree)) {
                 KAV_LSI_MESSAGE("OM_COMMON_MESSAGE", "FATAL", control_character_refusal(*bad, trim(name, " \t")));
                 status = 1;
-            } else if (!object_reads_back(name, class_name, tree) ||
-                       !class_set_accepts(name, class_name, tree, before)) {
+            } else if (!object_reads_back(name, class_name, tree) || !class_set_accepts(name, class_name)) {
                 status = 1;
             }
         }
         if (status != 0)
-            tree = std::move(before);
+            command.refuse();
     } else if (word == "get_comment") {
         ATT_GET_COMMENT(tree);
     } else if (word == "set_comment") {
+        note_tree_fields(name, tree);
         ATT_SET_COMMENT(tree);
     } else if (word == "get_object_data") {
         OM_PUT_OBJECT_DATA(tree);

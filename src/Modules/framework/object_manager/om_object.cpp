@@ -191,22 +191,15 @@ void set_object(std::string_view name, std::string_view remainder)
     OM_GET_OBJECT_DATA(number, held, st);
     if (st != 0)
         held = nullptr;
+    // A set the class refuses changes nothing: neither the values it refused nor those given beside
+    // them (references too) stay, so the object is written as it was and reads back. The out file
+    // says so instead of echoing values the object never took.
+    refusal_out_lines(object_block_lines(object(number)->name, cls, "Values not taken: the command was refused"));
     OM_PARSE_DATA(name, number, data, cls, 'O', true, st, held);
-    if (st == 1)
-        return;
-    if (!held)
-        return send(number, "set", st);
-    // A set the class refuses changes nothing: neither the values it refused nor those it took
-    // before the refusal stay, so the object is written as it was and reads back.
-    const ATTRIBUTE_TREE before = *held;
-    bool complete = false;
-    OM_GET_COMPLETE(number, complete, st);
-    send(number, "set", st);
     if (st == 0)
-        return;
-    std::string oname;
-    OM_GET_NAME(number, oname, st);
-    restore_refused_set(number, oname, cls, *held, before, complete);
+        send(number, "set", st);
+    if (st != 0)
+        refuse_command();
 }
 
 void get_object(std::string_view name)
@@ -482,6 +475,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     }
     int st = 0;
     if (cls == "frame") {
+        release_command();
         send(number, message, st);
         return;
     }
@@ -502,6 +496,9 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     std::string oname, ocls;
     OM_GET_NAME(number, oname, st);
     OM_GET_CLASS(number, ocls, st);
+    // The class module computes from here on: what it does and leaves (results, a design it
+    // optimised) stays whatever the message's outcome.
+    release_command();
     OM_CLASS_MESSAGE(number, oname, ocls, message, 'O', st);
     if (!from_internal_queue() && ctx.task_arm_total)
         ctx.task_arm_total();
@@ -670,7 +667,7 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
         ATTRIBUTE_TREE* record = nullptr;
         std::string owner, cls;
         if (n.kind == 'F') {
-            FnciRecord* f = fnci(n.number);
+            const FnciRecord* f = fnci(n.number);
             if (!f)
                 continue;
             OMFNCI_GET_FUNCTION_DATA(n.number, record, st);
@@ -679,8 +676,8 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
             if (to_lower(f->target) == to_lower(old_name)) {
                 bool ok = false;
                 OMFNCI_SET_REFERENCE(n.number, kTargetIndex, new_name, ok, st);
+                edit_fnci(n.number)->target = new_name;
                 f = fnci(n.number);
-                f->target = new_name;
             }
             owner = f->name;
             cls = f->function;

@@ -146,7 +146,7 @@ bool value_reads_back(std::string_view object_name, const ATTRIBUTE_TREE& tree)
     return st != 0 || object_reads_back(owner, cls, tree);
 }
 
-bool class_takes_value(std::string_view object_name, ATTRIBUTE_TREE& tree, const ATTRIBUTE_TREE& before)
+bool class_takes_value(std::string_view object_name)
 {
     const std::string owner = trim(object_name, " \t");
     int number = 0, st = 0;
@@ -154,7 +154,16 @@ bool class_takes_value(std::string_view object_name, ATTRIBUTE_TREE& tree, const
     std::string cls;
     if (st == 0)
         OM_GET_CLASS(number, cls, st);
-    return st != 0 || class_set_accepts(owner, cls, tree, before, false);
+    return st != 0 || class_set_accepts(owner, cls, false);
+}
+
+// Before a value is set by path: the open command keeps the attribute's entry as it was.
+void note_attribute(std::string_view object_name, ATTRIBUTE_TREE& tree, const std::string& attribute)
+{
+    int number = 0, st = 0;
+    OM_FIND(object_name, number, st);
+    if (st == 0)
+        OM_NOTE_TREE_CHANGE(1, number, tree, tree.find(attribute));
 }
 
 }  // namespace
@@ -191,10 +200,9 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
     int n = 0, st = 0;
     // A value set here bypasses the class's checks, so the object is held to what its object file
     // may hold: a value the file would not read back (a length with a word that names no length
-    // unit) is refused and the object left as it was.
-    std::optional<ATTRIBUTE_TREE> before;
+    // unit) is refused, which refuses the command: it puts the object back as it was.
     if (ok && !get)
-        before = *tree;
+        note_attribute(object_name, *tree, path.name);
     if (ok) {
         switch (path.form) {
         case 1:
@@ -251,14 +259,14 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
             ok = false;
         if (ok && !get && !value_reads_back(object_name, *tree))
             ok = false;
-        if (!ok && before)
-            *tree = std::move(*before);
         // The class takes the new value as a "set" would, so that what it computes and the saved
         // mark follow the object; a value it refuses is put back.
-        if (ok && !get && !class_takes_value(object_name, *tree, *before))
+        if (ok && !get && !class_takes_value(object_name))
             ok = false;
     }
     if (!ok) {
+        if (!get)
+            refuse_command();
         status = 1;
         lsi().fatal_state = false;  // the reply follows the cause reported first
         return send_reply(routine, "error", false, status, false);

@@ -45,7 +45,7 @@ const RefNode* reflist_find_index(const RefList& list, char kind, int index)
 
 void recompute_ghost_class(int number)
 {
-    ObjectRecord* r = object(number);
+    const ObjectRecord* r = object(number);
     if (!r || r->referrers.empty())
         return;
     std::string cls = r->referrers.front().class_text;
@@ -54,12 +54,13 @@ void recompute_ghost_class(int number)
             cls = r->referrers[i].class_text;
     if (cls != r->class_name) {
         // Keep the referrers' nodes in step with the ghost's class.
-        for (const RefNode& n : r->referrers) {
+        const RefList referrers = r->referrers;
+        for (const RefNode& n : referrers) {
             RefList* list = nullptr;
             if (n.kind == 'O') {
-                if (ObjectRecord* o = object(n.number))
+                if (ObjectRecord* o = edit_object(n.number))
                     list = &o->references;
-            } else if (FnciRecord* f = fnci(n.number)) {
+            } else if (FnciRecord* f = edit_fnci(n.number)) {
                 list = &f->references;
             }
             if (list)
@@ -67,13 +68,13 @@ void recompute_ghost_class(int number)
                     if (m.number == number && m.index == n.index)
                         m.class_text = cls;
         }
-        r->class_name = cls;
+        edit_object(number)->class_name = cls;
     }
 }
 
 void ghost_after_drop(int number)
 {
-    ObjectRecord* r = object(number);
+    const ObjectRecord* r = object(number);
     if (!r || r->instance != -1)
         return;
     if (r->referrers.empty())
@@ -84,6 +85,7 @@ void ghost_after_drop(int number)
 
 void drop_class_references(int owner, char kind, std::optional<int> index)
 {
+    note_class_refs();
     RefList& list = state().class_refs;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const RefNode& n) {
@@ -94,15 +96,15 @@ void drop_class_references(int owner, char kind, std::optional<int> index)
 
 void add_referrer(int object_number, int referrer, std::string_view required, char kind, int index, bool mark)
 {
-    if (ObjectRecord* r = object(object_number))
+    if (ObjectRecord* r = edit_object(object_number))
         reflist_add(r->referrers, referrer, required, kind, index, mark);
 }
 
 void drop_function_reference(int function_number, int object_number, int index)
 {
-    if (FnciRecord* f = fnci(function_number))
+    if (FnciRecord* f = edit_fnci(function_number))
         reflist_remove(f->references, object_number, 'O', index);
-    if (ObjectRecord* r = object(object_number)) {
+    if (ObjectRecord* r = edit_object(object_number)) {
         reflist_remove(r->referrers, function_number, 'F', index);
         ghost_after_drop(object_number);
     }
@@ -112,17 +114,18 @@ void drop_function_reference(int function_number, int object_number, int index)
 // referrer's node in step.
 void narrow_ghost(int number, std::string_view required)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     if (!r || r->instance > 0 || r->class_name == required || !class_fits(r->class_name, required))
         return;
     const std::string old_class = r->class_name;
     r->class_name = std::string(required);
-    for (const RefNode& n : r->referrers) {
+    const RefList referrers = r->referrers;
+    for (const RefNode& n : referrers) {
         RefList* list = nullptr;
         if (n.kind == 'O') {
-            if (ObjectRecord* o = object(n.number))
+            if (ObjectRecord* o = edit_object(n.number))
                 list = &o->references;
-        } else if (FnciRecord* f = fnci(n.number)) {
+        } else if (FnciRecord* f = edit_fnci(n.number)) {
             list = &f->references;
         }
         if (list)
@@ -157,11 +160,11 @@ void set_class_reference(int owner, int index, char kind)
             else
                 GEN_REFERENCE(owner, use, name, ok, st, 1);
             // Mark the first one too: it came from the "all" reference.
-            if (ObjectRecord* o = object(owner))
+            if (ObjectRecord* o = edit_object(owner))
                 for (RefNode& n : o->references)
                     if (n.number == i && n.index == std::abs(index))
                         n.mark = true;
-            if (ObjectRecord* t = object(i))
+            if (ObjectRecord* t = edit_object(i))
                 for (RefNode& n : t->referrers)
                     if (n.number == owner && n.kind == 'O' && n.index == std::abs(index))
                         n.mark = true;
@@ -170,6 +173,7 @@ void set_class_reference(int owner, int index, char kind)
         }
         ++added;
     }
+    note_class_refs();
     reflist_add(state().class_refs, owner, required, kind, std::abs(index), false);
 }
 
@@ -181,7 +185,7 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
 {
     ok = false;
     status = 1;
-    ObjectRecord* r = object(number);
+    const ObjectRecord* r = object(number);
     if (!r)
         return;
     if (r->instance == -1) {
@@ -234,8 +238,8 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
         narrow_ghost(target, required);
         text_class = object(target)->class_name;
     }
-    reflist_add(object(number)->references, target, text_class, 'O', std::abs(index), mark);
-    reflist_add(object(target)->referrers, number, required, 'O', std::abs(index), mark);
+    reflist_add(edit_object(number)->references, target, text_class, 'O', std::abs(index), mark);
+    reflist_add(edit_object(target)->referrers, number, required, 'O', std::abs(index), mark);
     status = 0;
 }
 
@@ -301,14 +305,14 @@ void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::st
 
 void OM_CLEAR_REFERENCE(int number, int index)
 {
-    ObjectRecord* r = object(number);
+    const ObjectRecord* r = object(number);
     while (r) {
         const RefNode* n = reflist_find_index(r->references, 'O', index);
         if (!n)
             break;
         const int target = n->number;
-        reflist_remove(r->references, target, 'O', index);
-        if (ObjectRecord* t = object(target)) {
+        reflist_remove(edit_object(number)->references, target, 'O', index);
+        if (ObjectRecord* t = edit_object(target)) {
             reflist_remove(t->referrers, number, 'O', index);
             ghost_after_drop(target);
         }
@@ -319,7 +323,7 @@ void OM_CLEAR_REFERENCE(int number, int index)
 
 void OM_DROP_REFERENCES_TO(int number, int referenced)
 {
-    ObjectRecord* r = object(number);
+    const ObjectRecord* r = object(number);
     if (!r)
         return;
     std::vector<int> indices;
@@ -327,8 +331,8 @@ void OM_DROP_REFERENCES_TO(int number, int referenced)
         if (n.number == referenced && n.kind == 'O')
             indices.push_back(n.index);
     for (int index : indices) {
-        reflist_remove(object(number)->references, referenced, 'O', index);
-        if (ObjectRecord* t = object(referenced))
+        reflist_remove(edit_object(number)->references, referenced, 'O', index);
+        if (ObjectRecord* t = edit_object(referenced))
             reflist_remove(t->referrers, number, 'O', index);
     }
     ghost_after_drop(referenced);
@@ -387,10 +391,9 @@ void OM_CHECK_CHANGE(int number, bool& changed, int& status)
     if (status != 0)
         return;
     const int t = std::max(own, refs);
-    ObjectRecord* r = object(number);
-    changed = r->check_time < t;
+    changed = object(number)->check_time < t;
     if (changed)
-        r->check_time = t;
+        edit_object(number)->check_time = t;
 }
 
 void OM_CHANGED_SINCE(int number, int time, bool& changed, int& status)
@@ -470,7 +473,7 @@ void fnci_reference(int number, int index, std::string_view name_in, bool replac
 {
     ok = false;
     status = 1;
-    FnciRecord* f = fnci(number);
+    const FnciRecord* f = fnci(number);
     if (!f)
         return;
     const std::string name = trim(name_in, " \t");
@@ -507,7 +510,7 @@ void fnci_reference(int number, int index, std::string_view name_in, bool replac
             return;
         }
     }
-    reflist_add(fnci(number)->references, target, text_class, 'O', index, mark);
+    reflist_add(edit_fnci(number)->references, target, text_class, 'O', index, mark);
     add_referrer(target, number, required, 'F', index, mark);
     status = 0;
 }

@@ -24,12 +24,12 @@ State& state()
     return s;
 }
 
-ObjectRecord* object(int number)
+const ObjectRecord* object(int number)
 {
-    State& s = state();
+    const State& s = state();
     if (number < 1 || number > s.top)
         return nullptr;
-    ObjectRecord& r = s.objects[static_cast<std::size_t>(number)];
+    const ObjectRecord& r = s.objects[static_cast<std::size_t>(number)];
     return r.instance == 0 ? nullptr : &r;
 }
 
@@ -66,8 +66,13 @@ std::optional<std::string> object_name_refusal(std::string_view name)
 {
     if (std::optional<std::string> length = name_length_refusal(name))
         return length;
-    if (to_lower(trim(name, " \t")) == "all")
+    const std::string t = trim(name, " \t");
+    if (to_lower(t) == "all")
         return std::string("In a reference, all stands for every object of a class");
+    // The rule create holds a name to, told as create tells it: "Illegal object name: " and the
+    // name, no further line. (A blank name is no name at all: the callers tell it in their words.)
+    if (!t.empty() && !legal_name(t))
+        return std::string();
     return std::nullopt;
 }
 
@@ -258,6 +263,14 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
 {
     constexpr std::string_view routine = "OM_NEW";
     State& s = state();
+    // A refused command being put back: the class module makes again an object the command
+    // deleted, whose entry the table holds again; it takes that entry with the index it gives now.
+    if (const int again = reentry_slot('O'); again > 0 && instance > 0) {
+        s.objects[static_cast<std::size_t>(again)].instance = instance;
+        number = again;
+        status = 0;
+        return;
+    }
     // Every object gets its name here, a ghost that a reference or a class's look-up makes too:
     // a name that create would refuse could never be made into the object it stands for.
     if (const std::optional<std::string> refusal = object_name_refusal(name_in)) {
@@ -303,10 +316,12 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
     if (number == 0) {
         if (s.top + 1 >= static_cast<int>(s.objects.size()))
             s.objects.resize((s.objects.size() - 1) * 2 + 1);
+        note_object(s.top + 1);
         number = ++s.top;
     }
     if (status == 1)
         return;
+    note_object(number);
     ObjectRecord& r = s.objects[static_cast<std::size_t>(number)];
     switch (r.instance) {
     case 0:
@@ -377,6 +392,7 @@ void OM_CLEAR_SLOT(int number)
     State& s = state();
     if (number < 1 || number > s.top)
         return;
+    note_object(number);
     forget_name(number);
     s.objects[static_cast<std::size_t>(number)] = ObjectRecord{};
     while (s.top > 0 && s.objects[static_cast<std::size_t>(s.top)].instance == 0)
@@ -388,7 +404,7 @@ void OM_DEL(int number, int& status)
     constexpr std::string_view routine = "OM_DEL";
     State& s = state();
     status = 0;
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     if (!r)
         return fail(status, routine, "Object does not exists - internal error");
     if (r->instance == -1) {
@@ -402,11 +418,11 @@ void OM_DEL(int number, int& status)
     while (!r->references.empty()) {
         const RefNode n = r->references.front();
         r->references.erase(r->references.begin());
-        if (ObjectRecord* t = object(n.number)) {
+        if (ObjectRecord* t = edit_object(n.number)) {
             reflist_remove(t->referrers, number, 'O', n.index);
             ghost_after_drop(n.number);
         }
-        r = object(number);
+        r = edit_object(number);
     }
     drop_class_references(number, 'O');
     r->data.clear();
@@ -416,14 +432,14 @@ void OM_DEL(int number, int& status)
         if (!n.mark)
             continue;
         if (n.kind == 'O') {
-            if (ObjectRecord* o = object(n.number))
+            if (ObjectRecord* o = edit_object(n.number))
                 reflist_remove(o->references, number, 'O', n.index);
-            reflist_remove(object(number)->referrers, n.number, 'O', n.index);
+            reflist_remove(edit_object(number)->referrers, n.number, 'O', n.index);
         } else {
             OMFNCI_REMOVE_REFERENCE(n.number, number, n.index);
         }
     }
-    r = object(number);
+    r = edit_object(number);
     if (r && r->referrers.empty()) {
         OM_CLEAR_SLOT(number);
     } else if (r) {
@@ -445,7 +461,7 @@ void OM_GET_NAME(int number, std::string& name, int& status)
 
 void OM_SET_NAME(int number, std::string_view name, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r) {
         forget_name(number);
@@ -464,7 +480,7 @@ void OM_GET_CLASS(int number, std::string& class_name, int& status)
 
 void OM_SET_CLASS(int number, std::string_view class_name, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r)
         r->class_name = to_lower(trim(class_name, " \t"));
@@ -490,7 +506,7 @@ void OM_GET_INSTANCE_RAW(int number, int& instance, int& status)
 
 void OM_SET_COMPLETE(int number, bool complete, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = r && r->instance > 0 ? 0 : 1;
     if (status == 0)
         r->complete = complete;
@@ -505,7 +521,7 @@ void OM_GET_COMPLETE(int number, bool& complete, int& status)
 
 void OM_SET_CHECK_LEVEL(int number, int level, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = r ? 0 : 1;
     if (r)
         r->check_level = level;
@@ -529,7 +545,7 @@ void OM_GET_STATE(int number, int& state_out, int& status)
 
 void OM_STAMP_TIME(int number, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = r && r->instance > 0 ? 0 : 1;
     if (status == 0)
         r->time = ++state().clock;
@@ -537,7 +553,7 @@ void OM_STAMP_TIME(int number, int& status)
 
 void OM_SET_SAVED(int number, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = r && r->instance > 0 ? 0 : 1;
     if (status == 0)
         r->saved = true;
@@ -545,7 +561,7 @@ void OM_SET_SAVED(int number, int& status)
 
 void OM_CLEAR_SAVED(int number, int& status)
 {
-    ObjectRecord* r = object(number);
+    ObjectRecord* r = edit_object(number);
     status = r && r->instance > 0 ? 0 : 1;
     if (status == 0)
         r->saved = false;

@@ -147,13 +147,18 @@ void PRG_DATA_MODE()
             return;
         if (request == "break")
             continue;
-        // A request whose memory runs out is answered with the memory message, and data mode goes on.
-        try {
-            serve(std::move(message));
-        } catch (const std::bad_alloc&) {
-            OM_REPORT_ALLOCATION_FAILURE(kRoutine);
-        } catch (const std::length_error&) {
-            OM_REPORT_ALLOCATION_FAILURE(kRoutine);
+        {
+            // All or nothing: a request that is refused (its value, or the class's check of the whole
+            // object at "update") leaves the object, its references and its marks as they were.
+            OmCommand request_command;
+            // A request whose memory runs out is answered with the memory message, and data mode goes on.
+            try {
+                serve(std::move(message));
+            } catch (const std::bad_alloc&) {
+                OM_REPORT_ALLOCATION_FAILURE(kRoutine);
+            } catch (const std::length_error&) {
+                OM_REPORT_ALLOCATION_FAILURE(kRoutine);
+            }
         }
         send_reply();
     }
