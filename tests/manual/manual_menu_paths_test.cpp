@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ActionTable.h"
+#include "analysis_run.h"
 #include "text_checks.h"
 
 namespace fs = std::filesystem;
@@ -29,41 +30,21 @@ std::string shown(const char* text)
     return s;
 }
 
-const MenuRow* menuRow(MenuId id)
-{
-    for (const MenuRow& m : kMenuRows)
-        if (m.id == id)
-            return &m;
-    return nullptr;
-}
-
-const ActionRow* actionRow(ActionId id)
-{
-    for (const ActionRow& a : kActionRows)
-        if (a.id == id)
-            return &a;
-    return nullptr;
-}
-
 // One menu as the manual may name it: each entry's text with the sub-menu it opens (None for an action).
 using Menu = std::vector<std::pair<std::string, MenuId>>;
 
 Menu entriesOfMenu(MenuId id)
 {
     Menu entries;
-    const MenuRow* row = menuRow(id);
-    for (const MenuEntry& e : row ? row->entries : Entries<MenuEntry>{}) {
-        if (e.kind == MenuEntry::Action) {
-            if (const ActionRow* a = actionRow(e.action); a && *a->text)
-                entries.emplace_back(shown(a->text), MenuId::None);
-        } else if (e.kind == MenuEntry::SubMenu) {
-            if (const MenuRow* sub = menuRow(e.menu))
-                entries.emplace_back(shown(sub->title), e.menu);
-        }
+    for (const MenuEntry& e : menuRow(id).entries) {
+        if (e.kind == MenuEntry::Action && *actionRow(e.action).text)
+            entries.emplace_back(shown(actionRow(e.action).text), MenuId::None);
+        else if (e.kind == MenuEntry::SubMenu)
+            entries.emplace_back(shown(menuRow(e.menu).title), e.menu);
     }
     if (id == MenuId::Edit)  // the project's Undo and Redo are put into the Edit menu when it is built
         for (ActionId a : {ActionId::Undo, ActionId::Redo})
-            entries.emplace_back(shown(actionRow(a)->text), MenuId::None);
+            entries.emplace_back(shown(actionRow(a).text), MenuId::None);
     return entries;
 }
 
@@ -120,7 +101,7 @@ TEST(ManualText, EveryMenuPathNamesTheEntriesOfTheMainWindowsMenus)
     std::map<std::string, MenuId> bar;
     for (MenuId id : kMenuBar)
         if (id != MenuId::Window)
-            bar[shown(menuRow(id)->title)] = id;
+            bar[shown(menuRow(id).title)] = id;
     ASSERT_EQ(bar.count("Project"), 1u);
     std::vector<fs::path> texts = {fs::path(ZORAL_SOURCE_DIR) / "README.md"};
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(ZORAL_SOURCE_DIR) / "docs"))

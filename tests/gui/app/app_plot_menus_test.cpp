@@ -1634,3 +1634,84 @@ TEST_F(PlotWindowRules, TheReadOutUnderTheMouseKeepsItsUnitsInAReopenedWindow)
     settle();
     EXPECT_EQ(readOut("plot_readout_reopened.png").toStdString(), first.toStdString());
 }
+
+// The manual's sample of an exported curve is what the program writes for the example's return
+// loss: Export in the dialog of the canvas menu's "View and export curve data...", the header and
+// label lines whole (the date as a date), the number of samples, and each sample's two numbers
+// (the return loss positive, as the plot draws it) to the manual's four digits.
+TEST_F(PlotWindowRules, TheManualsDataExportSampleIsWhatTheExampleExports)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    const QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sample.dat");
+    const plot::plotexport::SaveNameAsker asker = plot::PlotDataExporter::saveNameAsker();
+    plot::PlotDataExporter::saveNameAsker() = [&](const QString&, const QString&, const QString&, const QString&) {
+        return file;
+    };
+    QWidget* canvas = window->canvas();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, QPoint(canvas->width() - 3, 3));
+    QAction* exportAll = popupEntry("View and export curve data...");
+    ASSERT_TRUE(exportAll);
+    exportAll->trigger();
+    settle();
+    plot::PlotDataExporter* exporter = nullptr;
+    for (plot::PlotDataExporter* d : window->findChildren<plot::PlotDataExporter*>())
+        if (d->isVisible())
+            exporter = d;
+    ASSERT_TRUE(exporter) << "no data export dialog";
+    exporter->findChild<QPushButton*>("pushButton_Export")->click();
+    settle();
+    exporter->close();
+    settle();
+    plot::PlotDataExporter::saveNameAsker() = asker;
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QStringList exported = QString::fromUtf8(written.readAll()).split('\n');
+
+    QFile manual(QString(ZORAL_SOURCE_DIR) + "/docs/result_data.ms");
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    const int from = text.indexOf(".Cs text\n", text.indexOf("The text looks like this:"));
+    ASSERT_GE(from, 0) << "no sample in the manual";
+    const int to = text.indexOf("\n.Ce", from);
+    const QStringList sample = text.mid(from + 9, to - from - 9).split('\n');
+
+    // Each line as the comparison reads it: a date as "<date>", a sample's numbers as "<x>, <y>"
+    // and kept aside, to be compared to the manual's four digits.
+    const QRegularExpression date("^# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression sampleLine("^(-?[0-9.]+E[-+][0-9]+), (-?[0-9.]+E[-+][0-9]+)$");
+    const auto read = [&](const QStringList& lines, std::vector<double>& numbers) {
+        QStringList out;
+        for (const QString& line : lines) {
+            if (date.match(line).hasMatch()) {
+                out << "# <date>";
+            } else if (const QRegularExpressionMatch m = sampleLine.match(line); m.hasMatch()) {
+                out << "<x>, <y>";
+                numbers.push_back(m.captured(1).toDouble());
+                numbers.push_back(m.captured(2).toDouble());
+            } else {
+                out << line;
+            }
+        }
+        while (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out.join("\n").toStdString();
+    };
+    std::vector<double> shownNumbers, exportedNumbers;
+    EXPECT_EQ(read(sample, shownNumbers), read(exported, exportedNumbers)) << "exported:\n"
+                                                                           << exported.join("\n").toStdString();
+    ASSERT_EQ(shownNumbers.size(), exportedNumbers.size());
+    for (std::size_t i = 0; i < shownNumbers.size(); ++i)
+        EXPECT_NEAR(shownNumbers[i], exportedNumbers[i], 5e-4 * std::fabs(exportedNumbers[i]))
+            << "number " << i << "; exported:\n"
+            << exported.join("\n").toStdString();
+}

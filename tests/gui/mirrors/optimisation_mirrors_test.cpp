@@ -364,7 +364,7 @@ TEST(OptimisationMirrors, GoalCellsHoldWhatTheyAreGivenAndTheirFieldsTakeTheAnal
         ASSERT_TRUE(o->insertRow(row.list, 1));
         const std::string path = std::string(row.list) + "(1):" + row.member;
         EXPECT_FALSE(row.takes.admits(row.given)) << "a row of values the analysis program takes";
-        o->setValueByPath(path.c_str(), real(row.given, row.takes.minimum, row.takes.maximum));
+        o->setValueByPath(path.c_str(), real(row.given));
         EXPECT_EQ(realAt(o, path.c_str()), row.given);
         const MemberValue* cell = o->rowMember(row.list, 1, row.member);
         ASSERT_TRUE(cell);
