@@ -1362,12 +1362,13 @@ TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
     QLineEdit* start = level->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StartAt")->lineEdit();
     QLineEdit* title = level->findChild<QLineEdit*>("lineEdit_Label");
     const QString limits = ": Major step takes a number above 0.0 dB.";
+    const QString offeredMajor = major->text();
     QStringList seen, expected;
     for (const auto& [typed, refusal] : std::vector<std::pair<QString, QString>>{
              {"0", "0 dB is outside the limits" + limits}, {"-1", "-1 dB is outside the limits" + limits}}) {
         typeInto(major, typed, Qt::Key_Tab);
         seen << typed + " -> " + told(level) + "; keeps " + major->text();
-        expected << typed + " -> " + refusal + "; keeps 10.0";
+        expected << typed + " -> " + refusal + "; keeps " + offeredMajor;
     }
     // Typed and Ok pressed at once: the page stays with the refusal.
     major->setFocus(Qt::TabFocusReason);
@@ -1445,10 +1446,13 @@ QStringList seriesOnAxis(double lo, double hi, double start, double step)
     return ticks;
 }
 
+// The ticks of an axis as drawn, smallest first whichever way the axis runs.
 QStringList drawnTicks(plot::PlotWidget* window, int axis, QwtScaleDiv::TickType type)
 {
+    QList<double> values = window->axisScaleDiv(axis).ticks(type);
+    std::sort(values.begin(), values.end());
     QStringList ticks;
-    for (double v : window->axisScaleDiv(axis).ticks(type))
+    for (double v : values)
         ticks << QString::number(v, 'g', 6);
     return ticks;
 }
@@ -1668,9 +1672,11 @@ TEST_F(PlotWindowRules, TheManualsDataExportSampleIsWhatTheExampleExports)
         if (d->isVisible())
             exporter = d;
     ASSERT_TRUE(exporter) << "no data export dialog";
+    const QPointer<plot::PlotDataExporter> dialog = exporter;  // a successful export may close it
     exporter->findChild<QPushButton*>("pushButton_Export")->click();
     settle();
-    exporter->close();
+    if (dialog)
+        dialog->close();
     settle();
     plot::PlotDataExporter::saveNameAsker() = asker;
     QFile written(file);
