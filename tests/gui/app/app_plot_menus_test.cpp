@@ -1533,11 +1533,13 @@ TEST_F(PlotWindowRules, TheAxisPageHoldsTheMinorStepToTheMajorStepsRule)
         return u.toString();
     };
 
-    plot::PropertyPageAxis* page = openAxisPage(gui, window, QwtPlot::xBottom);
+    const QPointer<plot::PropertyPageAxis> page = openAxisPage(gui, window, QwtPlot::xBottom);
     ASSERT_TRUE(page && page->unitMode());
     ASSERT_EQ(page->unit(), "GHz");
     page->findChild<QCheckBox*>("checkBox_FixedScale")->setChecked(true);
     QLineEdit* minor = page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMinor")->lineEdit();
+    // A major step that numbers the axis, whatever is offered, so that only the minor step is judged.
+    typeInto(page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMajor")->lineEdit(), "0.5", Qt::Key_Tab);
     const QString range = " on the axis from " + GHz(low) + " to " + GHz(high) + ".";
     struct Row {
         const char* typed;
@@ -1551,21 +1553,25 @@ TEST_F(PlotWindowRules, TheAxisPageHoldsTheMinorStepToTheMajorStepsRule)
     };
     QStringList seen, expected;
     for (const Row& row : rows) {
+        expected << QString(row.typed) + " -> " + row.told + "; open; axis as it was";
+        if (!page || !page->isVisible()) {  // a step taken closed the page
+            seen << QString(row.typed) + " -> no page";
+            continue;
+        }
         typeInto(minor, row.typed, Qt::Key_Tab);
         if (row.ok)
             pressAxisPageOk(page);
-        seen << QString(row.typed) + " -> " + axisPageRefusal(page) + (page->isVisible() ? "; open" : "; closed") +
-                    "; axis " +
-                    (drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick) == ticksBefore ? "as it was"
-                                                                                                 : "changed");
-        expected << QString(row.typed) + " -> " + row.told + "; open; axis as it was";
+        const bool open = page && page->isVisible();
+        const bool asItWas = drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick) == ticksBefore;
+        seen << QString(row.typed) + " -> " + (open ? axisPageRefusal(page) + "; open" : QString("; closed")) +
+                    "; axis " + (asItWas ? "as it was" : "changed");
     }
     EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+    ASSERT_TRUE(page && page->isVisible());
 
     typeInto(minor, "0.25", Qt::Key_Tab);
-    const QPointer<plot::PropertyPageAxis> taken = page;
     pressAxisPageOk(page);
-    ASSERT_FALSE(taken && taken->isVisible()) << axisPageRefusal(taken).toStdString();
+    ASSERT_FALSE(page && page->isVisible()) << axisPageRefusal(page).toStdString();
     const QStringList quarters = seriesOnAxis(low, high, 0, 0.25e9);
     EXPECT_EQ(drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick).join(" ").toStdString(),
               quarters.join(" ").toStdString());
