@@ -1606,7 +1606,9 @@ TEST_F(PlotWindowRules, TheReadOutUnderTheMouseKeepsItsUnitsInAReopenedWindow)
     const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
     ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
     ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
-    // The read-out at the curve's middle sample, the mouse moved there as a person moves it.
+    // The read-out at the curve's middle sample, the mouse moved there as a person moves it; the
+    // window as drawn then is kept.
+    std::vector<QImage> drawn;
     const auto readOut = [&](const QString& shot) {
         const QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
         plot::PlotWidget* window = subs.size() == 1 ? dynamic_cast<plot::PlotWidget*>(subs.first()->widget()) : nullptr;
@@ -1620,9 +1622,13 @@ TEST_F(PlotWindowRules, TheReadOutUnderTheMouseKeepsItsUnitsInAReopenedWindow)
         const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
                         qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
         QTest::mouseMove(window->canvas(), on);
+        QEvent enter(QEvent::Enter);  // the picker draws its read-out for a mouse inside the canvas
+        QApplication::sendEvent(window->canvas(), &enter);
+        sendMouse(window->canvas(), QEvent::MouseMove, on);
         settle();
         QDir().mkpath(SCREENSHOT_DIR);
-        window->grab().save(QString(SCREENSHOT_DIR) + "/" + shot);
+        drawn.push_back(window->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+        drawn.back().save(QString(SCREENSHOT_DIR) + "/" + shot);
         const QPointF at(window->canvasMap(curve->xAxis()).invTransform(on.x()),
                          window->canvasMap(curve->yAxis()).invTransform(on.y()));
         kavro::Unit x("GHz", 0), y("dB", 0);
@@ -1643,6 +1649,9 @@ TEST_F(PlotWindowRules, TheReadOutUnderTheMouseKeepsItsUnitsInAReopenedWindow)
     gui.tabWidget()->setCurrentIndex(kTabResults);
     settle();
     EXPECT_EQ(readOut("plot_readout_reopened.png").toStdString(), first.toStdString());
+    // Drawn alike, the read-out beside the mouse included.
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "the reopened window is drawn otherwise; see the two pictures";
 }
 
 // The manual's sample of an exported curve is what the program writes for the example's return
