@@ -27,9 +27,13 @@ MemberValue makeValue(const MemberSpec& spec)
         v.unit.setLimitsLocked(true);
         break;
     case MemberKind::Real:
-        v.real = kavro::Real(spec.value, spec.minimum, spec.maximum);
-        v.real.setMinimumExcluded(spec.minimumExcluded);
-        v.real.setMaximumExcluded(spec.maximumExcluded);
+        if (spec.limitsOnEntry) {
+            v.real = kavro::Real(spec.value);  // held as given: its limits are the fields'
+        } else {
+            v.real = kavro::Real(spec.value, spec.minimum, spec.maximum);
+            v.real.setMinimumExcluded(spec.minimumExcluded);
+            v.real.setMaximumExcluded(spec.maximumExcluded);
+        }
         v.real.setLimitsLocked(true);
         break;
     case MemberKind::Integer: {
@@ -68,6 +72,21 @@ MemberValue makeValue(const MemberSpec& spec)
     }
     return v;
 }
+
+}  // namespace
+
+kavro::Real entryLimits(const MemberSpec& spec)
+{
+    kavro::Real limits;
+    if (spec.kind != MemberKind::Real && spec.kind != MemberKind::Unit)
+        return limits;
+    limits.setLimits(spec.minimum, spec.maximum);
+    limits.setMinimumExcluded(spec.minimumExcluded);
+    limits.setMaximumExcluded(spec.maximumExcluded);
+    return limits;
+}
+
+namespace {
 
 QVariant wrap(const MemberValue& v)
 {

@@ -26,6 +26,10 @@ struct MemberValue {
     zoral::values::RealRows<9> rows9;
 };
 
+// What a member takes: a real with the member's limits and excluded ends (its value 0), for the
+// field that edits it; for a member that is no Unit or Real, an unlimited real.
+kavro::Real entryLimits(const MemberSpec& spec);
+
 class GeneratedObject : public link::ClassBase {
 public:
     GeneratedObject(const ClassSpec& spec, int mode, const std::string& name, const std::string& type);

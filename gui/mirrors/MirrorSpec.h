@@ -34,8 +34,12 @@ struct MemberSpec {
     std::string toolTip;  // for shown members; may be empty
     double value = 0;     // initial value (a Unit's in metres-or-base; an Integer's as a number)
     double minimum = -kavro::kRealMax, maximum = kavro::kRealMax;
-    bool minimumExcluded = false;      // a Unit's or Real's minimum is itself refused ("positive")
-    bool maximumExcluded = false;      // and its maximum (an angle short of the back axis)
+    bool minimumExcluded = false;  // a Unit's or Real's minimum is itself refused ("positive")
+    bool maximumExcluded = false;  // and its maximum (an angle short of the back axis)
+    // The limits are what zoral-analysis takes of a Real (a goal's angle or level): the fields that
+    // edit it take them, while the value itself is held as given, never clamped, so that what is
+    // outside them reaches zoral-analysis and is refused there with its own message.
+    bool limitsOnEntry = false;
     std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
     std::string current;               // an Item's current choice; a Text's initial text
     const StructSpec* structure = nullptr;

@@ -3,6 +3,7 @@
 // analysis class's attribute order; the columns of a goal table are its row's members in order.
 #include "MirrorSpec.h"
 #include "TableBuilders.h"
+#include "class/optimisation/goal_limits.h"
 #include "optim/setting_limits.h"
 
 namespace zoral::mirrors {
@@ -190,15 +191,22 @@ MemberSpec frequencyIndex(std::string tip = {}, double value = -1)
     return real("frequency_index", std::move(tip), value);
 }
 MemberSpec weight(std::string tip = {}) { return real("weight", std::move(tip), 0); }
-MemberSpec goal(double value, std::string tip = {}, double minimum = -kMax, double maximum = kMax)
+MemberSpec goal(double value, std::string tip = {}) { return real("goal", std::move(tip), value); }
+// A goal's value that zoral-analysis takes only within a range: the fields that edit it take that
+// range, the mirror holds what it is given.
+MemberSpec takes(MemberSpec m, const goal_limits::Range& range)
 {
-    return real("goal", std::move(tip), value, minimum, maximum);
+    m.minimum = range.minimum;
+    m.maximum = range.maximum;
+    m.minimumExcluded = range.minimum_excluded;
+    m.maximumExcluded = range.maximum_excluded;
+    m.limitsOnEntry = true;
+    return m;
 }
 // A cone around the axis: above 0 and up to the back axis, in degrees.
-constexpr double kHalfTurn = 180;
 MemberSpec cone(std::string name, std::string tip, double value)
 {
-    return positive(real(std::move(name), std::move(tip), value, 0, kHalfTurn));
+    return takes(real(std::move(name), std::move(tip), value), goal_limits::kConeEdge);
 }
 MemberSpec thetaMax(double value = 90, std::string tip = {}) { return cone("theta_max", std::move(tip), value); }
 MemberSpec templateReference() { return of("template", MemberKind::Reference); }
@@ -253,7 +261,7 @@ StructSpec thetaRangeRow(std::string attribute, std::string title, const std::st
     return {std::move(attribute),
             std::move(title),
             {frequencyIndex(kFrequencyIndexTip),
-             belowMaximum(real("theta_min", tip + "Min is the lower" + kThetaRangeEnd, 0, 0, kHalfTurn)),
+             takes(real("theta_min", tip + "Min is the lower" + kThetaRangeEnd, 0), goal_limits::kRangeStart),
              cone("theta_max", tip + "Max is the upper" + kThetaRangeEnd, 90), std::move(goalMember),
              weight(kWeightTip), action(std::move(choices))}};
 }
@@ -263,10 +271,10 @@ const StructSpec kOnAxisRow = goalRow("goals_on_axis_directivity", "On-Axis Dire
                                       kFrequencyIndexTip, kWeightTip);
 const StructSpec kApertureEfficiencyRow =
     goalRow("goals_aperture_efficiency", "Aperture Efficiency",
-            goal(70,
-                 "The goal value of the aperture efficiency in percent. The goal value must be larger than or equal to "
-                 "50% and smaller than or equal to 100%.",
-                 50, 100),
+            takes(goal(70,
+                       "The goal value of the aperture efficiency in percent. The goal value must be larger than "
+                       "or equal to 50% and smaller than or equal to 100%."),
+                  goal_limits::kEfficiency),
             kMaximiseFirst, {}, kFrequencyIndexTip, kWeightTip);
 const StructSpec kDirectivityRow{
     "goals_directivity",
@@ -421,7 +429,8 @@ const ClassSpec kBeamPhaseCentreVar{"goals_beam_phase_centre_var",
 // ---- source return-loss goals --------------------------------------------------------------------------
 
 const StructSpec kReturnLossRow =
-    goalRow("goal_spec", "Return Loss Goal", goal(30, "The return-loss goal value for this specification.", 0),
+    goalRow("goal_spec", "Return Loss Goal",
+            takes(goal(30, "The return-loss goal value for this specification."), goal_limits::kReturnLoss),
             kMaximiseFirst, {}, kFrequencyIndexTip, kWeightTip);
 const ClassSpec kReturnLoss{"goals_source_return_loss",
                             "Return Loss Goals",

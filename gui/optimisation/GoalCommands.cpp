@@ -42,6 +42,15 @@ QString GoalRef::path(const QString& member) const
 
 QVariant GoalRef::value(const QString& member) const { return valid() ? group->valueByPath(path(member)) : QVariant(); }
 
+kavro::Real GoalRef::takes(const QString& member) const
+{
+    if (const MemberValue* m = group ? group->member(list) : nullptr; m && m->spec->structure)
+        for (const MemberSpec& column : m->spec->structure->members)
+            if (QString::fromStdString(column.name) == member)
+                return entryLimits(column);
+    return {};
+}
+
 QList<PropertyDescriptor> GoalRef::properties() const
 {
     return group ? group->rowProperties(list) : QList<PropertyDescriptor>();

@@ -37,6 +37,9 @@ struct GoalRef {
     // The attribute path of one of the goal's members, e.g. "goal_spec(1):weight".
     QString path(const QString& member) const;
     QVariant value(const QString& member) const;
+    // What the goal's member takes, the limits zoral-analysis holds it to (a real with them, its
+    // value 0); unlimited for a member without limits or no such member.
+    kavro::Real takes(const QString& member) const;
     // The goal's editable members in order (the row's shown members).
     QList<link::PropertyDescriptor> properties() const;
     QString title() const;  // the goal structure's title, e.g. "On-Axis Directivity"

@@ -248,7 +248,7 @@ void GoalSpecificationPage::tieRange(TRealLineEdit* moved, double value)
         return;
     // The other end keeps its column's own limits, narrowed to its side of the moved end.
     TRealLineEdit* other = moved == low ? high : low;
-    kavro::Real takes = m_widgetValues.at(other).second.value<kavro::Real>();
+    kavro::Real takes = m_fieldLimits.at(other);
     if (moved == low)
         takes.setLimits(std::max(takes.minimum(), value), takes.maximum(), kavro::OpenEnds::Minimum);
     else
@@ -290,6 +290,7 @@ void GoalSpecificationPage::initializePage()
                        static_cast<QWidget*>(m_choiceCombo)})
         showRow(w, false);
     m_widgetValues.clear();
+    m_fieldLimits.clear();
     // What was said of another goal's entry does not hold for this one.
     m_refusal->clear();
     m_refusal->hide();
@@ -317,7 +318,7 @@ void GoalSpecificationPage::initializePage()
         if (name == "frequency_index")
             continue;
         if (name == "goal") {
-            limitField(m_goalEdit, value.value<kavro::Real>());
+            limitField(m_goalEdit, goal.takes(name));
             m_goalEdit->setReal(value.value<kavro::Real>());
             if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_goalEdit)))
                 label->setText(tr("Goal value [%1]:").arg(unit));
@@ -350,7 +351,8 @@ void GoalSpecificationPage::initializePage()
             if (!edit)
                 continue;
             useExtraRow(edit, name);
-            limitField(edit, value.value<kavro::Real>());
+            m_fieldLimits[edit] = goal.takes(name);
+            limitField(edit, m_fieldLimits[edit]);
             edit->setReal(value.value<kavro::Real>());
             m_widgetValues[edit] = {name, value};
         } else if (value.userType() == qMetaTypeId<String>()) {

@@ -105,15 +105,16 @@ public:
 private:
     void showRow(QWidget* field, bool shown);
     void useExtraRow(QWidget* field, const QString& name);
-    // The field takes what the goal's column takes (the limits its mirror holds, those of the goal
-    // class in zoral-analysis); set before the value, which a field's limits clamp.
-    static void limitField(widgets::TRealLineEdit* field, const kavro::Real& value);
+    // The field takes what the goal's column takes (the limits zoral-analysis holds the goal class's
+    // column to, GoalRef::takes); set before the value, which a field's limits clamp.
+    static void limitField(widgets::TRealLineEdit* field, const kavro::Real& limits);
     // A polar range's ends keep theta_min below theta_max: the end that did not move takes only
     // what leaves it on its side of the other's value (in degrees).
     void tieRange(widgets::TRealLineEdit* moved, double value);
     widgets::TRealLineEdit* extraField(const QString& name) const;
     GoalWizard* m_wizard;
     std::map<QWidget*, std::pair<QString, QVariant>> m_widgetValues;
+    std::map<QWidget*, kavro::Real> m_fieldLimits;  // what each extra field's column takes
     bool m_newGoal = true;
     QFormLayout* m_form;
     widgets::TRealLineEdit* m_goalEdit;

@@ -2,6 +2,8 @@
 #include "FixedScaleEngine.h"
 
 #include <qwt_scale_div.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace zoral::plot {
@@ -44,6 +46,23 @@ bool FixedScaleEngine::fixedTicks(double lo, double hi, double origin, double st
     return true;
 }
 
+FixedScaleEngine::StepFit FixedScaleEngine::stepFit(double lo, double hi, double origin, double step, long maxTicks)
+{
+    QList<double> ticks;
+    if (!(step > 0.0) || !fixedTicks(std::min(lo, hi), std::max(lo, hi), origin, step, maxTicks, ticks))
+        return step > 0.0 ? StepFit::TooMany : StepFit::NoTick;
+    return ticks.isEmpty() ? StepFit::NoTick : StepFit::Fits;
+}
+
+FixedScaleEngine::Steps FixedScaleEngine::offeredSteps(double lo, double hi)
+{
+    const double width = std::fabs(hi - lo);
+    const double major = width > 0.0 ? QwtScaleArithmetic::divideInterval(width, 5, 10) : 0.0;
+    if (!(major > 0.0) || !std::isfinite(major))
+        return {5.0, 10.0, 0.0};
+    return {major / 5.0, major, 0.0};
+}
+
 QwtScaleDiv FixedScaleEngine::divideScale(double x1, double x2, int maxMajorSteps, int maxMinorSteps,
                                           double stepSize) const
 {
@@ -60,14 +79,23 @@ QwtScaleDiv FixedScaleEngine::divideScale(double x1, double x2, int maxMajorStep
     if (stepSize == 0.0) {
         div = QwtScaleDiv(interval.minValue(), interval.maxValue());
     } else {
-        const QwtInterval bounds = align(interval, stepSize);
-        QList<double> ticks[QwtScaleDiv::NTickTypes];
-        bool bounded = fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMajor, kMaxMajorTicks,
-                                  ticks[QwtScaleDiv::MajorTick]);
-        if (maxMinorSteps > 0)
-            bounded = bounded && fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMinor,
-                                            kMaxMinorTicks, ticks[QwtScaleDiv::MinorTick]);
+        // The caps count the ticks on the axis itself, as the axis page does; the series are
+        // made over the aligned bounds (at most a few times as long) and stripped to the axis.
+        const bool bounded = stepFit(interval.minValue(), interval.maxValue(), m_startAt, m_stepMajor,
+                                     kMaxMajorTicks) != StepFit::TooMany &&
+                             (maxMinorSteps <= 0 || stepFit(interval.minValue(), interval.maxValue(), m_startAt,
+                                                            m_stepMinor, kMaxMinorTicks) != StepFit::TooMany);
         if (!bounded)  // a step far too fine for the range: the library's own division instead
+            return QwtLinearScaleEngine::divideScale(x1, x2, maxMajorSteps, maxMinorSteps, 0.0);
+        const QwtInterval bounds = align(interval, stepSize);
+        constexpr long kAlignedRoom = 8;  // the aligned bounds are at most five times the axis's width
+        QList<double> ticks[QwtScaleDiv::NTickTypes];
+        bool made = fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMajor,
+                               kAlignedRoom * kMaxMajorTicks, ticks[QwtScaleDiv::MajorTick]);
+        if (maxMinorSteps > 0)
+            made = made && fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMinor,
+                                      kAlignedRoom * kMaxMinorTicks, ticks[QwtScaleDiv::MinorTick]);
+        if (!made)
             return QwtLinearScaleEngine::divideScale(x1, x2, maxMajorSteps, maxMinorSteps, 0.0);
         for (int t = 0; t < QwtScaleDiv::NTickTypes; ++t) {
             ticks[t] = strip(ticks[t], interval);

@@ -28,6 +28,19 @@ public:
     static bool fixedTicks(double lo, double hi, double origin, double step, long maxTicks, QList<double>& ticks);
     static constexpr long kMaxMajorTicks = 1000, kMaxMinorTicks = 10000;
 
+    // What a fixed step does on an axis from lo to hi (either order): the one rule by which the
+    // axis page takes a minor or a major step and by which the engine draws it. A step that would
+    // put more than its series' cap on the axis is never drawn (the library's division is), so the
+    // page refuses it rather than let the axis draw other ticks than those asked for.
+    enum class StepFit { Fits, NoTick, TooMany };
+    static StepFit stepFit(double lo, double hi, double origin, double step, long maxTicks);
+    // The steps offered for an axis from lo to hi that has never had fixed steps: the library's
+    // step for about five major intervals, a fifth of it between minor ticks, from 0. Both fit.
+    struct Steps {
+        double minor, major, start;
+    };
+    static Steps offeredSteps(double lo, double hi);
+
 private:
     double m_useFixedStep = 0.0;
     double m_stepMinor = 5.0;

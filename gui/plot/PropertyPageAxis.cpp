@@ -96,21 +96,22 @@ PropertyPageAxis::PropertyPageAxis(PlotWidget* window, QwtScaleWidget* axisWidge
         m_lower->setMaximumValue(m_upper->unit().value());
         m_upper->setMinimumValue(m_lower->unit().value());
         if (fixed) {
-            // Steps never chosen are offered as 5 and 10 of the axis's own unit (not of hertz).
+            // Steps never chosen are offered as steps that number this axis as it is now (a
+            // 14-16 GHz axis gets 0.5 GHz between its numbers), which the page's own rule takes
+            // as soon as Use fixed scale is ticked.
             const FixedScaleEngine preset;
             const bool offered = !fixed->useFixedStep() && fixed->stepMinor() == preset.stepMinor() &&
-                                 fixed->stepMajor() == preset.stepMajor();
-            for (auto [field, step] :
-                 {std::pair{m_stepMinor, fixed->stepMinor()}, std::pair{m_stepMajor, fixed->stepMajor()}}) {
-                if (offered)
-                    value.setValueInUnit(step);
-                else
-                    value.setValue(step);
+                                 fixed->stepMajor() == preset.stepMajor() && fixed->startAt() == preset.startAt();
+            const FixedScaleEngine::Steps steps =
+                offered ? FixedScaleEngine::offeredSteps(m_scaleDiv.lowerBound(), m_scaleDiv.upperBound())
+                        : FixedScaleEngine::Steps{fixed->stepMinor(), fixed->stepMajor(), fixed->startAt()};
+            for (auto [field, step] : {std::pair{m_stepMinor, steps.minor}, std::pair{m_stepMajor, steps.major}}) {
+                value.setValue(step);
                 field->setUnit(value);
                 // A step of 0 or below numbers no tick of the axis.
                 field->setLimits(0, kavro::kRealMax, kavro::OpenEnds::Minimum);
             }
-            value.setValue(fixed->startAt());
+            value.setValue(steps.start);
             m_startAt->setUnit(value);
         }
     } else {
@@ -360,12 +361,6 @@ void PropertyPageAxis::adoptUnit(const QString& unit)
 QString PropertyPageAxis::fixedStepRefusal(double minimum, double maximum) const
 {
     const double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
-    const double step = m_stepMajor->unit().value();
-    QList<double> ticks;
-    const bool bounded =
-        FixedScaleEngine::fixedTicks(lo, hi, m_startAt->unit().value(), step, FixedScaleEngine::kMaxMajorTicks, ticks);
-    if (bounded && !ticks.isEmpty())
-        return {};
     const auto shown = [this](double v) {
         if (!m_unitMode)
             return QLocale::system().toString(v, 'g', 6);
@@ -374,11 +369,33 @@ QString PropertyPageAxis::fixedStepRefusal(double minimum, double maximum) const
         u.setValue(v);
         return u.toString();
     };
-    return bounded ? tr("A major step of %1 puts no number on the axis from %2 to %3.")
-                         .arg(shown(step), shown(lo), shown(hi))
-                   : tr("A major step of %1 puts more than %4 numbers on the axis from %2 to %3.")
-                         .arg(shown(step), shown(lo), shown(hi))
-                         .arg(FixedScaleEngine::kMaxMajorTicks);
+    // Both steps by the rule the axis is drawn by: a step that puts no tick on the axis, or more
+    // than the axis draws of its kind, is told, never drawn as other ticks.
+    struct Step {
+        TUnitLineEdit* field;
+        long cap;
+        QString none, tooMany;
+    };
+    const Step steps[] = {
+        {m_stepMajor, FixedScaleEngine::kMaxMajorTicks,
+         tr("A major step of %1 puts no number on the axis from %2 to %3."),
+         tr("A major step of %1 puts more than %4 numbers on the axis from %2 to %3.")},
+        {m_stepMinor, FixedScaleEngine::kMaxMinorTicks,
+         tr("A minor step of %1 puts no tick on the axis from %2 to %3."),
+         tr("A minor step of %1 puts more than %4 ticks on the axis from %2 to %3.")},
+    };
+    for (const Step& s : steps) {
+        const double step = s.field->unit().value();
+        switch (FixedScaleEngine::stepFit(lo, hi, m_startAt->unit().value(), step, s.cap)) {
+        case FixedScaleEngine::StepFit::Fits:
+            break;
+        case FixedScaleEngine::StepFit::NoTick:
+            return s.none.arg(shown(step), shown(lo), shown(hi));
+        case FixedScaleEngine::StepFit::TooMany:
+            return s.tooMany.arg(shown(step), shown(lo), shown(hi)).arg(s.cap);
+        }
+    }
+    return {};
 }
 
 void PropertyPageAxis::ButtonClicked_Ok()

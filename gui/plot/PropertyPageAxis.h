@@ -64,8 +64,9 @@ private:
     void buildForm();
     void adoptUnit(const QString& unit);
     void enableOkUnlessEqual(bool equal);
-    // Why the fixed steps cannot number the axis from minimum to maximum (none, or too many to
-    // draw); empty when they can.
+    // Why the fixed steps cannot mark the axis from minimum to maximum (a major step that puts no
+    // number or too many to draw there, a minor step that puts no tick or too many); empty when
+    // both can.
     QString fixedStepRefusal(double minimum, double maximum) const;
 
     PlotWidget* m_window;

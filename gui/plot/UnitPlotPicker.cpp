@@ -15,19 +15,25 @@ UnitPlotPicker::UnitPlotPicker(QWidget* canvas)
     UpdateAxisProperties();
 }
 
+PlotWidget* UnitPlotPicker::window() const
+{
+    return qobject_cast<PlotWidget*>(canvas() ? canvas()->parentWidget() : nullptr);
+}
+
 void UnitPlotPicker::UpdateAxisProperties()
 {
-    m_window = qobject_cast<PlotWidget*>(canvas() ? canvas()->parentWidget() : nullptr);
-    if (!m_window)
-        return;
-    const QwtPlotGrid* grid = m_window->grid();
-    if (!grid) {
-        m_xDraw = m_yDraw = nullptr;
-        return;
-    }
-    m_xDraw = dynamic_cast<const UnitScaleDraw*>(m_window->axisScaleDraw(grid->xAxis()));
-    m_yDraw = dynamic_cast<const UnitScaleDraw*>(m_window->axisScaleDraw(grid->yAxis()));
-    setAxis(grid->xAxis(), grid->yAxis());
+    const PlotWidget* w = window();
+    if (const QwtPlotGrid* grid = w ? w->grid() : nullptr)
+        setAxis(grid->xAxis(), grid->yAxis());
+}
+
+const UnitScaleDraw* UnitPlotPicker::gridDraw(bool x) const
+{
+    const PlotWidget* w = window();
+    const QwtPlotGrid* grid = w ? w->grid() : nullptr;
+    if (!grid)
+        return nullptr;
+    return dynamic_cast<const UnitScaleDraw*>(w->axisScaleDraw(x ? grid->xAxis() : grid->yAxis()));
 }
 
 QString UnitPlotPicker::coordinateText(double value, const UnitScaleDraw* draw) const
@@ -39,7 +45,7 @@ QString UnitPlotPicker::coordinateText(double value, const UnitScaleDraw* draw) 
 
 QString UnitPlotPicker::trackerString(const QPointF& p) const
 {
-    const QString x = coordinateText(p.x(), m_xDraw), y = coordinateText(p.y(), m_yDraw);
+    const QString x = coordinateText(p.x(), gridDraw(true)), y = coordinateText(p.y(), gridDraw(false));
     switch (rubberBand()) {
     case QwtPicker::HLineRubberBand:
         return y;

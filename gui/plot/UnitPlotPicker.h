@@ -17,6 +17,7 @@ public:
     QString trackerString(const QPointF& position) const;  // what trackerTextF shows
 
 public slots:
+    // Follows the grid's axes (the coordinates are read on them).
     void UpdateAxisProperties();
 
 protected:
@@ -24,9 +25,10 @@ protected:
 
 private:
     QString coordinateText(double value, const UnitScaleDraw* draw) const;
-    PlotWidget* m_window = nullptr;
-    const UnitScaleDraw* m_xDraw = nullptr;
-    const UnitScaleDraw* m_yDraw = nullptr;
+    // The unit draw of an axis of the window's grid as the window has it now: a window read from a
+    // project gets its grid after its axes and may replace a draw at any time, so none is kept.
+    const UnitScaleDraw* gridDraw(bool x) const;
+    PlotWidget* window() const;
 };
 
 }  // namespace zoral::plot

@@ -58,6 +58,11 @@ Real& Real::operator=(const Real& source)
     return *this;
 }
 
+Real operator+(const Real& a, const Real& b) { return Real(a.value() + b.value()); }
+Real operator-(const Real& a, const Real& b) { return Real(a.value() - b.value()); }
+Real operator*(const Real& a, double f) { return Real(a.value() * f); }
+Real operator/(const Real& a, const Real& b) { return Real(a.value() / b.value()); }
+
 Unit::Unit() : Real(unitFlyweight()), m_unitList(m_formatter->findSeries("m").unitNames(0)) {}
 
 Unit::Unit(const QString& unit, double valueInUnit) : Real(unitFlyweight())

@@ -86,6 +86,14 @@ public:
         setValue(m_value * factor);
         return *this;
     }
+    // The negated value held within this value's own limits (a copy of every field): negating 2
+    // limited to [0, 10] gives 0 limited to [0, 10].
+    Real operator-() const
+    {
+        Real r = *this;
+        r.setValue(-m_value);
+        return r;
+    }
     // format 0 automatic, or 'G' / 'E'; system locale.
     QString toString(char format = 0) const { return m_formatter->formatValue(m_value, format, false); }
 
@@ -108,6 +116,14 @@ protected:
     bool m_locked = false;
     bool m_minimumExcluded = false, m_maximumExcluded = false;
 };
+
+// Arithmetic that makes a new real: the result is a plain value, without the operands' limits
+// (a bound belongs to the attribute that holds a value, not to a sum or scaled copy of it). A unit
+// value keeps its own operators below, which keep its unit.
+Real operator+(const Real& a, const Real& b);
+Real operator-(const Real& a, const Real& b);
+Real operator*(const Real& a, double f);
+Real operator/(const Real& a, const Real& b);
 
 class Unit : public Real {
 public:

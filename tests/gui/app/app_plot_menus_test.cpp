@@ -184,7 +184,49 @@ struct PlotWindowRules : ExampleOpen {
     }
 
     analysis::AnalysisManager& tree(ZoralGUI& gui) { return *gui.results().resultsTree(); }
+
+    // The page of one of a window's axes, opened by a double-click on the axis as a person opens it.
+    plot::PropertyPageAxis* openAxisPage(ZoralGUI& gui, plot::PlotWidget* window, int axis)
+    {
+        QWidget* widget = window->axisWidget(axis);
+        mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, widget, widget->rect().center());
+        plot::PropertyPageAxis* page = nullptr;
+        for (auto* p : window->findChildren<plot::PropertyPageAxis*>())
+            if (p->isVisible())
+                page = p;
+        return page;
+    }
 };
+
+// A unit field of an axis page as it reads: its text and its unit.
+QString axisFieldText(plot::PropertyPageAxis* page, const char* name)
+{
+    auto* field = page->findChild<widgets::TUnitLineEdit*>(name);
+    return field ? field->lineEdit()->text() + " " + field->currentUnit() : QString("no field");
+}
+
+void pressAxisPageOk(plot::PropertyPageAxis* page)
+{
+    QTest::mouseClick(page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    settle();
+}
+
+// Typed as a person types: the old text selected and replaced key by key, then the key.
+void typeInto(QLineEdit* line, const QString& text, Qt::Key end)
+{
+    QApplication::setActiveWindow(line->window());
+    line->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, end);
+}
+
+// What an axis page says of the last entry or Ok it refused ("" when it shows nothing).
+QString axisPageRefusal(plot::PropertyPageAxis* page)
+{
+    auto* label = page->findChild<QLabel*>("labelRefusal");
+    return label && label->isVisible() ? label->text() : QString();
+}
 
 QwtLegendLabel* firstLegendEntry(plot::PlotWidget& window)
 {
@@ -1277,7 +1319,7 @@ TEST_F(PlotWindowRules, PropertyPagesAndNewWindowsAreReadableAndExportsStartBesi
     EXPECT_EQ(dataFolder, projectFolder);
 }
 
-// A return-loss window's axis pages: the frequency axis offers its fixed steps as 5 and 10 GHz; the
+// A return-loss window's axis pages: the frequency axis offers fixed steps that number it; the
 // level axis takes a major step above 0 dB only (0 and below told in the page with the field's
 // limits, the page kept) and, on Ok, one that puts at least one and at most a thousand numbers on
 // the axis; its title is drawn as typed, "<b>" and all. Saved and opened again, the axis keeps the
@@ -1293,44 +1335,19 @@ TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
     ASSERT_EQ(subs.size(), 1);
     auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
     ASSERT_TRUE(window);
-    const auto openPage = [&](int axis) {
-        QWidget* widget = window->axisWidget(axis);
-        mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, widget, widget->rect().center());
-        plot::PropertyPageAxis* page = nullptr;
-        for (auto* p : window->findChildren<plot::PropertyPageAxis*>())
-            if (p->isVisible())
-                page = p;
-        return page;
-    };
-    const auto fieldText = [](plot::PropertyPageAxis* page, const char* name) {
-        auto* field = page->findChild<widgets::TUnitLineEdit*>(name);
-        return field ? field->lineEdit()->text() + " " + field->currentUnit() : QString("no field");
-    };
-    const auto ok = [](plot::PropertyPageAxis* page) {
-        QTest::mouseClick(page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
-        settle();
-    };
-    // Typed as a person types: the old text selected and replaced key by key, then the key.
-    const auto typeInto = [](QLineEdit* line, const QString& text, Qt::Key end) {
-        QApplication::setActiveWindow(line->window());
-        line->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, end);
-    };
-    const auto told = [](plot::PropertyPageAxis* page) {
-        auto* label = page->findChild<QLabel*>("labelRefusal");
-        return label && label->isVisible() ? label->text() : QString();
-    };
+    const auto openPage = [&](int axis) { return openAxisPage(gui, window, axis); };
+    const auto fieldText = axisFieldText;
+    const auto ok = pressAxisPageOk;
+    const auto told = axisPageRefusal;
 
+    // Steps never chosen are offered to number the 14-16 GHz axis, in its own unit.
     plot::PropertyPageAxis* frequency = openPage(QwtPlot::xBottom);
     ASSERT_TRUE(frequency);
     ASSERT_TRUE(frequency->unitMode());
     EXPECT_EQ(
         (fieldText(frequency, "tUnitLineEdit_StepMinor") + " / " + fieldText(frequency, "tUnitLineEdit_StepMajor"))
             .toStdString(),
-        "5.0 GHz / 10.0 GHz");
+        "0.1 GHz / 0.5 GHz");
     frequency->reject();
     settle();
 
@@ -1346,12 +1363,13 @@ TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
     QLineEdit* start = level->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StartAt")->lineEdit();
     QLineEdit* title = level->findChild<QLineEdit*>("lineEdit_Label");
     const QString limits = ": Major step takes a number above 0.0 dB.";
+    const QString offeredMajor = major->text();
     QStringList seen, expected;
     for (const auto& [typed, refusal] : std::vector<std::pair<QString, QString>>{
              {"0", "0 dB is outside the limits" + limits}, {"-1", "-1 dB is outside the limits" + limits}}) {
         typeInto(major, typed, Qt::Key_Tab);
         seen << typed + " -> " + told(level) + "; keeps " + major->text();
-        expected << typed + " -> " + refusal + "; keeps 10.0";
+        expected << typed + " -> " + refusal + "; keeps " + offeredMajor;
     }
     // Typed and Ok pressed at once: the page stays with the refusal.
     major->setFocus(Qt::TabFocusReason);
@@ -1415,4 +1433,307 @@ TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
     window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
     ASSERT_TRUE(window);
     EXPECT_EQ(drawn(window).toStdString(), before.toStdString());
+}
+
+namespace {
+
+// The ticks of a series start + k step (k whole) that lie on an axis from lo to hi, as texts of six
+// digits, so that two lists compare whole.
+QStringList seriesOnAxis(double lo, double hi, double start, double step)
+{
+    QStringList ticks;
+    for (double k = std::ceil((lo - start) / step - 1e-9); start + k * step <= hi * (1 + 1e-12); ++k)
+        ticks << QString::number(start + k * step, 'g', 6);
+    return ticks;
+}
+
+// The ticks of an axis as drawn, smallest first whichever way the axis runs.
+QStringList drawnTicks(plot::PlotWidget* window, int axis, QwtScaleDiv::TickType type)
+{
+    QList<double> values = window->axisScaleDiv(axis).ticks(type);
+    std::sort(values.begin(), values.end());
+    QStringList ticks;
+    for (double v : values)
+        ticks << QString::number(v, 'g', 6);
+    return ticks;
+}
+
+}  // namespace
+
+// Steps never chosen are offered so that the axis page's own rule takes them: with Use fixed scale
+// ticked and nothing else touched, Ok closes the page on either axis of a return-loss window and
+// the axis is numbered at the offered major step from the offered start.
+TEST_F(PlotWindowRules, TheOfferedFixedStepsAreStepsTheAxisPageTakes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    const QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    QStringList seen, expected;
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
+        plot::PropertyPageAxis* page = openAxisPage(gui, window, axis);
+        ASSERT_TRUE(page && page->unitMode()) << "axis " << axis;
+        auto* fixed = page->findChild<QCheckBox*>("checkBox_FixedScale");
+        ASSERT_FALSE(fixed->isChecked()) << "axis " << axis << " has fixed steps already";
+        const double major = page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMajor")->unit().value();
+        const double start = page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StartAt")->unit().value();
+        const QString offered = axisFieldText(page, "tUnitLineEdit_StepMinor") + " / " +
+                                axisFieldText(page, "tUnitLineEdit_StepMajor") + " from " +
+                                axisFieldText(page, "tUnitLineEdit_StartAt");
+        const QwtScaleDiv div = window->axisScaleDiv(axis);
+        const double lo = std::min(div.lowerBound(), div.upperBound()),
+                     hi = std::max(div.lowerBound(), div.upperBound());
+        QTest::mouseClick(fixed, Qt::LeftButton, {}, QPoint(4, fixed->height() / 2));
+        settle();
+        ASSERT_TRUE(fixed->isChecked());
+        const QPointer<plot::PropertyPageAxis> taken = page;
+        pressAxisPageOk(page);
+        seen << QString("axis %1: %2: %3")
+                    .arg(axis)
+                    .arg(offered, taken && taken->isVisible()
+                                      ? "kept open: " + axisPageRefusal(taken)
+                                      : drawnTicks(window, axis, QwtScaleDiv::MajorTick).join(" "));
+        expected << QString("axis %1: %2: %3").arg(axis).arg(offered, seriesOnAxis(lo, hi, start, major).join(" "));
+        if (taken)
+            taken->reject();
+        settle();
+    }
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+    QDir().mkpath(SCREENSHOT_DIR);
+    window->grab().save(QString(SCREENSHOT_DIR) + "/plot_axis_offered_fixed_steps.png");
+}
+
+// A minor step is held to the rule a major step is held to, so that the axis draws the ticks asked
+// for or the page says why not: on the 14-16 GHz axis a step of 0 is told as it is typed, one that
+// puts more ticks on the axis than are drawn (1e-7 GHz) or none (9 GHz from 0) is told on Ok with
+// the page kept and the axis as it was; a step that marks it is drawn, and again when the project
+// is saved and opened.
+TEST_F(PlotWindowRules, TheAxisPageHoldsTheMinorStepToTheMajorStepsRule)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    const QwtScaleDiv div = window->axisScaleDiv(QwtPlot::xBottom);
+    const double low = std::min(div.lowerBound(), div.upperBound()),
+                 high = std::max(div.lowerBound(), div.upperBound());
+    const QStringList ticksBefore = drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick);
+    const auto GHz = [](double hertz) {
+        kavro::Unit u("GHz", 0);
+        u.setValue(hertz);
+        return u.toString();
+    };
+
+    const QPointer<plot::PropertyPageAxis> page = openAxisPage(gui, window, QwtPlot::xBottom);
+    ASSERT_TRUE(page && page->unitMode());
+    ASSERT_EQ(page->unit(), "GHz");
+    page->findChild<QCheckBox*>("checkBox_FixedScale")->setChecked(true);
+    QLineEdit* minor = page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMinor")->lineEdit();
+    // A major step that numbers the axis, whatever is offered, so that only the minor step is judged.
+    typeInto(page->findChild<widgets::TUnitLineEdit*>("tUnitLineEdit_StepMajor")->lineEdit(), "0.5", Qt::Key_Tab);
+    const QString range = " on the axis from " + GHz(low) + " to " + GHz(high) + ".";
+    struct Row {
+        const char* typed;
+        bool ok;  // Ok pressed after the entry
+        QString told;
+    };
+    const Row rows[] = {
+        {"0", false, "0 GHz is outside the limits: Minor step takes a number above 0.0 GHz."},
+        {"1e-7", true, "A minor step of " + GHz(100) + " puts more than 10000 ticks" + range},
+        {"9", true, "A minor step of " + GHz(9e9) + " puts no tick" + range},
+    };
+    QStringList seen, expected;
+    for (const Row& row : rows) {
+        expected << QString(row.typed) + " -> " + row.told + "; open; axis as it was";
+        if (!page || !page->isVisible()) {  // a step taken closed the page
+            seen << QString(row.typed) + " -> no page";
+            continue;
+        }
+        typeInto(minor, row.typed, Qt::Key_Tab);
+        if (row.ok)
+            pressAxisPageOk(page);
+        const bool open = page && page->isVisible();
+        const bool asItWas = drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick) == ticksBefore;
+        seen << QString(row.typed) + " -> " + (open ? axisPageRefusal(page) + "; open" : QString("; closed")) +
+                    "; axis " + (asItWas ? "as it was" : "changed");
+    }
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
+    ASSERT_TRUE(page && page->isVisible());
+
+    typeInto(minor, "0.25", Qt::Key_Tab);
+    pressAxisPageOk(page);
+    ASSERT_FALSE(page && page->isVisible()) << axisPageRefusal(page).toStdString();
+    const QStringList quarters = seriesOnAxis(low, high, 0, 0.25e9);
+    EXPECT_EQ(drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick).join(" ").toStdString(),
+              quarters.join(" ").toStdString());
+
+    const QString file = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean());
+    gui.openProject(file);
+    settle();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    settle();
+    subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(drawnTicks(window, QwtPlot::xBottom, QwtScaleDiv::MinorTick).join(" ").toStdString(),
+              quarters.join(" ").toStdString());
+    plot::PropertyPageAxis* reopened = openAxisPage(gui, window, QwtPlot::xBottom);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(axisFieldText(reopened, "tUnitLineEdit_StepMinor").toStdString(), "0.25 GHz");
+    reopened->reject();
+    settle();
+}
+
+// The coordinates under the mouse read in the units of the axes, in a window opened again with its
+// project as in the window first drawn: the same point of the curve reads the same text.
+TEST_F(PlotWindowRules, TheReadOutUnderTheMouseKeepsItsUnitsInAReopenedWindow)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    // The read-out at the curve's middle sample, the mouse moved there as a person moves it; the
+    // window as drawn then is kept.
+    std::vector<QImage> drawn;
+    const auto readOut = [&](const QString& shot) {
+        const QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+        plot::PlotWidget* window = subs.size() == 1 ? dynamic_cast<plot::PlotWidget*>(subs.first()->widget()) : nullptr;
+        QwtPlotCurve* curve = nullptr;
+        for (QwtPlotItem* item : window ? window->itemList() : QwtPlotItemList())
+            if (!curve)
+                curve = dynamic_cast<QwtPlotCurve*>(item);
+        if (!curve || curve->dataSize() < 3)
+            return QString("no window with a curve");
+        const QPointF sample = curve->sample(curve->dataSize() / 2);
+        const QPoint on(qRound(window->canvasMap(curve->xAxis()).transform(sample.x())),
+                        qRound(window->canvasMap(curve->yAxis()).transform(sample.y())));
+        QTest::mouseMove(window->canvas(), on);
+        QEvent enter(QEvent::Enter);  // the picker draws its read-out for a mouse inside the canvas
+        QApplication::sendEvent(window->canvas(), &enter);
+        sendMouse(window->canvas(), QEvent::MouseMove, on);
+        settle();
+        QDir().mkpath(SCREENSHOT_DIR);
+        drawn.push_back(window->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+        drawn.back().save(QString(SCREENSHOT_DIR) + "/" + shot);
+        const QPointF at(window->canvasMap(curve->xAxis()).invTransform(on.x()),
+                         window->canvasMap(curve->yAxis()).invTransform(on.y()));
+        kavro::Unit x("GHz", 0), y("dB", 0);
+        x.setValue(at.x());
+        y.setValue(at.y());
+        return window->picker()->trackerString(at) + " (at " + x.toString() + ", " + y.toString() + ")";
+    };
+    const QString first = readOut("plot_readout_first.png");
+    EXPECT_TRUE(QRegularExpression("^(\\S+) GHz, (\\S+) dB \\(at \\1 GHz, \\2 dB\\)$").match(first).hasMatch())
+        << first.toStdString();
+
+    const QString file = gui.project()->fileName();
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    ASSERT_TRUE(gui.project()->isClean());
+    gui.openProject(file);
+    settle();
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    settle();
+    EXPECT_EQ(readOut("plot_readout_reopened.png").toStdString(), first.toStdString());
+    // Drawn alike, the read-out beside the mouse included.
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "the reopened window is drawn otherwise; see the two pictures";
+}
+
+// The manual's sample of an exported curve is what the program writes for the example's return
+// loss: Export in the dialog of the canvas menu's "View and export curve data...", the header and
+// label lines whole (the date as a date), the number of samples, and each sample's two numbers
+// (the return loss positive, as the plot draws it) to the manual's four digits.
+TEST_F(PlotWindowRules, TheManualsDataExportSampleIsWhatTheExampleExports)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    const QModelIndex returnLoss = firstRow(tree(gui).model(), {}, "Return_Loss");
+    ASSERT_TRUE(returnLoss.isValid()) << "the run has no return loss";
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss, "Plot selected return loss"));
+    const QList<QMdiSubWindow*> subs = tree(gui).analysisViewer()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* window = dynamic_cast<plot::PlotWidget*>(subs.first()->widget());
+    ASSERT_TRUE(window);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sample.dat");
+    const plot::plotexport::SaveNameAsker asker = plot::PlotDataExporter::saveNameAsker();
+    plot::PlotDataExporter::saveNameAsker() = [&](const QString&, const QString&, const QString&, const QString&) {
+        return file;
+    };
+    QWidget* canvas = window->canvas();
+    mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, QPoint(canvas->width() - 3, 3));
+    QAction* exportAll = popupEntry("View and export curve data...");
+    ASSERT_TRUE(exportAll);
+    exportAll->trigger();
+    settle();
+    plot::PlotDataExporter* exporter = nullptr;
+    for (plot::PlotDataExporter* d : window->findChildren<plot::PlotDataExporter*>())
+        if (d->isVisible())
+            exporter = d;
+    ASSERT_TRUE(exporter) << "no data export dialog";
+    const QPointer<plot::PlotDataExporter> dialog = exporter;  // a successful export may close it
+    exporter->findChild<QPushButton*>("pushButton_Export")->click();
+    settle();
+    if (dialog)
+        dialog->close();
+    settle();
+    plot::PlotDataExporter::saveNameAsker() = asker;
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QStringList exported = QString::fromUtf8(written.readAll()).split('\n');
+
+    QFile manual(QString(ZORAL_SOURCE_DIR) + "/docs/result_data.ms");
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    const int from = text.indexOf(".Cs text\n", text.indexOf("The text looks like this:"));
+    ASSERT_GE(from, 0) << "no sample in the manual";
+    const int to = text.indexOf("\n.Ce", from);
+    const QStringList sample = text.mid(from + 9, to - from - 9).split('\n');
+
+    // Each line as the comparison reads it: a date as "<date>", a sample's numbers as "<x>, <y>"
+    // and kept aside, to be compared to the manual's four digits.
+    const QRegularExpression date("^# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression sampleLine("^(-?[0-9.]+E[-+][0-9]+), (-?[0-9.]+E[-+][0-9]+)$");
+    const auto read = [&](const QStringList& lines, std::vector<double>& numbers) {
+        QStringList out;
+        for (const QString& line : lines) {
+            if (date.match(line).hasMatch()) {
+                out << "# <date>";
+            } else if (const QRegularExpressionMatch m = sampleLine.match(line); m.hasMatch()) {
+                out << "<x>, <y>";
+                numbers.push_back(m.captured(1).toDouble());
+                numbers.push_back(m.captured(2).toDouble());
+            } else {
+                out << line;
+            }
+        }
+        while (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out.join("\n").toStdString();
+    };
+    std::vector<double> shownNumbers, exportedNumbers;
+    EXPECT_EQ(read(sample, shownNumbers), read(exported, exportedNumbers)) << "exported:\n"
+                                                                           << exported.join("\n").toStdString();
+    ASSERT_EQ(shownNumbers.size(), exportedNumbers.size());
+    for (std::size_t i = 0; i < shownNumbers.size(); ++i)
+        EXPECT_NEAR(shownNumbers[i], exportedNumbers[i], 5e-4 * std::fabs(exportedNumbers[i]))
+            << "number " << i << "; exported:\n"
+            << exported.join("\n").toStdString();
 }

@@ -5,6 +5,7 @@
 #include "MirrorFactory.h"
 #include "TError.h"
 #include "ZoralProxy.h"
+#include "class/optimisation/goal_limits.h"
 #include "gui_peer.h"
 #include "gui_test_support.h"
 
@@ -20,6 +21,7 @@ using namespace zoral::mirrors;
 
 using zoral::mirrors::GeneratedObject;
 using zoral_test::dbl;
+namespace goal_limits = zoral::goal_limits;
 
 namespace {
 
@@ -323,22 +325,61 @@ TEST(OptimisationMirrors, NewGoalRowsHoldTheirInitialValues)
     EXPECT_EQ((dbl(-1) + dbl(90) + dbl(0) + dbl(0) + text("target")).size(), 46u);
 }
 
-TEST(OptimisationMirrors, GoalCellsKeepTheirLimits)
+// A goal cell holds what it is given, also beyond what zoral-analysis takes (which refuses that
+// with its own message when the object is written): only the fields that edit the cell take its
+// limits, and those are the analysis program's own. No cell changes a value without a word.
+TEST(OptimisationMirrors, GoalCellsHoldWhatTheyAreGivenAndTheirFieldsTakeTheAnalysisLimits)
 {
+    struct Row {
+        const char* type;
+        const char* list;
+        const char* member;
+        double given;
+        goal_limits::Range takes;
+    };
+    constexpr const char* kPattern = "optimisation_goals_radiation_pattern";
+    constexpr const char* kTracking = "optimisation_goals_tracking_pattern";
+    const Row rows[] = {
+        {kPattern, "goals_cross_polar", "theta_max", 200, goal_limits::kConeEdge},
+        {kPattern, "goals_cross_polar", "theta_min", -3, goal_limits::kRangeStart},
+        {kPattern, "goals_xpd", "theta_max", 0, goal_limits::kConeEdge},
+        {kPattern, "goals_xpd", "theta_min", 180, goal_limits::kRangeStart},
+        {kPattern, "goals_phase_centre", "theta_max", 200, goal_limits::kConeEdge},
+        {kPattern, "goals_ripple", "theta", 181, goal_limits::kConeEdge},
+        {kPattern, "goals_aperture_efficiency", "goal", 30, goal_limits::kEfficiency},
+        {kPattern, "goals_aperture_efficiency", "goal", 120, goal_limits::kEfficiency},
+        {kTracking, "lobe_level", "theta_max", 200, goal_limits::kConeEdge},
+        {kTracking, "lobe_direction", "theta_max", 200, goal_limits::kConeEdge},
+        {kTracking, "goals_phase_centre", "theta_max", -1, goal_limits::kConeEdge},
+        {"goals_beam_cx_max", "goal_spec", "theta_max", 200, goal_limits::kConeEdge},
+        {"goals_beam_xpd_min", "goal_spec", "theta_max", 200, goal_limits::kConeEdge},
+        {"goals_beam_phase_centre", "goal_spec", "theta_max", 200, goal_limits::kConeEdge},
+        {"goals_beam_tracking_lobe_dir", "goal_spec", "theta_max", 200, goal_limits::kConeEdge},
+        {"goals_beam_tracking_lobe_max", "goal_spec", "theta_max", 200, goal_limits::kConeEdge},
+        {"goals_source_return_loss", "goal_spec", "goal", -5, goal_limits::kReturnLoss},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.list + ":" + row.member + " = " + std::to_string(row.given));
+        auto o = make(row.type);
+        ASSERT_TRUE(o->insertRow(row.list, 1));
+        const std::string path = std::string(row.list) + "(1):" + row.member;
+        EXPECT_FALSE(row.takes.admits(row.given)) << "a row of values the analysis program takes";
+        o->setValueByPath(path.c_str(), real(row.given));
+        EXPECT_EQ(realAt(o, path.c_str()), row.given);
+        const MemberValue* cell = o->rowMember(row.list, 1, row.member);
+        ASSERT_TRUE(cell);
+        const kavro::Real field = entryLimits(*cell->spec);
+        EXPECT_EQ(field.minimum(), row.takes.minimum);
+        EXPECT_EQ(field.maximum(), row.takes.maximum);
+        EXPECT_EQ(field.minimumExcluded(), row.takes.minimum_excluded);
+        EXPECT_EQ(field.maximumExcluded(), row.takes.maximum_excluded);
+        EXPECT_FALSE(field.admits(row.given));
+    }
     auto p = make("optimisation_goals_radiation_pattern");
     for (const char* list : {"goals_cross_polar", "goals_aperture_efficiency", "goals_directivity", "goals_xpd"})
         ASSERT_TRUE(p->insertRow(list, 1));
-    p->setValueByPath("goals_cross_polar(1):theta_max", real(200));
-    const auto thetaMax = p->valueByPath("goals_cross_polar(1):theta_max").value<kavro::Real>();
-    EXPECT_EQ(thetaMax.value(), 180);
-    EXPECT_EQ(thetaMax.minimum(), 0);
-    EXPECT_EQ(thetaMax.maximum(), 180);
-    p->setValueByPath("goals_xpd(1):theta_min", real(-3));
-    EXPECT_EQ(realAt(p, "goals_xpd(1):theta_min"), 0);
-    for (const auto& [given, kept] : {std::pair{30.0, 50.0}, {120.0, 100.0}, {85.0, 85.0}}) {
-        p->setValueByPath("goals_aperture_efficiency(1):goal", real(given));
-        EXPECT_EQ(realAt(p, "goals_aperture_efficiency(1):goal"), kept) << given;
-    }
+    p->setValueByPath("goals_aperture_efficiency(1):goal", real(85));
+    EXPECT_EQ(realAt(p, "goals_aperture_efficiency(1):goal"), 85);
     EXPECT_EQ(p->valueText(zoral::link::parseAttributePath("goals_directivity(1):component")), "co");
     // The common weight, whatever the path's member; assigned values never bring their limits.
     EXPECT_EQ(realAt(p, "super_weight"), 1);

@@ -2,6 +2,7 @@
 // deleted, names on the wire, goals moved in and out of their lists), and the goal table's cells.
 #include "GoalCommands.h"
 #include "GoalTableModel.h"
+#include "TError.h"
 #include "ZoralProxy.h"
 #include "goals_fixture.h"
 
@@ -320,4 +321,51 @@ TEST_F(GoalTable, WeightEditIsOneUndoStep)
     project->undoStack()->undo();
     EXPECT_EQ(real({create.group(), "goal_spec", 0}, "weight"), 0);
     EXPECT_FALSE(model->setData(model->index(4, 5), two));
+}
+
+// A goal's value is held as it is given, also where zoral-analysis does not take it: writing the
+// goals then brings zoral-analysis's own refusal, naming the value's bound, and the object file
+// never holds a value the GUI changed on its way (no 180 for a 200).
+TEST_F(GoalCommands, AGoalValueZoralAnalysisDoesNotTakeIsPassedOnAndRefusedThere)
+{
+    struct Row {
+        const char* list;
+        const char* member;
+        double given;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"goals_cross_polar", "theta_max", 200, "Theta-max must be less than or equal to 180 degrees."},
+        {"goals_xpd", "theta_min", -3, "Theta-min must be larger than or equal to zero."},
+        {"goals_ripple", "theta", 181, "Theta must be less than or equal to 180 degrees."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.list) + ":" + row.member);
+        GoalCreateGroup create(kPattern, nullptr, analysis);
+        create.redo();
+        GoalAddGoal add(nullptr, create.group(), row.list);
+        add.redo();
+        const GoalRef goal = add.goal();
+        GoalSetProperties set(goal.group, {{goal.path(row.member), QVariant::fromValue(kavro::Real(row.given))}});
+        set.redo();
+        EXPECT_EQ(real(goal, row.member), row.given);
+        gui_test::userMessages().clear();
+        std::string refused;
+        try {
+            const link::ZoralProxy::FailedWritesThrown thrown(*session.proxy);
+            session.proxy->writeObjects({goal.group});
+        } catch (const TError& e) {
+            refused = e.message.toStdString();
+        }
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            refused += m.text.toStdString();
+        EXPECT_EQ(refused, std::string("Error when writing objects to analysis module\nzoral-analysis refuses the ") +
+                               row.list + " of " + kPattern + " (" + kPattern + "):\nERROR: " + row.refusal +
+                               "  ERROR: Not able to execute message.  ERROR: Not able to execute message.  "
+                               "ERROR: Could not send message  ");
+        EXPECT_EQ(real(goal, row.member), row.given);
+        set.undo();
+        add.undo();
+        create.undo();
+    }
 }

@@ -3,6 +3,10 @@
 #include <qwt_scale_div.h>
 #include <QList>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "FixedScaleEngine.h"
 #include "RealFlyweight.h"
 #include "SpectrogramData.h"
@@ -53,6 +57,63 @@ TEST(FixedScaleEngine, TinyStepFallsBackToTheLibraryDivision)
     QList<double> list;
     EXPECT_FALSE(FixedScaleEngine::fixedTicks(0, 1e9, 0, 1e-9, FixedScaleEngine::kMaxMinorTicks, list));
     EXPECT_TRUE(list.isEmpty());
+}
+
+// The axis page takes a step by the rule the engine draws by: a step that fits is drawn exactly
+// (start plus whole steps on the axis), one with too many ticks is never drawn (the library's
+// division is), one that puts no tick there draws none. The offered steps fit any axis.
+TEST(FixedScaleEngine, DrawsAStepExactlyWhenTheRuleTakesIt)
+{
+    using Fit = FixedScaleEngine::StepFit;
+    struct Row {
+        const char* what;
+        double lo, hi, start, minor, major;
+        Fit minorFit, majorFit;
+    };
+    const Row rows[] = {
+        {"offered on 14-16 GHz", 14e9, 16e9, 0, 0.1e9, 0.5e9, Fit::Fits, Fit::Fits},
+        {"minor of 100 Hz", 14e9, 16e9, 0, 100, 0.5e9, Fit::TooMany, Fit::Fits},
+        {"minor of 9 GHz", 14e9, 16e9, 0, 9e9, 0.5e9, Fit::NoTick, Fit::Fits},
+        {"major of 10 GHz", 14e9, 16e9, 0, 5e9, 10e9, Fit::Fits, Fit::NoTick},
+        {"inverted dB axis", 42.7, 25.1, 0, 1, 5, Fit::Fits, Fit::Fits},
+        {"a start off the axis", 0, 10, 2.5, 0.5, 5, Fit::Fits, Fit::Fits},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(FixedScaleEngine::stepFit(r.lo, r.hi, r.start, r.minor, FixedScaleEngine::kMaxMinorTicks),
+                  r.minorFit);
+        EXPECT_EQ(FixedScaleEngine::stepFit(r.lo, r.hi, r.start, r.major, FixedScaleEngine::kMaxMajorTicks),
+                  r.majorFit);
+        const FixedScaleEngine engine(r.minor, r.major, r.start);
+        const QwtScaleDiv drawn = engine.divideScale(r.lo, r.hi, 8, 5, 0);
+        if (r.minorFit == Fit::TooMany || r.majorFit == Fit::TooMany) {
+            const QwtScaleDiv library = QwtLinearScaleEngine().divideScale(r.lo, r.hi, 8, 5, 0);
+            EXPECT_EQ(ticks(drawn, QwtScaleDiv::MajorTick), ticks(library, QwtScaleDiv::MajorTick));
+            EXPECT_EQ(ticks(drawn, QwtScaleDiv::MinorTick), ticks(library, QwtScaleDiv::MinorTick));
+            continue;
+        }
+        for (auto [type, step] :
+             {std::pair{QwtScaleDiv::MajorTick, r.major}, std::pair{QwtScaleDiv::MinorTick, r.minor}}) {
+            QList<double> expected;
+            const double lo = std::min(r.lo, r.hi), hi = std::max(r.lo, r.hi);
+            for (double k = std::ceil((lo - r.start) / step); r.start + k * step <= hi; ++k)
+                expected.append(r.start + k * step);
+            QList<double> got = ticks(drawn, type);
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got.size(), expected.size()) << (type == QwtScaleDiv::MajorTick ? "major" : "minor");
+            for (int i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], expected[i], 1e-9 * std::max(1.0, std::fabs(expected[i])));
+        }
+    }
+    for (auto [lo, hi] :
+         {std::pair{14e9, 16e9}, std::pair{25.06, 42.69}, std::pair{-1e-3, 2e-3}, std::pair{0.0, 1e9}}) {
+        SCOPED_TRACE(std::to_string(lo) + " to " + std::to_string(hi));
+        const FixedScaleEngine::Steps offered = FixedScaleEngine::offeredSteps(lo, hi);
+        EXPECT_EQ(FixedScaleEngine::stepFit(lo, hi, offered.start, offered.major, FixedScaleEngine::kMaxMajorTicks),
+                  Fit::Fits);
+        EXPECT_EQ(FixedScaleEngine::stepFit(lo, hi, offered.start, offered.minor, FixedScaleEngine::kMaxMinorTicks),
+                  Fit::Fits);
+    }
 }
 
 TEST(SpectrogramData, NearestIndexWithQuarterStepShift)

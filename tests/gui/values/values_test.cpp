@@ -105,6 +105,49 @@ TEST(Values, RealAssignmentClampsToTheOldLimitsBeforeTakingNewOnes)
     EXPECT_EQ(locked.maximum(), 1);
 }
 
+// A new real from arithmetic is a plain value (no limits, no default, not locked), except a
+// negation, which keeps its operand's limits and holds the negated value within them.
+TEST(Values, RealArithmeticMakesPlainValuesAndNegationKeepsTheLimits)
+{
+    auto limited = [](double v, double lo, double hi) {
+        kavro::Real r(v, lo, hi);
+        r.setDefault(v);
+        r.setLimitsLocked(true);
+        return r;
+    };
+    const kavro::Real a = limited(2, 0, 10), b = limited(8, 5, 9);
+    struct Case {
+        const char* what;
+        kavro::Real result;
+        double value, minimum, maximum;
+        bool plain;  // no default, not locked
+    };
+    const Case cases[] = {
+        {"sum beyond both maxima", a + b, 10, -kavro::kRealMax, kavro::kRealMax, true},
+        {"difference below both minima", a - b, -6, -kavro::kRealMax, kavro::kRealMax, true},
+        {"product beyond the maximum", b * 2.5, 20, -kavro::kRealMax, kavro::kRealMax, true},
+        {"product by a negative factor", a * -3, -6, -kavro::kRealMax, kavro::kRealMax, true},
+        {"quotient", a / b, 0.25, -kavro::kRealMax, kavro::kRealMax, true},
+        {"quotient by zero", a / kavro::Real(0), kavro::kRealMax, -kavro::kRealMax, kavro::kRealMax, true},
+        {"sum past the largest double", kavro::Real(1e308) + kavro::Real(1e308), kavro::kRealMax, -kavro::kRealMax,
+         kavro::kRealMax, true},
+        {"negation clamped to the operand's minimum", -a, 0, 0, 10, false},
+        {"negation within the operand's limits", -limited(3, -5, 5), -3, -5, 5, false},
+        {"negation of an unlimited real", -kavro::Real(4), -4, -kavro::kRealMax, kavro::kRealMax, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.value(), c.value);
+        EXPECT_EQ(c.result.minimum(), c.minimum);
+        EXPECT_EQ(c.result.maximum(), c.maximum);
+        EXPECT_EQ(c.result.hasDefault(), !c.plain);
+        EXPECT_EQ(c.result.limitsLocked(), !c.plain);
+    }
+    // The operands are left as they were.
+    EXPECT_EQ(a.value(), 2);
+    EXPECT_EQ(b.value(), 8);
+}
+
 TEST(Values, UnitHoldsBaseValueAndAssignsByItsLockRule)
 {
     Unit u("mm", 12.5);

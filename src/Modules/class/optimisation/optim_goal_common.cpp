@@ -6,6 +6,7 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_numerics/field_numerics.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -108,9 +109,10 @@ bool goal_read_ref_beam_source(ATTRIBUTE_TREE& tree, int number, std::string_vie
 
 std::string goal_theta_max_refusal(double theta_max_degrees)
 {
-    if (!(theta_max_degrees > 0.0))
+    using goal_limits::kConeEdge;
+    if (!(theta_max_degrees > kConeEdge.minimum))
         return "Theta-max must be larger than zero.";
-    if (theta_max_degrees > 180.0)
+    if (!kConeEdge.admits(theta_max_degrees))
         return "Theta-max must be less than or equal to 180 degrees.";
     return {};
 }

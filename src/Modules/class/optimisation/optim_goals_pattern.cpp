@@ -11,6 +11,7 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_numerics/field_numerics.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/source/field_block.h"
@@ -121,11 +122,11 @@ std::string check_row(int t, const std::vector<double>& v, const std::vector<std
             OM_MESSAGE_LINE("in the attribute " + attribute);
             return "An illegal, negative goal value has been specified for the efficiency";
         }
-        if (row.goal > 100.0) {
+        if (row.goal > goal_limits::kEfficiency.maximum) {
             OM_MESSAGE_LINE("in the attribute " + attribute);
             return "An illegal goal value above 100% has been specified for the efficiency";
         }
-        if (row.goal < 50.0) {
+        if (row.goal < goal_limits::kEfficiency.minimum) {
             OM_MESSAGE_LINE("the efficiency in the attribute " + attribute);
             OM_MESSAGE_LINE("The goal value should be given as a percentage factor.");
             return "A too small goal value, i.e. less than 50%, has been specified for";
@@ -147,9 +148,9 @@ std::string check_row(int t, const std::vector<double>& v, const std::vector<std
     }
     case cross_polar:
     case xpd:
-        if (v[1] < 0.0)
+        if (v[1] < goal_limits::kRangeStart.minimum)
             return "Theta-min must be larger than or equal to zero.";
-        if (v[1] >= 180.0)
+        if (!goal_limits::kRangeStart.admits(v[1]))
             return "Theta-min must be less than 180 degrees.";
         if (std::string refusal = goal_theta_max_refusal(v[2]); !refusal.empty())
             return refusal;
@@ -172,9 +173,9 @@ std::string check_row(int t, const std::vector<double>& v, const std::vector<std
     case phase_centre:
     case ripple: {
         const char* name = t == ripple ? "Theta" : "Theta-max";
-        if (!(v[1] > 0.0))
+        if (!(v[1] > goal_limits::kConeEdge.minimum))
             return std::string(name) + " must be larger than zero.";
-        if (v[1] > 180.0)
+        if (!goal_limits::kConeEdge.admits(v[1]))
             return std::string(name) + " must be less than or equal to 180 degrees.";
         row.theta_max = v[1] * kDegree;
         row.goal = v[2];

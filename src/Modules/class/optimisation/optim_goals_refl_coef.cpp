@@ -6,6 +6,7 @@
 
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
@@ -95,7 +96,7 @@ bool read_goal_rows(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& 
             refusal = "An illegal, negative frequency-index has been specified in the attribute " + attribute;
         else if (row.action == 0)
             refusal = "Wrong valued specified for the optimisation action.";
-        else if (rec.return_loss && !(row.goal >= 0.0))
+        else if (rec.return_loss && !(row.goal >= goal_limits::kReturnLoss.minimum))
             refusal = "An illegal, negative goal has been specified to the return loss.";
         else if (!(row.weight >= 0.0))
             refusal = rec.return_loss ? "An illegal, negative weigth has been specified in the attribute."
