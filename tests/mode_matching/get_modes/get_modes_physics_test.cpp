@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -312,7 +313,7 @@ TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
     };
     // What the analysis reported: the out file from the message on (the outline of the interior,
     // the return loss, the reflection coefficient and the beam parameters) and the screen from the
-    // mode count to the task's time.
+    // mode count to the task's time, but for the memory the program holds, which is no result.
     const auto report = [](const get_modes_test::Run& r) {
         const std::size_t from = r.out.find("  *** Message    :  Get_modes message received");
         const std::size_t to = r.out.find(" ----- END OF TASKS");
@@ -321,7 +322,9 @@ TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
         if (from == std::string::npos || to == std::string::npos || screen_from == std::string::npos ||
             screen_to == std::string::npos)
             return r.screen + r.out;
-        return r.out.substr(from, to - from) + r.screen.substr(screen_from, screen_to - screen_from);
+        static const std::regex memory(" Memory estimate +: [^\n]*\n");
+        return r.out.substr(from, to - from) +
+               std::regex_replace(r.screen.substr(screen_from, screen_to - screen_from), memory, "");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
