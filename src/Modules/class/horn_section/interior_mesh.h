@@ -63,8 +63,9 @@ std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
 [[nodiscard]] bool MESH_DIELECTRIC_INTERFACES(InteriorMesh& mesh);
 
 // Two modules whose junctions meet at one plane (no guide between them), one of them with a
-// coaxial stub: a groove there has no single-junction form, and the mode-matching cascade through
-// the zero-length guide between them is singular. Modules counted from 1.
+// coaxial stub: the groove opens onto the other junction's face, which no module describes, and
+// the cascade through the zero-length guide between them is no analysis of that horn. Modules
+// counted from 1.
 struct CoincidentStubJunctions {
     int first = 0, second = 0;
 };
