@@ -10,6 +10,7 @@
 
 #include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/interior_mesh.h"
+#include "class/horn_section/section_geometry.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
@@ -129,6 +130,43 @@ TEST(JunctionPlanes, AThinIrisIsTheLimitOfAThinningRidge)
     const Scattering ridge = scatter(finished(mesh_of({step(0.012, 0.010, 0.02, 1e-9), step(0.010, 0.013, 0, 0.02)})));
     ASSERT_EQ(ridge.status, 0);
     EXPECT_NEAR(std::abs(iris.gamma - ridge.gamma), 0.0, 1e-6 * std::abs(iris.gamma));
+}
+
+// The example horn (examples/horn_analysis.kmd) as its kinds make it: a 20 mm feed, a six-slot
+// variable-depth converter on a 9.5 to 10.5 mm taper and a 30-slot flare out to 25 mm. Its only
+// plane of two modules is the feed's end at the first slot's step, a guide without a junction
+// beside one junction: nothing is joined, and the mesh the analysis gets is what merging alone
+// makes of it.
+TEST(JunctionPlanes, TheExampleHornHasNothingToJoin)
+{
+    const SectionMedium copper{1.0, 5.8e7};
+    const auto linear = [](double from, double to, double length, const std::vector<double>& z) {
+        std::vector<double> r;
+        for (const double at : z)
+            r.push_back(from + (to - from) * at / length);
+        return r;
+    };
+    ModeConverter converter;
+    converter.design_frequency = converter.output_frequency = 15e9;
+    converter.slots = converter.converter_slots = 6;
+    InteriorMesh horn = waveguide_mesh(0.0095, 0.02, copper);
+    const InteriorMesh slots =
+        mode_converter_mesh(0.02, 0.8, linear(0.0095, 0.0105, 0.02, slot_positions(0.02, 6)), converter, copper);
+    const InteriorMesh flare = corrugated_mesh(0.1, 0.8, linear(0.0105, 0.025, 0.1, slot_positions(0.1, 30)),
+                                               single_depth_depths(30, 0.0059, 0.0053, {}), copper);
+    for (const InteriorMesh* part : {&slots, &flare})
+        for (int j = 1; j <= part->modules(); ++j)
+            horn.append_column(part->column(j));
+
+    InteriorMesh joined = horn;
+    ASSERT_TRUE(MESH_JOIN_COINCIDENT_JUNCTIONS(joined));
+    EXPECT_EQ(joined, horn);
+    InteriorMesh finished = horn, merged = horn;
+    ASSERT_FALSE(finish_interior_mesh(finished, nullptr));
+    ASSERT_TRUE(MESH_DIELECTRIC_INTERFACES(merged));
+    ASSERT_TRUE(MESH_MERGE_UNIFORM(merged));
+    EXPECT_EQ(finished, merged);
+    EXPECT_EQ(finished.modules(), 72);  // the feed merged into the first slot: 2 x 6 + 2 x 30 modules
 }
 
 }  // namespace
