@@ -34,13 +34,6 @@ struct UnitValue {
 };
 UnitValue read_unit_value(const ATTRIBUTE_TREE& tree, std::string_view name, int& status);
 
-// Refuses a horn that reaches an object not defined (a ghost left by a reference to a name no
-// object has, or an object still being read): true, status 1 and a FATAL report under routine on
-// behalf of the horn, naming the missing object as the object manager does ("Object nosuch does
-// not exist!") and the object that refers to it. Every routine that meshes, plots or exports a
-// horn asks this first, so that no section kind meets the missing object.
-bool horn_section_refuse_missing(int number, std::string_view routine, int& status);
-
 // The modules of horn `number` as its kind makes them, before the tolerance step, the checks, the
 // interfaces and the merging of HORN_SECTION_INTERIOR_MESH; failures reported under its name.
 void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, InteriorMesh& mesh, int& status);
