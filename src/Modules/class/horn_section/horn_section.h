@@ -158,7 +158,8 @@ HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, dou
 bool horn_section_refuse_missing(int number, std::string_view routine, int& status);
 
 // The checked interior mesh of a horn: modules cut for the smallest wavelength (metres) and the
-// segmentation accuracy, tolerances applied, interfaces inserted, uniform modules merged.
+// segmentation accuracy, tolerances applied, checked, junctions in one plane joined, interfaces
+// inserted, uniform modules merged.
 void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
                                 int& status);
 void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh, std::array<double, 15>& param,
