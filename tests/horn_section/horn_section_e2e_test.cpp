@@ -155,6 +155,131 @@ TEST(HornSectionRun, ExportsWriteTheNamedFileWholeWhateverItsBytes)
         }
 }
 
+// A horn that reaches an object nobody defined (a ghost left by a reference to a name no object
+// has) is the user's missing object, named as the object manager names it, with the object that
+// refers to it: no analysis, drawing or export starts, and the run stops with exit status 1.
+TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
+{
+    const std::string objects =
+        "f1 frequency\n(\n frequency_list : sequence(15 GHz)\n)\n"
+        "feed circular_waveguide_section\n(\n radius : 9.5 mm,\n length : 20 mm,\n conductivity : 5.8e7 S/m\n)\n"
+        "cone linear_profile\n(\n input_radius : 9.5 mm,\n output_radius : 11 mm,\n length : 10 mm\n)\n"
+        "flare smooth_walled_section\n(\n profile : ref(cone),\n conductivity : 5.8e7 S/m\n)\n"
+        "horn combined_horn_section\n(\n horn_sections : sequence(ref(feed), ref(flare))\n)\n"
+        "horn1 corrugated_horn_mode_matching\n(\n frequency : ref(f1),\n horn : ref(horn),\n"
+        " exterior_analysis : off,\n output_file_name : \"horn1.edi\"\n)\n";
+    const std::string plots =
+        "command object hp create horn_section_plot\n"
+        "command object mp create corrugated_horn_mode_matching_plot\n"
+        "command object ps create plot_settings\n"
+        "command object ps set ( file_name : \"p.ogl\" )\n"
+        "command object fp create mode_matching_field_plot\n";
+    const std::string ghost_profile = "command object flare set ( profile : ref(nosuch) )\n";
+    // The horn's own report, then the refused message's, both naming line 8 of t.kmd.
+    const auto refused = [](const std::string& missing, const std::string& referrer, const std::string& sender,
+                            const std::string& failure) {
+        return " ERROR: Message from object horn\n"
+               " Object " +
+               missing + " does not exist!\n It is referenced by object " + referrer +
+               ".\n Command file t.kmd line 8\n \n ERROR: Message from object " + sender + "\n " + failure +
+               "\n Command file t.kmd line 8\n \n \n ----- END OF TASKS -----     Completed at *\n \n";
+    };
+    struct Case {
+        const char* name;
+        std::string before;          // what runs while the horn is whole (lines 2 to 6 of t.kmd)
+        std::string missing;         // the command that leaves a ghost (line 7)
+        std::string command;         // line 8
+        std::string report;          // the screen from its first error on
+        std::string unwritten = {};  // a file the command would have written
+    };
+    const std::string idle = "browse objects\nbrowse objects\nbrowse objects\nbrowse objects\nbrowse objects\n";
+    const Case cases[] = {
+        {"the analysis", idle, ghost_profile, "command object horn1 get_modes\n",
+         refused("nosuch", "flare", "horn1", "Not able to execute message."), "horn1.edi"},
+        {"the analysis of a horn that is missing itself", idle, "command object horn1 set ( horn : ref(nohorn) )\n",
+         "command object horn1 get_modes\n",
+         " ERROR: Command file t.kmd line 8\n Object nohorn does not exist!\n \n ERROR: Message from object horn1\n"
+         " Not able to execute message.\n Command file t.kmd line 8\n \n \n"
+         " ----- END OF TASKS -----     Completed at *\n \n",
+         "horn1.edi"},
+        // A message with arguments is held as a command that needs the horn: the object manager's
+        // check before computing stops it first, in its own words.
+        {"a STEP export", idle, ghost_profile,
+         "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the export_step command in line 8 of the kmd-file\n \n",
+         "h.stp"},
+        {"a section the horn lists", idle,
+         "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
+         "command object horn1 get_modes\n", refused("gone", "horn", "horn1", "Not able to execute message.")},
+        {"the drawing of the horn", plots, ghost_profile,
+         "command object ps get_ogl_plot ( plot_objects : sequence(ref(hp)) )\n",
+         refused("nosuch", "flare", "ps", "invalid message")},
+        {"the drawing of the analysis's horn", plots, ghost_profile,
+         "command object ps get_ogl_plot ( plot_objects : sequence(ref(mp)) )\n",
+         refused("nosuch", "flare", "ps", "invalid message")},
+        {"the field inside the horn, after an analysis of the whole horn",
+         "command object horn1 get_modes\n" + plots.substr(plots.find("command object mp")), ghost_profile,
+         "command object ps get_ogl_plot ( plot_objects : sequence(ref(fp)) )\n",
+         refused("nosuch", "flare", "ps", "invalid message")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRun a("ghost");
+        const RunOutput r = a.run(objects, c.before + c.missing + c.command);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(zoral_test::error_reports(r.screen), c.report) << r.screen;
+        if (!c.unwritten.empty()) {
+            EXPECT_FALSE(fs::exists(a.dir() / c.unwritten));
+        }
+    }
+}
+
+// A coaxial stub at the plane of another junction (no guide between them) has no single junction
+// that stands for both: the horn is refused before it is analysed, and the report names the
+// section and its modules as the user wrote them.
+TEST(HornSectionRun, AStubAtThePlaneOfAnotherJunctionIsNamedBySectionAndModule)
+{
+    const std::string objects =
+        "f1 frequency\n(\n frequency_list : sequence(15 GHz)\n)\n"
+        "feed circular_waveguide_section\n(\n radius : 10 mm,\n length : 20 mm,\n conductivity : 5.8e7 S/m\n)\n"
+        "slots corrugation_list\n(\n length_unit : mm,\n conductivity : 5.8e7 S/m,\n"
+        " corrugations : table(10 0 14 0 0 2 1 1 1 14 0 10 0 0 1 1 1 1 10 12 15 3 0 0 1 1 1 15 0 11 0 0 2 1 1 1)\n)\n"
+        "horn combined_horn_section\n(\n horn_sections : sequence(ref(feed), ref(slots))\n)\n"
+        "horn1 corrugated_horn_mode_matching\n(\n frequency : ref(f1),\n horn : ref(horn),\n"
+        " exterior_analysis : off,\n output_file_name : \"horn1.edi\"\n)\n";
+    const auto refused = [](const std::string& object, const std::string& sender, const std::string& failure) {
+        return " ERROR: Message from object " + object +
+               "\n"
+               " Two junctions meet at one plane beside a coaxial stub: give the guide\n"
+               " between them a length. The junctions are those of:\n"
+               " slots                          module 3\n"
+               " slots                          module 4\n"
+               " Command file t.kmd line 2\n \n ERROR: Message from object " +
+               sender + "\n " + failure + "\n Command file t.kmd line 2\n \n \n" +
+               " ----- END OF TASKS -----     Completed at *\n \n";
+    };
+    struct Case {
+        const char* name;
+        std::string command, report;
+    };
+    const Case cases[] = {
+        {"the analysis of the horn", "command object horn1 get_modes\n",
+         refused("horn", "horn1", "Not able to execute message.")},
+        {"the section's own staircase", "command object slots get_horn_section_mesh ( unit : mm )\n",
+         refused("slots", "slots", "Not able to execute message.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRun a("stub_plane");
+        const RunOutput r = a.run(objects, c.command);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(zoral_test::error_reports(r.screen), c.report) << r.screen;
+        EXPECT_FALSE(fs::exists(a.dir() / "horn1.edi"));
+    }
+}
+
 // A word no horn section answers is refused, as every class refuses it: the run ends there.
 TEST(HornSectionRun, UnknownWordIsRefusedAndEndsTheRun)
 {

@@ -144,6 +144,103 @@ TEST(InteriorMesh, UniformModulesMergeIntoTheirNeighbours)
     EXPECT_EQ(one.modules(), 1);
 }
 
+// Junctions with no guide between them lie in one plane, which is one junction: the cross-section
+// open from the guide before the plane to the guide after it is the narrowest of them all.
+TEST(InteriorMesh, JunctionsAtOnePlaneBecomeOne)
+{
+    struct Case {
+        const char* name;
+        InteriorMesh mesh;
+        InteriorMesh finished;
+    };
+    const Case cases[] = {
+        {"a zero-length piece between a step out and a step in",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 0}, {0.015, 0, 0.010, 0, 0, 0.003}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0.002, 0.003}})},
+        {"several in a row",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 0},
+                  {0.015, 0, 0.010, 0, 0, 0},
+                  {0.010, 0, 0.016, 0, 0, 0},
+                  {0.016, 0, 0.011, 0, 0, 0.003}}),
+         mesh_of({{0.0095, 0, 0.011, 0, 0.002, 0.003}})},
+        {"at the throat, between guides",
+         mesh_of({{0.0095, 0, 0.015, 0, 0, 0}, {0.015, 0, 0.010, 0, 0, 0}, {0.010, 0, 0.010, 0, 0.004, 0}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0, 0.004}})},
+        {"at the aperture",
+         mesh_of({{0.010, 0, 0.010, 0, 0.02, 0}, {0.010, 0, 0.015, 0, 0, 0}, {0.015, 0, 0.012, 0, 0, 0}}),
+         mesh_of({{0.010, 0, 0.012, 0, 0.02, 0}})},
+        {"through a zero-length guide of another wall",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 0},
+                  {0.015, 0, 0.015, 0, 0, 0, 1, 1, 1, 1e7},
+                  {0.015, 0, 0.010, 0, 0, 0.003}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0.002, 0.003}})},
+        {"slots of no width leave the ridges",
+         mesh_of({{0.010, 0, 0.014, 0, 0, 0},
+                  {0.014, 0, 0.011, 0, 0, 0.002},
+                  {0.011, 0, 0.015, 0, 0, 0},
+                  {0.015, 0, 0.012, 0, 0, 0.002}}),
+         mesh_of({{0.010, 0, 0.011, 0, 0, 0.002}, {0.011, 0, 0.012, 0, 0, 0.002}})},
+        {"the fillings before and after the plane stay",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 0, 2, 2, 2}, {0.015, 0, 0.010, 0, 0, 0.003, 1, 1, 1}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0.002, 0.003, 2, 1, 2}})},
+        {"a thin iris narrower than both guides stays",
+         mesh_of({{0.012, 0, 0.010, 0, 0.002, 0}, {0.010, 0, 0.013, 0, 0, 0.003}}),
+         mesh_of({{0.012, 0, 0.010, 0, 0.002, 0}, {0.010, 0, 0.013, 0, 0, 0.003}})},
+        {"the narrowest piece is the iris",
+         mesh_of({{0.012, 0, 0.010, 0, 0.002, 0},
+                  {0.010, 0, 0.011, 0, 0, 0},
+                  {0.011, 0, 0.009, 0, 0, 0},
+                  {0.009, 0, 0.013, 0, 0, 0.003}}),
+         mesh_of({{0.012, 0, 0.009, 0, 0.002, 0}, {0.009, 0, 0.013, 0, 0, 0.003}})},
+        {"a step beside a guide without a junction stays",
+         mesh_of({{0.0095, 0, 0.0095, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.0095, 0, 0.012, 0, 0, 0.003}}),
+         mesh_of({{0.0095, 0, 0.0095, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.0095, 0, 0.012, 0, 0, 0.003}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InteriorMesh m = c.mesh;
+        ASSERT_FALSE(finish_interior_mesh(m, nullptr));
+        ASSERT_EQ(m.modules(), c.finished.modules());
+        for (int j = 1; j <= m.modules(); ++j)
+            for (int r = 1; r <= kMeshRows; ++r)
+                EXPECT_NEAR(m(r, j), c.finished(r, j), 1e-15) << "module " << j << " row " << r;
+        // Joined once, the mesh has nothing more to join.
+        InteriorMesh again = m;
+        ASSERT_TRUE(MESH_JOIN_COINCIDENT_JUNCTIONS(again));
+        EXPECT_EQ(again, m);
+    }
+}
+
+TEST(InteriorMesh, AStubAtAPlaneWithAnotherJunctionIsRefused)
+{
+    const CheckCase cases[] = {
+        {"a slot's stub at the plane of the next step",
+         mesh_of(
+             {{0.010, 0, 0.010, 0, 0.02, 0.001}, {0.010, 0.012, 0.015, 0.003, 0, 0}, {0.015, 0, 0.010, 0, 0, 0.002}}),
+         "The junctions of modules 2 and 3 meet at one plane beside a coaxial stub"},
+        {"the stub after a zero-length guide of another wall",
+         mesh_of({{0.015, 0, 0.010, 0, 0.002, 0},
+                  {0.010, 0, 0.010, 0, 0, 0, 1, 1, 1, 1e7},
+                  {0.010, 0.012, 0.015, 0.003, 0, 0.002}}),
+         "The junctions of modules 1 and 3 meet at one plane beside a coaxial stub"},
+        {"a stub beside a guide without a junction",
+         mesh_of({{0.010, 0, 0.010, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.010, 0.012, 0.015, 0.003, 0, 0.002}}), nullptr},
+        {"a stub with guide beside it",
+         mesh_of({{0.010, 0.012, 0.015, 0.003, 0, 1e-6}, {0.015, 0, 0.010, 0, 0, 0.002}}), nullptr},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InteriorMesh m = c.mesh;
+        const std::optional<std::string> error = finish_interior_mesh(m, nullptr);
+        if (c.error) {
+            EXPECT_EQ(error.value_or("accepted"), c.error);
+            EXPECT_EQ(m, c.mesh) << "a refused mesh is left as the kind made it";
+        } else {
+            EXPECT_FALSE(error) << *error;
+        }
+    }
+}
+
 TEST(InteriorMesh, ZeroTolerancesChangeNothingButAdvanceTheGenerator)
 {
     const InteriorMesh original = mesh_of(

@@ -164,3 +164,37 @@ TEST(SectionSets, OneValueSetAgainKeepsTheOthersAndTheSectionComplete)
     }
     EXPECT_EQ(gui.wait_exit(), 1);  // the session met a refusal
 }
+
+// A horn that reaches a missing object, asked by the GUI for its staircase or a CAD file: the reply
+// is the refusal naming the missing object and the object that refers to it, and nothing is written.
+TEST(SectionSets, AHornThatReachesAMissingObjectIsRefusedWithBothNamed)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    for (const char* command : {"command object feed create circular_waveguide_section",
+                                "command object feed set (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)",
+                                "command object sw create smooth_walled_section",
+                                "command object sw set (profile : ref(nosuch), conductivity : 5.8e7 S/m)",
+                                "command object h create combined_horn_section",
+                                "command object h set (horn_sections : sequence(ref(feed), ref(sw)))"})
+        ASSERT_EQ(gui.ask(command), record("ok")) << command;
+    const auto text = [](const std::string& line) { return dbl(static_cast<double>(line.size())) + line; };
+    const std::string refusal = record("error") + text("ERROR:") + text("Object nosuch does not exist!") +
+                                text("It is referenced by object sw.") + text("") + text("ERROR:") +
+                                text("Not able to execute message.") + text("");
+    for (const char* command :
+         {"command object h get_horn_section_mesh ( unit: mm)",
+          "command object h export_step (output_file_name : \"h.stp\", tolerance : 0.01 mm)",
+          "command object h export_iges (output_file_name : \"h.igs\", tolerance : 0.01 mm)",
+          "command object h export_step_2d (output_file_name : \"h2.stp\", tolerance : 0.01 mm)"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(gui.ask(command), refusal);
+    }
+    for (const char* file : {"h.stp", "h.igs", "h2.stp"})
+        EXPECT_FALSE(dir.exists(file)) << file;
+    gui.send("quit");
+    while (gui.receive(2000)) {
+    }
+    EXPECT_EQ(gui.wait_exit(), 1);  // the session met a refusal
+}

@@ -137,13 +137,14 @@ TEST(SectionKindsRun, ModulesOfEachKindAreTheDimensionsGiven)
          " end_depth : 1 mm, number_of_slots : 1" +
              kCopper + " )",
          {module_line(10, 0, 15, 0, 0, 5), module_line(15, 0, 20, 0, 0, 5)}},
-        // Ratio 0: slots of no length; 2.9 slots are 2 of pitch 10 mm, depths 5 and 3 mm. The first
-        // ridge is a uniform 15 mm guide and joins the slot before it.
+        // Ratio 0: slots of no length; 2.9 slots are 2 of pitch 10 mm, depths 5 and 3 mm. A slot of
+        // no width is no slot: its step out and the ridge's step in lie in one plane and are the one
+        // step from ridge to ridge (the first ridge is a uniform 15 mm guide after its slot's step).
         {"slots of no width",
          "m single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 0, start_depth : 5 mm,"
          " end_depth : 3 mm, number_of_slots : 2.9" +
              kCopper + " )",
-         {module_line(10, 0, 15, 0, 0, 10), module_line(15, 0, 18, 0, 0, 0), module_line(18, 0, 20, 0, 0, 10)}},
+         {module_line(10, 0, 15, 0, 0, 10), module_line(15, 0, 20, 0, 0, 10)}},
         // Ratio 1 and depth 0: the slots are uniform guides that join the ridges' junctions.
         {"ridges of no width",
          "m single_depth_corrugated_section ( profile : ref(lp), width_to_pitch_ratio : 1, start_depth : 0 mm,"

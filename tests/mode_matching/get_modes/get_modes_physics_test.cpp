@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,102 @@ TEST(GetModesPhysics, BalancedCorrugatedHornHasLowCrossPolarAndEqualBeams)
     // The return loss of a horn with a gradual throat is good: better than 20 dB.
     for (double rl : edi.doubles("horn1_ReturnLoss"))
         EXPECT_GT(rl, 20.0);
+}
+
+// Horns with pieces of guide that have no length: such a piece is no guide, and the junctions on
+// either side of it are one junction. Each horn reflects no more than it is fed and its analysis
+// reports what that of the same horn without the pieces reports, figure for figure.
+TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
+{
+    const std::string frequency =
+        "command object f1 create frequency\n"
+        "command object f1 set ( frequency_list : sequence(15 GHz) )\n";
+    const auto guide = [](const std::string& name, const std::string& radius) {
+        return "command object " + name + " create circular_waveguide_section\n" + "command object " + name +
+               " set ( radius : " + radius + " mm, length : 20 mm, conductivity : 5.8e7 S/m )\n";
+    };
+    const auto step = [](const std::string& name, const std::string& in, const std::string& out) {
+        return "command object " + name + " create section_step\n" + "command object " + name +
+               " set ( input_radius : " + in + " mm, output_radius : " + out + " mm, conductivity : 5.8e7 S/m )\n";
+    };
+    const auto list = [](const std::string& rows) {
+        return "command object list create corrugation_list\n"
+               "command object list set ( length_unit : mm, conductivity : 5.8e7 S/m, corrugations : table( " +
+               rows + " ) )\n";
+    };
+    const auto flare = [](const std::string& depth, const std::string& ratio) {
+        return std::string(
+                   "command object flare_profile create linear_profile\n"
+                   "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 25 mm, "
+                   "length : 100 mm )\n"
+                   "command object flare create single_depth_corrugated_section\n"
+                   "command object flare set ( profile : ref(flare_profile), start_depth : ") +
+               depth + " mm, end_depth : " + depth + " mm, number_of_slots : 30, width_to_pitch_ratio : " + ratio +
+               ", conductivity : 5.8e7 S/m )\n";
+    };
+    const auto horn = [](const std::string& sections) {
+        return "command object horn create combined_horn_section\n"
+               "command object horn set ( horn_sections : sequence(" +
+               sections +
+               ") )\n"
+               "command object horn1 create corrugated_horn_mode_matching\n"
+               "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+               "output_file_name : \"horn1.edi\" )\n"
+               "command object horn1 get_modes\n";
+    };
+    struct Case {
+        const char* name;
+        std::string with_pieces, without;
+    };
+    const Case cases[] = {
+        {"one piece, between two steps of no length",
+         guide("feed", "9.5") + step("out", "9.5", "15") + step("in", "15", "10") + guide("wg", "10") +
+             horn("ref(feed), ref(out), ref(in), ref(wg)"),
+         guide("feed", "9.5") + step("step", "9.5", "10") + guide("wg", "10") + horn("ref(feed), ref(step), ref(wg)")},
+        {"several consecutive pieces of a corrugation list",
+         guide("feed", "9.5") +
+             list("9.5 0 15 0 0 0 1 1 1 15 0 10 0 0 0 1 1 1 10 0 16 0 0 0 1 1 1 16 0 11 0 0 0 1 1 1") +
+             guide("wg", "11") + horn("ref(feed), ref(list), ref(wg)"),
+         guide("feed", "9.5") + step("step", "9.5", "11") + guide("wg", "11") + horn("ref(feed), ref(step), ref(wg)")},
+        {"at the throat",
+         list("9.5 0 15 0 0 0 1 1 1 15 0 10 0 0 0 1 1 1") + guide("wg", "10") + horn("ref(list), ref(wg)"),
+         step("step", "9.5", "10") + guide("wg", "10") + horn("ref(step), ref(wg)")},
+        {"at the aperture",
+         guide("feed", "9.5") + list("9.5 0 15 0 0 0 1 1 1 15 0 12 0 0 0 1 1 1") + horn("ref(feed), ref(list)"),
+         guide("feed", "9.5") + step("step", "9.5", "12") + horn("ref(feed), ref(step)")},
+        {"corrugations whose slots have no width",
+         guide("feed", "9.5") + flare("5.9", "0") + horn("ref(feed), ref(flare)"),
+         guide("feed", "9.5") + flare("0", "0") + horn("ref(feed), ref(flare)")},
+    };
+    // What the analysis reported: the out file from the message on (the outline of the interior,
+    // the return loss, the reflection coefficient and the beam parameters) and the screen from the
+    // mode count to the task's time, but for the memory the program holds, which is no result.
+    const auto report = [](const get_modes_test::Run& r) {
+        const std::size_t from = r.out.find("  *** Message    :  Get_modes message received");
+        const std::size_t to = r.out.find(" ----- END OF TASKS");
+        const std::size_t screen_from = r.screen.find(" Number of modes");
+        const std::size_t screen_to = r.screen.find(" Total task time");
+        if (from == std::string::npos || to == std::string::npos || screen_from == std::string::npos ||
+            screen_to == std::string::npos)
+            return r.screen + r.out;
+        static const std::regex memory(" Memory estimate +: [^\n]*\n");
+        return r.out.substr(from, to - from) +
+               std::regex_replace(r.screen.substr(screen_from, screen_to - screen_from), memory, "");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir pieces("zoral_get_modes_pieces_"), plain("zoral_get_modes_plain_");
+        const get_modes_test::Run with = run_commands(pieces, frequency + c.with_pieces);
+        const get_modes_test::Run without = run_commands(plain, frequency + c.without);
+        ASSERT_EQ(with.exit_status, 0) << with.screen;
+        ASSERT_EQ(without.exit_status, 0) << without.screen;
+        EdiReader edi((pieces.path() / "horn1.edi").string());
+        ASSERT_TRUE(edi.ok());
+        const std::vector<std::complex<double>> gamma = edi.complexes("horn1_ReflectionCoefficient");
+        ASSERT_EQ(gamma.size(), 1u);
+        EXPECT_LE(std::abs(gamma[0]), 1.0);
+        EXPECT_EQ(report(with), report(without));
+    }
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ void HORN_SECTION_PLOT(int number, int selection, int upper_lower, int accuracy,
 {
     constexpr std::string_view routine = "HORN_SECTION_PLOT";
     status = 0;
+    if (horn_section_refuse_missing(number, routine, status))
+        return;
     int instance = 0;
     const int kind = kind_of(number, instance);
     if (kind < 0)

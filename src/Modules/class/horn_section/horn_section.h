@@ -149,9 +149,17 @@ struct HornModuleCount {
     std::string largest;
 };
 HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, double accuracy);
+// Refuses a horn that reaches an object not defined (a ghost left by a reference to a name no
+// object has, or an object still being read): true, status 1 and a FATAL report under routine on
+// behalf of the horn, naming the missing object as the object manager does ("Object nosuch does
+// not exist!") and the object that refers to it. Every routine here that meshes, draws or exports
+// a horn asks it first, so that no section kind meets the missing object; a caller that looks at a
+// horn before it is meshed asks the same.
+bool horn_section_refuse_missing(int number, std::string_view routine, int& status);
 
 // The checked interior mesh of a horn: modules cut for the smallest wavelength (metres) and the
-// segmentation accuracy, tolerances applied, interfaces inserted, uniform modules merged.
+// segmentation accuracy, tolerances applied, checked, junctions in one plane joined, interfaces
+// inserted, uniform modules merged.
 void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
                                 int& status);
 void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh, std::array<double, 15>& param,

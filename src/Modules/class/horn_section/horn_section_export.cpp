@@ -214,6 +214,8 @@ void export_section(int number, int mode, bool three_d, int& status)
     if (!horn_section_record(horn_section_instance(number)))
         return fail_object(status, number, routine,
                            three_d ? "Could not get object pointer" : "Could not get object name");
+    if (horn_section_refuse_missing(number, routine, status))
+        return;
     const std::string_view function = !three_d ? "export_step_2d" : mode == 1 ? "export_step" : "export_iges";
     const std::string_view received = mode == 1 ? "Export STEP message received" : "Export IGES message received";
     om_open_task(mode == 1 ? "Export horn to STEP format" : "Export horn to IGES format");

@@ -38,6 +38,12 @@ UnitValue read_unit_value(const ATTRIBUTE_TREE& tree, std::string_view name, int
 // interfaces and the merging of HORN_SECTION_INTERIOR_MESH; failures reported under its name.
 void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, InteriorMesh& mesh, int& status);
 
+// The report of a mesh the checks refuse, under HORN_SECTION_INTERIOR_MESH on behalf of horn
+// `number`: junctions at one plane named by the sections that made them (the kinds' meshes at
+// min_wavelength and accuracy), anything else by the check's text. status 1.
+void report_interior_mesh_refusal(int number, double min_wavelength, double accuracy,
+                                  const InteriorMeshRefusal& refusal, int& status);
+
 // Wall conductivity of the section (S/m).
 double section_conductivity(int instance);
 

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "base/platform/memory_bound.h"
 #include "base/report/kav_progress.h"
@@ -246,20 +247,128 @@ void count_modules(int number, double min_wavelength, double accuracy, int depth
     }
 }
 
+// The section that made module j (counted from 1) of horn number's mesh as its kinds make it, and
+// the module's number in that section's own mesh.
+struct ModuleOwner {
+    std::string name;
+    int module = 0;
+};
+
+bool find_module_owner(int number, double min_wavelength, double accuracy, int depth, int& j, ModuleOwner& owner)
+{
+    const int instance = horn_section_instance(number);
+    const HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (!rec || rec->kind_codes.empty() || depth > 64)
+        return false;
+    if (rec->kind_codes[0] == 2 && rec->combined) {
+        for (const int part : rec->combined->sections)
+            if (find_module_owner(part, min_wavelength, accuracy, depth + 1, j, owner))
+                return true;
+        return false;
+    }
+    if (rec->kind_codes[0] != 1 || !rec->circular)
+        return false;
+    // The horn's mesh was made from these sections a moment ago: each makes the same modules again.
+    InteriorMesh mesh;
+    int modules = 0, st = 0;
+    CIRCULAR_SYM_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
+    if (st != 0)
+        return false;
+    if (j > mesh.modules()) {
+        j -= mesh.modules();
+        return false;
+    }
+    OM_GET_NAME(number, owner.name, st);
+    owner.name = std::string(trimmed(owner.name));
+    owner.module = j;
+    return true;
+}
+
+// The first object horn `number` reaches through its references that is not defined, and the
+// object that refers to it; {0, 0} when there is none. A horn that is missing itself is its own.
+struct MissingObject {
+    int missing = 0, referrer = 0;
+};
+
+MissingObject missing_object(int number)
+{
+    if (!OM_IS_DEFINED(number))
+        return {number, 0};
+    // Every object the horn reaches, each looked at once.
+    std::set<int> seen{number};
+    std::vector<int> open{number};
+    while (!open.empty()) {
+        const int referrer = open.back();
+        open.pop_back();
+        for (const OmReference& to : om_references(referrer, true)) {
+            if (to.kind != 'O')
+                continue;
+            if (!OM_IS_DEFINED(to.number))
+                return {to.number, referrer};
+            if (seen.insert(to.number).second)
+                open.push_back(to.number);
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+void report_interior_mesh_refusal(int number, double min_wavelength, double accuracy,
+                                  const InteriorMeshRefusal& refusal, int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
+    if (!refusal.coincident)
+        return fail_object(status, number, routine, refusal.text);
+    // The modules named by the sections that made them, as the user wrote those.
+    OM_MESSAGE_LINE("between them a length. The junctions are those of:");
+    for (int j : {refusal.coincident->first, refusal.coincident->second}) {
+        ModuleOwner owner;
+        if (find_module_owner(number, min_wavelength, accuracy, 0, j, owner))
+            OM_MESSAGE_LINE(fixed_text(owner.name, 30) + " module " + std::to_string(owner.module));
+    }
+    fail_object(status, number, routine, "Two junctions meet at one plane beside a coaxial stub: give the guide");
+}
 
 HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, double accuracy)
 {
     HornModuleCount count;
+    // The count asks the sections' profiles; a horn that reaches a missing object has none to ask,
+    // and its mesh refuses it.
+    if (missing_object(number).missing != 0)
+        return count;
     double largest = 0.0;
     count_modules(number, min_wavelength, accuracy, 0, count, largest);
     return count;
+}
+
+bool horn_section_refuse_missing(int number, std::string_view routine, int& status)
+{
+    status = 0;
+    const MissingObject m = missing_object(number);
+    if (m.missing == 0)
+        return false;
+    std::string name;
+    int st = 0;
+    OM_GET_NAME(m.missing, name, st);
+    status = 1;
+    if (m.referrer == 0) {
+        OM_REPORT_NOT_FOUND(routine, trimmed(name), 'O');
+        return true;
+    }
+    std::string referrer;
+    OM_GET_NAME(m.referrer, referrer, st);
+    OM_MESSAGE_LINE("It is referenced by object " + std::string(trimmed(referrer)) + ".");
+    fail_object(status, number, routine, "Object " + std::string(trimmed(name)) + " does not exist!");
+    return true;
 }
 
 void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, InteriorMesh& mesh, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
     status = 0;
+    if (horn_section_refuse_missing(number, routine, status))
+        return;
     const int instance = horn_section_instance(number);
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty())
@@ -305,16 +414,16 @@ void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, 
 void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
                                 int& status)
 {
-    constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
     horn_section_kind_mesh(number, min_wavelength, accuracy, mesh, status);
     if (status != 0)
         return;
     modules = mesh.modules();
     // The one routine every mesh goes through, the horn as designed and each sample of a tolerance
-    // study (its block active): the perturbation, the module checks, interfaces and merging.
+    // study (its block active): the perturbation, the module checks, junctions at one plane joined,
+    // interfaces and merging.
     HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
-    if (const std::optional<std::string> error = finish_interior_mesh(mesh, &rec->tolerance))
-        return fail_object(status, number, routine, *error);
+    if (const std::optional<InteriorMeshRefusal> refusal = finish_interior_mesh_checked(mesh, &rec->tolerance))
+        return report_interior_mesh_refusal(number, min_wavelength, accuracy, *refusal, status);
     modules = mesh.modules();
 }
 

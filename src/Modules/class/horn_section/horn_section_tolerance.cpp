@@ -91,8 +91,8 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
     if (status != 0)
         return;
     InteriorMesh nominal = modules;
-    if (const std::optional<std::string> error = finish_interior_mesh(nominal, nullptr))
-        return fail_object(status, number, "HORN_SECTION_INTERIOR_MESH", *error);
+    if (const std::optional<InteriorMeshRefusal> refusal = finish_interior_mesh_checked(nominal, nullptr))
+        return report_interior_mesh_refusal(number, min_wavelength, accuracy, *refusal, status);
     limits = tolerance_limits(modules);
     if (exterior_mode == 0)
         return;

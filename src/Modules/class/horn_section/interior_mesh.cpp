@@ -47,6 +47,24 @@ bool uniform_against(const InteriorMesh& m, int j, int k)
            same_wall(m(10, k), m(10, j));
 }
 
+// Module j changes the guide at its junction plane: a step of radius, or a coaxial stub there.
+bool real_junction(const InteriorMesh& m, int j)
+{
+    return m(4, j) > 0 || !(std::abs(m(3, j) - m(1, j)) / m(3, j) < kRelative);
+}
+
+// The junction planes of modules j and j + 1 coincide: neither has guide on that side.
+bool one_plane(const InteriorMesh& m, int j) { return m(6, j) == 0 && m(5, j + 1) == 0; }
+
+// The last module of the run of modules from `first` whose junctions all lie in one plane.
+int plane_run_end(const InteriorMesh& m, int first)
+{
+    int last = first;
+    while (last < m.modules() && one_plane(m, last))
+        ++last;
+    return last;
+}
+
 }  // namespace
 
 void zoral::MESH_ADD_TOLERANCES(InteriorMesh& m, SECTION_TOLERANCE& block)
@@ -130,6 +148,86 @@ std::optional<std::string> zoral::interior_mesh_error(const InteriorMesh& m)
             return "The relative permittivity, EPS3, in module no. " + N + " must be >= 1.";
     }
     return std::nullopt;
+}
+
+std::optional<zoral::CoincidentStubJunctions> zoral::coincident_stub_junctions(const InteriorMesh& m)
+{
+    for (int first = 1; first <= m.modules();) {
+        const int last = plane_run_end(m, first);
+        int previous = 0;  // the run's last real junction so far
+        for (int j = first; j <= last; ++j) {
+            if (!real_junction(m, j))
+                continue;
+            if (previous != 0 && (m(4, previous) > 0 || m(4, j) > 0))
+                return CoincidentStubJunctions{previous, j};
+            previous = j;
+        }
+        first = last + 1;
+    }
+    return std::nullopt;
+}
+
+std::string zoral::coincident_stub_text(const CoincidentStubJunctions& pair)
+{
+    return "The junctions of modules " + module_text(pair.first) + " and " + module_text(pair.second) +
+           " meet at one plane beside a coaxial stub";
+}
+
+bool zoral::MESH_JOIN_COINCIDENT_JUNCTIONS(InteriorMesh& m)
+{
+    struct Join {
+        int first, last;
+        double radius;  // where the plane is open: the joined radius, or the iris
+        double eps;     // the filling on that radius
+    };
+    std::vector<Join> joins;
+    try {
+        for (int first = 1; first <= m.modules();) {
+            const int last = plane_run_end(m, first);
+            int real = 0;
+            for (int j = first; j <= last; ++j)
+                real += real_junction(m, j) ? 1 : 0;
+            // One junction in the plane stays as it is; a stub beside another junction is refused
+            // by the checks before this step.
+            if (real >= 2) {
+                const double a = m(1, first), c = m(3, last);
+                int narrowest = first;
+                for (int j = first + 1; j < last; ++j)
+                    if (m(3, j) < m(3, narrowest))
+                        narrowest = j;
+                const double iris = m(3, narrowest);
+                if (iris >= std::min(a, c) * (1.0 - kRelative))
+                    joins.push_back({first, last, c, m(8, last)});  // open over the narrower guide: one step
+                else
+                    joins.push_back({first, last, iris, m(8, narrowest)});
+            }
+            first = last + 1;
+        }
+        if (joins.empty())
+            return true;
+        InteriorMesh out;
+        int next = 1;
+        for (const Join& join : joins) {
+            for (; next < join.first; ++next)
+                out.append_column(m.column(next));
+            double before[kMeshRows], after[kMeshRows];
+            std::copy(m.column(join.first), m.column(join.first) + kMeshRows, before);
+            std::copy(m.column(join.last), m.column(join.last) + kMeshRows, after);
+            before[2] = join.radius;  // row 3
+            before[7] = join.eps;     // row 8
+            after[0] = join.radius;   // row 1
+            after[6] = join.eps;      // row 7
+            out.append_column(before);
+            out.append_column(after);
+            next = join.last + 1;
+        }
+        for (; next <= m.modules(); ++next)
+            out.append_column(m.column(next));
+        m = std::move(out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 bool zoral::MESH_DIELECTRIC_INTERFACES(InteriorMesh& m)
@@ -239,14 +337,26 @@ bool zoral::MESH_MERGE_UNIFORM(InteriorMesh& m)
     return true;
 }
 
-std::optional<std::string> zoral::finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block)
+std::optional<zoral::InteriorMeshRefusal> zoral::finish_interior_mesh_checked(InteriorMesh& mesh,
+                                                                              SECTION_TOLERANCE* block)
 {
     if (block && block->active)
         MESH_ADD_TOLERANCES(mesh, *block);
     if (std::optional<std::string> error = interior_mesh_error(mesh))
-        return error;
-    if (!MESH_DIELECTRIC_INTERFACES(mesh) || !MESH_MERGE_UNIFORM(mesh))
-        return "Not able to allocate data storage.";
+        return InteriorMeshRefusal{std::move(*error), std::nullopt};
+    if (const std::optional<CoincidentStubJunctions> pair = coincident_stub_junctions(mesh))
+        return InteriorMeshRefusal{coincident_stub_text(*pair), pair};
+    // Pieces of guide without length are no guide: the junctions at their planes are joined before
+    // the cascade would have to pass through them.
+    if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh) || !MESH_DIELECTRIC_INTERFACES(mesh) || !MESH_MERGE_UNIFORM(mesh))
+        return InteriorMeshRefusal{"Not able to allocate data storage.", std::nullopt};
+    return std::nullopt;
+}
+
+std::optional<std::string> zoral::finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block)
+{
+    if (std::optional<InteriorMeshRefusal> refusal = finish_interior_mesh_checked(mesh, block))
+        return std::move(refusal->text);
     return std::nullopt;
 }
 

@@ -62,15 +62,46 @@ std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
 // module is above 1). Returns false, leaving the mesh as it was, when storage runs out.
 [[nodiscard]] bool MESH_DIELECTRIC_INTERFACES(InteriorMesh& mesh);
 
+// Two modules whose junctions meet at one plane (no guide between them), one of them with a
+// coaxial stub: the groove opens onto the other junction's face, which no module describes, and
+// the cascade through the zero-length guide between them is no analysis of that horn. Modules
+// counted from 1.
+struct CoincidentStubJunctions {
+    int first = 0, second = 0;
+};
+// The first such pair of the mesh; nothing when every junction with a stub has guide beside it.
+std::optional<CoincidentStubJunctions> coincident_stub_junctions(const InteriorMesh& mesh);
+// The refusal of that pair, naming the modules by their numbers in the mesh.
+std::string coincident_stub_text(const CoincidentStubJunctions& pair);
+
+// Junctions without a stub that meet at one plane are one junction: the guides between them have
+// no length, so only the guide before the first and the one after the last remain, joined where
+// the plane is open between them. When an intermediate guide is narrower than both of those, the
+// plane is a thin iris of that radius and stays two junctions (narrowing to it, widening from it).
+// A run becomes the first module, now ending in the joined radius, and the last, now starting
+// there with no guide before its junction (a module without a junction when the plane is one
+// step, which MESH_MERGE_UNIFORM then takes into its neighbour). Returns false, leaving the mesh
+// as it was, when storage runs out.
+[[nodiscard]] bool MESH_JOIN_COINCIDENT_JUNCTIONS(InteriorMesh& mesh);
+
 // Removes modules without a junction (same radius, filling and wall on both sides) by adding their
 // length to a neighbour: a leading run into the first real junction, later ones into the module
 // before. Returns false, leaving the mesh as it was, when storage runs out.
 [[nodiscard]] bool MESH_MERGE_UNIFORM(InteriorMesh& mesh);
 
+// Why a mesh cannot be handed out: the text, and for junctions at one plane with a stub the pair
+// of modules (numbered as the kind made them) so that the caller can name their sections.
+struct InteriorMeshRefusal {
+    std::string text;
+    std::optional<CoincidentStubJunctions> coincident;
+};
+
 // Steps 3 to 6 after a kind built its columns: tolerances (when the block is active), checks,
-// interfaces and merging. The failure text when the mesh cannot be handed out. The one routine
-// every interior mesh goes through: the horn as designed, and each sample of a tolerance study,
-// which is checked as any horn is.
+// junctions at one plane joined, interfaces and merging. The one routine every interior mesh goes
+// through: the horn as designed, and each sample of a tolerance study, which is checked as any
+// horn is.
+std::optional<InteriorMeshRefusal> finish_interior_mesh_checked(InteriorMesh& mesh, SECTION_TOLERANCE* block);
+// The same with the refusal's text alone.
 std::optional<std::string> finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block);
 
 // The summary figures of a finished mesh (HORN_SECTION_INTERIOR_MESH_PARAM), given the horn length:
