@@ -284,7 +284,8 @@ struct PlotUndo : ExampleOpen {
         window.setFocus();
         settle();
         std::optional<QPoint> spot;
-        for (std::size_t i = 0; i < curve->dataSize() && !spot; i += 5) {
+        const std::size_t step = std::max<std::size_t>(1, curve->dataSize() / 60);
+        for (std::size_t i = 0; i < curve->dataSize() && !spot; i += step) {
             const QPointF s = curve->sample(static_cast<int>(i));
             const QPoint p(qRound(window.canvasMap(curve->xAxis()).transform(s.x())),
                            qRound(window.canvasMap(curve->yAxis()).transform(s.y())));
@@ -569,3 +570,122 @@ TEST_P(PlotUndoAroundRecalculation, ReachesNoCurveThatIsGoneAndShowsOnlyWhatTheF
 
 INSTANTIATE_TEST_SUITE_P(Steps, PlotUndoAroundRecalculation, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What a window's axes show: per axis whether it is on, its two ends in the order drawn (an inverted
+// axis runs from its larger end) and its major ticks.
+struct AxesShown {
+    bool enabled[QwtPlot::axisCnt] = {};
+    double from[QwtPlot::axisCnt] = {}, to[QwtPlot::axisCnt] = {};
+    QList<double> ticks[QwtPlot::axisCnt];
+    bool operator==(const AxesShown& o) const
+    {
+        for (int a = 0; a < QwtPlot::axisCnt; ++a)
+            if (enabled[a] != o.enabled[a] || from[a] != o.from[a] || to[a] != o.to[a] || ticks[a] != o.ticks[a])
+                return false;
+        return true;
+    }
+};
+
+void PrintTo(const AxesShown& s, std::ostream* os)
+{
+    for (int a = 0; a < QwtPlot::axisCnt; ++a) {
+        *os << "\n axis " << a << (s.enabled[a] ? " on " : " off ") << s.from[a] << " to " << s.to[a] << ", ticks";
+        for (double t : s.ticks[a])
+            *os << " " << t;
+    }
+}
+
+AxesShown axesShown(const plot::PlotWidget& window)
+{
+    AxesShown s;
+    for (int a = 0; a < QwtPlot::axisCnt; ++a) {
+        const QwtScaleDiv& div = window.axisScaleDiv(a);
+        s.enabled[a] = window.axisEnabled(a);
+        s.from[a] = div.lowerBound();
+        s.to[a] = div.upperBound();
+        s.ticks[a] = div.ticks(QwtScaleDiv::MajorTick);
+    }
+    return s;
+}
+
+}  // namespace
+
+// Results > horn1 > Return Loss > Plot selected return loss: one curve on a left axis that runs
+// downwards (the return loss grows down the window). The curve clicked and deleted with the Delete
+// key takes both axes off; Edit > Undo brings the curve back on the axes as they were, the left one
+// still inverted, and so does Undo after a Redo.
+TEST_F(PlotUndo, AReturnLossWindowsOnlyCurveDeletedAndUndoneKeepsItsAxes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    ASSERT_NO_FATAL_FAILURE(pickFromTree(tree(gui), "Return_Loss", {}, "Plot selected return loss"));
+    ASSERT_EQ(plotWindows(gui).size(), 1);
+    plot::PlotWidget* window = plotWindows(gui)[0];
+    tile(gui);
+    ASSERT_EQ(window->curves().size(), 1);
+    const QString title = window->curves()[0]->title().text();
+    const AxesShown before = axesShown(*window);
+    ASSERT_TRUE(before.enabled[QwtPlot::yLeft] && before.enabled[QwtPlot::xBottom]);
+    ASSERT_GT(before.from[QwtPlot::yLeft], before.to[QwtPlot::yLeft]) << "the return loss axis runs downwards";
+
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*window, title));
+    ASSERT_NO_FATAL_FAILURE(press(*window, Qt::Key_Delete));
+    ASSERT_TRUE(window->curves().isEmpty());
+    EXPECT_FALSE(window->axisEnabled(QwtPlot::yLeft));
+    EXPECT_FALSE(window->axisEnabled(QwtPlot::xBottom));
+    ASSERT_EQ(editEntries(gui), (EditEntries{"Undo delete curve(s)", "Redo-"}));
+
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editUndo"));
+    ASSERT_EQ(window->curves().size(), 1);
+    EXPECT_EQ(axesShown(*window), before);
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editRedo"));
+    EXPECT_TRUE(window->curves().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editUndo"));
+    ASSERT_EQ(window->curves().size(), 1);
+    EXPECT_EQ(axesShown(*window), before);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
+
+// A window of a cut of one angle: Recalculate cuts... with one θ and one φ, and Pattern Cuts >
+// 15.0 GHz opened on it shows two curves of one point (the first window's curves, whose angles the
+// file no longer holds, are taken out and named). Recalculated with 361 θ and three φ planes, both
+// windows read the file again: the second shows the whole new cut along θ, as a window opened now
+// does, not its one old point; the first stays empty.
+TEST_F(PlotUndo, AWindowOfACutOfOneAngleShowsTheWholeCutOnceItIsCalculatedAgainWhole)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    const QString file = gui.project()->fileName() + "_data/Analysis_0001/horn1/cut.edi";
+    plot::PlotWidget* first = plotFrequency(gui, "15.0 GHz");
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(recalculate(gui, 1, 0, 1));
+    {
+        const PatternFile held(file);
+        ASSERT_TRUE(held.read);
+        ASSERT_EQ(held.thetas.size(), 1u);
+        ASSERT_EQ(held.phis.size(), 1u);
+    }
+    ASSERT_EQ(messageTexts().size(), 1) << joined(messageTexts());
+    gui_test::userMessages().clear();
+    EXPECT_TRUE(first->curves().isEmpty());
+    plot::PlotWidget* second = plotFrequency(gui, "15.0 GHz");
+    ASSERT_TRUE(second);
+    const QStringList titles = {"0.0 ° @ 15.0 GHz @ x1 [Amplitude]", "0.0 ° @ 15.0 GHz @ x2 [Amplitude]"};
+    {
+        const PatternFile held(file);
+        expectWindow(*second, titles, held);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(recalculate(gui, 361, 90, 3));
+    const PatternFile held(file);
+    ASSERT_TRUE(held.read);
+    ASSERT_EQ(held.thetas.size(), 361u);
+    ASSERT_EQ(plotWindows(gui), (QList<plot::PlotWidget*>{first, second}));
+    EXPECT_TRUE(first->curves().isEmpty());
+    expectWindow(*second, titles, held);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
