@@ -415,6 +415,8 @@ bool PlotHandler::reloadFile(const QString& name)
         window->replot();
         window->updateAxes();
     }
+    // The steps that held only curves now gone are not offered by Undo and Redo.
+    dropDeadSteps();
     QStringList told;
     if (!gone.isEmpty())
         told << tr("The file %1 was calculated again and no longer holds the values of these curves, which were "
@@ -428,8 +430,6 @@ bool PlotHandler::reloadFile(const QString& name)
                     keptGone.join("\n");
     if (!told.isEmpty())
         inform(m_applicationName + " Analysis", told.join("\n\n"));
-    // The steps that held only curves now gone are not offered by Undo and Redo.
-    dropDeadSteps();
     // The windows are saved with the new file's time.
     if (m_viewer)
         emit m_viewer->savedWindowsChanged();

@@ -1,11 +1,14 @@
 // app_undo_menu_test.cpp — what the Edit menu's Undo and Redo offer, through the main window with
 // the real zoral-analysis: an edit of the property table that is refused and undone leaves them as
 // they were (no Redo of what was refused), and the steps of the Tools menu's sections name their
-// verb and their object.
+// verb and their object, and so do those of the Analysis page.
 #include "ActionTable.h"
+#include "AnalysisTab.h"
+#include "FancyTabWidget.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "MainWindowForm.h"
+#include "TabStates.h"
 #include "ZoralGUI.h"
 #include "app_edit_fixture.h"
 #include "app_example_fixture.h"
@@ -14,6 +17,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -204,3 +210,54 @@ TEST_P(ToolsSteps, NameTheirVerbAndObject)
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolsSteps, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolsCase>& info) { return std::string(info.param.name); });
+
+// The Analysis page's Add... (its dialog answered with the first name it proposes) and Delete of
+// the row it added: each is one step the Edit menu names by the analysis, for Undo and for Redo.
+TEST_F(FieldLimits, TheAnalysisPagesStepsNameTheirAnalysis)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    auto* tab = gui.mainWindow()->findChild<analysis::AnalysisTab*>();
+    ASSERT_TRUE(tab);
+    tab->setAddQuestion([](QWidget*, const QStringList& proposals, QString& name, QString& excitation) {
+        name = proposals.value(0);
+        excitation = "Fundamental Mode";
+        return true;
+    });
+    const int analyses = gui.project()->analysisCount();
+    QTest::mouseClick(tab->findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(gui.project()->analysisCount(), analyses + 1);
+    ASSERT_TRUE(tab->currentAnalysis());
+    const QString added = QString::fromStdString(tab->currentAnalysis()->name());
+    EXPECT_EQ(added, "Tx");
+    EditEntries entries;
+    entries.undo = "Undo add analysis " + added;
+    entries.undoEnabled = true;
+    entries.redo = "Redo";
+    EXPECT_EQ(editEntries(gui), entries);
+
+    // The added row, selected as a click on it selects it, then Delete.
+    QTableView* table = tab->table();
+    const QModelIndex row = table->currentIndex().siblingAtColumn(0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
+    settle();
+    QTest::mouseClick(tab->findChild<QPushButton*>("pushButtonDeleteAnalysis"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(gui.project()->analysisCount(), analyses);
+    entries.undo = "Undo delete analysis " + added;
+    EXPECT_EQ(editEntries(gui), entries);
+
+    QAction* undo = editEntry(gui, "editUndo");
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    settle();
+    EXPECT_EQ(gui.project()->analysisCount(), analyses + 1);
+    entries.undo = "Undo add analysis " + added;
+    entries.redo = "Redo delete analysis " + added;
+    entries.redoEnabled = true;
+    EXPECT_EQ(editEntries(gui), entries);
+    EXPECT_TRUE(told(false).isEmpty());
+}
