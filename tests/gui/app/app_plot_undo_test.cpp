@@ -689,3 +689,56 @@ TEST_F(PlotUndo, AWindowOfACutOfOneAngleShowsTheWholeCutOnceItIsCalculatedAgainW
     expectWindow(*second, titles, held);
     EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
 }
+
+// The first window's 90° x1 curve copied with Ctrl+C and pasted into the second window with Ctrl+V,
+// then clicked there and the paste undone with Ctrl+Z: the curve is out of the window and no longer
+// selected, so the Delete key takes nothing and makes no step. A delete of another curve of the
+// second window then replaces the undone paste in the history (the pasted curve goes with it), and
+// Undo and Redo of that delete reach only the curve it took.
+TEST_F(PlotUndo, APastedCurveSelectedAndUndoneIsNoLongerSelected)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    const QString file = gui.project()->fileName() + "_data/Analysis_0001/horn1/cut.edi";
+    plot::PlotWidget* first = plotFrequency(gui, "15.0 GHz");
+    plot::PlotWidget* second = plotFrequency(gui, "16.0 GHz");
+    ASSERT_TRUE(first && second);
+    tile(gui);
+    const QString pasted = "90.0 ° @ 15.0 GHz @ x1 [Amplitude]", other = "45.0 ° @ 16.0 GHz @ x2 [Amplitude]";
+    const QStringList titles = patternTitles("16.0 GHz");
+    const PatternFile held(file);
+    ASSERT_TRUE(held.read);
+    QUndoStack* stack = gui.project()->undoStack();
+
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*first, pasted));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_C, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_V, Qt::ControlModifier));
+    expectWindow(*second, QStringList(titles) << pasted, held);
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*second, pasted));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Z, Qt::ControlModifier));
+    expectWindow(*second, titles, held);
+    EXPECT_TRUE(second->selection().isEmpty());
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo-", "Redo paste curve(s)"}));
+
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Delete));
+    expectWindow(*second, titles, held);
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo-", "Redo paste curve(s)"}));
+
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*second, other));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Delete));
+    QStringList without = titles;
+    without.removeAll(other);
+    expectWindow(*second, without, held);
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo delete curve(s)", "Redo-"}));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Z, Qt::ControlModifier));
+    expectWindow(*second, titles, held);
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Y, Qt::ControlModifier));
+    expectWindow(*second, without, held);
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Z, Qt::ControlModifier));
+    expectWindow(*second, titles, held);
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo-", "Redo delete curve(s)"}));
+    expectWindow(*first, patternTitles("15.0 GHz"), held);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
