@@ -2,8 +2,9 @@
 // on the project's undo stack. A command keeps its window by a guarded pointer and does nothing
 // once the window is closed; it names its curves by CurveRef, so that a curve deleted since (its
 // result file calculated again without its values) is passed over, and a step whose curves are all
-// gone leaves the history when it is next undone or redone. Curves it holds detached are its own:
-// released with it, or read again or deleted by a reload of their file (PlotHandler::reloadFile).
+// gone leaves the history before Undo or Redo offers it (or, reached all the same, does nothing and
+// leaves then). Curves it holds detached are its own: released with it, or read again or deleted
+// by a reload of their file (PlotHandler::reloadFile).
 #pragma once
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
