@@ -15,6 +15,7 @@
 #include "PlotCurve.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
+#include "PropertyPageCurve.h"
 #include "TabStates.h"
 #include "app_example_fixture.h"
 #include "edi_read_whole.h"
@@ -298,6 +299,35 @@ struct PlotUndo : ExampleOpen {
         ASSERT_EQ(window.selection(), QList<plot::PlotCurve*>{curve});
     }
 
+    // A double click on the selected curve opens its properties page; its line made a pixel wider
+    // and OK, as the user changes it.
+    static void changeWidth(plot::PlotWidget& window)
+    {
+        ASSERT_EQ(window.selection().size(), 1);
+        const plot::PlotCurve* curve = window.selection()[0];
+        const double width = curve->pen().widthF();
+        std::optional<QPoint> spot;
+        for (std::size_t i = 0; i < curve->dataSize() && !spot; ++i) {
+            const QPointF t = curve->sample(static_cast<int>(i));
+            const QPoint p(qRound(window.canvasMap(curve->xAxis()).transform(t.x())),
+                           qRound(window.canvasMap(curve->yAxis()).transform(t.y())));
+            if (window.canvas()->rect().adjusted(5, 5, -5, -5).contains(p) && window.curveAt(p) == curve)
+                spot = p;
+        }
+        ASSERT_TRUE(spot);
+        QTest::mouseDClick(window.canvas(), Qt::LeftButton, Qt::NoModifier, *spot);
+        settle();
+        plot::PropertyPageCurve* page = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<plot::PropertyPageCurve*>(w); p && p->isVisible())
+                page = p;
+        ASSERT_TRUE(page) << "no curve properties page opened";
+        page->findChild<QDoubleSpinBox*>("doubleSpinBox_Width")->setValue(width + 1);
+        page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        settle();
+        ASSERT_EQ(curve->pen().widthF(), width + 1);
+    }
+
     // A key pressed in the window, as the user presses it there.
     static void press(plot::PlotWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -349,7 +379,7 @@ QStringList patternTitles(const QString& frequency)
 
 // The step a case takes on the first window's 90° curve, and in which order Undo and Redo come
 // around the recalculation that takes the 90° plane out of the file.
-enum class Step { Delete, Cut, Paste };
+enum class Step { Delete, Cut, Paste, Properties };
 enum class Order { UndoThenRedo, RedoThenUndo };
 
 struct UndoCase {
@@ -367,6 +397,8 @@ const UndoCase kCases[] = {
     {"CutRedoneThenUndone", Step::Cut, Order::RedoThenUndo},
     {"PasteUndoneThenRedone", Step::Paste, Order::UndoThenRedo},
     {"PasteRedoneThenUndone", Step::Paste, Order::RedoThenUndo},
+    {"PropertiesUndoneThenRedone", Step::Properties, Order::UndoThenRedo},
+    {"PropertiesRedoneThenUndone", Step::Properties, Order::RedoThenUndo},
 };
 
 class PlotUndoAroundRecalculation : public PlotUndo, public ::testing::WithParamInterface<UndoCase> {};
@@ -434,9 +466,10 @@ struct History {
 }  // namespace
 
 // Two windows of the run's pattern file: 15 GHz and 16 GHz. In the second the user cuts (or
-// deletes) the 45° x2 curve; in the first, the case's step on the 90° x1 curve: Delete, Cut, or Copy
-// and Paste into the second window. Undo and Redo come from the Edit menu before and after
-// Recalculate cuts... with φ ending at 45° in two planes, which takes the 90° plane out of the file.
+// deletes) the 45° x2 curve; in the first, the case's step on the 90° x1 curve: Delete, Cut, Copy
+// and Paste into the second window, or a wider line on its properties page. Undo and Redo come
+// from the Edit menu before and after Recalculate cuts... with φ ending at 45° in two planes, which
+// takes the 90° plane out of the file.
 // After every move no curve is left that the file does not hold, every curve shows the file's
 // values, and the Edit menu offers only steps that can still do something: the case's step goes
 // when its curves go. The program comes through without a fault (in the sanitizer tree too).
@@ -460,9 +493,10 @@ TEST_P(PlotUndoAroundRecalculation, ReachesNoCurveThatIsGoneAndShowsOnlyWhatTheF
     // The second window's own step is told apart from the case's by its text.
     const bool otherCuts = c.step != Step::Cut;
     const QString otherText = otherCuts ? "cut curve(s)" : "delete curve(s)";
-    const QString caseText = c.step == Step::Delete ? "delete curve(s)"
-                             : c.step == Step::Cut  ? "cut curve(s)"
-                                                    : "paste curve(s)";
+    const QString caseText = c.step == Step::Delete  ? "delete curve(s)"
+                             : c.step == Step::Cut   ? "cut curve(s)"
+                             : c.step == Step::Paste ? "paste curve(s)"
+                                                     : "change curve properties";
     History history;
     const auto otherStep = [&] {
         ASSERT_NO_FATAL_FAILURE(clickCurve(*second, other));
@@ -476,9 +510,11 @@ TEST_P(PlotUndoAroundRecalculation, ReachesNoCurveThatIsGoneAndShowsOnlyWhatTheF
             ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_Delete));
         } else if (c.step == Step::Cut) {
             ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_X, Qt::ControlModifier));
-        } else {
+        } else if (c.step == Step::Paste) {
             ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_C, Qt::ControlModifier));
             ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_V, Qt::ControlModifier));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(changeWidth(*first));
         }
         history.push('2', caseText);
     };
@@ -488,7 +524,7 @@ TEST_P(PlotUndoAroundRecalculation, ReachesNoCurveThatIsGoneAndShowsOnlyWhatTheF
         SCOPED_TRACE("after " + after);
         const PatternFile held(file);
         ASSERT_TRUE(held.read);
-        const bool removed = c.step != Step::Paste && history.done('2');
+        const bool removed = (c.step == Step::Delete || c.step == Step::Cut) && history.done('2');
         const bool pasted = c.step == Step::Paste && history.done('2');
         QStringList inFirst, inSecond;
         for (const QString& t : firstTitles)
@@ -526,7 +562,7 @@ TEST_P(PlotUndoAroundRecalculation, ReachesNoCurveThatIsGoneAndShowsOnlyWhatTheF
             for (const plot::PlotCurve* curve : w->curves())
                 if (curve->title().text().startsWith("90.0"))
                     shownGone << line(curve->title().text());
-        const bool held = c.step == Step::Paste ? !history.done('2') : history.done('2');
+        const bool held = c.step == Step::Paste ? !history.done('2') : c.step != Step::Properties && history.done('2');
         QString told = "ZORAL Analysis: The file " + name +
                        " was calculated again and no longer holds the values of these curves, which were taken out "
                        "of their windows:\n\n" +
