@@ -35,6 +35,7 @@ CommandAddRemoveAnalysis::CommandAddRemoveAnalysis(bool adding, const QString& n
     if (!adding) {
         m_analysis = project->analysisList()->findByName(name);
         m_row = project->analysisList()->rowOfName(name);
+        setText(QObject::tr("delete analysis %1").arg(name));
         return;
     }
     create(name, project);
@@ -77,6 +78,8 @@ void CommandAddRemoveAnalysis::create(const QString& name, const std::shared_ptr
     setReferenceAt(m_analysis, "horn", project->hornObject());
     m_frequency = createMirror("frequency_range", frequencyObjectName(name).toStdString(), 0);
     setReferenceAt(m_analysis, "frequency", m_frequency);
+    // The Edit menu names the step by the analysis it adds ("Undo add analysis Tx").
+    setText(QObject::tr("add analysis %1").arg(m_analysis ? QString::fromStdString(m_analysis->name()) : name));
 }
 
 void CommandAddRemoveAnalysis::setExcitation(const QString& excitation)
@@ -120,6 +123,7 @@ void CommandAddRemoveAnalysis::undo() { m_adding ? remove() : insert(); }
 CommandChangeComments::CommandChangeComments(AnalysisManager* target, Comments comments, QUndoCommand* parent)
     : QUndoCommand(parent), m_target(target), m_new(std::move(comments))
 {
+    setText(QObject::tr("edit comments"));
 }
 
 void CommandChangeComments::apply(const Comments& comments)

@@ -130,7 +130,8 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
     {
         // The new horn is kept when zoral-analysis takes it; one no run could take is told.
         GeometryStep step(*m_project, OutlineFault::Told);
-        step.open(tr(" section"));
+        // Named as an insertion into a horn is named: the Edit menu reads "Undo insert section(s)".
+        step.open(tr("insert section(s)"));
         m_project->pushCommand(editing::CommandCreateHorn::createCreate(m_project, hornObject));
         if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, false, m_project, sections))
             m_project->pushCommand(insert);

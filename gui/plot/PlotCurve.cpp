@@ -17,11 +17,15 @@ QDomDocument& curveScratchDocument()
 
 void resetCurveScratchDocument() { freshScratchRoot(curveScratchDocument(), "base"); }
 
+CurveRef::CurveRef(PlotCurve* curve) : m_cell(curve ? curve->m_cell : nullptr) {}
+
 PlotCurve::PlotCurve()
 {
     PlotCurve::setDefaultStyle();
     resetCurveScratchDocument();
 }
+
+PlotCurve::~PlotCurve() { *m_cell = nullptr; }
 
 void PlotCurve::setDefaultStyle()
 {

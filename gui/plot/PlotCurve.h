@@ -8,12 +8,30 @@
 #include <QDomElement>
 #include <QStringList>
 
+#include <memory>
+
 namespace zoral::plot {
+
+class PlotCurve;
+
+// A curve named without being owned: it reads null once the curve is deleted (its window closed,
+// or its result file calculated again without its values), so that whatever keeps a curve for
+// later, an undo step above all, never reaches one that is gone.
+class CurveRef {
+public:
+    CurveRef() = default;
+    explicit CurveRef(PlotCurve* curve);
+    PlotCurve* get() const { return m_cell ? *m_cell : nullptr; }
+    bool operator==(const CurveRef& other) const { return get() == other.get(); }
+
+private:
+    std::shared_ptr<PlotCurve* const> m_cell;
+};
 
 class PlotCurve : public QwtPlotCurve {
 public:
     PlotCurve();
-    ~PlotCurve() override = default;
+    ~PlotCurve() override;
 
     // full: the clipboard form (used by subclasses); base: when given, file names are written
     // absolute against it and read back relative to it.
@@ -53,6 +71,9 @@ public:
     static QStringList symbolStyleNames();
 
 private:
+    friend class CurveRef;
+    // Shared with every CurveRef to this curve; set to null as the curve goes.
+    std::shared_ptr<PlotCurve*> m_cell = std::make_shared<PlotCurve*>(this);
     QString m_type = "NotSpecified";
     QString m_defaultTitle = "Default";
     QString m_fileName;

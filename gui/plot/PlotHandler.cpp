@@ -18,10 +18,12 @@
 #include <cmath>
 
 #include "EdiStatusWindows.h"
+#include "PlotCommands.h"
 #include "PlotCurveParametric.h"
 #include "PlotSpectrogram.h"
 #include "PlotViewer.h"
 #include "SpectrogramWidget.h"
+#include "UndoSteps.h"
 #include "UserMessage.h"
 
 namespace zoral::plot {
@@ -123,9 +125,23 @@ PlotHandler::~PlotHandler()
 void PlotHandler::setUndoStack(QUndoStack* stack)
 {
     QObject::disconnect(m_cleanLink);
+    QObject::disconnect(m_indexLink);
     m_undoStack = stack;
-    if (stack)
+    if (stack) {
         m_cleanLink = connect(stack, &QUndoStack::cleanChanged, this, &PlotHandler::undoStackCleanStateChanged);
+        // Once the stack has moved (and the step that moved it has returned), a plot step whose
+        // curves are all gone is not left where Undo or Redo would offer it.
+        m_indexLink =
+            connect(stack, &QUndoStack::indexChanged, this, &PlotHandler::dropDeadSteps, Qt::QueuedConnection);
+    }
+}
+
+void PlotHandler::dropDeadSteps()
+{
+    widgets::dropDeadStepsNextToIndex(m_undoStack, [](const QUndoCommand& command) {
+        const auto* step = dynamic_cast<const PlotCommand*>(&command);
+        return step && step->curvesGone();
+    });
 }
 
 void PlotHandler::showPlotError(const QString& text)
@@ -264,8 +280,15 @@ std::optional<ParameterRange> sameValues(const ParameterRange& r, const std::vec
     const int end = position(before[static_cast<std::size_t>(first + count - 2)]);
     if (end < begin)
         return std::nullopt;
+    const int size = static_cast<int>(after.size());
+    // A selection of the whole axis (a pattern along all its angles) stays the whole axis where the
+    // new axis still holds the values at its two ends: the curve keeps every value it showed and
+    // shows what the file now holds between and beyond them, as a window opened now would (a cut
+    // of one angle made a cut of many is not left showing its one point).
+    if (first == 1 && count == n)
+        return ParameterRange{0, r.length < 0 ? -1 : size};
     // A selection to the axis's end keeps going to the end where the new axis ends at the same value.
-    if (r.length < 0 && first + count - 1 == n && end == static_cast<int>(after.size()) - 1)
+    if (r.length < 0 && first + count - 1 == n && end == size - 1)
         return ParameterRange{begin, -1};
     return ParameterRange{begin, end - begin + 1};
 }
@@ -300,23 +323,53 @@ QMap<QString, PlotHandler::DomainAxis> PlotHandler::domainValues(const CacheEntr
     return values;
 }
 
+QList<QPair<PlotWidget*, PlotCurve*>> PlotHandler::keptCurves() const
+{
+    QList<QPair<PlotWidget*, PlotCurve*>> kept;
+    if (!m_undoStack)
+        return kept;
+    std::function<void(const QUndoCommand*)> walk = [&](const QUndoCommand* command) {
+        if (const auto* step = dynamic_cast<const PlotCommand*>(command))
+            if (PlotWidget* window = step->window(); window && isPlotWindowOpen(window))
+                for (PlotCurve* c : step->keptCurves())
+                    kept.append({window, c});
+        for (int i = 0; i < command->childCount(); ++i)
+            walk(command->child(i));
+    };
+    for (int i = 0; i < m_undoStack->count(); ++i)
+        walk(m_undoStack->command(i));
+    return kept;
+}
+
 bool PlotHandler::reloadFile(const QString& name)
 {
     struct Shown {
         PlotWidget* window;
         PlotCurveParametric* curve;
         QMap<QString, DomainAxis> before;
+        bool kept;  // held out of its window by an undo step, not shown
     };
     QList<Shown> shown;
     const auto cached = m_cache.constFind(name);
+    QSet<PlotCurve*> noted;
+    const auto note = [&](PlotWidget* window, PlotCurve* c, bool kept) {
+        if (auto* curve = dynamic_cast<PlotCurveParametric*>(c);
+            curve && curve->fileName() == name && !noted.contains(c)) {
+            noted.insert(c);
+            shown.append({window, curve,
+                          cached == m_cache.cend() ? QMap<QString, DomainAxis>() : domainValues(*cached, *curve),
+                          kept});
+        }
+    };
     if (m_viewer)
         for (QMdiSubWindow* sub : m_viewer->subWindowList())
             if (auto* window = qobject_cast<PlotWidget*>(sub->widget()))
                 for (PlotCurve* c : window->curves())
-                    if (auto* curve = dynamic_cast<PlotCurveParametric*>(c); curve && curve->fileName() == name)
-                        shown.append(
-                            {window, curve,
-                             cached == m_cache.cend() ? QMap<QString, DomainAxis>() : domainValues(*cached, *curve)});
+                    note(window, c, false);
+    // The curves an undo step holds out of their windows are read again too: an Undo or Redo that
+    // brings one back shows what the file holds now, or nothing where it holds its values no more.
+    for (const auto& [window, c] : keptCurves())
+        note(window, c, true);
     // The old file's handle goes in any case: the next read is of the new file.
     releaseEdiFile(name);
     if (shown.isEmpty())
@@ -326,7 +379,7 @@ bool PlotHandler::reloadFile(const QString& name)
     const CacheEntry& now = m_cache[name];
     QList<PlotCurveParametric*> redrawn;
     QSet<PlotWidget*> windows;
-    QStringList gone;
+    QStringList gone, keptGone;
     for (const Shown& s : shown) {
         windows.insert(s.window);
         const QMap<QString, DomainAxis> after = domainValues(now, *s.curve);
@@ -346,7 +399,8 @@ bool PlotHandler::reloadFile(const QString& name)
             moved.insert(it.key(), *range);
         }
         if (moved.size() != s.curve->parameters().size()) {
-            gone << failedCurveLine(s.curve->title().text(), name);
+            (s.kept ? keptGone : gone) << failedCurveLine(s.curve->title().text(), name);
+            // The selection and the undo steps that name the curve let go of it (CurveRef).
             s.window->clearSelection();
             s.curve->detach();
             delete s.curve;
@@ -361,14 +415,24 @@ bool PlotHandler::reloadFile(const QString& name)
         window->replot();
         window->updateAxes();
     }
+    // The steps that held only curves now gone are not offered by Undo and Redo.
+    dropDeadSteps();
+    QStringList told;
     if (!gone.isEmpty())
-        inform(m_applicationName + " Analysis",
-               tr("The file %1 was calculated again and no longer holds the values of these curves, which were "
-                  "taken out of their windows:\n\n")
-                       .arg(name) +
-                   gone.join("\n"));
+        told << tr("The file %1 was calculated again and no longer holds the values of these curves, which were "
+                   "taken out of their windows:\n\n")
+                        .arg(name) +
+                    gone.join("\n");
+    if (!keptGone.isEmpty())
+        told << tr("The file %1 was calculated again and no longer holds the values of these curves, taken out of "
+                   "their windows before, which Undo and Redo can no longer bring back:\n\n")
+                        .arg(name) +
+                    keptGone.join("\n");
+    if (!told.isEmpty())
+        inform(m_applicationName + " Analysis", told.join("\n\n"));
     // The windows are saved with the new file's time.
-    emit m_viewer->savedWindowsChanged();
+    if (m_viewer)
+        emit m_viewer->savedWindowsChanged();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QThread>
+#include <QUndoStack>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,8 +21,6 @@
 #include "EdiResultFile.h"
 #include "PlotViewer.h"
 #include "PlotWidget.h"
-
-class QUndoStack;
 
 namespace zoral::plot {
 
@@ -73,8 +72,10 @@ public:
     // every window's curves of it are read again from the new file, each at the same domain values
     // it showed (a new sampling moves their positions), and take the new file's time, so that they
     // show what the file holds and open again from the saved project. A curve whose values the new
-    // file no longer holds is taken out of its window, and the user is told which. False when no
-    // window shows the file.
+    // file no longer holds is taken out of its window, and the user is told which. The curves the
+    // undo steps hold out of their windows (cut, deleted, pasted and undone) are read again or
+    // deleted the same way, so that no Undo or Redo brings back values the file no longer holds
+    // (the steps name curves by CurveRef). False when no window shows the file.
     bool reloadFile(const QString& name);
 
     PlotWidget* loadPlot(const QDomElement& element);
@@ -122,6 +123,8 @@ signals:
 public slots:
     void fileOpenFinished(int status, int handle, const QString& reason);
     void undoStackCleanStateChanged(bool clean) { emit projectAnalysisPlotsChanged(!clean); }
+    // Takes off the history the plot steps next to the stack's index whose curves are all gone.
+    void dropDeadSteps();
 
 private:
     struct CacheEntry {
@@ -152,6 +155,8 @@ private:
         int size = 0;
         std::vector<double> values;
     };
+    // The curves the project's undo steps hold out of their open windows, with those windows.
+    QList<QPair<PlotWidget*, PlotCurve*>> keptCurves() const;
     // Each of the curve's domains (by the domain's class) in a file of the cache: empty when the
     // file holds no variable of the curve's class or not all of its domains.
     static QMap<QString, DomainAxis> domainValues(const CacheEntry& entry, const PlotCurveParametric& curve);
@@ -169,8 +174,8 @@ private:
     QMap<QString, CacheEntry> m_cache;
     std::optional<QDir> m_dataFolder;
     QPrinter m_printer{QPrinter::ScreenResolution};
-    QUndoStack* m_undoStack = nullptr;
-    QMetaObject::Connection m_cleanLink;
+    QPointer<QUndoStack> m_undoStack;  // the project's, gone with it
+    QMetaObject::Connection m_cleanLink, m_indexLink;
     QList<QDomElement> m_pasted;
     QDomDocument m_pastedDocument;
     QPointer<QErrorMessage> m_errorDialog;

@@ -446,6 +446,8 @@ void PlotWidget::action_curves_Paste()
 
 void PlotWidget::action_curves_Cut()
 {
+    if (m_selection.isEmpty())
+        return;  // no step that could do nothing
     auto* command = new CommandCurveCut(this, m_selection);
     for (PlotCurve* c : m_selection)
         c->setDashed(false);
@@ -454,6 +456,8 @@ void PlotWidget::action_curves_Cut()
 
 void PlotWidget::action_curves_Delete()
 {
+    if (m_selection.isEmpty())
+        return;  // no step that could do nothing
     auto* command = new CommandCurveDelete(this, m_selection);
     for (PlotCurve* c : m_selection)
         c->setDashed(false);

@@ -249,8 +249,10 @@ void PropertyPageCurve::ButtonClicked_Ok()
 
 CommandCurveProperties::CommandCurveProperties(PlotWidget* window, const QList<PlotCurve*>& curves,
                                                const QList<CurveLook>& after, const std::optional<QString>& afterTitle)
-    : PlotCommand(window, "change curve properties"), m_curves(curves), m_after(after), m_afterTitle(afterTitle)
+    : PlotCommand(window, "change curve properties"), m_after(after), m_afterTitle(afterTitle)
 {
+    for (PlotCurve* c : curves)
+        m_curves.append(CurveRef(c));
 }
 
 CurveLook CommandCurveProperties::lookOf(const PlotCurve& curve)
@@ -280,14 +282,18 @@ void CommandCurveProperties::redo()
 {
     if (!windowOpen())
         return;
+    if (droppedAsGone())
+        return;
     m_before.clear();
     for (int i = 0; i < m_curves.size() && i < m_after.size(); ++i) {
-        m_before.append(lookOf(*m_curves[i]));
-        apply(*m_curves[i], m_after[i]);
+        PlotCurve* c = m_curves[i].get();
+        m_before.append(c ? lookOf(*c) : m_after[i]);
+        if (c)
+            apply(*c, m_after[i]);
     }
-    if (m_curves.size() == 1 && m_afterTitle) {
-        m_beforeTitle = m_curves.first()->title().text();
-        m_curves.first()->setTitleText(*m_afterTitle);
+    if (PlotCurve* c = m_curves.size() == 1 ? m_curves.first().get() : nullptr; c && m_afterTitle) {
+        m_beforeTitle = c->title().text();
+        c->setTitleText(*m_afterTitle);
     }
     m_window->replot();
 }
@@ -296,10 +302,13 @@ void CommandCurveProperties::undo()
 {
     if (!windowOpen())
         return;
+    if (droppedAsGone())
+        return;
     for (int i = 0; i < m_curves.size() && i < m_before.size(); ++i)
-        apply(*m_curves[i], m_before[i]);
-    if (m_curves.size() == 1 && m_afterTitle)
-        m_curves.first()->setTitleText(m_beforeTitle);
+        if (PlotCurve* c = m_curves[i].get())
+            apply(*c, m_before[i]);
+    if (PlotCurve* c = m_curves.size() == 1 ? m_curves.first().get() : nullptr; c && m_afterTitle)
+        c->setTitleText(m_beforeTitle);
     m_window->replot();
 }
 

@@ -86,12 +86,13 @@ public:
                            const std::optional<QString>& afterTitle);
     void redo() override;
     void undo() override;
+    bool curvesGone() const override { return allGone(m_curves); }
 
     static CurveLook lookOf(const PlotCurve& curve);
     static void apply(PlotCurve& curve, const CurveLook& look);
 
 private:
-    QList<PlotCurve*> m_curves;
+    QList<CurveRef> m_curves;  // a curve gone since (its file calculated again) is passed over
     QList<CurveLook> m_before, m_after;
     QString m_beforeTitle;
     std::optional<QString> m_afterTitle;

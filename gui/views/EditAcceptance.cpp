@@ -6,6 +6,7 @@
 #include "Horn.h"
 #include "MeshCheck.h"
 #include "TError.h"
+#include "UndoSteps.h"
 #include "ValueLimits.h"
 #include "ZoralProxy.h"
 
@@ -42,18 +43,6 @@ QString firstReason(const QString& message)
         if (const QString reason = part.simplified(); !reason.isEmpty())
             return header.isEmpty() ? reason : header + " " + reason;
     return message.simplified();
-}
-
-// The last step on the stack, already undone, taken off the history, so that Redo cannot bring
-// back what was refused. The stack keeps its clean state where the step had left it.
-void dropUndoneStep(QUndoStack* stack)
-{
-    auto* command = const_cast<QUndoCommand*>(stack->command(stack->index()));
-    if (!command)
-        return;
-    // An obsolete command is deleted by the stack instead of being redone.
-    command->setObsolete(true);
-    stack->redo();
 }
 
 // A report line as a sentence: ended by a full stop.
@@ -152,7 +141,9 @@ bool CheckedEdit::finish()
             refusalNow();
             return true;
         }
-        dropUndoneStep(m_stack);
+        // Off the history, so that Redo cannot bring back what was refused (nor offer it); the
+        // stack keeps its clean state where the step had left it.
+        widgets::dropUndoneStep(m_stack);
         tellLater("The change is undone. " + sentence(*refusal));
         return false;
     }
@@ -170,7 +161,7 @@ bool CheckedEdit::finish()
         return true;
     }
     m_stack->undo();
-    dropUndoneStep(m_stack);
+    widgets::dropUndoneStep(m_stack);
     refusalNow();  // the program's objects as the horn holds them again
     tellLater("The change is undone: every run of the horn would stop. " + sentence(*outline));
     return false;

@@ -177,7 +177,7 @@ TEST_F(ExampleProject, AddedAnalysisStartsFromTheDesignFrequencyAndUndoRedoKeeps
     EXPECT_EQ(itemAt(other, "excitation"), "fundamental_mode");  // the class default, untouched
 
     QUndoStack& stack = *project->undoStack();
-    EXPECT_TRUE(stack.text(0).isEmpty());
+    EXPECT_EQ(stack.text(0), "add analysis Tx");  // the Edit menu names the step by its analysis
     stack.undo();
     stack.undo();
     EXPECT_EQ(project->analysisList()->rowOfName("Rx"), -1);
@@ -206,7 +206,7 @@ TEST(AnalysisSetup, CommentUndoRestoresAnalysisAndOptimisationRunsOnly)
     QUndoStack stack;
     stack.push(new CommandChangeComments(&tree, {{"A1", "new"}, {"O1", "other"}, {"T1", "changed"}}));
     EXPECT_EQ(tree.setup()->comment("A1"), "new");
-    EXPECT_TRUE(stack.text(0).isEmpty());
+    EXPECT_EQ(stack.text(0), "edit comments");
     stack.undo();
     EXPECT_EQ(tree.setup()->comment("A1"), "first");
     EXPECT_EQ(tree.setup()->comment("O1"), "optimised");

@@ -555,7 +555,7 @@ TEST_F(EntryLimits, TheVariablesTabShowsAVariableBoundToAnExteriorNode)
 }
 
 // A section made for a project without sections (the example's sections deleted) becomes the horn
-// of the project's analysis, with that horn's exterior, in one undo step " section", as the
+// of the project's analysis, with that horn's exterior, in one undo step "insert section(s)", as the
 // dialog made it: its radii are not matched to anything, not even to the rule of a section ending
 // at an exterior.
 TEST_F(EntryLimits, AFirstSectionBecomesTheHornAsItWasMadeInOneStep)
@@ -589,7 +589,7 @@ TEST_F(EntryLimits, AFirstSectionBecomesTheHornAsItWasMadeInOneStep)
     ASSERT_EQ(horn->moduleCount(), 1);
     ASSERT_TRUE(horn->exterior()) << "the horn object brings its exterior back";
     ASSERT_EQ(stack->count(), steps + 1);
-    EXPECT_EQ(stack->text(steps).toStdString(), " section");
+    EXPECT_EQ(stack->text(steps).toStdString(), "insert section(s)");
     input = horn->moduleAt(0)->inputPoint().y().value();
     output = horn->moduleAt(0)->outputPoint().y().value();
     EXPECT_NE(input, output) << "the new section's flare was matched away";

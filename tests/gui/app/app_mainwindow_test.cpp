@@ -19,6 +19,7 @@
 #include "Marker.h"
 #include "OptimPropertyModel.h"
 #include "PageOptimGoals.h"
+#include "PlotCurve.h"
 #include "PlotWidget.h"
 #include "PropertyEditor.h"
 #include "SectionDialogs.h"
@@ -943,7 +944,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
     }
 }
 
-// A plot window keeps its keys: Ctrl+V pastes and Delete deletes curves in it (each a step), Ctrl+Z
+// A plot window keeps its keys: Ctrl+V pastes and Delete deletes the clicked curve (each a step), Ctrl+Z
 // and Ctrl+Y go to its own undo and redo, and Ctrl+Shift+Z, which the main window would take as
 // Redo, does nothing there.
 TEST_F(MainWindowTest, PlotWindowKeepsItsOwnKeys)
@@ -964,6 +965,13 @@ TEST_F(MainWindowTest, PlotWindowKeepsItsOwnKeys)
     QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(stack->index(), start + 1);
     EXPECT_EQ(stack->text(start), "paste curve(s)");
+    // Delete takes the curve the user clicked (with nothing selected it makes no step).
+    const PlotCurve* curve = plot->curves().last();
+    const QPointF sample = curve->sample(static_cast<int>(curve->dataSize() / 2));
+    QTest::mouseClick(plot->canvas(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(qRound(plot->canvasMap(curve->xAxis()).transform(sample.x())),
+                             qRound(plot->canvasMap(curve->yAxis()).transform(sample.y()))));
+    ASSERT_EQ(plot->selection().size(), 1);
     QTest::keyClick(focus, Qt::Key_Delete);
     ASSERT_EQ(stack->index(), start + 2);
     EXPECT_EQ(stack->text(start + 1), "delete curve(s)");

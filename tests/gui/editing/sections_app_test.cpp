@@ -115,7 +115,7 @@ TEST_F(MainWindowSections, SmoothSectionActionMakesTheFirstHornInOneStep)
     action->trigger();
     QUndoStack* stack = gui.project()->undoStack();
     ASSERT_EQ(stack->count(), 1);
-    EXPECT_EQ(stack->text(0), " section");  // the new horn and its section, one step
+    EXPECT_EQ(stack->text(0), "insert section(s)");  // the new horn and its section, one step
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     ASSERT_TRUE(horn);
     EXPECT_EQ(horn->object()->name(), "horn");

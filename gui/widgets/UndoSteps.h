@@ -1,0 +1,25 @@
+// UndoSteps.h — taking steps off an undo stack's history. Qt's stack drops an obsolete step
+// without a word to those who watch it: the Edit menu's Undo and Redo would go on offering the
+// step, doing nothing when chosen. These tell them.
+#pragma once
+#include <functional>
+
+class QUndoCommand;
+class QUndoStack;
+
+namespace zoral::widgets {
+
+// The undone step at the stack's index (the one Redo would bring back) taken off the history; the
+// Undo and Redo of the stack then show what is left.
+void dropUndoneStep(QUndoStack* stack);
+
+// The steps that Redo and Undo would reach next taken off the history, without being run, while
+// dead says they can do nothing (and the next ones behind them as each goes); the Undo and Redo of
+// the stack then show what is left. Nothing happens while a macro is open.
+void dropDeadStepsNextToIndex(QUndoStack* stack, const std::function<bool(const QUndoCommand&)>& dead);
+
+// The stack's watchers told its index, what it can undo and redo and their texts, once the event
+// loop runs again: for a step that takes itself off the history (obsolete) while the stack runs it.
+void tellStackStateLater(QUndoStack* stack);
+
+}  // namespace zoral::widgets
