@@ -108,14 +108,17 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                                   c.settings + " )\n");
         EXPECT_TRUE(has(r.screen, "ERROR: Message from object om\n " + std::string(c.message))) << r.screen;
     }
+    // The values at the bounds are taken; a word the manager does not answer is refused after them.
     const zoral_test::ScratchDir dir("zoral_optim_set_ok_");
     const RunOutput ok = run_commands(dir,
                                       "command object om create optimisation_manager\n"
                                       "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
                                       "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
                                       "command object om frobnicate\n");
-    EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
-    EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+    EXPECT_EQ(ok.exit_status, 1) << ok.screen;
+    EXPECT_EQ(zoral_test::error_reports(ok.screen),
+              " ERROR: Message from object om\n Illegal message\n Command file t.kmd line 3\n \n")
+        << ok.screen;
 }
 
 // The derivative accuracy is a relative step above 0 and below 1 (the rule the GUI's field takes its
