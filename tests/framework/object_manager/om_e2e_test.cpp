@@ -362,6 +362,41 @@ TEST(FunctionInstances, ComputeRunsActiveInstancesInOrder)
     EXPECT_FALSE(has_line(r.log, "ZORAL>COMMAND OBJECT cs1 get_coor_sys () f2"));
 }
 
+// The check before a command names, beside the missing object and the command that needs it, the
+// object whose reference is the missing one: the object the user mends, however deep it lies.
+TEST(FunctionInstances, TheGhostCheckNamesTheObjectThatRefersToTheGhost)
+{
+    struct Case {
+        const char* name;
+        std::string commands, report;
+    };
+    const Case cases[] = {
+        {"the command's own object",
+         "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
+         "command object cs1 get_coor_sys () f1\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the get_coor_sys command f1 in line 3 of the kmd-file\n"
+         " It is referenced by object cs1.\n \n"},
+        {"an object the command's object refers to",
+         "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+         "command object cs2 set (base: ref(nosuch))\ncommand object cs1 set (base: ref(cs2))\n"
+         "command object cs1 get_coor_sys ()\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the get_coor_sys command in line 5 of the kmd-file\n"
+         " It is referenced by object cs2.\n \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("p.kmd", c.commands + "calculate 6*7 dummy 0\n");
+        const RunResult r = run_program(dir, {"p.kmd", "p.out", "p.log"});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(error_reports(r.out), c.report) << r.out;
+    }
+}
+
 TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
 {
     ScratchDir dir;
