@@ -257,11 +257,12 @@ TEST(OptimisationManagerE2E, ARefusedSetLeavesTheManagerAsItWas)
         const zoral_test::RunResult with = session(refused, save, refusal);
         EXPECT_EQ(without.exit_status, 0) << without.out;
         EXPECT_EQ(with.exit_status, 1) << with.out;  // the refusal was an error
-        const std::string listing = " MESSAGE: The objects are:\n"
-                                    " No.  Name                       Class                    Status\n"
-                                    " " +
-                                    std::string(78, '-') + "\n 1    om                         optimisation_manager     " +
-                                    (saved ? "complete    (saved)\n" : "complete    (unsaved)\n") + " End of list.\n";
+        const std::string listing =
+            " MESSAGE: The objects are:\n"
+            " No.  Name                       Class                    Status\n"
+            " " +
+            std::string(78, '-') + "\n 1    om                         optimisation_manager     " +
+            (saved ? "complete    (saved)\n" : "complete    (unsaved)\n") + " End of list.\n";
         EXPECT_EQ(count(with.out, listing), 2) << with.out;
         EXPECT_TRUE(has(with.out, listing +
                                       " \n \n ZORAL> ERROR: Message from object om\n"

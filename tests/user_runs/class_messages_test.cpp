@@ -20,11 +20,11 @@ namespace {
 
 // How a class refuses a word it does not answer.
 enum class Refusal {
-    illegal,               // "Illegal message" on behalf of the object
-    invalid,               // "invalid message" on behalf of the object (frequencies, spheres, plots)
-    illegal_then_not_able, // the kind's "Illegal message", then the family's "Not able to execute message."
-    foreign,               // a class kept as read: "Invalid message", and no comment of its own
-    no_object,             // no object of the class can be made: its create is refused
+    illegal,                // "Illegal message" on behalf of the object
+    invalid,                // "invalid message" on behalf of the object (frequencies, spheres, plots)
+    illegal_then_not_able,  // the kind's "Illegal message", then the family's "Not able to execute message."
+    foreign,                // a class kept as read: "Invalid message", and no comment of its own
+    no_object,              // no object of the class can be made: its create is refused
 };
 
 struct ClassRow {
@@ -52,17 +52,13 @@ const ClassRow kClasses[] = {
     {"linear_profile", "lin", "( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )", Refusal::illegal},
     {"exponential_profile", "exp", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )",
      Refusal::illegal},
-    {"hyperbolic_profile", "hyp", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )",
-     Refusal::illegal},
+    {"hyperbolic_profile", "hyp", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )", Refusal::illegal},
     {"sinusoidal_profile", "sin",
-     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 1, weight : 0.5 )",
-     Refusal::illegal},
+     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 1, weight : 0.5 )", Refusal::illegal},
     {"tangential_profile", "tan",
-     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 1, weight : 0.5 )",
-     Refusal::illegal},
+     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 1, weight : 0.5 )", Refusal::illegal},
     {"simple_polynomial_profile", "spp",
-     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 2, weight : 0.5 )",
-     Refusal::illegal},
+     "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 2, weight : 0.5 )", Refusal::illegal},
     {"polynomial_profile", "pol", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, exponent : 2 )",
      Refusal::illegal},
     {"asymmetric_sine_squared_profile", "ass", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )",
@@ -106,8 +102,8 @@ const ClassRow kClasses[] = {
      "( conductivity : 5.8e7 S/m, width_to_pitch_ratio : 0.8, profile : ref(lin), design_frequency : 15 GHz, "
      "output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6 )",
      Refusal::illegal},
-    {"corrugation_list", "cl", "( length_unit : mm, conductivity : 5.8e7 S/m, corrugations : table(10 12 15 5 10 10 1 1 1) )",
-     Refusal::illegal},
+    {"corrugation_list", "cl",
+     "( length_unit : mm, conductivity : 5.8e7 S/m, corrugations : table(10 12 15 5 10 10 1 1 1) )", Refusal::illegal},
     {"section_step", "st",
      "( conductivity : 5.8e7 S/m, input_radius : 10 mm, output_radius : 15 mm, l1 : 5 mm, l2 : 7 mm )",
      Refusal::illegal},
@@ -153,8 +149,7 @@ const ClassRow kClasses[] = {
      Refusal::illegal},
     {"goals_beam_efficiency", "eff", "( source : ref(horn1), goal_spec : table(-1 75 1 target) )", Refusal::illegal},
     {"goals_beam_cx_max", "cx", "( source : ref(horn1), goal_spec : table(-1 30 -40 1 minimise) )", Refusal::illegal},
-    {"goals_beam_xpd_min", "xpd", "( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise) )",
-     Refusal::illegal},
+    {"goals_beam_xpd_min", "xpd", "( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise) )", Refusal::illegal},
     {"goals_beam_phase_centre", "pcg", "( source : ref(horn1), goal_spec : table(-1 20 0 1 minimise) )",
      Refusal::illegal},
     {"goals_beam_tracking_lobe_dir", "tld", "( source : ref(horn1), goal_spec : table(-1 40 20 1 target) )",
@@ -302,7 +297,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
             break;
         }
         screen.insert(screen.end(), {" Total time was <t>", " The run failed at line " + std::to_string(n) +
-                                                                 " of t.kmd; the lines after it were not run."});
+                                                                " of t.kmd; the lines after it were not run."});
         EXPECT_EQ(screen_after_banner(r.out), screen);
         EXPECT_FALSE(dir.exists("after.kob"));
 

@@ -326,10 +326,10 @@ TEST(ObjectCommands, ChangeChecksAndClassLevels)
                                   "quit\n");
     // A level the class does not have is refused, and the run ends there.
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has_in_order(r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
-                                     "INFO: Class name is coor_sys", "ERROR: Message from object cs1",
-                                     "Illegal level specification", "Class coor_sys has the levels 1 to 1.",
-                                     "Command file p.kmd line 7"}));
+    EXPECT_TRUE(has_in_order(
+        r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
+                "INFO: Class name is coor_sys", "ERROR: Message from object cs1", "Illegal level specification",
+                "Class coor_sys has the levels 1 to 1.", "Command file p.kmd line 7"}));
     EXPECT_FALSE(has_line(r.log, "ZORAL>command object cs1 level 0"));
 }
 
@@ -550,9 +550,10 @@ TEST(ObjectFiles, SavedMarksFollowHowObjectsWereReadAndWritten)
 // refused whole, none of its lines run; the same compute without it runs the line a file may hold.
 TEST(FunctionInstances, HeldLinesRunOnlyIfTheyAreCommandsAFileMayHold)
 {
-    const std::string held_read = "command function g2 create general\n"
-                                  "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
-                                  "command function g2 activate\n";
+    const std::string held_read =
+        "command function g2 create general\n"
+        "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
+        "command function g2 activate\n";
     ScratchDir dir;
     dir.write("x.kob", kForwardAndForeign);
     const LogRun r = run_commands(dir,

@@ -133,7 +133,7 @@ struct ClassRouter {
     // nothing is added; true when failed_text applies to a failure. nullptr: the word is illegal.
     bool (*other)(ClassMessage& call) = nullptr;
     std::string_view illegal_text = "Illegal message";  // FATAL for a word the class does not answer
-    std::string_view failed_text{};   // FATAL when the answering routine failed
+    std::string_view failed_text{};                     // FATAL when the answering routine failed
 };
 
 // The body of every <CLASS>_MESSAGE: checks the family, filters the word, runs its route ("default":
