@@ -203,12 +203,22 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
          " ----- END OF TASKS -----     Completed at *\n \n",
          "horn1.edi"},
         // A message with arguments is held as a command that needs the horn: the object manager's
-        // check before computing stops it first, in its own words.
+        // check before computing stops it first, in its own words, with the object that names the
+        // missing one.
         {"a STEP export", idle, ghost_profile,
          "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
          " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
          " The missing object is nosuch which is needed by\n"
-         " the export_step command in line 8 of the kmd-file\n \n",
+         " the export_step command in line 8 of the kmd-file\n"
+         " It is referenced by object flare.\n \n",
+         "h.stp"},
+        {"a STEP export of a horn that lists a missing section", idle,
+         "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
+         "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is gone which is needed by\n"
+         " the export_step command in line 8 of the kmd-file\n"
+         " It is referenced by object horn.\n \n",
          "h.stp"},
         {"a section the horn lists", idle,
          "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",

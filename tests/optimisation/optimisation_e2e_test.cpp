@@ -108,14 +108,17 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                                   c.settings + " )\n");
         EXPECT_TRUE(has(r.screen, "ERROR: Message from object om\n " + std::string(c.message))) << r.screen;
     }
+    // The values at the bounds are taken; a word the manager does not answer is refused after them.
     const zoral_test::ScratchDir dir("zoral_optim_set_ok_");
     const RunOutput ok = run_commands(dir,
                                       "command object om create optimisation_manager\n"
                                       "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
                                       "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
                                       "command object om frobnicate\n");
-    EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
-    EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+    EXPECT_EQ(ok.exit_status, 1) << ok.screen;
+    EXPECT_EQ(zoral_test::error_reports(ok.screen),
+              " ERROR: Message from object om\n Illegal message\n Command file t.kmd line 3\n \n")
+        << ok.screen;
 }
 
 // The derivative accuracy is a relative step above 0 and below 1 (the rule the GUI's field takes its
@@ -227,12 +230,13 @@ TEST(OptimisationManagerE2E, ARefusedSetKeepsNoneOfItsValues)
     EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
 }
 
-// A refused set changes nothing, the manager's completeness included: typed at the console, a set
-// that refuses its number of generations leaves the manager listed as complete as before, and the
-// object file written after it is the one a session without the refused set writes.
+// A refused set changes nothing, the manager's completeness and saved mark included: typed at the
+// console, a set that refuses its number of generations leaves the manager listed as complete as
+// before, unsaved or saved as it was, and the object file written after it is the one a session
+// without the refused set writes.
 TEST(OptimisationManagerE2E, ARefusedSetLeavesTheManagerAsItWas)
 {
-    const auto session = [](const zoral_test::ScratchDir& dir, const std::string& refused) {
+    const auto session = [](const zoral_test::ScratchDir& dir, const std::string& save, const std::string& refused) {
         dir.write("t.kmd", "prompt\n");
         zoral_test::RunOptions options;
         options.err = zoral_test::Stderr::merge;
@@ -240,35 +244,36 @@ TEST(OptimisationManagerE2E, ARefusedSetLeavesTheManagerAsItWas)
         options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
         options.stdin_text =
             "command object om create optimisation_manager\n"
-            "command object om set ( ga_population_size : 4 )\n"
-            "browse objects\n" +
-            refused + "browse objects\nfiles write all om.kob\nquit\n";
+            "command object om set ( ga_population_size : 4 )\n" +
+            save + "browse objects\n" + refused + "browse objects\nfiles write all om.kob\nquit\n";
         return zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     };
-    const zoral_test::ScratchDir plain("zoral_optim_refused_complete_"), refused("zoral_optim_refused_complete_");
-    const zoral_test::RunResult without = session(plain, "");
-    const zoral_test::RunResult with =
-        session(refused, "command object om set ( ga_population_size : 6, ga_generations : 0 )\n");
-    EXPECT_EQ(without.exit_status, 0) << without.out;
-    EXPECT_EQ(with.exit_status, 1) << with.out;  // the refusal was an error
-    const std::string listing =
-        " MESSAGE: The objects are:\n"
-        " No.  Name                       Class                    Status\n"
-        " " +
-        std::string(78, '-') +
-        "\n"
-        " 1    om                         optimisation_manager     complete    (unsaved)\n"
-        " End of list.\n";
-    EXPECT_EQ(count(with.out, listing), 2) << with.out;
-    EXPECT_TRUE(has(with.out, listing +
-                                  " \n \n ZORAL> ERROR: Message from object om\n"
-                                  " Number of GA generations must be positive\n"
-                                  " ga_generations 0 is less than 1\n \n"
-                                  " ERROR: Message from object om\n"
-                                  " Not able to execute message.\n \n ZORAL>" +
-                                  listing))
-        << with.out;
-    EXPECT_EQ(refused.read("om.kob"), plain.read("om.kob"));
+    const std::string refusal = "command object om set ( ga_population_size : 6, ga_generations : 0 )\n";
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved before the refused set" : "unsaved");
+        const std::string save = saved ? "files write all saved.kob\n" : "";
+        const zoral_test::ScratchDir plain("zoral_optim_refused_complete_"), refused("zoral_optim_refused_complete_");
+        const zoral_test::RunResult without = session(plain, save, "");
+        const zoral_test::RunResult with = session(refused, save, refusal);
+        EXPECT_EQ(without.exit_status, 0) << without.out;
+        EXPECT_EQ(with.exit_status, 1) << with.out;  // the refusal was an error
+        const std::string listing =
+            " MESSAGE: The objects are:\n"
+            " No.  Name                       Class                    Status\n"
+            " " +
+            std::string(78, '-') + "\n 1    om                         optimisation_manager     " +
+            (saved ? "complete    (saved)\n" : "complete    (unsaved)\n") + " End of list.\n";
+        EXPECT_EQ(count(with.out, listing), 2) << with.out;
+        EXPECT_TRUE(has(with.out, listing +
+                                      " \n \n ZORAL> ERROR: Message from object om\n"
+                                      " Number of GA generations must be positive\n"
+                                      " ga_generations 0 is less than 1\n \n"
+                                      " ERROR: Message from object om\n"
+                                      " Not able to execute message.\n \n ZORAL>" +
+                                      listing))
+            << with.out;
+        EXPECT_EQ(refused.read("om.kob"), plain.read("om.kob"));
+    }
 }
 
 // The bits given beside a refused value are not kept either, and the run judges its memory with the

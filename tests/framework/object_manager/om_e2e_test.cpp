@@ -324,10 +324,13 @@ TEST(ObjectCommands, ChangeChecksAndClassLevels)
                                   "command object cs1 check_change\ncommand object cs1 check_change\n"
                                   "command object cs1 level 1\ncommand object cs1 level 2\ncommand object cs1 level 0\n"
                                   "quit\n");
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(has_in_order(r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
-                                     "INFO: Class name is coor_sys", "WARNING: Illegal level specification",
-                                     "WARNING: Illegal level specification"}));
+    // A level the class does not have is refused, and the run ends there.
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(
+        r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
+                "INFO: Class name is coor_sys", "ERROR: Message from object cs1", "Illegal level specification",
+                "Class coor_sys has the levels 1 to 1.", "Command file p.kmd line 7"}));
+    EXPECT_FALSE(has_line(r.log, "ZORAL>command object cs1 level 0"));
 }
 
 TEST(ObjectCommands, CommentWithEndMarkReadsBack)
@@ -357,6 +360,41 @@ TEST(FunctionInstances, ComputeRunsActiveInstancesInOrder)
     EXPECT_TRUE(has_in_order(
         r.log, {"ZORAL>COMMAND OBJECT cs1 get_coor_sys () f1", "ZORAL>COMMAND OBJECT cs2 get_coor_sys () f3"}));
     EXPECT_FALSE(has_line(r.log, "ZORAL>COMMAND OBJECT cs1 get_coor_sys () f2"));
+}
+
+// The check before a command names, beside the missing object and the command that needs it, the
+// object whose reference is the missing one: the object the user mends, however deep it lies.
+TEST(FunctionInstances, TheGhostCheckNamesTheObjectThatRefersToTheGhost)
+{
+    struct Case {
+        const char* name;
+        std::string commands, report;
+    };
+    const Case cases[] = {
+        {"the command's own object",
+         "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
+         "command object cs1 get_coor_sys () f1\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the get_coor_sys command f1 in line 3 of the kmd-file\n"
+         " It is referenced by object cs1.\n \n"},
+        {"an object the command's object refers to",
+         "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+         "command object cs2 set (base: ref(nosuch))\ncommand object cs1 set (base: ref(cs2))\n"
+         "command object cs1 get_coor_sys ()\n",
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the get_coor_sys command in line 5 of the kmd-file\n"
+         " It is referenced by object cs2.\n \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("p.kmd", c.commands + "calculate 6*7 dummy 0\n");
+        const RunResult r = run_program(dir, {"p.kmd", "p.out", "p.log"});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(error_reports(r.out), c.report) << r.out;
+    }
 }
 
 TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
@@ -508,20 +546,45 @@ TEST(ObjectFiles, SavedMarksFollowHowObjectsWereReadAndWritten)
     EXPECT_NE(dir.read("s.kob").find("b  coor_sys"), std::string::npos);
 }
 
+// A held line that is no command a file may hold is not run: the compute that would run it is
+// refused whole, none of its lines run; the same compute without it runs the line a file may hold.
 TEST(FunctionInstances, HeldLinesRunOnlyIfTheyAreCommandsAFileMayHold)
 {
+    const std::string held_read =
+        "command function g2 create general\n"
+        "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
+        "command function g2 activate\n";
     ScratchDir dir;
     dir.write("x.kob", kForwardAndForeign);
     const LogRun r = run_commands(dir,
                                   "command function g1 create general\n"
                                   "command function g1 set (command_string: \"system touch pwned.txt\")\n"
-                                  "command function g1 activate\n"
+                                  "command function g1 activate\n" +
+                                      held_read + "compute\nbrowse objects\nquit\n");
+    EXPECT_FALSE(dir.exists("pwned.txt"));
+    EXPECT_TRUE(has_line(r.log, "ERROR: Command g1 not submitted - not a held command: system touch pwned.txt"));
+    EXPECT_FALSE(has_line(r.log, "ZORAL>FILES READ ALL x.kob"));
+    EXPECT_EQ(r.exit_status, 1);
+
+    ScratchDir alone;
+    alone.write("x.kob", kForwardAndForeign);
+    const LogRun ok = run_commands(alone, held_read + "compute\nbrowse objects\nquit\n");
+    EXPECT_TRUE(has_line(ok.log, "ZORAL>FILES READ ALL x.kob"));
+    EXPECT_TRUE(has_line(ok.log, "1    a                          coor_sys                 complete    (saved)"));
+    EXPECT_EQ(ok.exit_status, 0);
+}
+
+// A compute that names a held command that does not exist runs none of those it names.
+TEST(FunctionInstances, AComputeOfAMissingCommandRunsNone)
+{
+    ScratchDir dir;
+    dir.write("x.kob", kForwardAndForeign);
+    const LogRun r = run_commands(dir,
                                   "command function g2 create general\n"
                                   "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
-                                  "command function g2 activate\ncompute\nbrowse objects\nquit\n");
-    EXPECT_FALSE(dir.exists("pwned.txt"));
-    EXPECT_TRUE(has_line(r.log, "WARNING: Command g1 not submitted - not a held command: system touch pwned.txt"));
-    EXPECT_TRUE(has_line(r.log, "ZORAL>FILES READ ALL x.kob"));
-    EXPECT_TRUE(has_line(r.log, "1    a                          coor_sys                 complete    (saved)"));
-    EXPECT_EQ(r.exit_status, 0);
+                                  "command function g2 activate\ncompute g2 nosuch\nbrowse objects\nquit\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(r.log, {"ZORAL>compute g2 nosuch", "ERROR: Function nosuch does not exist!", "",
+                                     " The run failed at line 4 of p.kmd; the lines after it were not run."}));
+    EXPECT_FALSE(has_line(r.log, "ZORAL>FILES READ ALL x.kob"));
 }

@@ -154,20 +154,19 @@ TEST(HornToleranceReports, CountsBeyondTheLargestIntegerAreRefusedWithTheirValue
     }
 }
 
-// A source named but never defined: the study names it and runs nothing.
+// A source named but never defined: the study names it, and itself as the object that refers to
+// it, as every horn's check names a missing object, and runs nothing.
 TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 {
     const Outcome r =
         run("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm )\n"
             "command object ht get_influence\n");
     EXPECT_EQ(r.exit_status, 1) << r.screen;
-    const std::vector<std::string> screen = zoral_test::lines(r.screen);
-    const std::vector<std::string> wanted = {
-        " ERROR: Command file t.kmd line 3", " Object mm1 does not exist!",   " ",
-        " ERROR: Message from object ht",    " Not able to execute message.", " Command file t.kmd line 3"};
-    auto at = std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end());
-    EXPECT_NE(at, screen.end()) << r.screen;
-    EXPECT_FALSE(zoral_test::has(r.screen, "cannot be analysed")) << r.screen;
+    EXPECT_EQ(zoral_test::error_reports(r.screen),
+              " ERROR: Message from object ht\n Object mm1 does not exist!\n It is referenced by object ht.\n"
+              " Command file t.kmd line 3\n \n"
+              " ERROR: Message from object ht\n Not able to execute message.\n Command file t.kmd line 3\n \n")
+        << r.screen;
 }
 
 }  // namespace
@@ -278,8 +277,10 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
          " Command file t.kmd line 2\n"
          " \n"},
         {"a ghost profile", "command object converter set ( profile : ref(nosuch) )\n",
-         " ERROR: Command file t.kmd line 2\n"
+         " ERROR: Message from object tol\n"
          " Object nosuch does not exist!\n"
+         " It is referenced by object converter.\n"
+         " Command file t.kmd line 2\n"
          " \n"},
     };
     for (const Case& c : cases) {

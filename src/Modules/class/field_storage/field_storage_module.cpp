@@ -33,13 +33,15 @@ ATTRIBUTE_TREE* tree_of(int number)
     return rec ? &rec->tree : nullptr;
 }
 
-// An unknown word: "Illegal message" for an object of a known kind, else "Illegal class name".
+// An unknown word: "Illegal message" for an object of a known kind, the user's word the class does
+// not answer; else "Illegal class name", which input cannot cause.
 bool other_word(ClassMessage& m)
 {
     const FIELD_STORAGE_RECORD* rec = field_storage_record(m.number);
     const bool known = rec && (rec->kind(1) == kGridKind || rec->kind(1) == kCutKind);
     m.status = 1;
-    lsi().internal_error_pending = true;
+    if (!known)
+        lsi().internal_error_pending = true;
     OM_OBJECT_MESSAGE(m.number, "FIELD_STORAGE_MESSAGE", "FATAL", known ? "Illegal message" : "Illegal class name");
     return false;
 }

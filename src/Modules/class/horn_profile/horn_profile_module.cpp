@@ -46,12 +46,9 @@ bool kind_message(ClassMessage& m)
     std::string kind;
     int st = 0;
     CLASS_LEVEL_NAME(trimmed(m.class_name), 2, kind, st);
-    if (st != 0) {
-        m.status = 1;
-        report_internal(m.number, kRouter, "Illegal class name");
-        return false;
-    }
-    if (trimmed(kind) != "spline_profile") {
+    // The router has found the family; a class with no second level is the family's own root, an
+    // object of which answers no word of a kind.
+    if (st != 0 || trimmed(kind) != "spline_profile") {
         m.status = 1;
         OM_OBJECT_MESSAGE(m.number, kRouter, "FATAL", "Illegal message");
         return false;

@@ -132,8 +132,8 @@ struct ClassRouter {
     // Answers a word no route holds. Returns false when it has reported a failure itself, so
     // nothing is added; true when failed_text applies to a failure. nullptr: the word is illegal.
     bool (*other)(ClassMessage& call) = nullptr;
-    std::string_view illegal_text{};  // FATAL for an unknown word; empty: OUT_ILLEGAL_MESSAGE, no failure
-    std::string_view failed_text{};   // FATAL when the answering routine failed
+    std::string_view illegal_text = "Illegal message";  // FATAL for a word the class does not answer
+    std::string_view failed_text{};                     // FATAL when the answering routine failed
 };
 
 // The body of every <CLASS>_MESSAGE: checks the family, filters the word, runs its route ("default":

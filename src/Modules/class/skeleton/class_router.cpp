@@ -47,10 +47,8 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
     } else if (router.other) {
         if (!router.other(call))
             return;
-    } else if (router.illegal_text.empty()) {
-        OUT_ILLEGAL_MESSAGE(name, class_name, trimmed(message));  // not a failure of the run
-        return;
     } else {
+        // A word the class does not answer did not do what was asked: the command fails.
         return fail_object(status, number, router.routine, router.illegal_text);
     }
     if (status != 0) {

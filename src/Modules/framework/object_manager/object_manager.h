@@ -190,7 +190,6 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
 void fail_object(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
 void OM_OUT_MESSAGE(int number, std::string_view text);
 void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text);
-void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word);
 // "write", "get_channel", "set_channel", "get_comment", "set_comment", "get_object_data" on the
 // object's tree; other words leave status 0 and do nothing.
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word, ATTRIBUTE_TREE& tree,

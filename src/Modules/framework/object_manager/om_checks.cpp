@@ -6,6 +6,9 @@
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
 
+#include <set>
+#include <vector>
+
 namespace zoral {
 
 using namespace om;
@@ -25,6 +28,43 @@ int first_needed_missing(std::string& function_name)
         if (OM_FIND_ACTIVE_FUNCTION_REFERRER(i, function_name))
             return i;
     }
+    return 0;
+}
+
+// True when function instance `instance` refers to object `number` or to an object that refers to
+// it, at any depth.
+bool needed_by(int number, int instance)
+{
+    std::set<int> seen{number};
+    std::vector<int> open{number};
+    while (!open.empty()) {
+        const ObjectRecord* r = object(open.back());
+        open.pop_back();
+        if (!r)
+            continue;
+        for (const RefNode& n : r->referrers) {
+            if (n.kind == 'F' && n.number == instance)
+                return true;
+            if (n.kind == 'O' && seen.insert(n.number).second)
+                open.push_back(n.number);
+        }
+    }
+    return false;
+}
+
+// The object whose reference is the missing one, on the way from it to the function instance that
+// needs it: 0 when the instance names it itself (or no object does).
+int missing_referrer(int missing, const std::string& function_name)
+{
+    int instance = 0, st = 0;
+    OMFNCI_FIND(function_name, instance, st);
+    const RefList referrers = object(missing)->referrers;
+    for (const RefNode& n : referrers)
+        if (n.kind == 'F' && n.number == instance)
+            return 0;
+    for (const RefNode& n : referrers)
+        if (n.kind == 'O' && OM_IS_DEFINED(n.number) && needed_by(n.number, instance))
+            return n.number;
     return 0;
 }
 
@@ -53,6 +93,9 @@ void OM_REF_CHECK(bool temporary_command)
     } else {
         KAV_LSI_ADD_LINE("command " + function_name);
     }
+    // The object that names the missing one is where the user mends it.
+    if (const int referrer = missing_referrer(missing, function_name); referrer != 0)
+        KAV_LSI_ADD_LINE("It is referenced by object " + object(referrer)->name + ".");
     KAV_LSI_MESSAGE("OM_REF_CHECK", "FATAL", "No calculations - one of the objects needed is missing (ghost)!");
 }
 

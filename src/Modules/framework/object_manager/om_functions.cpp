@@ -328,8 +328,7 @@ void show_comment(std::string_view name)
     OMFNCI_FIND(name, number, st);
     const std::optional<std::string>* comment = st == 0 ? OMFNCI_GET_COMMENT(number) : nullptr;
     if (!comment)
-        return KAV_LSI_MESSAGE(routine, "WARNING",
-                               "Object/function >" + trim(name, " \t") + "< comment retrieve failed");
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Object/function >" + trim(name, " \t") + "< comment retrieve failed");
     const bool has = comment->has_value() && !comment->value().empty();
     if (gui_mode()) {
         reply_record(has ? "fnc_comm" : "no_comm");

@@ -483,6 +483,7 @@ std::string fnci_command_line(int number)
 
 void OM_INTERN_SUBMIT(std::string_view rest)
 {
+    constexpr std::string_view routine = "OM_INTERN_SUBMIT";
     std::vector<int> numbers;
     const std::vector<std::string> names = words(rest);
     if (names.empty()) {
@@ -492,10 +493,13 @@ void OM_INTERN_SUBMIT(std::string_view rest)
         for (const std::string& n : names) {
             int number = 0, st = 0;
             OMFNCI_FIND(n, number, st);
-            if (st == 0)
-                numbers.push_back(number);
+            if (st != 0)  // a named command that is not there: nothing is run
+                return OM_REPORT_NOT_FOUND(routine, n, 'F');
+            numbers.push_back(number);
         }
     }
+    // Every line is looked at before any is queued: a submission that refuses one runs none.
+    std::vector<std::string> lines;
     for (int n : numbers) {
         if (!OMFNCI_IS_ACTIVE(n))
             continue;
@@ -505,17 +509,18 @@ void OM_INTERN_SUBMIT(std::string_view rest)
             // text (a system command, say) set into the argument is not run on the user's behalf.
             const std::string kind = classify(body(line)).kind;
             if (kind != "batch_only_command" && kind != "copy_command" && kind != "delete_all" &&
-                kind != "files_read_all") {
-                KAV_LSI_MESSAGE("OM_INTERN_SUBMIT", "WARNING",
-                                "Command " + fnci(n)->name + " not submitted - not a held command: " + line);
-                continue;
-            }
+                kind != "files_read_all")
+                return KAV_LSI_MESSAGE(routine, "FATAL",
+                                       "Command " + fnci(n)->name + " not submitted - not a held command: " + line);
         }
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
         int st = 0;
         INTERN_QUEUE_ADD(line, st);
     }
     if (INTERN_QUEUE_IS_EMPTY())
-        KAV_LSI_MESSAGE("OM_INTERN_SUBMIT", "FATAL", "No commands found!");
+        KAV_LSI_MESSAGE(routine, "FATAL", "No commands found!");
 }
 
 namespace {

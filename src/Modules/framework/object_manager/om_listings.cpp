@@ -109,8 +109,8 @@ void browse_refs(std::string argument, bool to)
         argument = object(number)->name;
     } else {
         OM_FIND(argument, number, st);
-        if (st == 1)
-            return OM_REPORT_NOT_FOUND(routine, argument, 'O', "WARNING");
+        if (st == 1)  // no list to show: the command did not do its work
+            return OM_REPORT_NOT_FOUND(routine, argument, 'O');
     }
     const RefList list = to ? object(number)->referrers : object(number)->references;
     if (list.empty()) {
@@ -137,7 +137,7 @@ void browse_function_refs_console(const std::string& name)
     int number = 0, st = 0;
     OMFNCI_FIND(name, number, st);
     if (st != 0)
-        return OM_REPORT_NOT_FOUND("OM_BROWSE_FUNCTION_REFS", name, 'F', "WARNING");
+        return OM_REPORT_NOT_FOUND("OM_BROWSE_FUNCTION_REFS", name, 'F');
     const RefList list = fnci(number)->references;
     if (list.empty()) {
         KAV_LSI_MESSAGE_PART("OM_BROWSE_REFS", "MESSAGE", "Function " + name + " has no references!", "start");

@@ -187,16 +187,6 @@ void OM_OUT_MESSAGE(int number, std::string_view text)
     OUT_OBJECT_MESSAGE(r ? r->name : "", r ? r->class_name : "", text);
 }
 
-void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word)
-{
-    out80(" ");
-    out80(" ");
-    out80(" Illegal message   : " + trim(word, " \t"));
-    out80(" received by object: " + trim(name, " \t"));
-    out80(" of class          : " + trim(class_name, " \t"));
-    out80(" ");
-}
-
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind, std::string_view severity)
 {
     const std::string text =
@@ -212,7 +202,8 @@ void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char k
 void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value,
                                   std::string_view reason)
 {
-    const std::string severity = routine.find("BROWSE") != std::string_view::npos ? "WARNING" : "FATAL";
+    // A missing or illegal word leaves the command undone, a listing's included: it fails.
+    constexpr std::string_view severity = "FATAL";
     const std::string v = trim(value, " \t");
     const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
     const int line = command_file_line();

@@ -222,7 +222,7 @@ void set_comment(std::string_view name, std::string_view text_in)
         return;
     int number = 0;
     if (!find_defined(name, number))
-        return OM_REPORT_NOT_FOUND("OM_SET_COMMENT", name, 'O', "WARNING");
+        return OM_REPORT_NOT_FOUND("OM_SET_COMMENT", name, 'O');
     CHAN_VIEW_SET(text, static_cast<int>(text.size()));
     channel_input_switch() = 0;  // the comment is the payload; no attribute input follows
     int st = 0;
@@ -246,7 +246,7 @@ void internal_time(std::string_view name)
 {
     int number = 0;
     if (!find_defined(name, number))
-        return OM_REPORT_NOT_FOUND("OM_INTERNAL_TIME", name, 'O', "WARNING");
+        return OM_REPORT_NOT_FOUND("OM_INTERNAL_TIME", name, 'O');
     int own = 0, refs = 0, st = 0;
     OM_GET_TIMES(number, own, refs, st);
     const std::string a = int_field(own, 7), b = int_field(refs, 7);
@@ -264,7 +264,7 @@ void object_levels(std::string_view name, std::string_view remainder)
     int number = 0, st = 0;
     OM_FIND(name, number, st);
     if (st == 1)
-        return OM_REPORT_NOT_FOUND(routine, name, 'O', "WARNING");
+        return OM_REPORT_NOT_FOUND(routine, name, 'O');
     int levels = 0;
     OM_GET_LEVELS(number, levels, st);
     const std::string r = trim(remainder, " \t");
@@ -279,8 +279,8 @@ void object_levels(std::string_view name, std::string_view remainder)
     }
     std::string ancestor;
     if (used != r.size() || level < 1 || level > levels) {
-        KAV_LSI_MESSAGE(routine, "WARNING", "Illegal level specification");
-        return;
+        OM_MESSAGE_LINE("Class " + object(number)->class_name + " has the levels 1 to " + std::to_string(levels) + ".");
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal level specification");
     }
     OM_LEVEL_NAME(number, level, ancestor, st);
     KAV_LSI_MESSAGE(routine, "INFORMATION", "Class name is " + trim(ancestor, " \t"));
@@ -377,7 +377,7 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     } else if (action == "get_comment" || action == "get_c") {
         int number = 0;
         if (!find_defined(name, number))
-            return OM_REPORT_NOT_FOUND("OM_GET_COMMENT", name, 'O', "WARNING");
+            return OM_REPORT_NOT_FOUND("OM_GET_COMMENT", name, 'O');
         int st = 0;
         send(number, "get_comment", st);
     } else if (action == "check_change" || action == "check_c") {

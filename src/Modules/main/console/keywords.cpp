@@ -99,8 +99,8 @@ void PRG_COMMAND_LOOP()
             else if (w == "data_mode") {
                 if (st.gui_mode)
                     PRG_DATA_MODE();
-                else
-                    KAV_LSI_MESSAGE("MERLO9", "WARNING", "Data mode not valid in Console or Batch execution");
+                else  // not taken: a command file's lines after it would be run as commands
+                    KAV_LSI_MESSAGE("MERLO9", "FATAL", "Data mode not valid in Console or Batch execution");
             } else if (w == "customize")
                 KAV_CUI_CUSTOMIZE();
             else if (w == "prg_config")

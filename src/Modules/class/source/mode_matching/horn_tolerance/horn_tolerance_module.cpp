@@ -1,6 +1,7 @@
 // horn_tolerance_module.cpp — the horn_tolerance records, HORN_TOLERANCE_MESSAGE, creation,
 // deletion and get_influence.
 #include "base/strings/vstr.h"
+#include "class/horn_section/horn_section.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "framework/name_aliases.h"
@@ -110,18 +111,10 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
     if (!rec->complete)
         return fail(status, routine, "The object is not complete.");
     // A source named before it was defined stands as a ghost until then, and so may any object its
-    // analysis reaches (the horn, a section's profile): nothing is meshed, the report names it.
-    for (const int ghost :
-         {OM_IS_GHOST(rec->study.source) ? rec->study.source : 0, OM_FIND_UNDEFINED_REFERENCE(rec->study.source)}) {
-        if (ghost == 0)
-            continue;
-        std::string ghost_name;
-        int st = 0;
-        OM_GET_NAME(ghost, ghost_name, st);
-        OM_REPORT_NOT_FOUND(routine, trim_right(ghost_name), 'O');
-        status = 1;
+    // analysis reaches (the horn, a section's profile): nothing is meshed, and the report names it
+    // and the object that refers to it, as every horn's check does.
+    if (horn_section_refuse_missing(number, routine, status))
         return;
-    }
     const HornToleranceSource& src = installed_source();
     if (!src.describe || !src.mesh || !src.end_perturbation || !src.analyse)
         return fail(status, routine, "The source cannot be analysed for a tolerance study.");
