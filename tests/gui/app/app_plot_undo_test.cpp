@@ -178,21 +178,10 @@ struct PlotUndo : ExampleOpen {
     // main window then shows the Results page.
     void analyse(ZoralGUI& gui)
     {
-        ModalAnswers answers;
-        answers.once<analysis::AnalysisStart>(
-            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
-        bool closed = false, failed = false;
-        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
-            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
-            if (closed || (!ok->isEnabled() && !progress.failed()))
-                return;
-            closed = true;
-            failed = progress.failed();
-            (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
-        });
-        gui.form().action(ActionId::Analyse_horn)->trigger();
+        bool failed = false;
+        analyseHorn(gui, failed);
+        ASSERT_FALSE(HasFailure()) << "the progress dialog never showed the end of its run";
         settle();
-        ASSERT_TRUE(closed) << "the progress dialog never showed the end of its run";
         ASSERT_FALSE(failed) << joined(messageTexts());
         gui.mainWindow()->resize(1400, 1000);
         gui.mainWindow()->show();
