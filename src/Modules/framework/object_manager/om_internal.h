@@ -143,6 +143,10 @@ std::string first_word(std::string_view text, std::size_t* end = nullptr);  // t
 std::string_view blank_trimmed(std::string_view text);
 std::string int_field(long long value, int width);  // left-justified, "-" filled when too long
 
+// The name and class (function, for a function instance: kind other than 'O') of entry number;
+// status 0, or that of the table's lookup.
+int name_and_class(char kind, int number, std::string& name, std::string& cls);
+
 // Class tree helpers.
 bool class_fits(std::string_view required, std::string_view cls);  // cls is required or a descendant
 std::string member_type_name(int index);                           // the class a reference member requires

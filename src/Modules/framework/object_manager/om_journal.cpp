@@ -173,14 +173,7 @@ void restore_tables()
 void silent_set(char kind, int number, ATTRIBUTE_TREE& tree)
 {
     std::string name, cls;
-    int st = 0;
-    if (kind == 'O') {
-        OM_GET_NAME(number, name, st);
-        OM_GET_CLASS(number, cls, st);
-    } else {
-        OMFNCI_GET_NAME(number, name, st);
-        OMFNCI_GET_FUNCTION(number, cls, st);
-    }
+    int st = name_and_class(kind, number, name, cls);
     if (st != 0)
         return;
     const std::vector<bool> read = tree.read;

@@ -50,14 +50,7 @@ bool find_defined(std::string_view name, int& number)
 void send(int number, std::string_view message, int& status, char kind = 'O')
 {
     std::string name, cls;
-    int st = 0;
-    if (kind == 'O') {
-        OM_GET_NAME(number, name, st);
-        OM_GET_CLASS(number, cls, st);
-    } else {
-        OMFNCI_GET_NAME(number, name, st);
-        OMFNCI_GET_FUNCTION(number, cls, st);
-    }
+    name_and_class(kind, number, name, cls);
     OM_CLASS_MESSAGE(number, name, cls, message, kind, status);
 }
 

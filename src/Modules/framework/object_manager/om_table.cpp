@@ -139,6 +139,19 @@ std::string int_field(long long value, int width)
     return t;
 }
 
+int name_and_class(char kind, int number, std::string& name, std::string& cls)
+{
+    int st = 0;
+    if (kind == 'O') {
+        OM_GET_NAME(number, name, st);
+        OM_GET_CLASS(number, cls, st);
+    } else {
+        OMFNCI_GET_NAME(number, name, st);
+        OMFNCI_GET_FUNCTION(number, cls, st);
+    }
+    return st;
+}
+
 bool class_fits(std::string_view required, std::string_view cls)
 {
     if (trim(required, " \t") == trim(cls, " \t"))
