@@ -422,7 +422,9 @@ TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
         core.deferred.clear();
         Horn horn(row.order, 2, row.mesh, row.modes);
         ASSERT_EQ(horn.status, 0);
-        const int status = horn.solve(row.k0);
+        int status = -1;
+        SCAT_MATRIX(0, horn.run, 1, "#1/1     15.000 GHz", std::to_string(horn.mesh.size()), row.k0,
+                    static_cast<int>(horn.mesh.size()), horn.mesh, &horn.detail, status);
         core.defer_reports = false;
         omp_set_num_threads(saved);
         std::vector<MmDeferredReport> reports = std::move(core.deferred);
@@ -443,7 +445,7 @@ TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
         EXPECT_EQ(status, 1);
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].routine, "SCAT_MATRIX");
-        EXPECT_EQ(reports[0].text, "The analysis gives back more power than the horn is fed: no horn does that.");
+        EXPECT_EQ(reports[0].text, "The analysis at #1/1 15.000 GHz gives back more power than the horn is fed.");
         std::string lines;
         for (const std::string& line : reports[0].lines) {
             EXPECT_LE(line.size(), 80u) << line;

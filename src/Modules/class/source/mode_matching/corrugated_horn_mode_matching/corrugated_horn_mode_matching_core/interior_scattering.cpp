@@ -52,6 +52,16 @@ std::string short_number(double v) { return trim(fmt::pe_field(v, 16, 2)); }
 
 }  // namespace
 
+std::string passive_refusal_text(const std::string& label)
+{
+    std::string at;  // the label with its runs of blanks made one
+    for (const char ch : trim(label))
+        if (ch != ' ' || at.back() != ' ')
+            at += ch;
+    return "The analysis " + (at.empty() ? std::string() : "at " + at + " ") +
+           "gives back more power than the horn is fed.";
+}
+
 std::string passive_power_line(const std::string& what, double power)
 {
     return what + ": " + (std::isfinite(power) ? short_number(power) + " times the power fed." : "no finite power.");
@@ -241,7 +251,7 @@ bool scat_passive(const ScatCall& c, const HORN_INTERIOR_MESH& mesh, int i, cons
     } else {
         lines.push_back("No guide between two junctions is shorter than a thousandth of its radius.");
     }
-    mm_fail_lines(status, kScatRoutine, kPassiveRefusal, lines, c.object_number);
+    mm_fail_lines(status, kScatRoutine, passive_refusal_text(c.freq_text), lines, c.object_number);
     return false;
 }
 

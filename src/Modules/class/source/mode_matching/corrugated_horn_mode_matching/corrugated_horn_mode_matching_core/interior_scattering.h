@@ -91,10 +91,11 @@ private:
 // adds about 1e-11. 1e-6 stands five decades above that and below anything a printed figure
 // shows; an analysis the cascade lost gives back 1e-2 to 1e24 more than it is fed.
 constexpr double kPassiveExcess = 1e-6;
-// The report of an analysis refused for it, and its line with the power given back ("Reflected
-// and transmitted: 2.72E+03 times the power fed.", or "no finite power.").
-inline constexpr const char* kPassiveRefusal =
-    "The analysis gives back more power than the horn is fed: no horn does that.";
+// The report of an analysis refused for it: its text, naming the frequency as the progress lines
+// head it when `label` gives one ("The analysis at #2/3 15.000 GHz gives back more power than the
+// horn is fed."), and its line with the power given back ("Reflected and transmitted: 2.72E+03
+// times the power fed.", or "no finite power.").
+std::string passive_refusal_text(const std::string& label);
 std::string passive_power_line(const std::string& what, double power);
 
 // Called with a module's number on the thread that makes it, before its work: a test makes that

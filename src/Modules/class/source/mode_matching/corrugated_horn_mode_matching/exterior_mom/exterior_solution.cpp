@@ -161,7 +161,7 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
 }
 
 void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh,
-                       const std::string* prepared, int& status)
+                       const std::string* prepared, int& status, const std::string& label)
 {
     constexpr const char* routine = "EXTERIOR_MOM";
     constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
@@ -298,7 +298,7 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
         reflected += (i < core.N_PROP_INPUT_TE ? std::norm(r[2 * i]) : 0.0) +
                      (i < core.N_PROP_INPUT_TM ? std::norm(r[2 * i + 1]) : 0.0);
     if (j0 < core.N_PROP_INPUT_TE && !(reflected <= 1.0 + kPassiveExcess))
-        return mm_fail_lines(status, routine, kPassiveRefusal,
+        return mm_fail_lines(status, routine, passive_refusal_text(label),
                              {passive_power_line("Reflected with the outside solved", reflected)}, object);
     run.refl_coef[static_cast<std::size_t>(f)] = r[0];
     if (break_requested())
