@@ -388,6 +388,21 @@ TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
              ") times the power fed\\.\n"
              "The guide between the junctions of modules 2 and 3, 20\\.000 mm from the\n"
              "input, is 1\\.00E-18 m long \\(6\\.67E-17 of its radius\\): too short to be analysed\\.\n"},
+        // The fin between the two slots has no width either, but a narrow piece passes the
+        // slots' modes on: the report names a slot.
+        {"slots of 1e-18 m on either side of a fin of no width",
+         1,
+         {step(0.0095, 0.015, 1e-18, copper), step(0.015, 0.010, 0, copper), step(0.010, 0.016, 1e-18, copper),
+          step(0.016, 0.011, 0.02, copper)},
+         k15,
+         12,
+         1,
+         -1,
+         "Reflected (?:after module ([0-9]) of 4|and transmitted): (" + power +
+             ") times the power fed\\.\n"
+             "The guide between the junctions of modules (?:1 and 2, 0|3 and 4, 0)\\.000 mm from the\n"
+             "input, is 1\\.00E-18 m long \\((?:6\\.67E-17|6\\.25E-17) of its radius\\): too short to be "
+             "analysed\\.\n"},
         {"slots 1e-15 of their pitch wide, side by side on four threads", 1, flare(1e-15), k15, 68, 4, -1,
          "Reflected after module ([0-9]+) of 61: (" + power +
              ") times the power fed\\.\n"
@@ -453,7 +468,9 @@ TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
         }
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines, m, std::regex(row.text))) << lines;
-        const int at = row.refused_at > 0 ? row.refused_at : std::stoi(m[1].str());
+        const int at = row.refused_at > 0 ? row.refused_at
+                       : m[1].matched     ? std::stoi(m[1].str())
+                                          : static_cast<int>(horn.mesh.size());
         EXPECT_GT(std::stod(m[m.size() - 1].str()), 1.0 + kPassiveExcess);
         // The lines of the modules before it, none of it or after it, and no reflection line; every
         // return loss shown is one of a passive horn.

@@ -193,9 +193,11 @@ ScatPower scat_cascade_power(const MM_CORE_MODULE& core, const ScatCall& c, int 
     return p;
 }
 
-// The shortest guide between two junctions of modules 1..last against its radius: where the
-// cascade through it is nearest to singular. Nothing when no two junctions have a guide between
-// them.
+// The shortest guide between two junctions of modules 1..last against its radius, of those that
+// both junctions close off: wider than the guides before and after it (a slot), or beside a
+// coaxial stub. Both junctions reflect its higher modes almost wholly, and the cascade through it
+// nears singularity as it shortens (a narrower piece, an iris, passes them on). Nothing when no
+// guide is such.
 struct ShortGuide {
     int module = 0;  // the guide runs from the junction of this module to the next
     double length = 0, ratio = 0;
@@ -204,21 +206,18 @@ struct ShortGuide {
 
 std::optional<ShortGuide> shortest_guide(const HORN_INTERIOR_MESH& mesh, int last)
 {
-    const auto junction = [](const HornModule& m) {
-        return m.stub_length > 0 || std::abs(m.output_radius - m.input_radius) > kMeshRadiusTolerance * m.output_radius;
-    };
+    const auto wider = [](double r, double than) { return r > than * (1.0 + kMeshRadiusTolerance); };
     std::optional<ShortGuide> shortest;
     double z = 0;
     for (int j = 1; j < last && j < static_cast<int>(mesh.size()); ++j) {
         const HornModule& a = mesh[static_cast<std::size_t>(j - 1)];
         const HornModule& b = mesh[static_cast<std::size_t>(j)];
         z += a.input_shift;
-        const double length = a.output_shift + b.input_shift;
-        if (junction(a) && junction(b) && a.output_radius > 0) {
-            const double ratio = length / a.output_radius;
-            if (!shortest || ratio < shortest->ratio)
-                shortest = ShortGuide{j, length, ratio, z};
-        }
+        const double length = a.output_shift + b.input_shift, radius = a.output_radius;
+        const bool closed =
+            (wider(radius, a.input_radius) && wider(radius, b.output_radius)) || a.stub_length > 0 || b.stub_length > 0;
+        if (closed && radius > 0 && (!shortest || length / radius < shortest->ratio))
+            shortest = ShortGuide{j, length, length / radius, z};
         z += a.output_shift;
     }
     return shortest;
@@ -230,8 +229,8 @@ constexpr double kShortGuide = 1e-3;
 
 // Module i is in the cascade: a passive horn gives back no more power than it is fed, and an
 // analysis that does (or gives no finite power) is not one of this horn. The frequency is refused
-// (false after the FATAL report) with the power, and with the shortest guide between two junctions
-// when that is short enough to be the likely cause.
+// (false after the FATAL report) with the power, and with the shortest guide both its junctions
+// close off when that is short enough to be the likely cause.
 bool scat_passive(const ScatCall& c, const HORN_INTERIOR_MESH& mesh, int i, const ScatPower& p, int& status)
 {
     const double out = p.reflected + p.through;
@@ -249,7 +248,7 @@ bool scat_passive(const ScatCall& c, const HORN_INTERIOR_MESH& mesh, int i, cons
         lines.push_back("input, is " + short_number(guide->length) + " m long (" + short_number(guide->ratio) +
                         " of its radius): too short to be analysed.");
     } else {
-        lines.push_back("No guide between two junctions is shorter than a thousandth of its radius.");
+        lines.push_back("No slot, nor guide beside a stub, is shorter than a thousandth of its radius.");
     }
     mm_fail_lines(status, kScatRoutine, passive_refusal_text(c.freq_text), lines, c.object_number);
     return false;
