@@ -68,14 +68,15 @@ std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
 // junctions it inverts I - A22·B11, where both junctions reflect the guide's higher modes almost
 // wholly: the matrix nears singularity as d/b falls, and the rounding it carries into the result
 // grows as about 1e-17·b/d. Only d/b counts (a horn and its copy scaled with the wavelength give
-// the same figures): the input reflection wanders by 1e-8 at d = 1e-9 b, by 1e-5 at 1e-12 b, and
-// below 1e-15 b the analysis is lost (|reflection| of 1e3 and more, more power out than in). Before
-// the rounding shows, from about 1e-7 b down, the truncated modes of so short a piece already drift
-// away from the plane it tends to. At 1e-6 b the rounding is 1e-11 and the drift within the modes'
-// own truncation error, while the piece is 15 nm in a 15 mm guide, 0.3 nm in a 0.3 mm guide and
-// 0.5 µm in a 0.5 m one: far below any machining or plating tolerance, and its phase k·d stays
-// below 1e-3 rad even in a guide a hundred wavelengths across. Pieces that short also come from
-// rounding, of positions made by sums, as well as from users.
+// the same figures): the input reflection wanders by 1e-8 at d = 1e-9 b, by 1e-5 to 1e-4 at
+// 1e-12 b, and from 1e-15 b down the analysis is lost (reflections of 1 to 1e4, up to 1e24 times
+// the power fed given back). Before the rounding shows, from about 1e-7 b down (1e-6 b with few
+// modes), the truncated modes of so short a piece already drift away from the plane it tends to.
+// At 1e-6 b the rounding is a few 1e-11 and the drift within the modes' own truncation error,
+// while the piece is 15 nm in a 15 mm guide, 0.3 nm in a 0.3 mm guide and 0.5 µm in a 0.5 m one:
+// far below any machining or plating tolerance, and its phase k·d stays below 1e-3 rad even in a
+// guide a hundred wavelengths across. Pieces that short also come from rounding, of positions made
+// by sums, as well as from users.
 constexpr double kOnePlaneFraction = 1e-6;
 
 // Two modules whose junctions meet at one plane (no guide between them, or one shorter than the

@@ -88,8 +88,9 @@ private:
 // about 1e-13: the largest excess over every analysis of the mode-matching, get_modes, tolerance
 // and optimisation tests is 1.9e-14, a lossless step fed just above cut-off gives 1.1e-13, and the
 // rounding of the shortest guide the mesh leaves between two junctions (a millionth of its radius)
-// adds about 1e-11. 1e-6 stands five decades above that and below anything a printed figure
-// shows; an analysis the cascade lost gives back 1e-2 to 1e24 more than it is fed.
+// adds a few 1e-11. 1e-6 stands more than four decades above that and below anything a printed
+// figure shows; an analysis lost in the cascade through a shorter guide gives back from 1e-3 to
+// 1e24 more than it is fed.
 constexpr double kPassiveExcess = 1e-6;
 // The report of an analysis refused for it: its text, naming the frequency as the progress lines
 // head it when `label` gives one ("The analysis at #2/3 15.000 GHz gives back more power than the
