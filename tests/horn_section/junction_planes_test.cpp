@@ -1,6 +1,7 @@
 // Junctions that meet at one plane, analysed: a lossless horn whose interior has pieces of guide
-// without length reflects no more than it is fed, conserves the power it is fed and scatters as
-// the same horn without those pieces.
+// without length, or shorter than a millionth of their radius, reflects no more than it is fed,
+// conserves the power it is fed and scatters as the same horn without those pieces; a longer piece
+// tends to that plane as it shrinks.
 #include <gtest/gtest.h>
 
 #include <cmath>

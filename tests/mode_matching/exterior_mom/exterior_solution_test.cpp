@@ -1,5 +1,6 @@
 // The joined exterior solution and its far field: what each frequency column receives, the
-// three break points, and a far field that does not depend on the team size.
+// three break points, a reflection of more power than fed refused, and a far field that does not
+// depend on the team size.
 #include <gtest/gtest.h>
 
 #include <omp.h>

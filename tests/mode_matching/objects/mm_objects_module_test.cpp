@@ -1,6 +1,7 @@
 // mm_objects_module_test.cpp — source objects of class corrugated_horn_mode_matching driven through
 // the object manager's dispatcher: the source's queries, the complex factor, completeness, the
-// frequency subset, mode information and the reload of the binary results file.
+// frequency subset, mode information, the reload of the binary results file, and the sweep's
+// failures: a module that throws, a frequency that gives back more power than it is fed.
 #include <gtest/gtest.h>
 
 #include <array>
