@@ -246,24 +246,29 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
     }
 }
 
-// A coaxial stub at the plane of another junction (no guide between them) has no single junction
-// that stands for both: the horn is refused before it is analysed, and the report names the
-// section and its modules as the user wrote them.
+// A coaxial stub at the plane of another junction (no guide between them, or one shorter than a
+// millionth of its radius) has no single junction that stands for both: the horn is refused before
+// it is analysed, and the report names the section and its modules as the user wrote them.
 TEST(HornSectionRun, AStubAtThePlaneOfAnotherJunctionIsNamedBySectionAndModule)
 {
-    const std::string objects =
-        "f1 frequency\n(\n frequency_list : sequence(15 GHz)\n)\n"
-        "feed circular_waveguide_section\n(\n radius : 10 mm,\n length : 20 mm,\n conductivity : 5.8e7 S/m\n)\n"
-        "slots corrugation_list\n(\n length_unit : mm,\n conductivity : 5.8e7 S/m,\n"
-        " corrugations : table(10 0 14 0 0 2 1 1 1 14 0 10 0 0 1 1 1 1 10 12 15 3 0 0 1 1 1 15 0 11 0 0 2 1 1 1)\n)\n"
-        "horn combined_horn_section\n(\n horn_sections : sequence(ref(feed), ref(slots))\n)\n"
-        "horn1 corrugated_horn_mode_matching\n(\n frequency : ref(f1),\n horn : ref(horn),\n"
-        " exterior_analysis : off,\n output_file_name : \"horn1.edi\"\n)\n";
+    // The stub's guide to the next step, in mm.
+    const auto objects = [](const std::string& gap) {
+        return "f1 frequency\n(\n frequency_list : sequence(15 GHz)\n)\n"
+               "feed circular_waveguide_section\n(\n radius : 10 mm,\n length : 20 mm,\n conductivity : 5.8e7 S/m\n)\n"
+               "slots corrugation_list\n(\n length_unit : mm,\n conductivity : 5.8e7 S/m,\n"
+               " corrugations : table(10 0 14 0 0 2 1 1 1 14 0 10 0 0 1 1 1 1 10 12 15 3 0 " +
+               gap +
+               " 1 1 1 15 0 11 0 0 2 1 1 1)\n)\n"
+               "horn combined_horn_section\n(\n horn_sections : sequence(ref(feed), ref(slots))\n)\n"
+               "horn1 corrugated_horn_mode_matching\n(\n frequency : ref(f1),\n horn : ref(horn),\n"
+               " exterior_analysis : off,\n output_file_name : \"horn1.edi\"\n)\n";
+    };
     const auto refused = [](const std::string& object, const std::string& sender, const std::string& failure) {
         return " ERROR: Message from object " + object +
                "\n"
                " Two junctions meet at one plane beside a coaxial stub: give the guide\n"
-               " between them a length. The junctions are those of:\n"
+               " between them a length, of a millionth of its radius or more.\n"
+               " The junctions are those of:\n"
                " slots                          module 3\n"
                " slots                          module 4\n"
                " Command file t.kmd line 2\n \n ERROR: Message from object " +
@@ -272,18 +277,20 @@ TEST(HornSectionRun, AStubAtThePlaneOfAnotherJunctionIsNamedBySectionAndModule)
     };
     struct Case {
         const char* name;
-        std::string command, report;
+        std::string gap, command, report;
     };
     const Case cases[] = {
-        {"the analysis of the horn", "command object horn1 get_modes\n",
+        {"the analysis of the horn", "0", "command object horn1 get_modes\n",
          refused("horn", "horn1", "Not able to execute message.")},
-        {"the section's own staircase", "command object slots get_horn_section_mesh ( unit : mm )\n",
+        {"the section's own staircase", "0", "command object slots get_horn_section_mesh ( unit : mm )\n",
          refused("slots", "slots", "Not able to execute message.")},
+        {"a guide of 1e-15 mm, as sums of positions leave", "1e-15", "command object horn1 get_modes\n",
+         refused("horn", "horn1", "Not able to execute message.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AnalysisRun a("stub_plane");
-        const RunOutput r = a.run(objects, c.command);
+        const RunOutput r = a.run(objects(c.gap), c.command);
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(zoral_test::error_reports(r.screen), c.report) << r.screen;
         EXPECT_FALSE(fs::exists(a.dir() / "horn1.edi"));

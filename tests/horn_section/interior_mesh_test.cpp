@@ -195,6 +195,28 @@ TEST(InteriorMesh, JunctionsAtOnePlaneBecomeOne)
         {"a step beside a guide without a junction stays",
          mesh_of({{0.0095, 0, 0.0095, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.0095, 0, 0.012, 0, 0, 0.003}}),
          mesh_of({{0.0095, 0, 0.0095, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.0095, 0, 0.012, 0, 0, 0.003}})},
+        // Below a millionth of its radius a piece is no piece; its length goes to the guide after
+        // the plane, so that the next junction stays where it was.
+        {"a piece of 1e-18 m, as sums of positions leave",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 1e-18}, {0.015, 0, 0.010, 0, 0, 0.003}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0.002, 0.003}})},
+        {"a piece of 10 nm in a 15 mm guide",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 4e-9}, {0.015, 0, 0.010, 0, 6e-9, 0.003}}),
+         mesh_of({{0.0095, 0, 0.010, 0, 0.002, 0.003 + 1e-8}})},
+        {"several pieces each below the floor",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 5e-9},
+                  {0.015, 0, 0.010, 0, 0, 0},
+                  {0.010, 0, 0.016, 0, 5e-9, 0},
+                  {0.016, 0, 0.011, 0, 5e-9, 0.003}}),
+         mesh_of({{0.0095, 0, 0.011, 0, 0.002, 0.003 + 1.5e-8}})},
+        {"a thin iris below the floor", mesh_of({{0.012, 0, 0.010, 0, 0.002, 3e-9}, {0.010, 0, 0.013, 0, 0, 0.003}}),
+         mesh_of({{0.012, 0, 0.010, 0, 0.002, 0}, {0.010, 0, 0.013, 0, 0, 0.003 + 3e-9}})},
+        {"a piece just above the floor stays",
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 8e-9}, {0.015, 0, 0.010, 0, 8e-9, 0.003}}),
+         mesh_of({{0.0095, 0, 0.015, 0, 0.002, 8e-9}, {0.015, 0, 0.010, 0, 8e-9, 0.003}})},
+        {"the floor is a millionth of the piece's own radius: 10 nm in a 5 mm guide stays",
+         mesh_of({{0.002, 0, 0.005, 0, 0.002, 1e-8}, {0.005, 0, 0.003, 0, 0, 0.003}}),
+         mesh_of({{0.002, 0, 0.005, 0, 0.002, 1e-8}, {0.005, 0, 0.003, 0, 0, 0.003}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +226,7 @@ TEST(InteriorMesh, JunctionsAtOnePlaneBecomeOne)
         for (int j = 1; j <= m.modules(); ++j)
             for (int r = 1; r <= kMeshRows; ++r)
                 EXPECT_NEAR(m(r, j), c.finished(r, j), 1e-15) << "module " << j << " row " << r;
+        EXPECT_NEAR(axial_length(m), axial_length(c.mesh), 1e-15);
         // Joined once, the mesh has nothing more to join.
         InteriorMesh again = m;
         ASSERT_TRUE(MESH_JOIN_COINCIDENT_JUNCTIONS(again));
@@ -223,6 +246,11 @@ TEST(InteriorMesh, AStubAtAPlaneWithAnotherJunctionIsRefused)
                   {0.010, 0, 0.010, 0, 0, 0, 1, 1, 1, 1e7},
                   {0.010, 0.012, 0.015, 0.003, 0, 0.002}}),
          "The junctions of modules 1 and 3 meet at one plane beside a coaxial stub"},
+        {"a slot's stub 1 nm from the next step",
+         mesh_of({{0.010, 0, 0.010, 0, 0.02, 0.001},
+                  {0.010, 0.012, 0.015, 0.003, 0, 1e-9},
+                  {0.015, 0, 0.010, 0, 0, 0.002}}),
+         "The junctions of modules 2 and 3 meet at one plane beside a coaxial stub"},
         {"a stub beside a guide without a junction",
          mesh_of({{0.010, 0, 0.010, 0, 0.02, 0, 1, 1, 1, 1e7}, {0.010, 0.012, 0.015, 0.003, 0, 0.002}}), nullptr},
         {"a stub with guide beside it",

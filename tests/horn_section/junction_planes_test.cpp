@@ -1,6 +1,7 @@
 // Junctions that meet at one plane, analysed: a lossless horn whose interior has pieces of guide
-// without length reflects no more than it is fed, conserves the power it is fed and scatters as
-// the same horn without those pieces.
+// without length, or shorter than a millionth of their radius, reflects no more than it is fed,
+// conserves the power it is fed and scatters as the same horn without those pieces; a longer piece
+// tends to that plane as it shrinks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,14 +48,14 @@ struct Scattering {
     double transmitted = 0;
 };
 
-Scattering scatter(const InteriorMesh& finished)
+Scattering scatter(const InteriorMesh& finished, int modes = 12)
 {
     const QuietShell quiet;
     const HORN_INTERIOR_MESH mesh = mesh_from_columns(finished.data(), finished.modules());
     COR_HORN_MM_RUN run;
     run.mode_m = 1;
     run.mode_type = 2;  // TE
-    run.n_modes = 12;
+    run.n_modes = modes;
     run.aperture_radius = mesh.back().output_radius;
     Scattering s;
     SCAT_MATRIX_INIT(0, run, 1, static_cast<int>(mesh.size()), mesh, s.status);
@@ -130,6 +131,54 @@ TEST(JunctionPlanes, AThinIrisIsTheLimitOfAThinningRidge)
     const Scattering ridge = scatter(finished(mesh_of({step(0.012, 0.010, 0.02, 1e-9), step(0.010, 0.013, 0, 0.02)})));
     ASSERT_EQ(ridge.status, 0);
     EXPECT_NEAR(std::abs(iris.gamma - ridge.gamma), 0.0, 1e-6 * std::abs(iris.gamma));
+}
+
+// A piece of guide shorter than a millionth of its radius between a step out and a step in is no
+// piece: the horn with it is the joined horn (its length kept in the guide after the plane) to the
+// last bit, lossless and passive. Above that floor the piece is analysed, the lossless horn still
+// conserves power to rounding, and the reflection tends to the joined plane's as the piece
+// shrinks: tenfold per decade of length while the piece's modes still decay across it, then within
+// the truncation error of the mode set, which shrinks as the modes grow.
+TEST(JunctionPlanes, APieceBelowTheFloorIsThePlaneAndAboveItTendsToIt)
+{
+    constexpr double b = 0.015;  // the piece's radius
+    const auto with_piece = [](double d) {
+        return mesh_of({step(0.0095, 0.0095, 0.02, 0), step(0.0095, b, 0, d), step(b, 0.010, 0, 0.02)});
+    };
+    const auto joined = [](double d) {
+        return mesh_of({step(0.0095, 0.0095, 0.02, 0), step(0.0095, 0.010, 0, 0.02 + d)});
+    };
+    for (const double d : {0.0, 1e-18, 1e-12 * b, 0.99 * kOnePlaneFraction * b}) {
+        SCOPED_TRACE(d);
+        const InteriorMesh mesh = finished(with_piece(d));
+        EXPECT_EQ(mesh, finished(joined(d)));
+        const Scattering s = scatter(mesh), plain = scatter(finished(joined(d)));
+        ASSERT_EQ(s.status, 0);
+        EXPECT_EQ(s.gamma, plain.gamma);
+        EXPECT_NEAR(std::norm(s.gamma) + s.transmitted, 1.0, 1e-12);
+    }
+
+    // Above the floor: the difference from the joined plane at each length, for a mode set.
+    const auto departure = [&](double d, int modes) {
+        const Scattering s = scatter(finished(with_piece(d)), modes);
+        const Scattering plain = scatter(finished(joined(0)), modes);
+        EXPECT_EQ(s.status, 0);
+        EXPECT_NEAR(std::norm(s.gamma) + s.transmitted, 1.0, 1e-9) << d / b << " of the radius, " << modes;
+        return std::abs(s.gamma - plain.gamma);
+    };
+    const double above = 1.1 * kOnePlaneFraction * b;
+    ASSERT_EQ(finished(with_piece(above)).modules(), 2);  // the step in stays: the piece is analysed
+    double previous = departure(1e-2 * b, 100);
+    for (const double d : {1e-3 * b, 1e-4 * b}) {
+        const double now = departure(d, 100);
+        EXPECT_LT(now, previous / 5) << d / b << " of the radius";
+        previous = now;
+    }
+    for (const double d : {1e-5 * b, 3e-6 * b, above})
+        EXPECT_LT(departure(d, 100), previous) << d / b << " of the radius";
+    const double few = departure(above, 12), more = departure(above, 40), many = departure(above, 100);
+    EXPECT_LT(more, few / 2);
+    EXPECT_LT(many, more / 2);
 }
 
 // The example horn (examples/horn_analysis.kmd) as its kinds make it: a 20 mm feed, a six-slot

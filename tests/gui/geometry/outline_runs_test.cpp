@@ -205,3 +205,31 @@ TEST(HornOutline, ASplineSubreflectorsDishIsWalkedAsTheRunWalksIt)
               "When analysing a reflector, the horn exterior must also be defined.");
     EXPECT_FALSE(hornMeshFault(*bare.horn(), {off}));
 }
+
+// Slots or ridges of no width (width_to_pitch_ratio 0 or 1), or of a width far below the floor at
+// which the analysis takes their junctions as one plane, make the outline go out and back along
+// one line: that crosses nothing, so the runs that analyse such a horn (one step where a slot has
+// no width, a thin iris where a fin has none) are not refused it here either, with the outside
+// meshed or not.
+TEST(HornOutline, SlotsAndFinsOfNoWidthCrossNothing)
+{
+    const RunMesh on{kLightSpeed / 16e9, 15, true, true}, off{kLightSpeed / 16e9, 15, false, false};
+    for (const double ratio : {0.0, 1e-15, 1.0, 1.0 - 1e-15, 0.5}) {
+        SCOPED_TRACE(ratio);
+        ClassBasePtr flare = section("single_depth_corrugated_section", profile("linear_profile", 10, 20, 30));
+        setInt(flare, "number_of_slots", 6);
+        setReal(flare, "width_to_pitch_ratio", ratio);
+        setMm(flare, "start_depth", 5);
+        setMm(flare, "end_depth", 5);
+        const ClassBasePtr object = combined({waveguide(10, 20), flare});
+        ClassBasePtr wall = make("piecewise_linear_exterior", "ext");
+        setItem(wall, "length_unit", "mm");
+        setItem(wall, "snap_to_aperture", "on");
+        for (const auto& [z, r] : std::vector<std::pair<double, double>>{{0, 30}, {-60, 30}})
+            members::rows2Of(wall, "nodes").push_back({zoral::kavro::Real(z), zoral::kavro::Real(r)});
+        members::referenceOf(object, "horn_exterior") = wall;
+        const HornPtr horn = Horn::create(nullptr, object);
+        EXPECT_EQ(hornMeshFault(*horn, {on}).value_or(QString()).toStdString(), "");
+        EXPECT_EQ(hornMeshFault(*horn, {off}).value_or(QString()).toStdString(), "");
+    }
+}

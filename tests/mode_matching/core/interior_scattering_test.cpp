@@ -330,6 +330,159 @@ TEST(InteriorScattering, FailuresEndTheFrequencyWithTheirText)
     }
 }
 
+// A guide of radius r, `length` long, as a module without a junction.
+HornModule guide(double r, double length, double sigma)
+{
+    HornModule m = test::module(r, r, 0, 0, sigma);
+    m.output_shift = length;
+    return m;
+}
+
+// A step from r_in to r_out with `after` of guide behind it.
+HornModule step(double r_in, double r_out, double after, double sigma)
+{
+    HornModule m = test::module(r_in, r_out, 0, 0, sigma);
+    m.output_shift = after;
+    return m;
+}
+
+// Interiors as they were before pieces shorter than the mesh's floor were joined: a cascade that
+// passes through such a piece is lost, gives back more power than the horn is fed, and is refused
+// at the module where it does so, before that module's line, the reflection coefficient line or
+// any figure of the frequency is written; the report names the power and the piece. An excited mode
+// below cut-off feeds no power and holds no balance, so nothing is refused for it.
+TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
+{
+    const double copper = 5.8e7, k15 = 2 * pi * 15e9 / c0;
+    // 30 slots 5.9 mm deep on a flare from 9.5 to 25 mm over 100 mm, each a `ratio` of its pitch.
+    const auto flare = [copper](double ratio) {
+        HORN_INTERIOR_MESH mesh{guide(0.0095, 0.02, copper)};
+        const double pitch = 0.1 / 30;
+        for (int s = 0; s < 30; ++s) {
+            const double r = 0.0095 + 0.0155 * s / 30, r_next = 0.0095 + 0.0155 * (s + 1) / 30;
+            mesh.push_back(step(r, r + 0.0059, ratio * pitch, copper));
+            mesh.push_back(step(r + 0.0059, r_next, (1 - ratio) * pitch, copper));
+        }
+        return mesh;
+    };
+    const std::string power = "[0-9]\\.[0-9]{2}E[+-][0-9]{2}";
+    struct Row {
+        const char* name;
+        int order;
+        HORN_INTERIOR_MESH mesh;
+        double k0;
+        int modes;  // at the aperture
+        int threads;
+        int refused_at;    // 0: the frequency stands
+        std::string text;  // the report's lines after its text, as a pattern
+    };
+    const Row rows[] = {
+        {"a guide of 1e-18 m between a step out and a step in",
+         1,
+         {guide(0.0095, 0.02, copper), step(0.0095, 0.015, 1e-18, copper), step(0.015, 0.010, 0.02, copper)},
+         k15,
+         12,
+         1,
+         3,
+         "Reflected and transmitted: (" + power +
+             ") times the power fed\\.\n"
+             "The guide between the junctions of modules 2 and 3, 20\\.000 mm from the\n"
+             "input, is 1\\.00E-18 m long \\(6\\.67E-17 of its radius\\): too short to be analysed\\.\n"},
+        // The fin between the two slots has no width either, but a narrow piece passes the
+        // slots' modes on: the report names a slot.
+        {"slots of 1e-18 m on either side of a fin of no width",
+         1,
+         {step(0.0095, 0.015, 1e-18, copper), step(0.015, 0.010, 0, copper), step(0.010, 0.016, 1e-18, copper),
+          step(0.016, 0.011, 0.02, copper)},
+         k15,
+         12,
+         1,
+         -1,
+         "Reflected (?:after module ([0-9]) of 4|and transmitted): (" + power +
+             ") times the power fed\\.\n"
+             "The guide between the junctions of modules (?:1 and 2, 0|3 and 4, 0)\\.000 mm from the\n"
+             "input, is 1\\.00E-18 m long \\((?:6\\.67E-17|6\\.25E-17) of its radius\\): too short to be "
+             "analysed\\.\n"},
+        {"slots 1e-15 of their pitch wide, side by side on four threads", 1, flare(1e-15), k15, 68, 4, -1,
+         "Reflected after module ([0-9]+) of 61: (" + power +
+             ") times the power fed\\.\n"
+             "The guide between the junctions of modules 2 and 3, 20\\.000 mm from the\n"
+             "input, is 3\\.33E-18 m long \\(2\\.16E-16 of its radius\\): too short to be analysed\\.\n"},
+        {"a guide a millionth of its radius long",
+         1,
+         {guide(0.0095, 0.02, copper), step(0.0095, 0.015, 1.5e-8, copper), step(0.015, 0.010, 0.02, copper)},
+         k15,
+         12,
+         1,
+         0,
+         ""},
+        // Fed 1% below its cut-off right at a step, the mode's reactive power turns into more than
+        // its unit in the outgoing modes: no balance holds, and none is asked.
+        {"TE21 below its cut-off in the input guide",
+         2,
+         {step(0.0095, 0.025, 0.02, copper)},
+         2 * pi * 15.2e9 / c0,
+         26,
+         1,
+         0,
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShellCapture shell;
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(row.threads);
+        MM_CORE_MODULE& core = mm_core();
+        core.defer_reports = true;  // the report is kept whole instead of written
+        core.deferred.clear();
+        Horn horn(row.order, 2, row.mesh, row.modes);
+        ASSERT_EQ(horn.status, 0);
+        int status = -1;
+        SCAT_MATRIX(0, horn.run, 1, "#1/1     15.000 GHz", std::to_string(horn.mesh.size()), row.k0,
+                    static_cast<int>(horn.mesh.size()), horn.mesh, &horn.detail, status);
+        core.defer_reports = false;
+        omp_set_num_threads(saved);
+        std::vector<MmDeferredReport> reports = std::move(core.deferred);
+        core.deferred.clear();
+        if (row.refused_at == 0) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(reports.empty());
+            // Only the excited mode's own reflection and the transmission are in the run record: for
+            // the fed mode they are part of what balances, for the one below cut-off they exceed it.
+            const double seen = std::norm(horn.run.refl_coef[0]) + horn.run.radiated_power[0];
+            if (row.order == 1) {
+                EXPECT_LT(seen, 1.0);
+            } else {
+                EXPECT_GT(seen, 1.0 + kPassiveExcess);
+            }
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].routine, "SCAT_MATRIX");
+        EXPECT_EQ(reports[0].text, "The analysis at #1/1 15.000 GHz gives back more power than the horn is fed.");
+        std::string lines;
+        for (const std::string& line : reports[0].lines) {
+            EXPECT_LE(line.size(), 80u) << line;
+            lines += line + "\n";
+        }
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines, m, std::regex(row.text))) << lines;
+        const int at = row.refused_at > 0 ? row.refused_at
+                       : m[1].matched     ? std::stoi(m[1].str())
+                                          : static_cast<int>(horn.mesh.size());
+        EXPECT_GT(std::stod(m[m.size() - 1].str()), 1.0 + kPassiveExcess);
+        // The lines of the modules before it, none of it or after it, and no reflection line; every
+        // return loss shown is one of a passive horn.
+        EXPECT_EQ(shell.progress.size(), static_cast<std::size_t>(at - 1));
+        for (const std::string& line : shell.out) {
+            EXPECT_EQ(line.find("REFLECTION COEFFICIENT"), std::string::npos) << line;
+            EXPECT_GE(std::stod(line.substr(line.size() - 11, 8)), 0.0) << line;
+        }
+        EXPECT_EQ(horn.run.refl_coef[0], cplx{});
+    }
+}
+
 TEST(InteriorScattering, SetUpCountsModesPerRegion)
 {
     COR_HORN_MM_RUN run;

@@ -1,11 +1,14 @@
 // The joined exterior solution and its far field: what each frequency column receives, the
-// three break points, and a far field that does not depend on the team size.
+// three break points, a reflection of more power than fed refused, and a far field that does not
+// depend on the team size.
 #include <gtest/gtest.h>
+
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +309,48 @@ TEST(ExteriorSolution, RefusesAFrequencyItWasNotSetUpFor)
     int status = 0;
     EXTERIOR_MOM(0, g.run, 2, g.k, body(), status);
     EXPECT_EQ(status, 1);
+}
+
+// With the outside solved the horn stays passive: a join whose reflection gives back more power
+// than the excited mode feeds in (here an interior made to reflect 1.5 of its amplitude, as a lost
+// cascade would) is refused with the power and the frequency as the module lines head it, and the
+// frequency's reflection coefficient is left as the interior gave it. The interior as it is passes.
+TEST(ExteriorSolution, AReflectionOfMorePowerThanTheHornIsFedIsRefused)
+{
+    for (const double boost : {1.0, 1.5}) {
+        SCOPED_TRACE(boost);
+        GuideRun g(0.012, 12e9);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, body(), err);
+        ASSERT_EQ(g.interior_only(), 0);
+        MM_CORE_MODULE& core = mm_core();
+        core.GSM_NN(0, 0) = boost == 1.0 ? core.GSM_NN(0, 0) : cplx(boost);  // TE11 back into TE11
+        const cplx interior = g.run.refl_coef[0];
+        core.defer_reports = true;  // the report is kept whole instead of written
+        core.deferred.clear();
+        int status = -1;
+        EXTERIOR_MOM_JOIN(0, g.run, 1, g.k, body(), nullptr, status, "#1/1     12.000 GHz");
+        core.defer_reports = false;
+        const std::vector<MmDeferredReport> reports = std::move(core.deferred);
+        core.deferred.clear();
+        if (boost == 1.0) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(reports.empty());
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].routine, "EXTERIOR_MOM");
+        EXPECT_EQ(reports[0].text, "The analysis at #1/1 12.000 GHz gives back more power than the horn is fed.");
+        ASSERT_EQ(reports[0].lines.size(), 1u);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(reports[0].lines[0], m,
+                                     std::regex("Reflected with the outside solved: ([0-9]\\.[0-9]{2}E[+-][0-9]{2}) "
+                                                "times the power fed\\.")))
+            << reports[0].lines[0];
+        EXPECT_GT(std::stod(m[1].str()), 1.0 + kPassiveExcess);
+        EXPECT_EQ(g.run.refl_coef[0], interior);
+    }
 }
 
 // A sweep prepares a frequency's outside on whichever thread is free, in the state and work of

@@ -246,9 +246,9 @@ TEST(GetModesPhysics, BalancedCorrugatedHornHasLowCrossPolarAndEqualBeams)
         EXPECT_GT(rl, 20.0);
 }
 
-// Horns with pieces of guide that have no length: such a piece is no guide, and the junctions on
-// either side of it are one junction. Each horn reflects no more than it is fed and its analysis
-// reports what that of the same horn without the pieces reports, figure for figure.
+// Horns with pieces of guide that have no length, or less than a millionth of their radius: such a
+// piece is no guide, and the junctions on either side of it are one junction. Each horn reflects no more than it is fed
+// and its analysis reports what that of the same horn without the pieces reports, figure for figure.
 TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
 {
     const std::string frequency =
@@ -310,6 +310,19 @@ TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
         {"corrugations whose slots have no width",
          guide("feed", "9.5") + flare("5.9", "0") + horn("ref(feed), ref(flare)"),
          guide("feed", "9.5") + flare("0", "0") + horn("ref(feed), ref(flare)")},
+        // Shorter than a millionth of their radius, pieces are no pieces either, as positions made
+        // by sums leave them: the cascade through them would be singular to rounding.
+        {"pieces of 1e-15 mm between the steps of a corrugation list",
+         guide("feed", "9.5") +
+             list("9.5 0 15 0 0 1e-15 1 1 1 15 0 10 0 1e-15 0 1 1 1 10 0 16 0 0 1e-15 1 1 1 16 0 11 0 0 0 1 1 1") +
+             guide("wg", "11") + horn("ref(feed), ref(list), ref(wg)"),
+         guide("feed", "9.5") + step("step", "9.5", "11") + guide("wg", "11") + horn("ref(feed), ref(step), ref(wg)")},
+        {"slots 1e-15 of their pitch wide",
+         guide("feed", "9.5") + flare("5.9", "1e-15") + horn("ref(feed), ref(flare)"),
+         guide("feed", "9.5") + flare("0", "0") + horn("ref(feed), ref(flare)")},
+        {"slots a millionth of their pitch wide, 3.3 nm in guides of 15 to 31 mm",
+         guide("feed", "9.5") + flare("5.9", "1e-6") + horn("ref(feed), ref(flare)"),
+         guide("feed", "9.5") + flare("0", "0") + horn("ref(feed), ref(flare)")},
     };
     // What the analysis reported: the out file from the message on (the outline of the interior,
     // the return loss, the reflection coefficient and the beam parameters) and the screen from the
@@ -323,7 +336,10 @@ TEST(GetModesPhysics, PiecesOfNoLengthAnalyseAsTheHornWithoutThem)
             screen_to == std::string::npos)
             return r.screen + r.out;
         static const std::regex memory(" Memory estimate +: [^\n]*\n");
-        return r.out.substr(from, to - from) +
+        // Pieces of 1e-18 m keep their length in the horn, which is that much longer: its
+        // aperture's z in the outline, -1e-18 m, prints as a zero with a sign.
+        static const std::regex signed_zero("-(0\\.0+ )");
+        return std::regex_replace(r.out.substr(from, to - from), signed_zero, " $1") +
                std::regex_replace(r.screen.substr(screen_from, screen_to - screen_from), memory, "");
     };
     for (const Case& c : cases) {

@@ -1,19 +1,24 @@
 // mm_objects_module_test.cpp — source objects of class corrugated_horn_mode_matching driven through
 // the object manager's dispatcher: the source's queries, the complex factor, completeness, the
-// frequency subset, mode information and the reload of the binary results file.
+// frequency subset, mode information, the reload of the binary results file, and the sweep's
+// failures: a module that throws, a frequency that gives back more power than it is fed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <regex>
 #include <stdexcept>
 
 #include <omp.h>
 
 #include "base/report/kav_lsi.h"
+#include "class/horn_section/interior_mesh.h"
 #include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
@@ -610,6 +615,56 @@ TEST(SweepFailures, AnExceptionInAModuleFailsTheRunWithItsText)
                     " Please report the error to KAVRO (email: support@kavro.com)\n \n \n"
                     " ERROR: Message from object mm\n Not able to execute message.\n"))
         << reports;
+}
+
+// A run whose interior gives back more power than it is fed at a frequency fails at that
+// frequency: the report names the power, the piece of guide that lost the cascade and the
+// frequency, and neither the result file nor the binary results file is written. No horn a user
+// gives reaches the cascade so any more (the mesh joins pieces that short into one plane), so the
+// run is handed the interior as it was before the join, as a tolerance study hands its samples.
+TEST(SweepFailures, AFrequencyThatGivesBackMorePowerThanItIsFedFailsTheRunAndWritesNoFile)
+{
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Fixture f;
+        f.h.put("f", "frequency_range", {11, 12, 2}, {"GHz", "GHz", " "});
+        ASSERT_EQ(f.h.send("f", "set"), 0) << f.h.reports();
+        f.set_waveguide_horn();
+        f.h.reports();
+        // A 10 mm feed, a step out to 15 mm, 1e-18 m of that guide and a step in to 11 mm.
+        zoral::InteriorMesh mesh;
+        for (const std::array<double, zoral::kMeshRows>& module :
+             {std::array<double, zoral::kMeshRows>{0.010, 0, 0.010, 0, 0.02, 0, 1, 1, 1, 5.8e7},
+              {0.010, 0, 0.015, 0, 0, 1e-18, 1, 1, 1, 5.8e7},
+              {0.015, 0, 0.011, 0, 0, 0.02, 1, 1, 1, 5.8e7}})
+            mesh.append_column(module.data());
+        zoral::GetModesRequest request;
+        request.object = f.source;
+        request.frequency = f.frequency;
+        request.horn = f.mm().horn;
+        request.output_file_name = (f.h.dir() / "mm.edi").string();
+        request.coef_file_name = (f.h.dir() / "mm.bin").string();
+        request.mesh = &mesh;
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        int status = 0;
+        bool coef_file = false;
+        f.h.capture([&] { zoral::cor_horn_get_modes_run(request, f.run(), coef_file, status); });
+        omp_set_num_threads(saved);
+        EXPECT_EQ(status, 1);
+        const std::string reports =
+            std::regex_replace(f.h.reports(), std::regex("[0-9]\\.[0-9]{2}E\\+[0-9]{2} times"), "<power> times");
+        EXPECT_TRUE(has(reports,
+                        " ERROR: Message from object mm\n"
+                        " The analysis at #2/2 12.000 GHz gives back more power than the horn is fed.\n"
+                        " Reflected and transmitted: <power> times the power fed.\n"
+                        " The guide between the junctions of modules 2 and 3, 20.000 mm from the\n"
+                        " input, is 1.00E-18 m long (6.67E-17 of its radius): too short to be analysed.\n \n"))
+            << reports;
+        EXPECT_FALSE(coef_file);
+        EXPECT_FALSE(std::filesystem::exists(f.h.dir() / "mm.edi"));
+        EXPECT_FALSE(std::filesystem::exists(f.h.dir() / "mm.bin"));
+    }
 }
 
 }  // namespace

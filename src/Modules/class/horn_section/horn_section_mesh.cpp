@@ -321,7 +321,8 @@ void report_interior_mesh_refusal(int number, double min_wavelength, double accu
     if (!refusal.coincident)
         return fail_object(status, number, routine, refusal.text);
     // The modules named by the sections that made them, as the user wrote those.
-    OM_MESSAGE_LINE("between them a length. The junctions are those of:");
+    OM_MESSAGE_LINE("between them a length, of a millionth of its radius or more.");
+    OM_MESSAGE_LINE("The junctions are those of:");
     for (int j : {refusal.coincident->first, refusal.coincident->second}) {
         ModuleOwner owner;
         if (find_module_owner(number, min_wavelength, accuracy, 0, j, owner))

@@ -53,8 +53,12 @@ bool real_junction(const InteriorMesh& m, int j)
     return m(4, j) > 0 || !(std::abs(m(3, j) - m(1, j)) / m(3, j) < kRelative);
 }
 
-// The junction planes of modules j and j + 1 coincide: neither has guide on that side.
-bool one_plane(const InteriorMesh& m, int j) { return m(6, j) == 0 && m(5, j + 1) == 0; }
+// The guide between the junctions of modules j and j + 1: its length.
+double gap(const InteriorMesh& m, int j) { return m(6, j) + m(5, j + 1); }
+
+// The junction planes of modules j and j + 1 coincide: the guide between them is no guide, or one
+// shorter than the floor of its radius.
+bool one_plane(const InteriorMesh& m, int j) { return gap(m, j) < zoral::kOnePlaneFraction * m(3, j); }
 
 // The last module of the run of modules from `first` whose junctions all lie in one plane.
 int plane_run_end(const InteriorMesh& m, int first)
@@ -210,12 +214,20 @@ bool zoral::MESH_JOIN_COINCIDENT_JUNCTIONS(InteriorMesh& m)
         for (const Join& join : joins) {
             for (; next < join.first; ++next)
                 out.append_column(m.column(next));
+            // The pieces inside the plane, each shorter than the floor, go to the guide after it:
+            // the horn keeps its length and every later junction its place.
+            double inside = 0.0;
+            for (int j = join.first; j < join.last; ++j)
+                inside += gap(m, j);
             double before[kMeshRows], after[kMeshRows];
             std::copy(m.column(join.first), m.column(join.first) + kMeshRows, before);
             std::copy(m.column(join.last), m.column(join.last) + kMeshRows, after);
             before[2] = join.radius;  // row 3
+            before[5] = 0.0;          // row 6
             before[7] = join.eps;     // row 8
             after[0] = join.radius;   // row 1
+            after[4] = 0.0;           // row 5
+            after[5] += inside;       // row 6
             after[6] = join.eps;      // row 7
             out.append_column(before);
             out.append_column(after);
@@ -346,8 +358,8 @@ std::optional<zoral::InteriorMeshRefusal> zoral::finish_interior_mesh_checked(In
         return InteriorMeshRefusal{std::move(*error), std::nullopt};
     if (const std::optional<CoincidentStubJunctions> pair = coincident_stub_junctions(mesh))
         return InteriorMeshRefusal{coincident_stub_text(*pair), pair};
-    // Pieces of guide without length are no guide: the junctions at their planes are joined before
-    // the cascade would have to pass through them.
+    // Pieces of guide shorter than the floor are no guide: the junctions at their planes are joined
+    // before the cascade would have to pass through them.
     if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh) || !MESH_DIELECTRIC_INTERFACES(mesh) || !MESH_MERGE_UNIFORM(mesh))
         return InteriorMeshRefusal{"Not able to allocate data storage.", std::nullopt};
     return std::nullopt;

@@ -62,10 +62,27 @@ std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
 // module is above 1). Returns false, leaving the mesh as it was, when storage runs out.
 [[nodiscard]] bool MESH_DIELECTRIC_INTERFACES(InteriorMesh& mesh);
 
-// Two modules whose junctions meet at one plane (no guide between them), one of them with a
-// coaxial stub: the groove opens onto the other junction's face, which no module describes, and
-// the cascade through the zero-length guide between them is no analysis of that horn. Modules
-// counted from 1.
+// Two junctions lie in one plane when the guide between them is shorter than this fraction of its
+// radius: the piece is no piece, and the mesh joins the junctions (MESH_JOIN_COINCIDENT_JUNCTIONS).
+// The floor comes from the cascade. Through a guide of length d and radius b between two
+// junctions it inverts I - A22·B11, where both junctions reflect the guide's higher modes almost
+// wholly: the matrix nears singularity as d/b falls, and the rounding it carries into the result
+// grows as about 1e-17·b/d. Only d/b counts (a horn and its copy scaled with the wavelength give
+// the same figures): the input reflection wanders by 1e-8 at d = 1e-9 b, by 1e-5 to 1e-4 at
+// 1e-12 b, and from 1e-15 b down the analysis is lost (reflections of 1 to 1e4, up to 1e24 times
+// the power fed given back). Before the rounding shows, from about 1e-7 b down (1e-6 b with few
+// modes), the truncated modes of so short a piece already drift away from the plane it tends to.
+// At 1e-6 b the rounding is a few 1e-11 and the drift within the modes' own truncation error,
+// while the piece is 15 nm in a 15 mm guide, 0.3 nm in a 0.3 mm guide and 0.5 µm in a 0.5 m one:
+// far below any machining or plating tolerance, and its phase k·d stays below 1e-3 rad even in a
+// guide a hundred wavelengths across. Pieces that short also come from rounding, of positions made
+// by sums, as well as from users.
+constexpr double kOnePlaneFraction = 1e-6;
+
+// Two modules whose junctions meet at one plane (no guide between them, or one shorter than the
+// floor), one of them with a coaxial stub: the groove opens onto the other junction's face, which
+// no module describes, and the cascade through the guide between them is no analysis of that horn.
+// Modules counted from 1.
 struct CoincidentStubJunctions {
     int first = 0, second = 0;
 };
@@ -75,9 +92,11 @@ std::optional<CoincidentStubJunctions> coincident_stub_junctions(const InteriorM
 std::string coincident_stub_text(const CoincidentStubJunctions& pair);
 
 // Junctions without a stub that meet at one plane are one junction: the guides between them have
-// no length, so only the guide before the first and the one after the last remain, joined where
-// the plane is open between them. When an intermediate guide is narrower than both of those, the
-// plane is a thin iris of that radius and stays two junctions (narrowing to it, widening from it).
+// no length that counts, so only the guide before the first and the one after the last remain,
+// joined where the plane is open between them; the lengths inside the plane go to the guide after
+// it, so that the horn keeps its length. When an intermediate guide is narrower than both of
+// those, the plane is a thin iris of that radius and stays two junctions (narrowing to it,
+// widening from it).
 // A run becomes the first module, now ending in the joined radius, and the last, now starting
 // there with no guide before its junction (a module without a junction when the plane is one
 // step, which MESH_MERGE_UNIFORM then takes into its neighbour). Returns false, leaving the mesh

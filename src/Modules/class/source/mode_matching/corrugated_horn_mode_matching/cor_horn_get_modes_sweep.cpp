@@ -124,7 +124,8 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
 #pragma omp taskwait
             wait_for_outside.active = false;
         }
-        EXTERIOR_MOM_JOIN(request.object, run, i, fq.k, job.exterior_mesh, outside_task ? &prepared : nullptr, st);
+        EXTERIOR_MOM_JOIN(request.object, run, i, fq.k, job.exterior_mesh, outside_task ? &prepared : nullptr, st,
+                          fq.label);
         if (st != 0) {
             failure = "The exterior analysis failed at " + get_modes_frequency_text(f) + ".";
             return false;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
@@ -43,6 +44,28 @@ void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int
 }
 
 double PHASE_ANGLE(cplx z) { return z == cplx{} ? 0.0 : std::atan2(z.imag(), z.real()); }
+
+namespace {
+
+// A positive figure of a report in three significant digits: "2.72E+03".
+std::string short_number(double v) { return trim(fmt::pe_field(v, 16, 2)); }
+
+}  // namespace
+
+std::string passive_refusal_text(const std::string& label)
+{
+    std::string at;  // the label with its runs of blanks made one
+    for (const char ch : trim(label))
+        if (ch != ' ' || at.back() != ' ')
+            at += ch;
+    return "The analysis " + (at.empty() ? std::string() : "at " + at + " ") +
+           "gives back more power than the horn is fed.";
+}
+
+std::string passive_power_line(const std::string& what, double power)
+{
+    return what + ": " + (std::isfinite(power) ? short_number(power) + " times the power fed." : "no finite power.");
+}
 
 void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12, int ld12, cplx* s21,
                       int ld21)
@@ -137,12 +160,108 @@ void scat_module(const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const Hor
            status);
 }
 
-// Module i, whose blocks the core holds, cascaded onto the interior so far (its blocks oriented
-// from input to output); the last module leaves the whole interior in the module blocks, an
-// earlier one is kept as a node when nodes are asked for. false after a FATAL report.
-bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const HornModule& m,
-                      std::vector<GSM_NODE>* nodes, int& status)
+// The power the excited mode's unit power turns into in the cascade of modules 1..i: reflected into
+// the propagating modes of the input guide and, once the last module is in, carried into those of
+// the aperture guide (0 before). fed: the excited mode propagates in the input guide; one that does
+// not carries no power, and no balance holds for it.
+struct ScatPower {
+    bool fed = false;
+    double reflected = 0, through = 0;
+};
+
+ScatPower scat_cascade_power(const MM_CORE_MODULE& core, const ScatCall& c, int i)
 {
+    // The excited mode's column, and the propagating modes at a port of `count` modes per family,
+    // rows from `first`: the excited family first when one family is carried, TE then TM when both.
+    const int column = c.both && !c.te ? c.n_in + c.j0 : c.j0;
+    const auto power = [column](const CMatrix& m, int count, int first_family, int second_family, bool both) {
+        double sum = 0;
+        for (int k = 0; k < count && k < first_family; ++k)
+            sum += std::norm(m(k, column));
+        for (int k = 0; both && k < count && k < second_family; ++k)
+            sum += std::norm(m(count + k, column));
+        return sum;
+    };
+    ScatPower p;
+    const int in_first = c.both || c.te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM;
+    p.fed = c.j0 < (c.te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
+    p.reflected = power(core.TOTAL_S11, c.n_in, in_first, core.N_PROP_INPUT_TM, c.both);
+    if (i == c.n_mod) {
+        const int out_first = c.both || c.te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM;
+        p.through = power(core.TOTAL_S21, c.n_out, out_first, core.N_PROP_APERTURE_TM, c.both);
+    }
+    return p;
+}
+
+// The shortest guide between two junctions of modules 1..last against its radius, of those that
+// both junctions close off: wider than the guides before and after it (a slot), or beside a
+// coaxial stub. Both junctions reflect its higher modes almost wholly, and the cascade through it
+// nears singularity as it shortens (a narrower piece, an iris, passes them on). Nothing when no
+// guide is such.
+struct ShortGuide {
+    int module = 0;  // the guide runs from the junction of this module to the next
+    double length = 0, ratio = 0;
+    double z = 0;  // its start, from the horn's input
+};
+
+std::optional<ShortGuide> shortest_guide(const HORN_INTERIOR_MESH& mesh, int last)
+{
+    const auto wider = [](double r, double than) { return r > than * (1.0 + kMeshRadiusTolerance); };
+    std::optional<ShortGuide> shortest;
+    double z = 0;
+    for (int j = 1; j < last && j < static_cast<int>(mesh.size()); ++j) {
+        const HornModule& a = mesh[static_cast<std::size_t>(j - 1)];
+        const HornModule& b = mesh[static_cast<std::size_t>(j)];
+        z += a.input_shift;
+        const double length = a.output_shift + b.input_shift, radius = a.output_radius;
+        const bool closed =
+            (wider(radius, a.input_radius) && wider(radius, b.output_radius)) || a.stub_length > 0 || b.stub_length > 0;
+        if (closed && radius > 0 && (!shortest || length / radius < shortest->ratio))
+            shortest = ShortGuide{j, length, length / radius, z};
+        z += a.output_shift;
+    }
+    return shortest;
+}
+
+// A guide shorter than this share of its radius is named as the likely cause of a refusal: its
+// modes barely decay between its junctions, and both reflect them almost wholly.
+constexpr double kShortGuide = 1e-3;
+
+// Module i is in the cascade: a passive horn gives back no more power than it is fed, and an
+// analysis that does (or gives no finite power) is not one of this horn. The frequency is refused
+// (false after the FATAL report) with the power, and with the shortest guide both its junctions
+// close off when that is short enough to be the likely cause.
+bool scat_passive(const ScatCall& c, const HORN_INTERIOR_MESH& mesh, int i, const ScatPower& p, int& status)
+{
+    const double out = p.reflected + p.through;
+    if (!p.fed || out <= 1.0 + kPassiveExcess)
+        return true;
+    const std::string what = i == c.n_mod
+                                 ? std::string("Reflected and transmitted")
+                                 : "Reflected after module " + std::to_string(i) + " of " + std::to_string(c.n_mod);
+    std::vector<std::string> lines{passive_power_line(what, out)};
+    const std::optional<ShortGuide> guide = shortest_guide(mesh, i);
+    if (guide && guide->ratio < kShortGuide) {
+        lines.push_back("The guide between the junctions of modules " + std::to_string(guide->module) + " and " +
+                        std::to_string(guide->module + 1) + ", " + trim(fmt::f_field(1e3 * guide->z, 16, 3)) +
+                        " mm from the");
+        lines.push_back("input, is " + short_number(guide->length) + " m long (" + short_number(guide->ratio) +
+                        " of its radius): too short to be analysed.");
+    } else {
+        lines.push_back("No slot, nor guide beside a stub, is shorter than a thousandth of its radius.");
+    }
+    mm_fail_lines(status, kScatRoutine, passive_refusal_text(c.freq_text), lines, c.object_number);
+    return false;
+}
+
+// Module i, whose blocks the core holds, cascaded onto the interior so far (its blocks oriented
+// from input to output) and held to the power it is fed; the last module leaves the whole interior
+// in the module blocks, an earlier one is kept as a node when nodes are asked for. false after a
+// FATAL report.
+bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
+                      const HORN_INTERIOR_MESH& mesh, std::vector<GSM_NODE>* nodes, int& status)
+{
+    const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
     const std::vector<int>& N1 = run.modes_in;
     const std::vector<int>& N2 = run.modes_out;
     const int p = c.p;
@@ -172,6 +291,9 @@ bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const Sc
             return false;
         }
     }
+    // Before anything of it is kept or shown.
+    if (!scat_passive(c, mesh, i, scat_cascade_power(core, c, i), status))
+        return false;
     if (i == c.n_mod) {
         // From here on the module blocks describe the whole interior: N = horn input.
         copy_ref(core.TOTAL_S11.ref(p, p), core.GSM_NN, p, p);
@@ -255,31 +377,14 @@ const cplx* scat_column(const ScatCall& c, MmSide out, MmFamily out_family)
     return b.data + static_cast<std::size_t>(c.j0) * b.ld;
 }
 
-// Power balance from the whole interior's blocks, column j0 of the excited family: the radiated
+// Power balance from the whole interior's matrix, column j0 of the excited family: the radiated
 // power, and the final reflection and loss in the detailed data.
 void scat_power_balance(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, cplx s,
                         DETAILED_ANALYSIS_DATA* detail)
 {
-    const int f = c.f, n_in = c.n_in, n_out = c.n_out;
-    const bool te = c.te;
-    const auto power = [](const cplx* col, int count, int limit) {
-        double sum = 0;
-        for (int k = 0; k < count && k < limit; ++k)
-            sum += std::norm(col[k]);
-        return sum;
-    };
-    double reflected = 0, through = 0;
-    if (c.both) {
-        reflected = power(scat_column(c, MmSide::narrow, MmFamily::te), n_in, core.N_PROP_INPUT_TE) +
-                    power(scat_column(c, MmSide::narrow, MmFamily::tm), n_in, core.N_PROP_INPUT_TM);
-        through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out, core.N_PROP_APERTURE_TE) +
-                  power(scat_column(c, MmSide::wide, MmFamily::tm), n_out, core.N_PROP_APERTURE_TM);
-    } else {
-        reflected =
-            power(scat_column(c, MmSide::narrow, MmFamily::te), n_in, te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
-        through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out,
-                        te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM);
-    }
+    const int f = c.f;
+    const ScatPower balance = scat_cascade_power(core, c, c.n_mod);
+    const double reflected = balance.reflected, through = balance.through;
     const double e = std::max(1e-20, std::abs(1.0 - reflected));
     const double total = reflected + through;
     if (f < static_cast<int>(run.radiated_power.size()))
@@ -354,7 +459,7 @@ bool scat_next_module(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall
         mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
         return false;
     }
-    if (!scat_join_module(core, run, c, i, m, nodes, status))
+    if (!scat_join_module(core, run, c, i, mesh, nodes, status))
         return false;
     s = scat_report_module(core, run, c, i, detail);
     return true;
@@ -453,7 +558,7 @@ bool cascade_kept_module(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatC
         core.N_PROP_APERTURE_TE = slot.prop_ap_te;
         core.N_PROP_APERTURE_TM = slot.prop_ap_tm;
     }
-    if (!scat_join_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], nodes, status))
+    if (!scat_join_module(core, run, c, i, mesh, nodes, status))
         return false;
     s = scat_report_module(core, run, c, i, detail);
     return true;

@@ -82,6 +82,23 @@ private:
     int m_made_by_helpers = 0;
 };
 
+// How much more power than it is fed an analysis may give back (the reflected and transmitted
+// power of the excited mode's unit power, summed over the propagating modes) before it is taken
+// for no analysis of a passive horn and its frequency is refused. A correct analysis balances to
+// about 1e-13: the largest excess over every analysis of the mode-matching, get_modes, tolerance
+// and optimisation tests is 1.9e-14, a lossless step fed just above cut-off gives 1.1e-13, and the
+// rounding of the shortest guide the mesh leaves between two junctions (a millionth of its radius)
+// adds a few 1e-11. 1e-6 stands more than four decades above that and below anything a printed
+// figure shows; an analysis lost in the cascade through a shorter guide gives back from 1e-3 to
+// 1e24 more than it is fed.
+constexpr double kPassiveExcess = 1e-6;
+// The report of an analysis refused for it: its text, naming the frequency as the progress lines
+// head it when `label` gives one ("The analysis at #2/3 15.000 GHz gives back more power than the
+// horn is fed."), and its line with the power given back ("Reflected and transmitted: 2.72E+03
+// times the power fed.", or "no finite power.").
+std::string passive_refusal_text(const std::string& label);
+std::string passive_power_line(const std::string& what, double power);
+
 // Called with a module's number on the thread that makes it, before its work: a test makes that
 // work throw through it, as a fault of the program would. Empty in the program.
 std::function<void(int module)>& scat_module_fault_hook();
@@ -91,7 +108,9 @@ std::function<void(int module)>& scat_module_fault_hook();
 // the cascade after every module but the last is appended to it. quiet: no per-module lines
 // (the reflection-coefficient line is written regardless). status 0 on success; on failure 1
 // after a FATAL report under "SCAT_MATRIX" (the text is also in MM_MESSAGE). It throws nothing: what
-// a module's work throws, on any thread of the module stage, is the frequency's failure.
+// a module's work throws, on any thread of the module stage, is the frequency's failure. A cascade
+// that gives back more power than the excited mode feeds in (kPassiveExcess), after any module,
+// fails the frequency before that module's line or any result of it is written.
 void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
                  const std::string& module_count_text, double k0, int n_mod, const HORN_INTERIOR_MESH& mesh,
                  DETAILED_ANALYSIS_DATA* detail, int& status, std::vector<GSM_NODE>* nodes = nullptr,

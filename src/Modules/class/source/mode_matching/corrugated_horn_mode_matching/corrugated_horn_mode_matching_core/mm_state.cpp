@@ -63,6 +63,8 @@ void mm_report_deferred(std::vector<MmDeferredReport>& reports, MM_CORE_MODULE& 
         into.MM_MESSAGE = r.text;
         if (r.internal && into.shell.set_error_seen)
             into.shell.set_error_seen();
+        for (const std::string& line : r.lines)
+            OM_MESSAGE_LINE(line);
         fail_object(status, r.object, r.routine, r.text);
     }
     reports.clear();
@@ -84,17 +86,20 @@ la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_
 
 namespace {
 
-void core_fail(int& status, std::string_view routine, const std::string& text, int object, bool internal)
+void core_fail(int& status, std::string_view routine, const std::string& text, int object, bool internal,
+               const std::vector<std::string>& lines = {})
 {
     MM_CORE_MODULE& core = mm_core();
     core.MM_MESSAGE = text;
     if (core.defer_reports) {
         status = 1;
-        core.deferred.push_back({std::string(routine), text, object, internal});
+        core.deferred.push_back({std::string(routine), text, object, internal, lines});
         return;
     }
     if (internal && core.shell.set_error_seen)
         core.shell.set_error_seen();
+    for (const std::string& line : lines)
+        OM_MESSAGE_LINE(line);
     fail_object(status, object, routine, text);
 }
 
@@ -108,6 +113,12 @@ void mm_fail(int& status, std::string_view routine, const std::string& text, int
 void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object)
 {
     core_fail(status, routine, text, object, true);
+}
+
+void mm_fail_lines(int& status, std::string_view routine, const std::string& text,
+                   const std::vector<std::string>& lines, int object)
+{
+    core_fail(status, routine, text, object, false, lines);
 }
 
 }  // namespace zoral

@@ -116,7 +116,8 @@ struct MmShellLink {
 struct MmDeferredReport {
     std::string routine, text;
     int object = 0;
-    bool internal = false;  // the program's own error, not the input's
+    bool internal = false;           // the program's own error, not the input's
+    std::vector<std::string> lines;  // the lines that continue the text
 };
 
 class ModuleHelp;
@@ -180,5 +181,8 @@ la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_
 void mm_fail(int& status, std::string_view routine, const std::string& text, int object = 0);
 // The same after marking the report as an internal error of the program.
 void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object = 0);
+// mm_fail with lines that continue the text in the report (each at most 80 characters).
+void mm_fail_lines(int& status, std::string_view routine, const std::string& text,
+                   const std::vector<std::string>& lines, int object = 0);
 
 }  // namespace zoral

@@ -185,7 +185,8 @@ void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const 
 // SCAT_MATRIX for the same frequency: replaces the reflection coefficient, the backward aperture
 // amplitudes, and stores the exterior currents and basis-centre values. status 0, or 1 after a
 // FATAL report under "EXTERIOR_MOM" ("Could not solve linear system of equations",
-// "Breaked by user"). EXTERIOR_MOM_PREPARE followed by EXTERIOR_MOM_JOIN.
+// "Breaked by user", or a reflection of more power than the excited mode feeds in, which no
+// passive horn gives: kPassiveExcess). EXTERIOR_MOM_PREPARE followed by EXTERIOR_MOM_JOIN.
 void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status);
 
 // The work of one frequency's exterior solution (moment matrix, its factors, the outside's
@@ -206,9 +207,10 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
 
 // The other half, on the thread whose core holds the frequency's interior matrix: `prepared` is
 // what EXTERIOR_MOM_PREPARE returned for this frequency into this thread's state and work (a
-// failure is reported here), or null to prepare first.
+// failure is reported here), or null to prepare first. label: the frequency as the progress lines
+// head it, for the report of a reflection refused.
 void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh,
-                       const std::string* prepared, int& status);
+                       const std::string* prepared, int& status, const std::string& label = {});
 
 // Adds the theta and phi pattern functions radiated by the exterior currents of frequency column
 // f (1-based) at wavenumber k to rows 0 and 1 of pattern (3 x m, column-major). status 0, or 1

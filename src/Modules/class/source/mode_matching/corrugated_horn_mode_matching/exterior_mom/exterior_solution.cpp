@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "util/constants.h"
@@ -160,7 +161,7 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
 }
 
 void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh,
-                       const std::string* prepared, int& status)
+                       const std::string* prepared, int& status, const std::string& label)
 {
     constexpr const char* routine = "EXTERIOR_MOM";
     constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
@@ -290,6 +291,15 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
             sum += at(nw[i % 2][j % 2], i / 2, j / 2) * a_back[j];
         r[i] = sum;
     }
+    // With the outside solved the horn is passive still: the excited mode's power comes back into
+    // the input guide's propagating modes no more than it went in.
+    double reflected = 0;
+    for (int i = 0; i < n_in; ++i)
+        reflected += (i < core.N_PROP_INPUT_TE ? std::norm(r[2 * i]) : 0.0) +
+                     (i < core.N_PROP_INPUT_TM ? std::norm(r[2 * i + 1]) : 0.0);
+    if (j0 < core.N_PROP_INPUT_TE && !(reflected <= 1.0 + kPassiveExcess))
+        return mm_fail_lines(status, routine, passive_refusal_text(label),
+                             {passive_power_line("Reflected with the outside solved", reflected)}, object);
     run.refl_coef[static_cast<std::size_t>(f)] = r[0];
     if (break_requested())
         return mm_fail(status, routine, "Breaked by user", object);
