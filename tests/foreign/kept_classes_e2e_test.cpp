@@ -1,6 +1,7 @@
 // kept_classes_e2e_test.cpp — plot windows and beam tubes as command files drive them: created with
 // their defaults, set, written back whole, read again, deleted; every other message refused as for
-// foreign objects; never drawn and never holding up a computation.
+// foreign objects, as every class refuses a word it does not answer; never drawn and never holding
+// up a computation.
 #include "analysis_run.h"
 
 #include <gtest/gtest.h>
@@ -155,18 +156,22 @@ TEST(KeptClasses, ObjectFilesReadBackToTheSameBytes)
 
 TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
 {
-    // A foreign object of a class the program does not know gives the same whole report.
-    const std::vector<std::string> invalid{"ERROR: Invalid message", ""};
+    // Refused as every class refuses a word it does not answer: on behalf of the object, naming the
+    // command file's line. A foreign object of a class the program does not know gives the same.
     struct Case {
         const char* setup;
         const char* command;
+        const char* object;
     };
     const Case cases[] = {
-        {"command object pw create plot_window\n", "command object pw get_comment"},
-        {"command object gb create gaussian_beam_tube\n", "command object gb get_comment"},
-        {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube"},
-        {"command object pw create plot_window\n", "command object pw set_comment about the window"},
-        {"files read all z.kob\n", "command object z get_comment"},
+        {"command object pw create plot_window\n", "command object pw get_comment", "pw"},
+        {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb"},
+        {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb"},
+        {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw"},
+        {"command object pw create plot_window\n", "command object pw no_such_msg", "pw"},
+        {"files read all z.kob\n", "command object z get_comment", "z"},
+        {"files read all z.kob\n", "command object z get_channel", "z"},
+        {"files read all z.kob\n", "command object z no_such_msg", "z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -178,9 +183,10 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
         std::erase_if(report, [](const std::string& l) {
             return l.rfind("INFO: ", 0) == 0 && l.find("WARNINGS") != std::string::npos;
         });
-        while (report.size() > 2 && report.back().empty())
+        while (report.size() > 4 && report.back().empty())
             report.pop_back();
-        EXPECT_EQ(report, invalid);
+        EXPECT_EQ(report, (std::vector<std::string>{std::string("ERROR: Message from object ") + c.object,
+                                                    "Illegal message", "Command file p.kmd line 2", ""}));
     }
 }
 

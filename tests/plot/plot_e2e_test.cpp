@@ -239,7 +239,10 @@ TEST(PlotKinds, SetRefusalsAndAcceptedForms)
         {"a radiation pattern without size",
          "command object a create radiation_pattern_3d\ncommand object a set ( max_radius : 0 m )\n",
          {"The maximum radius of the 3D radiation pattern must larger than zero"}},
-        {"mom_plot has no drawing", "command object a create mom_plot\n", {"Class name not found"}},
+        {"mom_plot has no drawing",
+         "command object a create mom_plot\n",
+         {"Object a not created: no object can be made of the class mom_plot of the",
+          "obj_plot family: this program has no drawing for it."}},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);

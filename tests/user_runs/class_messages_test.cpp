@@ -23,7 +23,7 @@ enum class Refusal {
     illegal,                // "Illegal message" on behalf of the object
     invalid,                // "invalid message" on behalf of the object (frequencies, spheres, plots)
     illegal_then_not_able,  // the kind's "Illegal message", then the family's "Not able to execute message."
-    foreign,                // a class kept as read: "Invalid message", and no comment of its own
+    foreign,                // a class kept as read: "Illegal message" as for "illegal", and no comment of its own
     no_object,              // no object of the class can be made: its create is refused
 };
 
@@ -32,6 +32,7 @@ struct ClassRow {
     const char* object;      // the object of the class in the fixture; "" for no_object
     const char* attributes;  // its attributes, all it needs to be complete
     Refusal refusal;
+    const char* not_made = "";  // no_object: the refusal of a create of the class, as one line
 };
 
 // One complete object of every class that can have objects, each referring only to objects of the
@@ -65,14 +66,22 @@ const ClassRow kClasses[] = {
      Refusal::illegal},
     {"spline_profile", "spl", "( z_unit : mm, rho_unit : mm, data_points : table(0 9.5 5 9.8 10 10 20 10.5) )",
      Refusal::illegal_then_not_able},
-    {"source", "", "", Refusal::no_object},
-    {"mode_matching", "", "", Refusal::no_object},
+    {"source", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class source, the root of its family; objects"
+     " are made of the class derived from it, corrugated_horn_mode_matching."},
+    {"mode_matching", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class mode_matching of the source family; "
+     "objects are made of the class derived from it, corrugated_horn_mode_matching."},
     {"corrugated_horn_mode_matching", "horn1",
      "( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, output_file_name : \"horn1.edi\", "
      "coef_file_name : \"horn1.bin\" )",
      Refusal::illegal_then_not_able},
-    {"field_storage", "", "", Refusal::no_object},
-    {"cut", "", "", Refusal::no_object},
+    {"field_storage", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class field_storage, the root of its family; "
+     "objects are made of the classes derived from it: spherical_cut, planar_cut and spherical_grid."},
+    {"cut", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class cut of the field_storage family; "
+     "objects are made of the classes derived from it: spherical_cut and planar_cut."},
     {"spherical_cut", "sc",
      "( file_name : \"sc.edi\", theta_range : struct(start : 0, end : 90, np : 91), "
      "phi_range : struct(start : 0, end : 90, np : 3) )",
@@ -81,7 +90,9 @@ const ClassRow kClasses[] = {
      "( file_name : \"pc.edi\", near_dist : 1 m, rho_range : struct(start : 0, end : 50, np : 11, rho_unit : mm), "
      "phi_range : struct(start : 0, end : 90, np : 3) )",
      Refusal::illegal},
-    {"grid", "", "", Refusal::no_object},
+    {"grid", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class grid of the field_storage family; "
+     "objects are made of the class derived from it, spherical_grid."},
     {"spherical_grid", "sg",
      "( file_name : \"sg.edi\", x_range : struct(start : -0.5, end : 0.5, np : 11), "
      "y_range : struct(start : -0.5, end : 0.5, np : 11) )",
@@ -89,7 +100,10 @@ const ClassRow kClasses[] = {
     {"horn_section", "hs", "( )", Refusal::illegal},
     {"circular_symmetric_horn_section", "chs", "( conductivity : 5.8e7 S/m )", Refusal::illegal},
     {"smooth_walled_section", "sws", "( conductivity : 5.8e7 S/m, profile : ref(lin) )", Refusal::illegal},
-    {"corrugated_circ_sym_section", "", "", Refusal::no_object},
+    {"corrugated_circ_sym_section", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class corrugated_circ_sym_section of the "
+     "horn_section family; objects are made of the classes derived from it: "
+     "single_depth_corrugated_section, dual_depth_corrugated_section and single_depth_mode_converter."},
     {"single_depth_corrugated_section", "sdc",
      "( conductivity : 5.8e7 S/m, width_to_pitch_ratio : 0.8, profile : ref(lin), start_depth : 5.9 mm, "
      "end_depth : 5.3 mm, number_of_slots : 6 )",
@@ -165,13 +179,19 @@ const ClassRow kClasses[] = {
     {"goals_beam_phase_centre_var", "pcv", "( source : sequence(ref(horn1)), goal_spec : table(-10 0.01 1 minimise) )",
      Refusal::illegal},
     {"plot_settings", "ps", "( file_name : \"p.ogl\" )", Refusal::invalid},
-    {"obj_plot", "", "", Refusal::no_object},
+    {"obj_plot", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class obj_plot, the root of its family; "
+     "objects are made of the classes derived from it: horn_section_plot, radiation_pattern_3d, "
+     "corrugated_horn_mode_matching_plot, currents_colour_plot, mode_matching_field_plot and "
+     "gaussian_beam_tube."},
     {"horn_section_plot", "hsp", "( horn_section_names : sequence(ref(horn)) )", Refusal::invalid},
     {"radiation_pattern_3d", "r3", "( source_names : sequence(ref(horn1)), max_radius : 10 mm )", Refusal::invalid},
     {"corrugated_horn_mode_matching_plot", "mmp", "( )", Refusal::invalid},
     {"currents_colour_plot", "ccp", "( )", Refusal::invalid},
     {"mode_matching_field_plot", "mfp", "( )", Refusal::invalid},
-    {"mom_plot", "", "", Refusal::no_object},
+    {"mom_plot", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class mom_plot of the obj_plot family: this "
+     "program has no drawing for it."},
     {"plot_window", "pw", "( )", Refusal::foreign},
     {"gaussian_beam_tube", "gbt", "( )", Refusal::foreign},
 };
@@ -222,6 +242,17 @@ std::vector<std::string> screen_after_banner(const std::string& out)
     return shown;
 }
 
+// The lines with one report's text as one line: from line `from` up to the blank line that ends it,
+// the screen's lines (wrapped at its width, each starting with a blank) are joined to the first.
+std::vector<std::string> text_joined(std::vector<std::string> lines, std::size_t from)
+{
+    while (from + 1 < lines.size() && lines[from + 1].find_first_not_of(' ') != std::string::npos) {
+        lines[from] += lines[from + 1];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+    return lines;
+}
+
 // Lines after the failing one: none of them may run.
 const std::string kRest = "calculate 6*7 dummy 0\nfiles write all after.kob\n";
 
@@ -263,10 +294,11 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
             dir.write("t.kmd", std::string("command object o create ") + row.class_name + "\n" + kRest);
             const RunResult r = run_here(dir);
             EXPECT_EQ(r.exit_status, 1) << r.out;
-            const std::vector<std::string> screen = screen_after_banner(r.out);
-            ASSERT_FALSE(screen.empty());
-            EXPECT_EQ(screen.front().rfind(" ERROR:", 0), 0u) << r.out;
-            EXPECT_EQ(screen.back(), " The run failed at line 1 of t.kmd; the lines after it were not run.") << r.out;
+            EXPECT_EQ(
+                text_joined(screen_after_banner(r.out), 1),
+                (std::vector<std::string>{" ERROR: Command file t.kmd line 1", std::string(" ") + row.not_made, " ",
+                                          " Total time was <t>",
+                                          " The run failed at line 1 of t.kmd; the lines after it were not run."}));
             EXPECT_FALSE(dir.exists("after.kob"));
             continue;
         }
@@ -284,6 +316,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         std::vector<std::string> screen;
         switch (row.refusal) {
         case Refusal::illegal:
+        case Refusal::foreign:
             screen = {from, " Illegal message", at, " "};
             break;
         case Refusal::invalid:
@@ -292,8 +325,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         case Refusal::illegal_then_not_able:
             screen = {from, " Illegal message", at, " ", from, " Not able to execute message.", at, " "};
             break;
-        default:
-            screen = {" ERROR: Invalid message", " "};
+        case Refusal::no_object:
             break;
         }
         screen.insert(screen.end(), {" Total time was <t>", " The run failed at line " + std::to_string(n) +
@@ -305,6 +337,67 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         const std::string written = dir.read("written.kob");
         const std::string head = object + "  " + row.class_name + "  \n(";
         EXPECT_NE(written.find(common ? "/*checked here*/\n" + head : "\n" + head), std::string::npos) << written;
+    }
+}
+
+// The pieces of a console run's screen between its prompts, each as lines (the first piece is what
+// the command file showed before the console).
+std::vector<std::vector<std::string>> console_pieces(const std::string& out)
+{
+    std::vector<std::vector<std::string>> pieces(1);
+    bool started = false;
+    for (std::string line : lines(out)) {
+        if (!started) {
+            started = line.rfind(" ZORAL found ", 0) == 0;
+            continue;
+        }
+        for (std::size_t at = line.find("ZORAL> "); at != std::string::npos; at = line.find("ZORAL> ")) {
+            if (at > 1)
+                pieces.back().push_back(line.substr(0, at));
+            pieces.emplace_back();
+            line.erase(0, at + 7);
+        }
+        pieces.back().push_back(line.rfind(" Total time was ", 0) == 0 ? " Total time was <t>" : line);
+    }
+    return pieces;
+}
+
+// A create of a class no object can be made of, at the console, where the run goes on after it: its
+// one report, and nothing made or changed: no object, the ghost of the name as it was (a reference
+// names it, as a horn section), the listings and the file written the same as before.
+TEST(ClassMessages, ACreateNoObjectCanBeMadeOfLeavesNothingBehind)
+{
+    for (const ClassRow& row : kClasses) {
+        if (row.refusal != Refusal::no_object)
+            continue;
+        SCOPED_TRACE(row.class_name);
+        ScratchDir dir("zoral_class_messages_");
+        dir.write("all.kob", fixture());
+        dir.write("t.kmd",
+                  "files read all all.kob\ncommand object hsp set ( horn_section_names : sequence(ref(horn), ref(o)) "
+                  ")\nprompt\n");
+        const std::string listings = "browse objects\nbrowse ghosts\nbrowse references to o\n";
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+        options.feed_stdin = true;
+        options.stdin_text = "files write all before.kob\n" + listings + "command object o create " + row.class_name +
+                             "\n" + listings + "files write all after.kob\nquit\n";
+        const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(r.exit_status, 1) << r.out;  // a command failed, though the run went on
+        const std::vector<std::vector<std::string>> shown = console_pieces(r.out);
+        ASSERT_EQ(shown.size(), 11u) << r.out;
+        EXPECT_EQ(text_joined(shown[5], 0), (std::vector<std::string>{std::string("ERROR: ") + row.not_made, " "}));
+        for (std::size_t k = 2; k <= 4; ++k)  // each listing, line for line
+            EXPECT_EQ(shown[k + 4], shown[k]) << "listing " << k - 1;
+        ASSERT_EQ(shown[3].size(), 7u) << r.out;  // the ghost is listed after the fixture's objects
+        const std::string number =
+            std::to_string(std::count_if(std::begin(kClasses), std::end(kClasses),
+                                         [](const ClassRow& c) { return c.refusal != Refusal::no_object; }) +
+                           1);
+        EXPECT_EQ(shown[3][3], " " + number + std::string(5 - number.size(), ' ') +
+                                   "o                          horn_section             not existing");
+        EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
     }
 }
 

@@ -306,8 +306,8 @@ TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
 }
 
 // A class the program would write but could not read back makes no object: a cut or a grid is
-// made as one of its kinds, and "create" of the class itself is refused; a create its class module
-// refuses leaves nothing behind either. The project written afterwards reads back.
+// made as one of its kinds, and "create" of the class itself is refused, naming them, before any
+// class module has entered it; so is every class no object is made of. The project written afterwards reads back.
 TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
 {
     ScratchDir dir;
@@ -315,11 +315,31 @@ TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
         GuiPeer gui;
         ASSERT_TRUE(started(gui, dir));
         const std::pair<const char*, const char*> refused[] = {
-            {"command object c1 create cut", "Object c1 not created: a cut is a spherical_cut or a planar_cut"},
-            {"command object g1 create grid", "Object g1 not created: a grid is a spherical_grid"},
-            {"command object s1 create source", "Illegal class name - object not created."},
-            {"command object h1 create corrugated_circ_sym_section", "Illegal class name"},
-            {"command object p1 create obj_plot", "Class name not found"},
+            {"command object c1 create cut",
+             "Object c1 not created: no object can be made of the class cut of the field_storage family; objects are "
+             "made of the classes "
+             "derived from it: spherical_cut and planar_cut."},
+            {"command object g1 create grid",
+             "Object g1 not created: no object can be made of the class grid of the field_storage family; objects are "
+             "made of the class "
+             "derived from it, spherical_grid."},
+            {"command object s1 create source",
+             "Object s1 not created: no object can be made of the class source, the root of its family; objects are "
+             "made of the class "
+             "derived from it, corrugated_horn_mode_matching."},
+            {"command object h1 create corrugated_circ_sym_section",
+             "Object h1 not created: no object can be made of the class corrugated_circ_sym_section of the "
+             "horn_section family; objects are "
+             "made of the classes derived from it: single_depth_corrugated_section, dual_depth_corrugated_section "
+             "and single_depth_mode_converter."},
+            {"command object p1 create obj_plot",
+             "Object p1 not created: no object can be made of the class obj_plot, the root of its family; objects are "
+             "made of the classes "
+             "derived from it: horn_section_plot, radiation_pattern_3d, corrugated_horn_mode_matching_plot, "
+             "currents_colour_plot, mode_matching_field_plot and gaussian_beam_tube."},
+            {"command object m1 create mom_plot",
+             "Object m1 not created: no object can be made of the class mom_plot of the obj_plot family: this program "
+             "has no drawing for it."},
         };
         for (const auto& [command, message] : refused) {
             SCOPED_TRACE(command);

@@ -281,17 +281,26 @@ TEST(ModeMatchingObjectE2E, DeleteReleasesTheObject)
                                 " *** Message    :  Object created"})));
 }
 
-// Only a corrugated_horn_mode_matching object can be made: the classes above it are refused.
+// Only a corrugated_horn_mode_matching object can be made: the classes above it are refused in one
+// report that names it.
 TEST(ModeMatchingObjectE2E, ClassesAboveTheAnalysisAreNotCreated)
 {
     const CommandRun level2 = run("command object x create mode_matching\n");
     EXPECT_EQ(level2.exit_status, 1) << level2.screen;
-    // The innermost report is the one shown: the mode_matching level knows no such subclass.
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(level2.screen),
-                                         {" ERROR: Message from object x", " Illegal class name"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(level2.screen),
+        {" ERROR: Command file t.kmd line 6",
+         " Object x not created: no object can be made of the class mode_matching of the",
+         " source family; objects are made of the class derived from it,", " corrugated_horn_mode_matching.", " "}))
+        << level2.screen;
     const CommandRun root = run("command object y create source\n");
     EXPECT_EQ(root.exit_status, 1) << root.screen;
-    EXPECT_TRUE(has(root.screen, "Illegal class name - object not created.")) << root.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(root.screen),
+        {" ERROR: Command file t.kmd line 6",
+         " Object y not created: no object can be made of the class source, the root of",
+         " its family; objects are made of the class derived from it,", " corrugated_horn_mode_matching.", " "}))
+        << root.screen;
 }
 
 TEST(ModeMatchingObjectE2E, GetModesRunsOnTheSetObject)

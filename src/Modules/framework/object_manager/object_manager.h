@@ -222,6 +222,11 @@ using ClassMessageRoutine = void (*)(int number, std::string_view name, std::str
 void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine router);
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router);   // every family without a module
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router);  // function instances (kind 'F')
+// A class of the definitions that no object can be made of: a class that only gathers the classes
+// derived from it (reason empty), or one that has no module's work behind it (reason: why, as a
+// clause the report ends with). Its create is refused before any class module sees it, in one report
+// that names the class and the classes derived from it that objects are made of.
+void OM_REGISTER_UNMADE_CLASS(std::string_view class_name, std::string_view reason = {});
 // "create_plot_objects": the plot family's routine that makes the standard plot objects; status 0
 // done, 1 failed ("Can't create or update plot objects!"), 2 made but improper (a warning).
 using PlotObjectsRoutine = void (*)(int& status);

@@ -20,6 +20,7 @@ struct Routers {
     std::map<std::string, ClassMessageRoutine> families;
     ClassMessageRoutine foreign = nullptr;
     ClassMessageRoutine function = nullptr;
+    std::map<std::string, std::string> unmade;  // class -> why no object is made of it
 };
 
 Routers& routers()
@@ -36,6 +37,18 @@ void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine route
 }
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
+void OM_REGISTER_UNMADE_CLASS(std::string_view class_name, std::string_view reason)
+{
+    routers().unmade[to_lower(trim(class_name, " \t"))] = std::string(reason);
+}
+
+std::optional<std::string> om::unmade_class_reason(std::string_view cls)
+{
+    const auto it = routers().unmade.find(to_lower(trim(cls, " \t")));
+    if (it == routers().unmade.end())
+        return std::nullopt;
+    return it->second;
+}
 
 namespace {
 // The plot family's "create_plot_objects" routine; none until the family registers it.

@@ -152,6 +152,9 @@ bool class_fits(std::string_view required, std::string_view cls);  // cls is req
 std::string member_type_name(int index);                           // the class a reference member requires
 int member_type_kind(int index);
 bool class_known(std::string_view cls, std::string* resolved = nullptr);
+// Why no object can be made of the class (OM_REGISTER_UNMADE_CLASS), nullopt when one can; the
+// reason may be empty.
+std::optional<std::string> unmade_class_reason(std::string_view cls);
 std::string function_class(std::string_view function, bool* found = nullptr, std::string* current = nullptr);
 
 // Most specific class required by a ghost's remaining referrers.

@@ -9,6 +9,7 @@
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_writer.h"
+#include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
 #include "framework/parser/item_storage.h"
@@ -67,6 +68,45 @@ void delete_object(std::string_view name)
     }
 }
 
+// Why object `name` of class cls cannot be made, in the one sentence its refused create reports;
+// nullopt when the class makes objects. It names the class, its place in its family and the classes
+// derived from it that objects are made of (their count alone when the list would be long).
+std::optional<std::string> unmade_refusal(std::string_view name, const std::string& cls)
+{
+    const std::optional<std::string> reason = unmade_class_reason(cls);
+    if (!reason)
+        return std::nullopt;
+    std::string family;
+    int st = 0;
+    CLASS_LEVEL_NAME(cls, 1, family, st);
+    family = st == 0 ? to_lower(trim(family, " \t")) : std::string();
+    std::string text =
+        "Object " + trim(name, " \t") + " not created: no object can be made of the class " + cls +
+        (family.empty() || family == cls ? std::string(", the root of its family") : " of the " + family + " family");
+    if (!reason->empty())
+        return text + ": " + *reason + ".";
+    std::vector<std::string> classes;
+    int count = 0;
+    IDL_CLASS_NAMES(classes, count);
+    std::vector<std::string> made;
+    for (const std::string& c : classes) {
+        const std::string derived = to_lower(trim(c, " \t"));
+        if (derived != cls && class_fits(cls, derived) && !unmade_class_reason(derived))
+            made.push_back(derived);
+    }
+    constexpr std::size_t kNamedAtMost = 6;
+    if (made.empty())
+        return text + ".";
+    if (made.size() == 1)
+        return text + "; objects are made of the class derived from it, " + made.front() + ".";
+    if (made.size() > kNamedAtMost)
+        return text + "; objects are made of the " + std::to_string(made.size()) + " classes derived from it.";
+    text += "; objects are made of the classes derived from it: ";
+    for (std::size_t i = 0; i < made.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == made.size() ? " and " : ", ") + made[i];
+    return text + ".";
+}
+
 }  // namespace
 
 void OM_DELETE_OBJECT(std::string_view name) { delete_object(name); }
@@ -108,6 +148,18 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
         lsi().display_threshold = 3;
         KAV_LSI_MESSAGE(routine, "WARNING", "Foreign object >" + trim(name, " \t") + "<");
         lsi().display_threshold = 1;
+    }
+    // A class no object can be made of is refused here, before its module enters anything: one report,
+    // and the session as it was.
+    if (const std::optional<std::string> refusal = unmade_refusal(name, cls)) {
+        status = 1;
+        if (const int line = command_file_line(); line > 0) {
+            KAV_LSI_MESSAGE_PART(routine, "FATAL", command_file_position(line), "start");
+            KAV_LSI_MESSAGE_PART(" ", " ", *refusal, "flush");
+        } else {
+            KAV_LSI_MESSAGE(routine, "FATAL", *refusal);
+        }
+        return;
     }
     OM_CLASS_MESSAGE(0, trim(name, " \t"), cls, "create", 'O', status);
     // A create that failed leaves no object: one the class module entered before it failed would be
