@@ -453,6 +453,16 @@ RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& arg
     return run_in(dir.path(), args, options);
 }
 
+RunResult run_t_kmd(const ScratchDir& dir, const std::string& console)
+{
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.stdin_text = console;
+    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+}
+
 CommandRun run_on_objects(const ScratchDir& dir, const std::string& object_file, const std::string& objects,
                           const std::string& commands, Stderr err)
 {

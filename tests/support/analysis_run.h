@@ -131,6 +131,10 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
 RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",
                       const std::vector<std::string>& env = {});
 
+// "zoral-analysis t.kmd t.out t.log" in dir on one thread, its error stream merged into the screen
+// and console as its standard input (empty: a run that would go to the console ends there).
+RunResult run_t_kmd(const ScratchDir& dir, const std::string& console = "");
+
 // A run whose cost is measured: the time it took and its largest resident size.
 struct Measured {
     RunResult run;

@@ -219,15 +219,6 @@ std::set<std::string> defined_classes()
     return names;
 }
 
-RunResult run_here(const ScratchDir& dir)
-{
-    RunOptions options;
-    options.err = Stderr::merge;
-    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
-    options.feed_stdin = true;  // an empty file: a run that would go to the console ends
-    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-}
-
 // The screen after the core count, with the run's total time masked.
 std::vector<std::string> screen_after_banner(const std::string& out)
 {
@@ -273,7 +264,7 @@ TEST(ClassMessages, TheFixtureIsReadWholeAndComplete)
     ScratchDir dir("zoral_class_messages_");
     dir.write("all.kob", fixture());
     dir.write("t.kmd", "files read all all.kob\nbrowse incomplete\n");
-    const RunResult r = run_here(dir);
+    const RunResult r = run_t_kmd(dir);
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_EQ(screen_after_banner(r.out),
               (std::vector<std::string>{" INFO: No such objects found.", " ", " Total time was <t>"}));
@@ -292,7 +283,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         const std::string object = row.object;
         if (row.refusal == Refusal::no_object) {
             dir.write("t.kmd", std::string("command object o create ") + row.class_name + "\n" + kRest);
-            const RunResult r = run_here(dir);
+            const RunResult r = run_t_kmd(dir);
             EXPECT_EQ(r.exit_status, 1) << r.out;
             EXPECT_EQ(
                 text_joined(screen_after_banner(r.out), 1),
@@ -308,7 +299,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
                                    "files write all written.kob\n";
         const int n = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
         dir.write("t.kmd", before + "command object " + object + " no_such_msg\n" + kRest);
-        const RunResult r = run_here(dir);
+        const RunResult r = run_t_kmd(dir);
         EXPECT_EQ(r.exit_status, 1) << r.out;
 
         const std::string at = " Command file t.kmd line " + std::to_string(n);
@@ -377,13 +368,8 @@ TEST(ClassMessages, ACreateNoObjectCanBeMadeOfLeavesNothingBehind)
                   "files read all all.kob\ncommand object hsp set ( horn_section_names : sequence(ref(horn), ref(o)) "
                   ")\nprompt\n");
         const std::string listings = "browse objects\nbrowse ghosts\nbrowse references to o\n";
-        RunOptions options;
-        options.err = Stderr::merge;
-        options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
-        options.feed_stdin = true;
-        options.stdin_text = "files write all before.kob\n" + listings + "command object o create " + row.class_name +
-                             "\n" + listings + "files write all after.kob\nquit\n";
-        const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        const RunResult r = run_t_kmd(dir, "files write all before.kob\n" + listings + "command object o create " +
+                                               row.class_name + "\n" + listings + "files write all after.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;  // a command failed, though the run went on
         const std::vector<std::vector<std::string>> shown = console_pieces(r.out);
         ASSERT_EQ(shown.size(), 11u) << r.out;

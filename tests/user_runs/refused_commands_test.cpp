@@ -49,16 +49,6 @@ const std::string kBadFile =
 const std::string kHeldCommands = "COMMAND OBJECT horn1 get_modes () keep1\nCOMMAND OBJECT horn1 get_modes () keep2\n";
 const std::string kBadCommands = "COMMAND OBJECT horn1 get_modes () new1\nthis is no command\n";
 
-RunResult run_here(const ScratchDir& dir, const std::string& console = "")
-{
-    RunOptions options;
-    options.err = Stderr::merge;
-    options.feed_stdin = true;
-    options.stdin_text = console;
-    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
-    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-}
-
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> out;
@@ -234,8 +224,8 @@ TEST(RefusedCommands, ARefusedSetOrReadAtTheConsoleLeavesTheSessionAsItWas)
         // The change check is moved past the reading first: a stamp the refusal left would show.
         dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\ncommand object " + row.target +
                                " check_change\nprompt\n");
-        const RunResult r = run_here(dir, "files write all before.kob\n" + listings(row.target) + row.command + "\n" +
-                                              listings(row.target) + "files write all after.kob\nquit\n");
+        const RunResult r = run_t_kmd(dir, "files write all before.kob\n" + listings(row.target) + row.command + "\n" +
+                                               listings(row.target) + "files write all after.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::vector<std::string> shown = console_outputs(r.out);
         ASSERT_EQ(shown.size(), 17u) << r.out;
@@ -250,7 +240,7 @@ TEST(RefusedCommands, ARefusedSetOrReadAtTheConsoleLeavesTheSessionAsItWas)
             EXPECT_TRUE(has_block(lines_of(out), block)) << block.front() << "\n" << out;
         // What the session writes after the refusal reads back, and writes the same bytes again.
         dir.write("t.kmd", "files read all after.kob\nfiles write all again.kob\nquit\n");
-        const RunResult back = run_here(dir);
+        const RunResult back = run_t_kmd(dir);
         EXPECT_EQ(back.exit_status, 0) << back.out;
         EXPECT_EQ(dir.read("again.kob"), before);
     }
@@ -266,7 +256,7 @@ TEST(RefusedCommands, ARefusedSetOrReadInACommandFileIsToldAsRefused)
         write_files(dir);
         dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\nfiles write all before.kob\n" +
                                row.command + "\n" + listings(row.target) + "quit\n");
-        const RunResult r = run_here(dir);
+        const RunResult r = run_t_kmd(dir);
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_TRUE(has_block(lines_of(r.out), from_command_file(row.report, " Command file t.kmd line 4"))) << r.out;
         EXPECT_FALSE(has(r.out, "The objects are:")) << r.out;  // nothing after the refused line ran
@@ -289,8 +279,8 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
         dir.write("t.kmd", "files read all model.kob\nprompt\n");
         const std::string set = "command object g set ( lobe_template : table( 1 " + name + " 1.0 target ) )";
         const RunResult r =
-            run_here(dir, "files write all before.kob\n" + set + "\ncommand object " + shown +
-                              " create pattern_template\nbrowse ghosts\nfiles write all after.kob\nquit\n");
+            run_t_kmd(dir, "files write all before.kob\n" + set + "\ncommand object " + shown +
+                               " create pattern_template\nbrowse ghosts\nfiles write all after.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::vector<std::string> shown_outputs = console_outputs(r.out);
         ASSERT_EQ(shown_outputs.size(), 7u) << r.out;
@@ -302,7 +292,7 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
         EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
         // From a command file: the line is named first, as create's refusal names it.
         dir.write("t.kmd", "files read all model.kob\n" + set + "\nquit\n");
-        const RunResult file = run_here(dir);
+        const RunResult file = run_t_kmd(dir);
         EXPECT_EQ(file.exit_status, 1) << file.out;
         EXPECT_TRUE(has_block(
             lines_of(file.out),

@@ -14,16 +14,6 @@ using namespace zoral_test;
 
 namespace {
 
-RunResult run_here(const ScratchDir& dir, const std::string& console = "")
-{
-    RunOptions options;
-    options.err = Stderr::merge;
-    options.feed_stdin = true;
-    options.stdin_text = console;
-    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
-    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-}
-
 // The screen from the core count on, without the closing total time (at the console it follows
 // the last prompts on their line) and the line after it that says that a failed run failed.
 std::vector<std::string> run_screen(const std::string& text)
@@ -80,7 +70,7 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         dir.write("t.kmd",
                   "command object c0 create coor_sys\ncommand object c1 create coor_sys\nfiles read kmd k.kmd\n" +
                       row.commands);
-        const RunResult r = run_here(dir, row.console);
+        const RunResult r = run_t_kmd(dir, row.console);
         EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
         EXPECT_TRUE(has_in_order(run_screen(r.out), row.screen));
         EXPECT_FALSE(has(r.out, "No functions found!")) << r.out;
@@ -226,13 +216,13 @@ TEST(RefusedSets, ARefusedSetLeavesTheObjectAsItWasAndItsFileReadsBack)
         SCOPED_TRACE(row.what);
         const ScratchDir dir("zoral_refused_set_");
         dir.write("t.kmd", row.made + "prompt\n");
-        const RunResult r = run_here(dir, row.refused + "\n" + row.taken + "\nfiles write all w.kob\nquit\n");
+        const RunResult r = run_t_kmd(dir, row.refused + "\n" + row.taken + "\nfiles write all w.kob\nquit\n");
         EXPECT_EQ(run_screen(r.out), row.refusal);
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(dir.read("w.kob"), row.written);
         // Every writer has its reader: the file reads back and writes the same bytes.
         dir.write("t.kmd", "files read all w.kob\nfiles write all again.kob\nquit\n");
-        const RunResult back = run_here(dir);
+        const RunResult back = run_t_kmd(dir);
         EXPECT_EQ(back.exit_status, 0) << back.out;
         EXPECT_EQ(dir.read("again.kob"), row.written);
     }
@@ -250,7 +240,7 @@ TEST(GhostNames, AReferenceNamesOnlyAnObjectThatCouldBeCreated)
         SCOPED_TRACE("command file");
         const ScratchDir dir("zoral_ghost_name_");
         dir.write("t.kmd", "command object c1 create coor_sys\ncommand object c1 set ( base : ref(all) )\nquit\n");
-        const RunResult r = run_here(dir);
+        const RunResult r = run_t_kmd(dir);
         EXPECT_EQ(r.exit_status, 1) << r.out;
         std::vector<std::string> screen = {" ERROR: Command file t.kmd line 2"};
         screen.insert(screen.end(), illegal.begin(), illegal.end());
@@ -262,11 +252,11 @@ TEST(GhostNames, AReferenceNamesOnlyAnObjectThatCouldBeCreated)
         dir.write("t.kmd",
                   "command object c1 create coor_sys\n"
                   "command object g create optimisation_goals_tracking_pattern\nprompt\n");
-        const RunResult r = run_here(dir,
-                                     "command object c1 set ( base : ref(all) )\n"
-                                     "command function g1 create get_coor_sys all\n"
-                                     "command object g set ( lobe_template : table( 1 all 1.0 target ) )\n"
-                                     "browse ghosts\nfiles write all w.kob\nquit\n");
+        const RunResult r = run_t_kmd(dir,
+                                      "command object c1 set ( base : ref(all) )\n"
+                                      "command function g1 create get_coor_sys all\n"
+                                      "command object g set ( lobe_template : table( 1 all 1.0 target ) )\n"
+                                      "browse ghosts\nfiles write all w.kob\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;
         std::vector<std::string> screen;
         for (int line = 0; line < 2; ++line) {  // the reference, then the command's target

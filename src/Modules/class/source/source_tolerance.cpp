@@ -43,16 +43,24 @@ double shortest_wavelength(int source)
     return 0.0;
 }
 
+// The mode-matching data of the source and its shortest wavelength, metres; 1 after a report.
+int study_source_at_wavelength(int source, const MODE_MATCHING_RECORD*& mm, double& lambda_min)
+{
+    mm = study_source(source);
+    if (!mm)
+        return 1;
+    lambda_min = shortest_wavelength(source);
+    return lambda_min > 0 ? 0 : 1;
+}
+
 // The source's frequency text, and the tolerances its horn takes as the source's analysis meshes
 // it: at its shortest wavelength and segmentation accuracy, its outside as its exterior_analysis
 // meshes it.
 int describe(int source, std::string& frequency_text, ToleranceLimits& limits)
 {
-    const MODE_MATCHING_RECORD* mm = study_source(source);
-    if (!mm)
-        return 1;
-    const double lambda_min = shortest_wavelength(source);
-    if (!(lambda_min > 0))
+    const MODE_MATCHING_RECORD* mm = nullptr;
+    double lambda_min = 0.0;
+    if (study_source_at_wavelength(source, mm, lambda_min) != 0)
         return 1;
     const COR_HORN_MM_RUN& run = *mm->subclass_record;
     const int exterior_mode = run.exterior_analysis == 3 ? 3 : run.exterior_analysis == 2 ? 1 : 0;
@@ -73,11 +81,9 @@ int describe(int source, std::string& frequency_text, ToleranceLimits& limits)
 // which the horn keeps on for the analysis of the sample (its length is the sample's).
 int mesh(int source, SECTION_TOLERANCE* perturbation, InteriorMesh& mesh)
 {
-    const MODE_MATCHING_RECORD* mm = study_source(source);
-    if (!mm)
-        return 1;
-    const double lambda_min = shortest_wavelength(source);
-    if (!(lambda_min > 0))
+    const MODE_MATCHING_RECORD* mm = nullptr;
+    double lambda_min = 0.0;
+    if (study_source_at_wavelength(source, mm, lambda_min) != 0)
         return 1;
     int st = 0;
     if (perturbation) {
