@@ -42,6 +42,14 @@ std::vector<UserMessage>& userMessages()
     return list;
 }
 
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const UserMessage& m : userMessages())
+        texts << m.title + ": " + m.text;
+    return texts;
+}
+
 FakeAnalysis::FakeAnalysis()
 {
     m_record = (m_dir.path() + "/record.txt").toStdString();

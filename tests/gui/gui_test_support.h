@@ -33,6 +33,8 @@ struct UserMessage {
 };
 // Every message box the code under test asked for, since the last clear.
 std::vector<UserMessage>& userMessages();
+// The same as "title: text", one a line.
+QStringList messageTexts();
 
 // The return loss and beam parameter lines of each frequency of the example horn (14, 15 and
 // 16 GHz), as an out file of zoral-analysis gives them.

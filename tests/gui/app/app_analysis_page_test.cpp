@@ -47,13 +47,7 @@ namespace {
 
 std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
 
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;
 
 // The sizes of the domains of the file's radiation pattern (frequency, theta, phi, component).
 std::vector<int> patternDomains(const QString& file)

@@ -22,14 +22,7 @@ namespace app_test {
 
 inline std::string joined(const QStringList& texts) { return texts.join("\n---\n").toStdString(); }
 
-// Every message box the window asked for since the last clear, as "title: text".
-inline QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;  // every message box asked for since the last clear
 
 // Types text into the field as a person does: the field's window is the active one, the field takes
 // the focus, its text is selected and replaced key by key (a letter beyond ASCII comes as its text,

@@ -75,13 +75,7 @@ namespace {
 
 std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
 
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;
 
 QModelIndexList rowsOf(const QAbstractItemModel* model, const QModelIndex& parent, const QString& tag,
                        const QString& parentTag)

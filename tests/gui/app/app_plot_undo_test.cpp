@@ -53,13 +53,7 @@ namespace {
 
 std::string joined(const QStringList& lines) { return lines.join("\n").toStdString(); }
 
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;
 
 // A run's pattern file as the EDI library reads it, without the GUI: its axes and its field,
 // frequency fastest, then θ, φ and the component.

@@ -109,13 +109,7 @@ QStringList titlesOf(const std::map<QString, QStringList>& windows)
     return titles;
 }
 
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;
 
 struct ProjectPaths : ::testing::Test {
     ProjectPaths() : workingFolder(QDir::currentPath())

@@ -56,13 +56,7 @@ namespace {
 
 std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
 
-QStringList messageTexts()
-{
-    QStringList texts;
-    for (const gui_test::UserMessage& m : gui_test::userMessages())
-        texts << m.title + ": " + m.text;
-    return texts;
-}
+using gui_test::messageTexts;
 
 // Every row of the results tree whose element has the tag, depth first in tree order; with
 // parentTag only those whose parent element has that tag.
