@@ -48,24 +48,23 @@ void dropDeadStepsNextToIndex(QUndoStack* stack, const std::function<bool(const 
     bool dropped = false, stuck = false;
     // The stack deletes an obsolete step in place of running it, in either direction; a step it
     // did not take off ends the walk.
+    const auto drop = [&](QUndoCommand& step, void (QUndoStack::*run)()) {
+        const int count = stack->count();
+        step.setObsolete(true);
+        (stack->*run)();
+        stuck = stack->count() == count;
+        dropped = true;
+    };
     while (QUndoCommand* next = stuck ? nullptr : stepAt(*stack, stack->index())) {
         if (!dead(*next))
             break;
-        const int count = stack->count();
-        next->setObsolete(true);
-        stack->redo();
-        stuck = stack->count() == count;
-        dropped = true;
+        drop(*next, &QUndoStack::redo);
     }
     while (!stuck && stack->index() > 0) {
         QUndoCommand* last = stepAt(*stack, stack->index() - 1);
         if (!last || !dead(*last))
             break;
-        const int count = stack->count();
-        last->setObsolete(true);
-        stack->undo();
-        stuck = stack->count() == count;
-        dropped = true;
+        drop(*last, &QUndoStack::undo);
     }
     if (dropped)
         tellStackState(*stack);

@@ -319,33 +319,25 @@ bool tell_refusal_in_blocks()
     return told;
 }
 
+// Slot number of a table as it was before the command's first change of it, kept once in saved; a
+// slot past the table's end is made (empty) so that putting it back is a plain copy.
+template <class Table, class Saved>
+void note_slot(Table& table, Saved& saved, int number)
+{
+    if (!journal().recording || number < 1)
+        return;
+    if (number >= static_cast<int>(table.size()))
+        table.resize(static_cast<std::size_t>(number) + 1);
+    saved.try_emplace(number, table[static_cast<std::size_t>(number)]);
+}
+
 }  // namespace
 
 namespace om {
 
-void note_object(int number)
-{
-    if (!journal().recording)
-        return;
-    State& s = state();
-    if (number < 1)
-        return;
-    if (number >= static_cast<int>(s.objects.size()))
-        s.objects.resize(static_cast<std::size_t>(number) + 1);
-    journal().objects.try_emplace(number, s.objects[static_cast<std::size_t>(number)]);
-}
+void note_object(int number) { note_slot(state().objects, journal().objects, number); }
 
-void note_fnci(int number)
-{
-    if (!journal().recording)
-        return;
-    State& s = state();
-    if (number < 1)
-        return;
-    if (number >= static_cast<int>(s.fnci.size()))
-        s.fnci.resize(static_cast<std::size_t>(number) + 1);
-    journal().fncis.try_emplace(number, s.fnci[static_cast<std::size_t>(number)]);
-}
+void note_fnci(int number) { note_slot(state().fnci, journal().fncis, number); }
 
 void note_class_refs()
 {
