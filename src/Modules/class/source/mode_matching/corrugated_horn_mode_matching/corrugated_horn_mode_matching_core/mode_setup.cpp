@@ -35,10 +35,12 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
     if (n_mod >= 1 && !(r_ref > 0.0))
         return mm_fail(status, routine, "The aperture radius must be positive", object_number);
 
+    // One entry per module of this mesh, no more: the outside takes the aperture's count from the
+    // last entry, and a horn of fewer modules than the one analysed before (a tolerance sample, an
+    // optimiser's step) must not leave the earlier horn's counts behind it.
     try {
         for (std::vector<int>* v : {&run.modes_in, &run.modes_out, &run.modes_stub})
-            if (static_cast<int>(v->size()) < n_mod)
-                v->resize(static_cast<std::size_t>(n_mod), 0);
+            v->resize(static_cast<std::size_t>(std::max(n_mod, 0)), 0);
     } catch (const std::bad_alloc&) {
         return mm_fail(status, routine, "Could not allocate memory", object_number);
     }
