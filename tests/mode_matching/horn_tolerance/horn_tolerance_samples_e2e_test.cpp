@@ -81,6 +81,91 @@ std::string wall_at_the_rim()
     return horn;
 }
 
+// The horn of examples/horn_analysis.kmd analysed by horn1 with its outside, from 14 to 16 GHz: the
+// example as it stands, without its exports and its run.
+std::string example_analysis()
+{
+    const std::string example = read_source_file("examples/horn_analysis.kmd");
+    const std::size_t from = example.find("command object f15 create frequency_range");
+    const std::string end = "coef_file_name : \"horn1.bin\" )\n";
+    const std::size_t to = example.find(end, from);
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    std::string kept;
+    for (const std::string& line : zoral_test::lines(example.substr(from, to + end.size() - from)))
+        if (line.find("export_step") == std::string::npos && line.find("files write") == std::string::npos &&
+            line.find("browse") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+// A 10 mm feed and a 150 mm cone out to 20 mm, cut by the analysis into about a hundred modules, an
+// outer wall at 26 mm beside it; one frequency.
+const char* const kLongSmoothHorn =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 8 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object lp create linear_profile\n"
+    "command object lp set ( input_radius : 8 mm, output_radius : 20 mm, length : 150 mm )\n"
+    "command object cone create smooth_walled_section\n"
+    "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 26 -170 26) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(cone)), horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A feed and three steps out to 14.2 mm with guides between them, an outer wall at 20 mm.
+const char* const kSteppedHorn =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 8 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object s1 create section_step\n"
+    "command object s1 set ( input_radius : 8 mm, output_radius : 10 mm, l1 : 3 mm, l2 : 3 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object w1 create circular_waveguide_section\n"
+    "command object w1 set ( radius : 10 mm, length : 4 mm, conductivity : 5.8e7 S/m )\n"
+    "command object s2 create section_step\n"
+    "command object s2 set ( input_radius : 10 mm, output_radius : 12 mm, l1 : 3 mm, l2 : 3 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object w2 create circular_waveguide_section\n"
+    "command object w2 set ( radius : 12 mm, length : 4 mm, conductivity : 5.8e7 S/m )\n"
+    "command object s3 create section_step\n"
+    "command object s3 set ( input_radius : 12 mm, output_radius : 14.2 mm, l1 : 3 mm, l2 : 3 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 20 -45 20) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(s1), ref(w1), ref(s2), ref(w2), ref(s3)), "
+    "horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A feed and 18 corrugations whose slots are a fifth of the 3.5 mm pitch (0.7 mm wide), an outer
+// wall at 28 mm.
+const char* const kNarrowSlotHorn =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object flare_profile create linear_profile\n"
+    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+    "command object flare create single_depth_corrugated_section\n"
+    "command object flare set ( profile : ref(flare_profile), start_depth : 5.9 mm, end_depth : 5.3 mm, "
+    "number_of_slots : 18, width_to_pitch_ratio : 0.2, conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 28 -75 28) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)), horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
 struct Study {
     int exit_status = -1;
     std::string screen, out, statistics;
@@ -273,6 +358,76 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         EXPECT_LE(rl[3], rl[1]) << s.statistics;
         EXPECT_GE(cx[3], cx[1]) << s.statistics;
         EXPECT_LE(d[3], d[1]) << s.statistics;
+    }
+}
+
+// Studies of horns whose outside is solved with the inside: every sample the checks take is analysed
+// whole, its outside included, as any horn of its shape is, though its modes and its modules differ
+// in number from the horn before it (the samples of each row do: the aperture moves across a mode's
+// step, and a radius drawn beside an equal one joins it). Each row runs to its statistics.
+TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
+{
+    struct Solved {
+        const char* name;
+        std::string horn;
+        const char* tolerances;
+        int samples, frequencies;
+    };
+    const std::string example = example_analysis();
+    const std::vector<Solved> rows = {
+        {"the example, 0.001 mm and 0.5 mm", example, "longitudinal_tolerance : 0.001 mm, radial_tolerance : 0.5 mm",
+         20, 3},
+        {"the example, 0.05 mm", example, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 20, 3},
+        {"the example, 0.1 mm", example, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 3},
+        // Its radii may move by less than their 2.50644 mm clearance from the outer wall.
+        {"the example, radial 2.5 mm", example, "longitudinal_tolerance : 0.001 mm, radial_tolerance : 2.5 mm", 20, 3},
+        {"a long smooth horn, 0.05 mm", kLongSmoothHorn, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm",
+         20, 1},
+        {"a long smooth horn, 0.1 mm", kLongSmoothHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm",
+         20, 1},
+        {"a long smooth horn, 0.5 mm", kLongSmoothHorn, "longitudinal_tolerance : 0.5 mm, radial_tolerance : 0.5 mm",
+         20, 1},
+        {"a stepped horn, 0.05 mm", kSteppedHorn, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 50,
+         1},
+        {"a stepped horn, 0.1 mm", kSteppedHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 50, 1},
+        // Its radii may move by less than their 5.8 mm clearance from the outer wall.
+        {"a stepped horn, radial 5.7 mm", kSteppedHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 5.7 mm",
+         20, 1},
+        {"narrow slots, 0.05 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 20,
+         1},
+        {"narrow slots, 0.1 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
+        {"narrow slots, 0.5 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.5 mm, radial_tolerance : 0.5 mm", 20, 1},
+    };
+    // Each row is checked whole whatever another row shows.
+    const auto check = [](const Solved& row) {
+        const Study s = run_study(row.horn, row.tolerances, row.samples);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_EQ(zoral_test::error_reports(s.screen), "") << s.screen;
+        ASSERT_TRUE(s.statistics_written) << s.screen;
+        // The horn as designed and every sample, each analysed at every frequency with its outside.
+        const std::size_t analyses = static_cast<std::size_t>((row.samples + 1) * row.frequencies);
+        const std::vector<double> coefficients = reflection_coefficients(s.out);
+        ASSERT_EQ(coefficients.size(), analyses) << s.out;
+        // The return loss of each analysis with its outside joined: the figures the study takes.
+        std::vector<double> with_outside;
+        for (const std::string& line : zoral_test::lines(s.out))
+            if (const std::size_t at = line.find("+ext "); at != std::string::npos)
+                with_outside.push_back(std::stod(line.substr(at + 5)));
+        ASSERT_EQ(with_outside.size(), analyses) << s.out;
+        for (const double g : coefficients)
+            EXPECT_LE(g, 1.0);
+        const std::vector<double> rl = statistics_row(s.statistics, "Return loss performance");
+        const std::vector<double> d = statistics_row(s.statistics, "On Axis Directivity");
+        ASSERT_EQ(rl.size(), 4u) << s.statistics;
+        ASSERT_EQ(d.size(), 4u) << s.statistics;
+        EXPECT_NEAR(rl[0], with_outside.front(), 1e-3) << s.statistics;
+        EXPECT_GT(rl[3], 0.0) << s.statistics;
+        EXPECT_LE(rl[3], rl[1]) << s.statistics;
+        EXPECT_LE(d[3], d[1]) << s.statistics;
+    };
+    for (const Solved& row : rows) {
+        SCOPED_TRACE(row.name);
+        check(row);
     }
 }
 
