@@ -298,8 +298,11 @@ TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmou
 }
 
 // A sample of a tolerance study is made by the horn's own mesh routine with the perturbation on, so
-// the module checks every horn meets refuse it as they would any horn; the limits of the horn are
-// those of its modules, below which no sample is refused.
+// the module checks every horn meets refuse it as they would any horn. The limits of the horn are
+// those of its modules: a cone's radii bound the radial tolerance, and none of its pieces bounds a
+// length, since no shift of a sample turns negative (a piece that would is joined to a plane). Six
+// times its last piece (0.55 mm), more than its first input shift (2.55 mm) can give in some
+// samples, is still a horn in every sample; a radial tolerance past the narrowest radius is not.
 TEST_F(HornSectionModule, ASampleIsCheckedAsEveryHornIsBelowAndPastTheHornsLimits)
 {
     read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
@@ -312,31 +315,38 @@ TEST_F(HornSectionModule, ASampleIsCheckedAsEveryHornIsBelowAndPastTheHornsLimit
     ASSERT_EQ(status, 0) << last_reports_;
     // A cone has no uniform module to merge: its mesh is its modules.
     const ToleranceLimits of_modules = tolerance_limits(nominal);
-    EXPECT_EQ(limits.longitudinal.value, of_modules.longitudinal.value);
     EXPECT_EQ(limits.radial.value, of_modules.radial.value);
-    ASSERT_TRUE(limits.longitudinal.bounded());
-    // The bound is the cone's last piece (0.55 mm); six times it takes more than the first input shift
-    // (2.55 mm) can give in some samples.
-    for (const double factor : {0.9, 6.0}) {
-        SCOPED_TRACE(factor);
-        HORN_SECTION_SET_TOLERANCE(sw, true, 7.0, factor * limits.longitudinal.value, 0.0, status);
+    EXPECT_FALSE(limits.longitudinal.bounded());
+    EXPECT_FALSE(of_modules.longitudinal.bounded());
+    struct Case {
+        double longitudinal, radial;
+        bool refused;
+    };
+    for (const Case& c : {Case{0.9 * 0.55e-3, 0.9 * limits.radial.value, false}, Case{6 * 0.55e-3, 0.0, false},
+                          Case{0.0, 3.0 * limits.radial.value, true}}) {
+        SCOPED_TRACE(c.longitudinal);
+        SCOPED_TRACE(c.radial);
+        HORN_SECTION_SET_TOLERANCE(sw, true, 7.0, c.longitudinal, c.radial, status);
         int refused = 0;
         std::string report;
         for (int sample = 0; sample < 30; ++sample) {
-            (void)mesh_of("sw", status);
+            const InteriorMesh drawn = mesh_of("sw", status);
             if (status != 0) {
                 ++refused;
                 report = last_reports_;
+                continue;
+            }
+            for (int j = 1; j <= drawn.modules(); ++j) {
+                EXPECT_GE(drawn(5, j), 0.0);
+                EXPECT_GE(drawn(6, j), 0.0);
             }
         }
-        if (factor < 1) {
+        if (!c.refused) {
             EXPECT_EQ(refused, 0) << report;
         } else {
             EXPECT_GT(refused, 0);
-            // The last one refused: its first input shift drawn below zero.
-            EXPECT_EQ(report,
-                      " ERROR: Message from object sw\n The shift of the input reference plane in section 1 is "
-                      "negative\n \n");
+            // The last one refused: a radius drawn to zero or below.
+            EXPECT_NE(report.find("radius of section"), std::string::npos) << report;
         }
     }
     HORN_SECTION_SET_TOLERANCE(sw, false, 0.0, 0.0, 0.0, status);

@@ -221,13 +221,13 @@ TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
     const Case cases[] = {
         {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 20 mm",
          " ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall\n"
-         " radius, 9.5 mm: a perturbed radius could reach zero or less.\n"},
+         " radius: a perturbed radius could reach zero or less. The largest it takes is\n"
+         " 9.49999 mm.\n"},
+        // The largest taken in the unit given.
         {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.95 cm",
          " ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall\n"
-         " radius, 0.95 cm: a perturbed radius could reach zero or less.\n"},
-        {"longitudinal_tolerance : 140 mm, radial_tolerance : 0.1 mm",
-         " ERROR: The longitudinal_tolerance 140 mm is not below the shortest piece of the\n"
-         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"},
+         " radius: a perturbed radius could reach zero or less. The largest it takes is\n"
+         " 0.949999 cm.\n"},
     };
     for (const Case& c : cases) {
         for (const bool horn_known : {true, false}) {
@@ -265,8 +265,9 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
     const Case cases[] = {
         {"narrowed below the tolerance",
          "command object feed set ( radius : 8 mm )\ncommand object mc_profile set ( input_radius : 8 mm )\n",
-         " ERROR: The radial_tolerance 9 mm is not below the horn's narrowest wall radius,\n"
-         " 8 mm: a perturbed radius could reach zero or less.\n"
+         " ERROR: The radial_tolerance 9 mm is not below the horn's narrowest wall radius:\n"
+         " a perturbed radius could reach zero or less. The largest it takes is 7.99999\n"
+         " mm.\n"
          " \n"},
         {"a feed wider than the converter", "command object feed set ( radius : 9.6 mm )\n",
          " ERROR: Message from object horn\n"

@@ -5,6 +5,7 @@
 // coefficient above 1 (the horns are lossy and passive).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -244,39 +245,33 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"flare, 0.1 mm: every sample a horn", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.02 mm", 6,
          ""},
         // The converter's and the flare's teeth are 0.666667 mm wide: a tolerance of that or more
-        // could take a tooth away (a sample of the horn at 3 mm reflected 113 times the power fed in).
-        {"flare, 1 mm", flare, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: The longitudinal_tolerance 1 mm is not below the shortest piece of the\n"
-         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
-         " \n" +
-             std::string(kNotAble) + flare_line + "\n \n"},
-        {"flare, 3 mm", flare, "longitudinal_tolerance : 3 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: The longitudinal_tolerance 3 mm is not below the shortest piece of the\n"
-         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
-         " \n" +
-             std::string(kNotAble) + flare_line + "\n \n"},
-        {"flare, 5 mm", flare, "longitudinal_tolerance : 5 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: The longitudinal_tolerance 5 mm is not below the shortest piece of the\n"
-         " horn's inside, 0.666667 mm: a perturbed piece could vanish or turn negative.\n"
-         " \n" +
-             std::string(kNotAble) + flare_line + "\n \n"},
+        // takes teeth away in some samples, whose slots beside them become one slot. No length of
+        // a sample turns negative, and junctions drawn into one plane are one junction to the
+        // analysis: each sample is a horn, analysed as one (the horn at 3 mm, analysed with the
+        // junctions apart by nothing, reflected 113 times the power fed in).
+        {"flare, 1 mm", flare, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.02 mm", 20, ""},
+        {"flare, 3 mm", flare, "longitudinal_tolerance : 3 mm, radial_tolerance : 0.02 mm", 20, ""},
+        {"flare, 5 mm", flare, "longitudinal_tolerance : 5 mm, radial_tolerance : 0.02 mm", 20, ""},
+        // A sample 139.9 mm longer or shorter reaches through the outside: the study names it.
         {"the example with its outside, 139.9 mm", example_horn(),
          "longitudinal_tolerance : 139.9 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: The longitudinal_tolerance 139.9 mm is not below the shortest piece of\n"
-         " the horn's inside, 0.666667 mm: a perturbed piece could vanish or turn\n"
-         " negative.\n"
+         " ERROR: Message from object horn\n"
+         " The horn mesh crosses itself\n"
+         " at (z,rho) = (-0.667E-01 m, 0.250E-01 m).\n"
+         " Command file t.kmd line 4\n"
+         " \n"
+         " ERROR: Sample 1 of 20 (random seed 7) could not be analysed: the study writes\n"
+         " no statistics.\n"
          " \n" +
              std::string(kNotAble) + "4\n \n"},
+        // The guide drawn as short as nothing is still a guide's end.
         {"a 70 mm guide, 70 mm: the inside's length", kGuide,
-         "longitudinal_tolerance : 70 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: The longitudinal_tolerance 70 mm is not below the shortest piece of the\n"
-         " horn's inside, 70 mm: a perturbed piece could vanish or turn negative.\n"
-         " \n" +
-             std::string(kNotAble) + "9\n \n"},
+         "longitudinal_tolerance : 70 mm, radial_tolerance : 0.02 mm", 20, ""},
         {"flare, radial at the narrowest radius", flare, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.5 mm",
          20,
          " ERROR: The radial_tolerance 9.5 mm is not below the horn's narrowest wall\n"
-         " radius, 9.5 mm: a perturbed radius could reach zero or less.\n"
+         " radius: a perturbed radius could reach zero or less. The largest it takes is\n"
+         " 9.49999 mm.\n"
          " \n" +
              std::string(kNotAble) + flare_line + "\n \n"},
         // Taken: the feed of a sample can be 0.02 mm wide. The analysis refuses that sample, and
@@ -303,7 +298,8 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"the example with its outside, radial 9.49 mm", example_horn(),
          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 9.49 mm", 20,
          " ERROR: The radial_tolerance 9.49 mm is not below the clearance of the horn's\n"
-         " inside from its outside, 2.50644 mm: a perturbed horn could cross its outside.\n"
+         " inside from its outside: a perturbed horn could cross its outside. The largest\n"
+         " it takes is 2.50643 mm.\n"
          " \n" +
              std::string(kNotAble) + "4\n \n"},
         // Every sample's aperture moves by up to the radial tolerance, and the wall would not start
@@ -311,8 +307,9 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"an outside starting at the aperture rim", wall_at_the_rim(),
          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
          " ERROR: The radial_tolerance 0.01 mm is not below how far the aperture rim may\n"
-         " move from the exterior wall's first node, 0.000199862 mm: a perturbed aperture\n"
-         " could leave the wall, which snap_to_aperture off does not join to it.\n"
+         " move from the exterior wall's first node: a perturbed aperture could leave the\n"
+         " wall, which snap_to_aperture off does not join to it. The largest it takes is\n"
+         " 0.000199861 mm.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},
         // The sample's outline is checked against the outside as every horn's is: the second sample
@@ -351,9 +348,10 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         const std::vector<double> cx = statistics_row(s.statistics, "CX polar performance");
         const std::vector<double> d = statistics_row(s.statistics, "On Axis Directivity");
         ASSERT_EQ(rl.size(), 4u) << s.statistics;
-        // The nominal return loss is that of the first analysis; no sample is worse than the mean
+        // The nominal return loss is that of the first analysis (a guide matched to its floor of
+        // 1e-20 shows 400 dB); no sample is worse than the mean
         // the samples make, and none reflects more than it is fed (a positive return loss).
-        EXPECT_NEAR(rl[0], -20 * std::log10(coefficients.front()), 1e-3) << s.statistics;
+        EXPECT_NEAR(rl[0], -20 * std::log10(std::max(coefficients.front(), 1e-20)), 1e-3) << s.statistics;
         EXPECT_GT(rl[3], 0.0) << s.statistics;
         EXPECT_LE(rl[3], rl[1]) << s.statistics;
         EXPECT_GE(cx[3], cx[1]) << s.statistics;
@@ -379,7 +377,7 @@ TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
          20, 3},
         {"the example, 0.05 mm", example, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 20, 3},
         {"the example, 0.1 mm", example, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 3},
-        // Its radii may move by less than their 2.50644 mm clearance from the outer wall.
+        // Its radii may move by less than their clearance of about 2.5064 mm from the outer wall.
         {"the example, radial 2.5 mm", example, "longitudinal_tolerance : 0.001 mm, radial_tolerance : 2.5 mm", 20, 3},
         {"a long smooth horn, 0.05 mm", kLongSmoothHorn, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm",
          20, 1},

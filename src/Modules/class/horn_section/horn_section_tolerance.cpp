@@ -93,6 +93,10 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
     InteriorMesh nominal = modules;
     if (const std::optional<InteriorMeshRefusal> refusal = finish_interior_mesh_checked(nominal, nullptr))
         return report_interior_mesh_refusal(number, min_wavelength, accuracy, *refusal, status);
+    // The samples are drawn on the modules as the analysis sees them: their pieces below the floor
+    // of one plane joined, their matched radii one.
+    if (const std::optional<InteriorMeshRefusal> refusal = MESH_TOLERANCE_BASE(modules))
+        return report_interior_mesh_refusal(number, min_wavelength, accuracy, *refusal, status);
     limits = tolerance_limits(modules);
     if (exterior_mode == 0)
         return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -90,21 +91,40 @@ void zoral::MESH_ADD_TOLERANCES(InteriorMesh& m, SECTION_TOLERANCE& block)
         m(3, j) += a;
     }
 
+    block.length_change = MESH_PERTURB_LENGTHS(m, [&] { return draw(block.longitudinal); });
+}
+
+double zoral::MESH_PERTURB_LENGTHS(InteriorMesh& m, const std::function<double()>& draw)
+{
+    const int n = m.modules();
+    if (n <= 0)
+        return 0.0;
     // Longitudinal: what an output length cannot give up (it would turn negative) moves on to the
-    // next input length; a carry meeting no positive input length is dropped.
-    double d = draw(block.longitudinal);
+    // next input length; a carry meeting no positive input length is dropped. What an input length
+    // cannot give up of a carry moves on in the same way, to the output length after its junction:
+    // each junction keeps its drawn place but never passes the one before it, where it meets it in
+    // one plane (joined afterwards), so that no length of a sample turns negative.
+    double d = draw();
     double s = 0.0;
     for (int j = 1; j <= n; ++j) {
+        double rest = 0.0;  // of the carry, what the input length could not give up
         if (m(5, j) > 0) {
-            m(5, j) += d;
+            const double e = m(5, j) + d;
             s += d;
+            if (e >= 0) {
+                m(5, j) = e;
+            } else {
+                m(5, j) = 0.0;
+                s -= e;
+                rest = e;
+            }
         }
         if (m(4, j) > 0) {
-            const double g = draw(block.longitudinal);
+            const double g = draw();
             m(4, j) += g;
             s += g;
         }
-        d = draw(block.longitudinal);
+        d = draw() + rest;
         if (m(6, j) > 0) {
             const double h = m(6, j) + d;
             s += d;
@@ -118,7 +138,7 @@ void zoral::MESH_ADD_TOLERANCES(InteriorMesh& m, SECTION_TOLERANCE& block)
             }
         }
     }
-    block.length_change = s;
+    return s;
 }
 
 std::optional<std::string> zoral::interior_mesh_error(const InteriorMesh& m)
@@ -349,11 +369,28 @@ bool zoral::MESH_MERGE_UNIFORM(InteriorMesh& m)
     return true;
 }
 
+std::optional<zoral::InteriorMeshRefusal> zoral::MESH_TOLERANCE_BASE(InteriorMesh& mesh)
+{
+    if (std::optional<std::string> error = interior_mesh_error(mesh))
+        return InteriorMeshRefusal{std::move(*error), std::nullopt};
+    if (const std::optional<CoincidentStubJunctions> pair = coincident_stub_junctions(mesh))
+        return InteriorMeshRefusal{coincident_stub_text(*pair), pair};
+    if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh))
+        return InteriorMeshRefusal{"Not able to allocate data storage.", std::nullopt};
+    for (int j = 2; j <= mesh.modules(); ++j)
+        mesh(1, j) = mesh(3, j - 1);  // matched by the checks above
+    return std::nullopt;
+}
+
 std::optional<zoral::InteriorMeshRefusal> zoral::finish_interior_mesh_checked(InteriorMesh& mesh,
                                                                               SECTION_TOLERANCE* block)
 {
-    if (block && block->active)
+    if (block && block->active) {
+        if (std::optional<InteriorMeshRefusal> refusal = MESH_TOLERANCE_BASE(mesh))
+            return refusal;
         MESH_ADD_TOLERANCES(mesh, *block);
+    }
+    // A sample is checked as drawn, as any horn is.
     if (std::optional<std::string> error = interior_mesh_error(mesh))
         return InteriorMeshRefusal{std::move(*error), std::nullopt};
     if (const std::optional<CoincidentStubJunctions> pair = coincident_stub_junctions(mesh))

@@ -3,6 +3,7 @@
 // merging of uniform modules. Pure functions: no object table, no messages.
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +52,14 @@ struct SECTION_TOLERANCE {
 
 // Perturbs every radius and length of the mesh; the draw order is fixed so that one random state
 // reproduces one horn. Radial moves keep the chain continuous; a negative remainder of an output
-// length is carried to the next module's input length. Stores the total length change.
+// length is carried to the next module's input length, and one of an input length to the output
+// length of its module: no shift turns negative (a stub may). Stores the total length change.
 void MESH_ADD_TOLERANCES(InteriorMesh& mesh, SECTION_TOLERANCE& block);
+
+// The longitudinal pass of MESH_ADD_TOLERANCES with its draws taken from `draw`, in their order:
+// returns the change of the axial length. Each length it leaves grows with every draw, so a pass
+// whose every draw is -t gives the least lengths any sample of the tolerance t can have.
+double MESH_PERTURB_LENGTHS(InteriorMesh& mesh, const std::function<double()>& draw);
 
 // The first module that breaks an invariant, as the text to report; nothing when all hold.
 std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
@@ -115,7 +122,14 @@ struct InteriorMeshRefusal {
     std::optional<CoincidentStubJunctions> coincident;
 };
 
-// Steps 3 to 6 after a kind built its columns: tolerances (when the block is active), checks,
+// The mesh a perturbation is drawn on: the kind's columns checked, their junctions at one plane
+// joined (a piece the analysis does not see is no piece a tolerance moves) and the radii that meet
+// at a junction, matched within the mesh's 1e-5, made one radius (they move as one). Refuses as the
+// checks do.
+std::optional<InteriorMeshRefusal> MESH_TOLERANCE_BASE(InteriorMesh& mesh);
+
+// Steps 3 to 6 after a kind built its columns: tolerances (when the block is active, drawn on
+// MESH_TOLERANCE_BASE), checks,
 // junctions at one plane joined, interfaces and merging. The one routine every interior mesh goes
 // through: the horn as designed, and each sample of a tolerance study, which is checked as any
 // horn is.

@@ -2,6 +2,7 @@
 #include "class/horn_section/tolerance_limits.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -53,18 +54,39 @@ ToleranceLimits tolerance_limits(const InteriorMesh& m)
         }
     }
 
-    const char* shortest = "the shortest piece of the horn's inside";
-    const char* vanishes = "a perturbed piece could vanish or turn negative";
-    for (int j = 0; j <= n && n >= 1; ++j) {
-        // The piece after junction j: the output shift of module j with the input shift of j + 1.
-        const double piece = (j >= 1 ? m(6, j) : 0.0) + (j < n ? m(5, j + 1) : 0.0);
-        if (piece > 0)
-            limits.longitudinal.narrow(piece, shortest, vanishes);
-    }
+    // Lengths: no shift of a sample turns negative (a piece whose junctions meet is joined), but a
+    // stub does, and a junction beside a stub's must not meet it in one plane. Each length of a
+    // sample grows with every draw: the least any sample of t can have are those of the pass whose
+    // every draw is -t. A junction's plane is measured against its guide's radius, which a sample
+    // may at most double (the radial tolerance lies below the narrowest radius).
     for (int j = 1; j <= n; ++j)
         if (m(4, j) > 0)
             limits.longitudinal.narrow(m(4, j), "the shortest coaxial stub of the horn's inside",
                                        "a perturbed stub could vanish or turn negative");
+    auto stub_met_at = [&m, n](double t) -> int {
+        InteriorMesh least = m;
+        MESH_PERTURB_LENGTHS(least, [t] { return -t; });
+        for (int j = 1; j < n; ++j)
+            if ((m(4, j) > 0 || m(4, j + 1) > 0) &&
+                least(6, j) + least(5, j + 1) < 2.0 * kOnePlaneFraction * std::max(m(3, j), m(1, j + 1)))
+                return j;
+        return 0;
+    };
+    double total = 0.0;
+    for (int j = 1; j <= n; ++j)
+        total += m(5, j) + m(6, j);
+    if (double hi = 2.0 * total + 1.0; stub_met_at(hi) != 0 && stub_met_at(0.0) == 0) {
+        double lo = 0.0;
+        for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (stub_met_at(mid) == 0 ? lo : hi) = mid;
+        }
+        const int j = stub_met_at(hi);
+        limits.longitudinal.narrow(hi,
+                                   "the room between the junctions of modules " + std::to_string(j) + " and " +
+                                       std::to_string(j + 1) + " beside a coaxial stub",
+                                   "perturbed, they could meet in one plane");
+    }
     return limits;
 }
 
@@ -126,12 +148,27 @@ std::string number_text(double v)
     return buffer;
 }
 
-// The bound in the user's unit, by the ratio the user's value bears to its value in metres.
-std::string in_user_unit(double bound, const ToleranceEntry& entry)
+}  // namespace
+
+double largest_taken(double bound, const ToleranceEntry& entry)
 {
-    const double scale = entry.metres != 0 ? entry.user / entry.metres : 1.0;
-    return number_text(bound * scale) + " " + entry.unit;
+    // The ratio of metres to the user's unit, as the user's value and its value in metres give it.
+    const double per_unit = entry.user != 0 ? entry.metres / entry.user : 1.0;
+    const double x = bound / per_unit;
+    if (!(x > 0) || !std::isfinite(x))
+        return 0.0;
+    // Down to six significant digits, then down by a step of the sixth while the value typed back
+    // (with a margin for the rounding of its conversion) would reach the bound.
+    // The step of the sixth digit of the values just below x (below a power of ten, one digit less).
+    const double step = std::pow(10.0, std::floor(std::log10(x * (1.0 - 1e-14))) - 5.0);
+    double p = std::floor(x / step) * step;
+    for (int i = 0; i < 4 && p > 0; ++i, p -= step)
+        if (const double typed = std::stod(number_text(p)); typed * per_unit < bound * (1.0 - 8.0 * DBL_EPSILON))
+            return typed;
+    return 0.0;
 }
+
+namespace {
 
 std::string value_text(const ToleranceEntry& entry) { return number_text(entry.user) + " " + entry.unit; }
 
@@ -139,8 +176,9 @@ std::optional<std::string> refusal(const char* attribute, const ToleranceBound& 
 {
     if (!bound.bounded() || entry.metres < bound.value)
         return std::nullopt;
-    return std::string("The ") + attribute + " " + value_text(entry) + " is not below " + bound.what + ", " +
-           in_user_unit(bound.value, entry) + ": " + bound.because + ".";
+    return std::string("The ") + attribute + " " + value_text(entry) + " is not below " + bound.what + ": " +
+           bound.because + ". The largest it takes is " + number_text(largest_taken(bound.value, entry)) + " " +
+           entry.unit + ".";
 }
 
 }  // namespace

@@ -25,26 +25,27 @@ struct ToleranceLimits {
     ToleranceBound radial, longitudinal;
 };
 
-// The limits of a horn whose interior mesh, as its sections make it before the tolerance step, is
-// `unperturbed` (MESH_ADD_TOLERANCES then perturbs it). Every draw of a perturbation lies strictly
+// The limits of a horn whose interior mesh before the tolerance step is `unperturbed`
+// (MESH_ADD_TOLERANCES then perturbs it). Every draw of a perturbation lies strictly
 // inside (-t, t), so below these limits every sample passes the module checks of the mesh and
-// keeps every piece of its inside:
+// keeps every coaxial stub:
 // - radial: every wall radius (input and output radii, and a coaxial stub's inner radius) stays
 //   positive; a stub's inner radius, drawn apart from the radii beside it, stays between them (half
 //   the room on either side, as both move); and two radii that meet at a junction, which move
 //   together, stay within the mesh's match of 1e-5 of the smaller;
-// - longitudinal: every uniform piece of the inside and every coaxial stub keeps a positive length.
-//   A piece is what lies between two junctions: the output shift of a module with the input shift of
-//   the next (the first input shift and the last output shift alone). A perturbation moves each
-//   piece by one draw (a shortfall of an output shift is carried into the next input shift), so a
-//   tolerance as long as the piece could take it away: a slot or a tooth gone, or a negative shift.
+// - longitudinal: every coaxial stub keeps a positive length, and the junctions beside a stub's
+//   stay apart from it by more than the floor of one plane. No other piece bounds it: the
+//   perturbation turns no shift negative (what one cannot give up moves on to the next), and
+//   junctions that meet are one junction, joined before the analysis sees them.
+// `unperturbed` is the mesh the perturbation is drawn on (MESH_TOLERANCE_BASE): its junctions at one
+// plane joined, its matched radii one.
 ToleranceLimits tolerance_limits(const InteriorMesh& unperturbed);
 
 // The wall of a horn as its outline gives it: points (z, rho) in metres, from the throat to the
 // aperture, added in order. A step of the radius is a junction; the run along the axis between two
 // of them is a piece. It holds no more of the horn than its outline shows (no coaxial stub, no
 // division of a piece into the shifts of two modules), so a horn drawn as a staircase takes the
-// limits of its mesh; a sloping wall bounds no length here, its pieces being made by the analysis.
+// limits of its mesh; a sloping wall bounds no length here either.
 class HornExtent {
 public:
     // Takes the next point (z, rho) of the wall, metres.
@@ -67,9 +68,13 @@ struct ToleranceEntry {
     std::string unit;
 };
 
+// The largest tolerance below `bound` (metres) that six significant digits in the user's unit
+// write: typed back, it is taken. 0 when there is none.
+double largest_taken(double bound, const ToleranceEntry& entry);
+
 // The refusal of a tolerance at or past its bound, naming the attribute, its value in the user's
-// unit, what bounds it with the bound in that unit, and why; nothing when it is taken. The
-// longitudinal tolerance is looked at first.
+// unit, what bounds it and why, and the largest tolerance taken (largest_taken) in that unit;
+// nothing when it is taken. The longitudinal tolerance is looked at first.
 std::optional<std::string> tolerance_refusal(const ToleranceLimits& limits, const ToleranceEntry& longitudinal,
                                              const ToleranceEntry& radial);
 
