@@ -257,7 +257,7 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
          "longitudinal_tolerance : 139.9 mm, radial_tolerance : 0.02 mm", 20,
          " ERROR: Message from object horn\n"
          " The horn mesh crosses itself\n"
-         " at (z,rho) = (-0.667E-01 m, 0.250E-01 m).\n"
+         " at (z,rho) = (-0.665E-01 m, 0.250E-01 m).\n"
          " Command file t.kmd line 4\n"
          " \n"
          " ERROR: Sample 1 of 20 (random seed 7) could not be analysed: the study writes\n"
@@ -312,16 +312,16 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
          " 0.000199861 mm.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},
-        // The sample's outline is checked against the outside as every horn's is: the second sample
+        // The sample's outline is checked against the outside as every horn's is: the third sample
         // is more than 0.05 mm longer.
         {"an outside behind the throat", kWallBehindTheThroat,
          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
          " ERROR: Message from object horn\n"
          " The horn mesh crosses itself\n"
-         " at (z,rho) = (-0.301E-01 m, 0.950E-02 m).\n"
+         " at (z,rho) = (-0.301E-01 m, 0.951E-02 m).\n"
          " Command file t.kmd line 15\n"
          " \n"
-         " ERROR: Sample 2 of 5 (random seed 7) could not be analysed: the study writes no\n"
+         " ERROR: Sample 3 of 5 (random seed 7) could not be analysed: the study writes no\n"
          " statistics.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},

@@ -70,22 +70,24 @@ const std::vector<Horn>& horns()
          "zero or less. The largest it takes is 9.99999 mm.",
          nullptr},
         // A guide, then a narrowing module with a 5 mm stub whose inner radius lies 2 mm from both
-        // radii beside it: the stub bounds both tolerances.
+        // radii beside it: the stub bounds both tolerances. The guide, which has no junction, is
+        // merged into the stub's module before the draw (module 1 of the mesh drawn on).
         {"stub", mesh_of({{10, 10, 20, 0}, {10, 6, 10, 15, 5, 8}}), 1, 5,
-         "The radial_tolerance 1 mm is not below half the room of the coaxial stub's inner radius in module 2: "
+         "The radial_tolerance 1 mm is not below half the room of the coaxial stub's inner radius in module 1: "
          "perturbed, it could leave the radii it lies between. The largest it takes is 0.999999 mm.",
          "The longitudinal_tolerance 5 mm is not below the shortest coaxial stub of the horn's inside: a perturbed "
          "stub could vanish or turn negative. The largest it takes is 4.99999 mm."},
-        // The same stub 0.3 mm behind the feed's end: the junctions may not meet (the floor of one
-        // plane is 1e-6 of the radius, here held at twice 10 mm).
-        {"stub behind a short guide", mesh_of({{10, 10, 20, 0}, {10, 6, 0.3, 15, 5, 8}}), 1, 0.3 - 2e-5,
+        // The same stub 0.3 mm after a step: the junctions may not meet (the floor of one plane is
+        // 1e-6 of the radius, here held at twice 12 mm).
+        {"stub after a short guide", mesh_of({{10, 12, 20, 0.3}, {12, 8, 0, 15, 5, 10}}), 1, 0.3 - 2.4e-5,
          "The radial_tolerance 1 mm is not below half the room of the coaxial stub's inner radius in module 2: "
          "perturbed, it could leave the radii it lies between. The largest it takes is 0.999999 mm.",
-         "The longitudinal_tolerance 0.29998 mm is not below the room between the junctions of modules 1 and 2 "
-         "beside a coaxial stub: perturbed, they could meet in one plane. The largest it takes is 0.299979 mm."},
-        // Radii meeting at module 2 that differ by half the mesh's match (1e-5, 0.1 um): one radius to
-        // the perturbation, which the narrowest radius alone bounds.
-        {"matched radii", mesh_of({{10, 10, 5, 0}, {10.00005, 20, 0, 5}}), 10, 0,
+         "The longitudinal_tolerance 0.299976 mm is not below the room between the junctions of modules 1 and 2 "
+         "beside a coaxial stub: perturbed, they could meet in one plane. The largest it takes is 0.299975 mm."},
+        // Radii meeting at module 2 that differ by half the mesh's match (1e-5, 0.06 um): one radius
+        // to the perturbation, which the narrowest radius alone bounds (and not their difference,
+        // which would bound it at 6 mm were they drawn apart).
+        {"matched radii", mesh_of({{10, 12, 5, 0}, {12.00006, 20, 0, 5}}), 10, 0,
          "The radial_tolerance 10 mm is not below the horn's narrowest wall radius: a perturbed radius could reach "
          "zero or less. The largest it takes is 9.99999 mm.",
          nullptr},

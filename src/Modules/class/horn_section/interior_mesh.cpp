@@ -375,7 +375,9 @@ std::optional<zoral::InteriorMeshRefusal> zoral::MESH_TOLERANCE_BASE(InteriorMes
         return InteriorMeshRefusal{std::move(*error), std::nullopt};
     if (const std::optional<CoincidentStubJunctions> pair = coincident_stub_junctions(mesh))
         return InteriorMeshRefusal{coincident_stub_text(*pair), pair};
-    if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh))
+    // A module without a junction is no junction to perturb either: drawn apart, its two radii
+    // would make a step the horn does not have (at its end, in one plane with the next junction).
+    if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh) || !MESH_MERGE_UNIFORM(mesh))
         return InteriorMeshRefusal{"Not able to allocate data storage.", std::nullopt};
     for (int j = 2; j <= mesh.modules(); ++j)
         mesh(1, j) = mesh(3, j - 1);  // matched by the checks above

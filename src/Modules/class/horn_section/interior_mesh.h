@@ -122,10 +122,11 @@ struct InteriorMeshRefusal {
     std::optional<CoincidentStubJunctions> coincident;
 };
 
-// The mesh a perturbation is drawn on: the kind's columns checked, their junctions at one plane
-// joined (a piece the analysis does not see is no piece a tolerance moves) and the radii that meet
-// at a junction, matched within the mesh's 1e-5, made one radius (they move as one). Refuses as the
-// checks do.
+// The mesh a perturbation is drawn on, the junctions the analysis sees: the kind's columns checked,
+// their junctions at one plane joined (a piece the analysis does not see is no piece a tolerance
+// moves), modules without a junction merged into their neighbours (a uniform guide has one radius)
+// and the radii that meet at a junction, matched within the mesh's 1e-5, made one radius (they move
+// as one). Refuses as the checks do.
 std::optional<InteriorMeshRefusal> MESH_TOLERANCE_BASE(InteriorMesh& mesh);
 
 // Steps 3 to 6 after a kind built its columns: tolerances (when the block is active, drawn on
