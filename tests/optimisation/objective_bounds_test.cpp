@@ -108,4 +108,39 @@ TEST_F(ObjectiveBounds, ATrialPointPastItsBoundsIsEvaluatedAtThem)
     EXPECT_TRUE(held_point) << run.best_x[0] << ", " << run.best_x[1];
 }
 
+// A genetic algorithm's run is stopped by its own limit of evaluations only after (G + 1) P of them,
+// whatever max_iterations says: the algorithm makes P + G (2 floor((P + 1) / 4) + 2), the
+// population and each generation's children, and a limit of exactly that (or of max_iterations)
+// would end a run whose kernel made a single evaluation more. The objective counts from 0 and stops
+// at the evaluation that reaches the limit: of P = 5 and G = 2, whose kernel makes 13, calls 1 to 15
+// evaluate and go on, the 16th evaluates and stops the run with the limit reached.
+TEST_F(ObjectiveBounds, AGeneticAlgorithmStopsAfterGPlusOneTimesItsPopulation)
+{
+    std::string text = objects(dir_);
+    const std::string manager = "goals : sequence(ref(g))";
+    ASSERT_NE(text.find(manager), std::string::npos);
+    text.insert(text.find(manager) + manager.size(),
+                ", optimisation_algorithm : genetic_algorithm, ga_population_size : 5, ga_generations : 2, "
+                "max_iterations : 5");
+    const std::string read = read_objects(text);
+    ASSERT_TRUE(complete("om")) << read;
+    int n = 0, status = 0;
+    std::vector<double> start;
+    std::string said = reports([&] { opt_manager_prepare_evaluations(number("om"), n, start, status); });
+    ASSERT_EQ(status, 0) << said;
+    ASSERT_EQ(n, 2);
+    const std::vector<double> u = {0.25, 0.5};
+    for (int call = 1; call <= 16; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        double value = 0;
+        bool stop = false;
+        said = reports([&] { OPT_MANAGER_GA_FUNC(n, u.data(), value, stop); });
+        EXPECT_EQ(stop, call == 16) << said;
+        EXPECT_EQ(optim_run().limit_reached, call == 16);
+        EXPECT_EQ(optim_run().evaluations, call);
+        if (stop)
+            break;
+    }
+}
+
 }  // namespace

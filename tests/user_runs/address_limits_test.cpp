@@ -377,6 +377,52 @@ TEST(AddressLimits, MoreThreadsAskedForRunWhereFewerDo)
     }
 }
 
+// The example horn at 216 modes (additional_modes 189) with its outside over its three frequencies,
+// eight or six threads asked for under limits of 1500 to 2000 MB: the start takes them all, the
+// analysis takes only threads its peak fits beside their buffers, whichever way the sweep then
+// runs (the frequencies side by side, or one at a time with their modules side by side), and runs to
+// its end with the results of one thread; no allocation fails after the work began. The thread
+// count is what OMP_NUM_THREADS asks for, not the machine's cores.
+TEST(AddressLimits, EightThreadsAskedForUnder1500MBTakeTheThreadsThatFitAndRun)
+{
+    const std::string kmd =
+        "files read all geometry.kob\n"
+        "command object f15 set ( frequency_range : struct( start_frequency : 14 GHz, end_frequency : 16 GHz, "
+        "number_of_frequencies : 3 ) )\n"
+        "command object horn1 set ( exterior_analysis : on, additional_modes : 189 )\n"
+        "command object horn1 get_modes\nquit\n";
+    const ScratchDir serial("zoral_analysis_threads_");
+    serial.write("geometry.kob", example_objects());
+    serial.write("t.kmd", kmd);
+    const RunResult one = run_limited(serial, -1, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.out;
+    const std::string results = without_date(serial.read("horn1.edi"));
+    struct Row {
+        int threads;
+        long long limit;
+    };
+    const Row rows[] = {{8, 1'500'000'000}, {6, 1'500'000'000}, {8, 2'000'000'000}};
+    static const std::regex fewer("Threads +: ([1-7]) \\(on ([68]) threads the analysis would need about");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.threads) + " threads under " + std::to_string(row.limit / 1'000'000) + " MB");
+        const ScratchDir dir("zoral_analysis_threads_");
+        dir.write("geometry.kob", example_objects());
+        dir.write("t.kmd", kmd);
+        const RunResult r = run_limited(dir, row.limit, row.threads);
+        ASSERT_TRUE(r.started);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Could not allocate memory"), std::string::npos) << r.out;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(r.out, m, fewer)) << r.out;
+        if (m.size() > 2) {
+            EXPECT_EQ(std::stoi(m[2]), row.threads);
+        }
+        EXPECT_EQ(without_date(dir.read("horn1.edi")), results);
+    }
+}
+
 // The example horn with additional_modes 400 (427 modes) over thirty frequencies on four threads,
 // under a limit that holds what one thread needs and half as much again, but not what four need:
 // the run takes the threads that fit, says so, and analyses every frequency. The limit comes from

@@ -249,6 +249,49 @@ TEST(CoreRun, UniformGuideLosesTheWallAttenuationOfItsMode)
     }
 }
 
+// The example horn's objects (examples/horn_analysis.kmd, from its frequencies to its combined
+// horn), with the frequencies replaced by `frequencies` (a frequency_list's sequence).
+std::string example_horn(const std::string& frequencies)
+{
+    const std::string kmd = zoral_test::read_text(std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd");
+    const std::size_t from = kmd.find("command object feed create"), to = kmd.find("browse objects");
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return "command object f1 create frequency\ncommand object f1 set ( frequency_list : sequence(" + frequencies +
+           ") )\n" + kmd.substr(from, to - from);
+}
+
+// The example's copper horn from just above its feed's TE11 cut-off (9.5 mm: 9.2473 GHz) to twice
+// it, with and without the outside and more modes: a passive horn gives back less real power than it
+// is fed, and no frequency is refused for more; every frequency has its reflection coefficient.
+TEST(CoreRun, TheExampleHornIsAnalysedFromJustAboveItsFeedsCutOff)
+{
+    const double fc = 1.841183781 * zoral::c0 / (2 * zoral::pi * 0.0095);
+    const double above[] = {1.0001, 1.0003, 1.001, 1.0014, 1.0016, 1.003, 1.01, 1.03, 1.1, 1.3, 1.6, 2.0};
+    std::string frequencies;
+    for (const double a : above)
+        frequencies += (frequencies.empty() ? "" : ", ") + std::to_string(a * fc * 1e-9) + " GHz";
+    const struct {
+        const char* outside;
+        int additional_modes;
+    } rows[] = {{"off", 0}, {"on", 0}, {"off", 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("outside ") + row.outside + ", additional_modes " +
+                     std::to_string(row.additional_modes));
+        const zoral_test::ScratchDir dir("zoral_core_cut_off_");
+        const get_modes_test::Run r = run_commands(
+            dir, example_horn(frequencies) +
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : " +
+                     row.outside + ", additional_modes : " + std::to_string(row.additional_modes) +
+                     ", output_file_name : \"horn1.edi\", detailed_analysis_data : off )\n"
+                     "command object horn1 get_modes\n");
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_EQ(r.screen.find("gives back more power"), std::string::npos) << r.screen;
+        EXPECT_EQ(reflections(dir).size(), std::size(above)) << r.screen;
+    }
+}
+
 // With the outside each frequency shows, on one screen line that each stage overwrites, the
 // interior's return loss, then "Computing exterior MoM" while the outside is solved, then the
 // return loss with the outside; the out file keeps the first and the last.

@@ -68,6 +68,17 @@ struct OPTIM_RUN_STATE {
     double analysis_seconds = 0.0;  // wall time inside the sources' analyses (the rest is the run's own)
     double best = 1e99, initial = 0.0;
     bool newest_best = false;  // the last point measured became the best (its log line says "Best")
+    // A genetic algorithm's result is a chromosome it ranked: the children of the generation in
+    // which its run ends are evaluated but never ranked. ga_ranked holds the best point as it stood
+    // when that generation began (its ranking); the children of the last generation asked for
+    // become no best point at all (ga_unranked while they are evaluated).
+    struct BestPoint {
+        double value = 1e99;
+        std::vector<double> x, r, goal_values;
+    };
+    BestPoint ga_ranked;
+    int ga_generation = 0;     // the generation whose children are being evaluated
+    bool ga_unranked = false;  // they are the last generation's
     std::vector<double> best_x, best_r, goal_values, best_goal_values, start_r, start_goal_values, start_x, probe;
     std::vector<double> work;  // residuals of the vector objective's own calls
     std::vector<double> simplex_clamped, simplex_pulled;
@@ -94,7 +105,8 @@ OPTIM_MANAGER_RECORD* optim_manager_record(int number);
 void OPTIMISATION_MANAGER(int number, int& status);
 // The run state an evaluation of the objective needs, made as a run makes it before its optimiser
 // starts: the residual slices and sources of the manager's goals, the variables' start point x (n),
-// bounds and forward-difference steps. false after a report. For a test that evaluates the
+// bounds, forward-difference steps and the limit of evaluations of its optimiser. false after a
+// report. For a test that evaluates the
 // objective itself; OPT_MANAGER_FREE_RUN_STATE ends it.
 bool opt_manager_prepare_evaluations(int manager, int& n, std::vector<double>& x, int& status);
 int OPT_MANAGER_LEGAL_BOUNDS(int variables, int n, const std::vector<double>& x, const std::vector<double>& lower,

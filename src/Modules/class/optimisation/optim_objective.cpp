@@ -9,6 +9,7 @@
 #include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "framework/name_aliases.h"
+#include "optim/genetic_algorithm.h"
 
 namespace zoral {
 namespace {
@@ -112,7 +113,7 @@ double OPT_MANAGER_OBJ_MEASURE(int n, int m, const double* x, double* r, const d
         }
         value = std::sqrt(value);
     }
-    run.newest_best = value < run.best;  // a tie keeps the earlier point
+    run.newest_best = value < run.best && !run.ga_unranked;  // a tie keeps the earlier point
     if (run.newest_best) {
         run.best = value;
         run.best_x.assign(x, x + n);
@@ -304,6 +305,15 @@ void OPT_MANAGER_SIMPLEX_FUNC(int n, const double* x, double& value, bool& stop)
 void OPT_MANAGER_GA_FUNC(int n, const double* u, double& value, bool& stop)
 {
     OPTIM_RUN_STATE& run = optim_run();
+    // The first child of a generation: the algorithm has just ranked every point evaluated so far,
+    // and the best of them is what the run returns should it end in this generation.
+    int generation = 0;
+    GA_GENERATION_COUNTER("get", generation);
+    if (generation != run.ga_generation) {
+        run.ga_generation = generation;
+        run.ga_ranked = {run.best, run.best_x, run.best_r, run.best_goal_values};
+    }
+    run.ga_unranked = generation >= 1 && generation >= run.manager->ga_generations;
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         x[i] = run.lower[i] + (run.upper[i] - run.lower[i]) * u[i];

@@ -496,6 +496,17 @@ void OPTIMISATION_MANAGER(int number, int& status)
 
 namespace {
 
+// A genetic algorithm's limit of evaluations, (G + 1) P: the population and each generation's as many
+// again. The algorithm makes P + G (2 floor((P + 1) / 4) + 2), the population and per generation the
+// children that replace its lower ranks, which for every population it takes (2, or 4 and more) is
+// never more: the limit never ends a run before its last generation. The manager's max_iterations,
+// which bounds the other optimisers, stays as the user set it.
+int ga_evaluation_limit(const OPTIM_MANAGER_RECORD& rec)
+{
+    const long long P = rec.ga_population_size, G = rec.ga_generations;
+    return static_cast<int>(std::min<long long>((G + 1) * P, kMaxCount));
+}
+
 // The common prologue: n, the start point and bounds, their check, the run's tables. The bounds are
 // checked before the tables are made; the minimax driver makes its tables first.
 bool driver_prologue(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& status, bool tables_first)
@@ -646,13 +657,8 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         if (!(run.lower[i] > d && run.upper[i] < std::fabs(d))) {
             return fail(status, "OPT_MANAGER_GA", "GA requires sensible lower and upper bounds on all parameters!");
         }
-    // The run's limit of evaluations, (G + 1) P: the population and each generation's as many again.
-    // The algorithm makes P + G (2 floor((P + 1) / 4) + 2), the population and per generation the
-    // children that replace its lower ranks, which for every population it takes (2, or 4 and more)
-    // is never more: the limit never ends a run before its last generation. The manager's
-    // max_iterations, which bounds the other optimisers, stays as the user set it.
-    const long long P = rec.ga_population_size, G = rec.ga_generations;
-    run.evaluation_limit = static_cast<int>(std::min<long long>((G + 1) * P, kMaxCount));
+    const long long P = rec.ga_population_size;
+    run.evaluation_limit = ga_evaluation_limit(rec);
     int generations = rec.ga_generations;
     std::vector<double> r(static_cast<std::size_t>(n), 0.5);
     const GaFitness fitness = [](int nn, const double* u, double& value, int& stop) {
@@ -674,10 +680,20 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
     GA_OPTIMISE(rec.ga_mutation_probability, rec.ga_population_size, generations, rec.ga_number_bits, n, r.data(),
                 fitness, rec.ga_seed >= 1 ? std::optional<int>(rec.ga_seed) : std::nullopt, ga_status);
     run.generations = generations;
+    run.ga_unranked = false;
     if (ga_status != 0) {
         status = 1;
         code = 2;
         return;
+    }
+    // The best point is the algorithm's result: the best it ranked, never a child of the generation
+    // the run ended in. A run stopped in its initial population ranked nothing, and keeps the best
+    // point it evaluated.
+    if (generations >= 1 && run.ga_generation >= 1) {
+        run.best = run.ga_ranked.value;
+        run.best_x = run.ga_ranked.x;
+        run.best_r = run.ga_ranked.r;
+        run.best_goal_values = run.ga_ranked.goal_values;
     }
     code = generations < rec.ga_generations - 1 ? 1 : 0;
     for (int i = 0; i < n; ++i)
@@ -701,7 +717,11 @@ bool opt_manager_prepare_evaluations(int manager, int& n, std::vector<double>& x
     run.objective_measure = rec->objective_measure;
     run.iteration = -1;
     run.evaluations = 0;
-    return run_slices_and_sources(*rec, status) && driver_prologue(*rec, run.m, n, x, status);
+    if (!run_slices_and_sources(*rec, status) || !driver_prologue(*rec, run.m, n, x, status))
+        return false;
+    if (run.algorithm == optim_code::genetic_algorithm)
+        run.evaluation_limit = ga_evaluation_limit(*rec);
+    return true;
 }
 
 }  // namespace zoral

@@ -375,28 +375,36 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     const double block = n2 * n2 * kComplexBytes;  // one 2N x 2N matrix
     const double per_copy = core + get_modes_exterior_bytes(e, n);
     const int threads = std::max(s.threads, 1);
-    const int copies = get_modes_sweep_copies(s);
-    double bytes = std::max(s.program, 0.0) + kRunCodeBytes + (1.0 + copies) * per_copy;
     // Every thread that calls the linear-algebra library touches its own buffer.
     const double blas = blas_work_bytes(std::max(n2, 2.0 * std::max(e - 1.0, 0.0)));
-    if (copies > 0) {
-        // The threads hold a core each, one of them the shared core's own: the cores are as many as
-        // the threads. The frequencies the threads that ran out of theirs help, fewer than the
-        // threads, each keep the blocks of a few modules; a thread that took no frequency helps on
-        // a core that makes modules only.
-        bytes -= core;
-        if (modules > 1)
-            bytes += (copies - 1.0) * ModuleHelp::kSlots * kModuleBlocks * block +
+    // The state and work of the sweep's threads with `copies` copies of the state.
+    const auto sweep_bytes = [&](int copies) {
+        double b = kRunCodeBytes + (1.0 + copies) * per_copy;
+        if (copies > 0) {
+            // The threads hold a core each, one of them the shared core's own: the cores are as many
+            // as the threads. The frequencies the threads that ran out of theirs help, fewer than the
+            // threads, each keep the blocks of a few modules; a thread that took no frequency helps
+            // on a core that makes modules only.
+            b -= core;
+            if (modules > 1)
+                b += (copies - 1.0) * ModuleHelp::kSlots * kModuleBlocks * block +
                      std::max(threads - copies, 0) * kMakerMatrices * block;
-        bytes += threads * blas;
-    } else {
-        // One frequency at a time: its modules are made side by side, a private core per thread
-        // and four blocks for each module of a batch of two per thread.
-        const double team = std::min(static_cast<double>(threads), modules);
-        if (team > 1 && modules >= 4)
-            bytes += team * core + std::min(modules, 2.0 * team) * kModuleBlocks * block;
-        bytes += std::max(team, 1.0) * blas;
-    }
+            b += threads * blas;
+        } else {
+            // One frequency at a time: its modules are made side by side, a private core per thread
+            // and four blocks for each module of a batch of two per thread.
+            const double team = std::min(static_cast<double>(threads), modules);
+            if (team > 1 && modules >= 4)
+                b += team * core + std::min(modules, 2.0 * team) * kModuleBlocks * block;
+            b += std::max(team, 1.0) * blas;
+        }
+        return b;
+    };
+    // The sweep takes its copies by the memory free when it starts, which the set-up before it and
+    // the threads' buffers have made less: it may take fewer than counted here, or none and run the
+    // frequencies one at a time with their modules side by side. The peak is the larger of the two.
+    const int copies = get_modes_sweep_copies(s);
+    double bytes = std::max(s.program, 0.0) + std::max(sweep_bytes(copies), sweep_bytes(0));
     // Per frequency: the frequency's own records, lines and results, and per mode the aperture's
     // propagation constants, impedances, amplitudes and the detailed data's aperture amplitudes.
     bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * kComplexBytes;

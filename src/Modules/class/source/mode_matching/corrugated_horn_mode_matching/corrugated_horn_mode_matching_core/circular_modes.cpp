@@ -177,20 +177,29 @@ void CIRC_WAVEGUIDE_EIGENVALUES(int n, int count, int& status)
 
 // Surface-impedance perturbation of the lossless mode: w = k^2 - kc^2 + (1 + j) L, beta = conj
 // of the principal root, so a lossy or evanescent mode decays as exp(-j beta z).
+cplx lossy_beta_tm(double chi, double a, double k2, double delta)
+{
+    const double kc = chi / a;
+    const double loss = k2 * delta;
+    return std::conj(std::sqrt(cplx(k2 - kc * kc + loss, loss)));
+}
+
+cplx lossy_beta_te(int n, double chi_p, double a, double k2, double delta)
+{
+    const double kc = chi_p / a;
+    const double n2 = static_cast<double>(n) * n;
+    const double loss = delta * (kc * kc + (n == 0 ? 0.0 : k2 * n2 / (chi_p * chi_p - n2)));
+    return std::conj(std::sqrt(cplx(k2 - kc * kc + loss, loss)));
+}
+
 void AXIAL_WAVENUMBER_TM(cplx& beta, double a, double k, double delta, int m)
 {
-    const double kc = g_table.tm_roots[m - 1] / a;
-    const double loss = k * k * delta;
-    beta = std::conj(std::sqrt(cplx(k * k - kc * kc + loss, loss)));
+    beta = lossy_beta_tm(g_table.tm_roots[m - 1], a, k * k, delta);
 }
 
 void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m)
 {
-    const double chi_p = g_table.te_roots[m - 1];
-    const double kc = chi_p / a;
-    const double n = g_table.order;
-    const double loss = delta * (kc * kc + (n == 0 ? 0.0 : k * k * n * n / (chi_p * chi_p - n * n)));
-    beta = std::conj(std::sqrt(cplx(k * k - kc * kc + loss, loss)));
+    beta = lossy_beta_te(g_table.order, g_table.te_roots[m - 1], a, k * k, delta);
 }
 
 void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma, double rho,

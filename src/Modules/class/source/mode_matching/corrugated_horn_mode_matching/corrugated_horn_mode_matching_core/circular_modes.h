@@ -45,6 +45,10 @@ void CIRC_WAVEGUIDE_EIGENVALUES(int n, int count, int& status);
 // filling wavenumber k (rad/m) and skin depth delta relative to the radius. Re >= 0, Im <= 0.
 void AXIAL_WAVENUMBER_TM(cplx& beta, double a, double k, double delta, int m);
 void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m);
+// The same for one mode given by its eigenvalue (chi, zero of Jn, or chi_p, zero of J'n, of order
+// n), with k2 = k^2: what every caller that holds its own eigenvalues uses.
+cplx lossy_beta_tm(double chi, double a, double k2, double delta);
+cplx lossy_beta_te(int n, double chi_p, double a, double k2, double delta);
 
 // Electric field of TM and TE modes 1..count of the table's order at (rho, phi) of a guide of
 // radius a: column m of e_tm / e_te (rows E_x, E_y and, with with_ez, E_z; column-major with

@@ -48,7 +48,6 @@ void side_modes(const CouplingInputs& in, double r, int count, double k, double 
                 const SideOut& o)
 {
     const COR_HORN_MM_RUN& run = *in.run;
-    const double n2 = static_cast<double>(in.n) * in.n;
     for (int i = 0; i < count; ++i) {
         const double chi_p = run.mode_te_roots[i], chi = run.mode_tm_roots[i];
         const double kcp = chi_p / r, kc = chi / r;
@@ -56,14 +55,12 @@ void side_modes(const CouplingInputs& in, double r, int count, double k, double 
         (*o.kc_tm)[i] = kc;
         (*o.kc2_te)[i] = kcp * kcp;
         (*o.kc2_tm)[i] = kc * kc;
-        const double loss_te = delta_r * (kcp * kcp + (in.n == 0 ? 0.0 : k2 * n2 / (chi_p * chi_p - n2)));
-        const cplx beta_te = std::conj(std::sqrt(cplx(k2 - kcp * kcp + loss_te, loss_te)));
+        const cplx beta_te = lossy_beta_te(in.n, chi_p, r, k2, delta_r);
         const cplx z_te = in.omega_mu0 / beta_te;
         (*o.beta_te)[i] = beta_te;
         (*o.z_te)[i] = z_te;
         (*o.s_te)[i] = std::sqrt(z_te);
-        const double loss_tm = delta_r * k2;
-        const cplx beta_tm = std::conj(std::sqrt(cplx(k2 - kc * kc + loss_tm, loss_tm)));
+        const cplx beta_tm = lossy_beta_tm(chi, r, k2, delta_r);
         const cplx z_tm = beta_tm / omega_eps;
         cplx s_tm = std::sqrt(z_tm);
         if (kc > k)  // below cut-off the TM impedance root changes branch

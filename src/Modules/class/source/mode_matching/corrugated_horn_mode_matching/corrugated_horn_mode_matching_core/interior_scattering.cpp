@@ -11,8 +11,10 @@
 
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -65,6 +67,38 @@ std::string passive_refusal_text(const std::string& label)
 std::string passive_power_line(const std::string& what, double power)
 {
     return what + ": " + (std::isfinite(power) ? short_number(power) + " times the power fed." : "no finite power.");
+}
+
+void guide_impedance_phasors(const COR_HORN_MM_RUN& run, double radius_m, double eps, double sigma, double k0,
+                             int count, std::vector<cplx>& phasors)
+{
+    // The same wavenumbers as the module's sides: TE Z = omega mu0 / beta, TM Z = beta / (omega eps).
+    const double k2 = eps * k0 * k0;
+    const double delta = std::sqrt(2.0 / (c0 * k0 * mu0 * sigma)) / radius_m;
+    const auto unit = [](cplx z) { return std::abs(z) > 0 ? z / std::abs(z) : cplx(1.0); };
+    phasors.resize(2 * static_cast<std::size_t>(std::max(count, 0)));
+    for (int k = 0; k < count; ++k) {
+        phasors[k] = unit(std::conj(lossy_beta_te(run.mode_m, run.mode_te_roots[k], radius_m, k2, delta)));
+        phasors[count + k] = unit(lossy_beta_tm(run.mode_tm_roots[k], radius_m, k2, delta));
+    }
+}
+
+double outgoing_real_power(const std::vector<cplx>& phasors, int count, int prop_te, int prop_tm,
+                           const std::function<cplx(bool te, int k)>& b, int excited)
+{
+    double sum = 0;
+    const auto add = [&](bool te, int k) {
+        const cplx w = phasors[static_cast<std::size_t>(te ? k : count + k)];
+        const cplx v = b(te, k);
+        sum += w.real() * std::norm(v);
+        if ((te ? k : count + k) == excited)
+            sum += 2.0 * w.imag() * v.imag();
+    };
+    for (int k = 0; k < count && k < prop_te; ++k)
+        add(true, k);
+    for (int k = 0; k < count && k < prop_tm; ++k)
+        add(false, k);
+    return sum;
 }
 
 void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12, int ld12, cplx* s21,
@@ -160,10 +194,10 @@ void scat_module(const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const Hor
            status);
 }
 
-// The power the excited mode's unit power turns into in the cascade of modules 1..i: reflected into
-// the propagating modes of the input guide and, once the last module is in, carried into those of
-// the aperture guide (0 before). fed: the excited mode propagates in the input guide; one that does
-// not carries no power, and no balance holds for it.
+// The real power the excited mode's unit power turns into in the cascade of modules 1..i: reflected
+// into the propagating modes of the input guide and, once the last module is in, carried into those
+// of the aperture guide (0 before). fed: the excited mode propagates in the input guide; one that
+// does not carries no power, and no balance holds for it.
 struct ScatPower {
     bool fed = false;
     double reflected = 0, through = 0;
@@ -171,8 +205,37 @@ struct ScatPower {
 
 ScatPower scat_cascade_power(const MM_CORE_MODULE& core, const ScatCall& c, int i)
 {
-    // The excited mode's column, and the propagating modes at a port of `count` modes per family,
-    // rows from `first`: the excited family first when one family is carried, TE then TM when both.
+    // The excited mode's column, and the rows of a port of `count` modes per family: both families
+    // TE then TM, or the one carried.
+    const int column = c.both && !c.te ? c.n_in + c.j0 : c.j0;
+    const auto wave = [&](const CMatrix& m, int count) {
+        return [&m, count, column, both = c.both](bool te, int k) { return m(both && !te ? count + k : k, column); };
+    };
+    // One family carried (order 0): only its own modes count.
+    const auto props = [&](int te_count, int tm_count) {
+        return std::pair<int, int>{c.both || c.te ? te_count : 0, c.both || !c.te ? tm_count : 0};
+    };
+    ScatPower p;
+    p.fed = c.j0 < (c.te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
+    if (!p.fed)
+        return p;
+    const int excited = c.te ? c.j0 : c.n_in + c.j0;
+    const double fed = core.input_phasors[static_cast<std::size_t>(excited)].real();
+    const auto [in_te, in_tm] = props(core.N_PROP_INPUT_TE, core.N_PROP_INPUT_TM);
+    p.reflected =
+        outgoing_real_power(core.input_phasors, c.n_in, in_te, in_tm, wave(core.TOTAL_S11, c.n_in), excited) / fed;
+    if (i == c.n_mod) {
+        const auto [out_te, out_tm] = props(core.N_PROP_APERTURE_TE, core.N_PROP_APERTURE_TM);
+        p.through =
+            outgoing_real_power(core.output_phasors, c.n_out, out_te, out_tm, wave(core.TOTAL_S21, c.n_out)) / fed;
+    }
+    return p;
+}
+
+// The reflection and transmission of the excited mode as the sums of |S|^2 over the propagating
+// modes of both ends of the whole interior: the figures the run reports.
+ScatPower scat_interior_norms(const MM_CORE_MODULE& core, const ScatCall& c)
+{
     const int column = c.both && !c.te ? c.n_in + c.j0 : c.j0;
     const auto power = [column](const CMatrix& m, int count, int first_family, int second_family, bool both) {
         double sum = 0;
@@ -184,12 +247,10 @@ ScatPower scat_cascade_power(const MM_CORE_MODULE& core, const ScatCall& c, int 
     };
     ScatPower p;
     const int in_first = c.both || c.te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM;
+    const int out_first = c.both || c.te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM;
     p.fed = c.j0 < (c.te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
     p.reflected = power(core.TOTAL_S11, c.n_in, in_first, core.N_PROP_INPUT_TM, c.both);
-    if (i == c.n_mod) {
-        const int out_first = c.both || c.te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM;
-        p.through = power(core.TOTAL_S21, c.n_out, out_first, core.N_PROP_APERTURE_TM, c.both);
-    }
+    p.through = power(core.TOTAL_S21, c.n_out, out_first, core.N_PROP_APERTURE_TM, c.both);
     return p;
 }
 
@@ -383,7 +444,7 @@ void scat_power_balance(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const 
                         DETAILED_ANALYSIS_DATA* detail)
 {
     const int f = c.f;
-    const ScatPower balance = scat_cascade_power(core, c, c.n_mod);
+    const ScatPower balance = scat_interior_norms(core, c);
     const double reflected = balance.reflected, through = balance.through;
     const double e = std::max(1e-20, std::abs(1.0 - reflected));
     const double total = reflected + through;
@@ -735,6 +796,17 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     c.freq_text = freq_text;
     c.count_text = trim_right(module_count_text);
     c.quiet = quiet;
+    // The ports' impedance phasors, which the power balance of every module's cascade reads.
+    const HornModule& first = mesh.front();
+    const HornModule& last = mesh[static_cast<std::size_t>(n_mod) - 1];
+    try {
+        guide_impedance_phasors(run, first.input_radius, first.eps_input, first.conductivity, k0, c.n_in,
+                                core.input_phasors);
+        guide_impedance_phasors(run, last.output_radius, last.eps_output, last.conductivity, k0, c.n_out,
+                                core.output_phasors);
+    } catch (const std::bad_alloc&) {
+        return mm_fail(status, routine, "Could not allocate memory", object_number);
+    }
 
     cplx s{};
     // Side by side when the caller runs alone: inside a parallel sweep its thread is all it has,

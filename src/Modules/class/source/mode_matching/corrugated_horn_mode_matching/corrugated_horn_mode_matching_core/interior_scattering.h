@@ -82,15 +82,17 @@ private:
     int m_made_by_helpers = 0;
 };
 
-// How much more power than it is fed an analysis may give back (the reflected and transmitted
-// power of the excited mode's unit power, summed over the propagating modes) before it is taken
-// for no analysis of a passive horn and its frequency is refused. A correct analysis balances to
-// about 1e-13: the largest excess over every analysis of the mode-matching, get_modes, tolerance
-// and optimisation tests is 1.9e-14, a lossless step fed just above cut-off gives 1.1e-13, and the
-// rounding of the shortest guide the mesh leaves between two junctions (a millionth of its radius)
-// adds a few 1e-11. 1e-6 stands more than four decades above that and below anything a printed
-// figure shows; an analysis lost in the cascade through a shorter guide gives back from 1e-3 to
-// 1e24 more than it is fed.
+// How much more power than it is fed an analysis may give back (the real power of the reflected
+// and transmitted waves of the propagating modes, per unit real power of the excited mode's
+// incident wave) before it is taken for no analysis of a passive horn and its frequency is
+// refused. A correct analysis balances to about 1e-13: the largest excess over every analysis of
+// the mode-matching, get_modes, tolerance and optimisation tests is 1.9e-14, a lossless step fed
+// just above cut-off gives 1.1e-13, and the rounding of the shortest guide the mesh leaves between
+// two junctions (a millionth of its radius) adds a few 1e-11. 1e-6 stands more than four decades
+// above that and below anything a printed figure shows; an analysis lost in the cascade through a
+// shorter guide gives back from 1e-3 to 1e24 more than it is fed. With lossy walls the balance
+// holds only in real power: just above the feed's cut-off the wave impedance turns by up to 22.5
+// degrees, and the sum of |S|^2 of a sound copper horn exceeds 1 by up to a few per cent.
 constexpr double kPassiveExcess = 1e-6;
 // The report of an analysis refused for it: its text, naming the frequency as the progress lines
 // head it when `label` gives one ("The analysis at #2/3 15.000 GHz gives back more power than the
@@ -98,6 +100,22 @@ constexpr double kPassiveExcess = 1e-6;
 // times the power fed.", or "no finite power.").
 std::string passive_refusal_text(const std::string& label);
 std::string passive_power_line(const std::string& what, double power);
+// The unit phasors Z/|Z| of the wave impedances of modes 1..count of each family (TE at 0..count-1,
+// then TM) of the run's order in a guide of radius_m with relative permittivity eps and walls of
+// conductivity sigma (S/m), at free-space wavenumber k0 (rad/m): the amplitudes are scaled by the
+// root of Z, so an outgoing wave b carries the real power |b|^2 Re w, and the excited mode's unit
+// incident wave with its reflection b together Re(w (1 + b)(1 - b)*). With lossy walls w leaves 1
+// most just above cut-off, where |b|^2 alone is no power.
+void guide_impedance_phasors(const COR_HORN_MM_RUN& run, double radius_m, double eps, double sigma, double k0,
+                             int count, std::vector<cplx>& phasors);
+// The real power the outgoing waves b(te, k) (mode k from 0 of the TE or TM family) of the
+// propagating modes (the first prop_te and prop_tm) carry away from a port, with its phasors (count
+// per family) as above: the sum of Re w |b|^2. excited: the phasor index (TE k at k, TM k at
+// count + k) of the mode a unit incident wave feeds at this port, -1 for none: its outgoing wave
+// is the reflection of that wave and counts as Re w |b|^2 + 2 Im w Im b, the power the incident
+// wave (Re w) brings in less what the two together carry into the port.
+double outgoing_real_power(const std::vector<cplx>& phasors, int count, int prop_te, int prop_tm,
+                           const std::function<cplx(bool te, int k)>& b, int excited = -1);
 
 // Called with a module's number on the thread that makes it, before its work: a test makes that
 // work throw through it, as a fault of the program would. Empty in the program.

@@ -127,7 +127,11 @@ struct MM_CORE_MODULE {
     int N_NEEDED = 0;  // largest mode count per family of the current horn
     int N_PROP_INPUT_TE = 0, N_PROP_INPUT_TM = 0;        // propagating modes of the input guide
     int N_PROP_APERTURE_TE = 0, N_PROP_APERTURE_TM = 0;  // of the output guide
-    std::string MM_MESSAGE;                              // the text of the last failure, as reported
+    // Z/|Z| of the wave impedances of the input and the output guide's modes at the frequency
+    // SCAT_MATRIX runs, TE then TM (as many per family as the port carries): what turns an
+    // amplitude into the real power it carries when the walls lose.
+    std::vector<cplx> input_phasors, output_phasors;
+    std::string MM_MESSAGE;  // the text of the last failure, as reported
 
     // The scattering matrix of one module (after the last module of a frequency: of the whole
     // interior, N = horn input, W = horn output) held as four doubled matrices, leading dimension

@@ -292,11 +292,15 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
         r[i] = sum;
     }
     // With the outside solved the horn is passive still: the excited mode's power comes back into
-    // the input guide's propagating modes no more than it went in.
+    // the input guide's propagating modes no more than it went in, in real power (the phasors of
+    // the input guide SCAT_MATRIX left for this frequency).
     double reflected = 0;
-    for (int i = 0; i < n_in; ++i)
-        reflected += (i < core.N_PROP_INPUT_TE ? std::norm(r[2 * i]) : 0.0) +
-                     (i < core.N_PROP_INPUT_TM ? std::norm(r[2 * i + 1]) : 0.0);
+    if (j0 < core.N_PROP_INPUT_TE && core.input_phasors.size() == 2 * static_cast<std::size_t>(n_in)) {
+        const auto wave = [r](bool te, int k) { return r[2 * k + (te ? 0 : 1)]; };
+        reflected =
+            outgoing_real_power(core.input_phasors, n_in, core.N_PROP_INPUT_TE, core.N_PROP_INPUT_TM, wave, j0) /
+            core.input_phasors[static_cast<std::size_t>(j0)].real();
+    }
     if (j0 < core.N_PROP_INPUT_TE && !(reflected <= 1.0 + kPassiveExcess))
         return mm_fail_lines(status, routine, passive_refusal_text(label),
                              {passive_power_line("Reflected with the outside solved", reflected)}, object);
