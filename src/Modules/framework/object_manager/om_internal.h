@@ -1,6 +1,7 @@
 // om_internal.h — the object manager's own state (object table, function-instance table, the
 // class-wide reference list) and the helpers its files share. Not for use outside the manager.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,12 @@ void note_class_refs();
 // Before the class module of object or function instance `number` (kind 'O' or 'F') deletes it: its
 // whole tree, as the command found it, so that a refusal can make it again.
 void note_deletion(char kind, int number);
+// Before the class module of object or function instance `number` runs a set: the record it keeps
+// for the owner beside the tree, once per command, for an owner that existed when it began.
+void note_record(char kind, int number);
+// The routine that puts back the record a class module holds for the owner of this instance and
+// tree (OM_REGISTER_RECORD_KEEPER); nothing when no module holds one.
+std::function<void()> keep_class_record(int instance, const ATTRIBUTE_TREE* tree);
 // The command is refused, whatever it reports.
 void refuse_command();
 // From here on the command is a class module's computation: what it changed so far is taken, and

@@ -2,6 +2,7 @@
 // in the class modules' attribute trees is kept from its first change, and a refused command is
 // put back from it whole (OmCommand).
 #include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -42,6 +43,9 @@ struct Journal {
     std::map<int, FnciRecord> fncis;
     std::optional<RefList> class_refs;
     std::map<std::pair<char, int>, TreeImage> trees;
+    // What the class modules keep beside the trees of the owners the command set: each routine puts
+    // one owner's record back as it was when the command began.
+    std::map<std::pair<char, int>, std::function<void()>> records;
     // The message lines of the out-file blocks the command wrote, where they stand in the held
     // out-file text: a refusal tells in them that nothing of it was taken.
     struct OutMessage {
@@ -260,13 +264,18 @@ void roll_back()
         else
             j.fncis[number].instance = s.fnci[slot].instance;
     }
+    // A record kept whole is the owner as it was, its tree included: no set is run to rebuild it,
+    // which could not bring back what the class holds of values the tree leaves at their default.
+    for (auto& [owner, put_back_record] : j.records)
+        put_back_record();
     for (auto& [owner, image] : j.trees) {
         const auto [kind, number] = owner;
         ATTRIBUTE_TREE* tree = image.deleted ? tree_of(kind, number) : image.live;
         if (!tree || (image.deleted && !image.whole))
             continue;
         put_back(image, *tree);
-        silent_set(kind, number, *tree);
+        if (!j.records.contains(owner))
+            silent_set(kind, number, *tree);
     }
     restore_tables();
 }
@@ -279,6 +288,7 @@ void reset(Journal& j)
     j.fncis.clear();
     j.class_refs.reset();
     j.trees.clear();
+    j.records.clear();
     j.out_messages.clear();
     j.refusal_out.reset();
     j.refusal_tail.clear();
@@ -351,6 +361,8 @@ void note_deletion(char kind, int number)
     Journal& j = journal();
     if (!keeping() || !existed_at_start(kind, number))
         return;
+    // The class module frees the record: the owner is made again from its tree instead.
+    j.records.erase({kind, number});
     TreeImage& image = j.trees[{kind, number}];
     if (image.deleted)
         return;
@@ -364,6 +376,19 @@ void note_deletion(char kind, int number)
     image.live = nullptr;
     image.header.reset();
     image.entries.clear();
+}
+
+void note_record(char kind, int number)
+{
+    Journal& j = journal();
+    if (!keeping() || !existed_at_start(kind, number) || j.records.contains({kind, number}))
+        return;
+    if (const auto it = j.trees.find({kind, number}); it != j.trees.end() && it->second.deleted)
+        return;  // made again in this command: its whole tree is kept
+    const int instance =
+        kind == 'O' ? (object(number) ? object(number)->instance : 0) : (fnci(number) ? fnci(number)->instance : 0);
+    if (std::function<void()> put_back_record = keep_class_record(instance, tree_of(kind, number)))
+        j.records.emplace(std::make_pair(kind, number), std::move(put_back_record));
 }
 
 void refuse_command() { journal().refused = true; }
