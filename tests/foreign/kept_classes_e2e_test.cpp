@@ -341,3 +341,71 @@ TEST(KeptClasses, FollowRenamesAndAreCopiedAndReportedLikeOtherObjects)
               "pw2  plot_window  \n(\n  plot_objects     : sequence(ref(pictures)),\n  resolution       : 3\n)\n \n");
     EXPECT_EQ(dir.read("gb2.kob"), "gb2  gaussian_beam_tube  \n(\n  source_names     : sequence(ref(h1))\n)\n \n");
 }
+
+// An object of a class the program does not know, kept as its file gave it: a set may give the
+// attributes it keeps new values, which stay where they stood and are written back; an attribute
+// it does not keep is refused as a known class refuses one it does not define, and leaves the
+// object as it was. A known class's kept attribute beside them is set the same way.
+TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
+{
+    const std::string kept =
+        "fx no_such_class_here ( alpha : 3 mm, beta : table(1 2 3) )\n"
+        "feed circular_waveguide_section ( radius : 9.5 mm, length : 20 mm, "
+        "conductivity : 5.8e7 S/m, future_attr : 3.5 mm )\n";
+    const std::string as_read =
+        "fx  no_such_class_here  \n(\n  alpha            : 3 mm,\n"
+        "  beta             : table\n    (\n    1  2  3\n    )\n)\n \n";
+    const std::string feed =
+        "feed  circular_waveguide_section  \n(\n  conductivity     : 58000000.0 S/m,\n"
+        "  radius           : 9.5 mm,\n  length           : 20.0 mm,\n";
+    struct Row {
+        const char* what;
+        std::string set;
+        int exit_status;
+        std::vector<std::string> report;  // the log's lines after the set's echo
+        std::string written;              // the object file written after it
+    };
+    // The log names no line: the run's end says where it stopped.
+    const std::vector<std::string> refusal = {"ERROR:", "Attribute >gamma< is not defined for this class!",
+                                              "In object  : fx", "Of class   : no_such_class_here", ""};
+    const Row rows[] = {
+        {"a kept value",
+         "command object fx set ( alpha : 4 mm )",
+         0,
+         {},
+         "fx  no_such_class_here  \n(\n  alpha            : 4 mm,\n"
+         "  beta             : table\n    (\n    1  2  3\n    )\n)\n \n"},
+        {"a kept table",
+         "command object fx set ( beta : table(4 5 6 7) )",
+         0,
+         {},
+         "fx  no_such_class_here  \n(\n  alpha            : 3 mm,\n"
+         "  beta             : table\n    (\n    4  5  6  7\n    )\n)\n \n"},
+        {"an attribute it does not keep, beside a kept one", "command object fx set ( alpha : 4 mm, gamma : 1 )", 1,
+         refusal, as_read},
+        {"a known class's kept attribute", "command object feed set ( future_attr : 4 mm )", 0, {}, as_read},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", kept);
+        const CommandLog r = run_commands(dir, "files read all in.kob\n" + row.set +
+                                                   "\nfiles write object fx w.kob\nfiles write object feed f.kob\n");
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        std::vector<std::string> report = report_of(r.log, row.set);
+        report.resize(std::min(report.size(), row.report.size()));  // what follows: the writes, the summary
+        if (row.exit_status != 0)
+            EXPECT_FALSE(dir.exists("w.kob"));
+        EXPECT_EQ(report, row.report);
+        EXPECT_EQ(count(r.out, "Values not taken: the command was refused"), row.exit_status == 0 ? 0u : 1u) << r.out;
+        if (row.exit_status != 0)
+            continue;
+        EXPECT_EQ(dir.read("w.kob"), row.written);
+        const std::string future = row.set.find("future_attr") == std::string::npos ? "3.5 mm" : "4 mm";
+        EXPECT_EQ(dir.read("f.kob"), feed + "  future_attr      : " + future + "\n)\n \n");
+        // What was written reads back and is written again the same.
+        const CommandLog back = run_commands(dir, "files read all w.kob\nfiles write all again.kob\n");
+        EXPECT_EQ(back.exit_status, 0);
+        EXPECT_EQ(dir.read("again.kob"), row.written);
+    }
+}

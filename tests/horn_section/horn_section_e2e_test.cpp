@@ -312,3 +312,73 @@ TEST(HornSectionRun, UnknownWordIsRefusedAndEndsTheRun)
 }
 
 }  // namespace
+
+// A section of a class that only gathers the section kinds is made with no kind and an empty mesh;
+// a horn that names it would join its neighbours as if it were not there, so every work on the horn
+// (the analysis, both exports) refuses it, naming it, before anything is written; so does a horn
+// that names a combined horn of no sections. The same horn without it is analysed.
+TEST(HornSectionRun, AHornRefusesASectionThatAddsNothing)
+{
+    const std::string objects =
+        "f1 frequency ( frequency_list : sequence(15 GHz) )\n"
+        "feed circular_waveguide_section ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+        "chs circular_symmetric_horn_section ( conductivity : 5.8e7 S/m )\n"
+        "cone linear_profile ( input_radius : 9.5 mm, output_radius : 11 mm, length : 10 mm )\n"
+        "flare smooth_walled_section ( profile : ref(cone), conductivity : 5.8e7 S/m )\n"
+        "none combined_horn_section ( )\n"
+        "horn combined_horn_section ( horn_sections : sequence(ref(feed), ref(chs), ref(flare)) )\n"
+        "tail combined_horn_section ( horn_sections : sequence(ref(feed), ref(chs)) )\n"
+        "nested combined_horn_section ( horn_sections : sequence(ref(feed), ref(none), ref(flare)) )\n"
+        "whole combined_horn_section ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
+        "horn1 corrugated_horn_mode_matching ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+        "output_file_name : \"horn1.edi\" )\n";
+    const std::string gathering = " The horn section chs adds nothing to the horn: its class";
+    struct Case {
+        const char* name;
+        std::string commands;
+        std::string horn;                 // the horn that refuses
+        std::vector<std::string> reason;  // its report's text lines
+        std::string sender;               // the object whose message is refused
+        std::string file;                 // what the command would have written
+    };
+    const std::vector<std::string> kinds = {gathering,
+                                            " circular_symmetric_horn_section only gathers the section kinds"};
+    const Case cases[] = {
+        {"the analysis, the section between two", "command object horn1 get_modes\n", "horn", kinds, "horn1",
+         "horn1.edi"},
+        {"the analysis, the section last",
+         "command object horn1 set ( horn : ref(tail) )\ncommand object horn1 get_modes\n", "tail", kinds, "horn1",
+         "horn1.edi"},
+        {"the analysis, a combined horn of no sections",
+         "command object horn1 set ( horn : ref(nested) )\ncommand object horn1 get_modes\n",
+         "nested",
+         {" The horn section none adds nothing to the horn: it joins no sections"},
+         "horn1",
+         "horn1.edi"},
+        {"the 3D export", "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
+         "horn", kinds, "horn", "h.stp"},
+        {"the 2D export", "command object horn export_step_2d ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
+         "horn", kinds, "horn", "h.stp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRun run("adds_nothing");
+        const RunOutput r = run.run(objects, c.commands);
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const int line = 2 + count_of(c.commands, "\n") - 1;
+        const std::string at = " Command file t.kmd line " + std::to_string(line);
+        std::vector<std::string> report = {" ERROR: Message from object " + c.horn};
+        report.insert(report.end(), c.reason.begin(), c.reason.end());
+        for (const std::string l : {at, std::string(" "), " ERROR: Message from object " + c.sender,
+                                    std::string(" Not able to execute message."), at, std::string(" ")})
+            report.push_back(l);
+        EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.screen), report));
+        EXPECT_EQ(count_of(r.screen, "ERROR"), 2) << r.screen;
+        EXPECT_FALSE(fs::exists(run.dir() / c.file));
+    }
+    AnalysisRun run("adds_all");
+    const RunOutput whole =
+        run.run(objects, "command object horn1 set ( horn : ref(whole) )\ncommand object horn1 get_modes\n");
+    EXPECT_EQ(whole.exit_status, 0) << whole.screen;
+    EXPECT_TRUE(fs::exists(run.dir() / "horn1.edi"));
+}

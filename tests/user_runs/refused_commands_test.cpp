@@ -301,3 +301,136 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
             << file.out;
     }
 }
+
+// ---- what a class keeps beside the tree -------------------------------------------------------------
+
+namespace {
+
+// The objects of the example horn that a mode converter needs, and a smooth-walled section on a
+// sinusoidal profile whose exponent is left at its default.
+const std::string kConverterModel =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object mc_profile create linear_profile\n"
+    "command object mc_profile set ( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )\n"
+    "command object converter create single_depth_mode_converter\n"
+    "command object converter set ( profile : ref(mc_profile), design_frequency : 15 GHz, output_frequency : 15 GHz, "
+    "number_of_slots : 6, number_of_slots_mode_converter : 6, mode_converter_type : variable_depth_slots, "
+    "width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m )\n"
+    "command object prof create sinusoidal_profile\n"
+    "command object prof set ( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm, weight : 0.5 )\n"
+    "command object sws create smooth_walled_section\n"
+    "command object sws set ( conductivity : 5.8e7 S/m, profile : ref(prof) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(converter)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A console report of a refused set: the class's reason (its line as shown), then the router's.
+std::string refused_set(const std::string& object, const std::string& reason)
+{
+    return "ERROR: Message from object " + object + "\n" + reason + "\n \n ERROR: Message from object " + object +
+           "\n Not able to execute message.\n \n";
+}
+
+struct KeptRow {
+    const char* what;
+    std::string object;              // the object the refused set goes to
+    std::string before;              // console lines before the refused set, each taken
+    std::string refused;             // the set the class refuses after storing part of it
+    std::string reason;              // its report's first text line
+    std::vector<std::string> later;  // valid console lines that must be taken after it
+    std::string setting;             // the same values given cleanly, in place of everything above
+    std::string work;                // the work whose file must equal the clean run's
+    std::string file;                // the file that work writes
+};
+
+std::vector<KeptRow> kept_rows()
+{
+    return {
+        {"a mode converter's min_ratio beside its max_ratio",
+         "converter",
+         "command object converter set ( max_ratio : 0.5 )\n",
+         "command object converter set ( min_ratio : 0.9 )",
+         "  Mode converter: There max_ratio must not be smaller than the min_ratio.",
+         {"command object converter set ( output_frequency : 16 GHz )",
+          "command object converter set ( max_ratio : 1.0 )", "command object converter set ( max_ratio : 0.8 )",
+          "command object converter set ( mode_converter_type : variable_width_to_pitch_slot )"},
+         "command object converter set ( output_frequency : 16 GHz, max_ratio : 0.8, "
+         "mode_converter_type : variable_width_to_pitch_slot )\n",
+         "command object horn1 get_modes",
+         "horn1.edi"},
+        {"an analysis's additional modes beside an accuracy it refuses", "horn1", "",
+         "command object horn1 set ( additional_modes : 5, exterior_segmentation_accuracy : -1 )",
+         " The exterior segmentation accuracy must be a positive number",
+         {"command object horn1 set ( output_file_name : \"horn1.edi\" )"},
+         "command object horn1 set ( output_file_name : \"horn1.edi\" )\n", "command object horn1 get_modes",
+         "horn1.edi"},
+        {"a profile's exponent beside a weight it refuses",
+         "prof",
+         "",
+         "command object prof set ( exponent : 4, weight : 5 )",
+         "  The weight must be in the interval from zero to one",
+         {"command object prof set ( weight : 0.25 )"},
+         "command object prof set ( weight : 0.25 )\n",
+         "command object sws export_step_2d ( output_file_name : \"sws.stp\", tolerance : 0.01 mm )",
+         "sws.stp"},
+    };
+}
+
+// A written file without the lines that carry the clock or the file's own name.
+std::string without_clock(const std::string& text)
+{
+    std::string out;
+    for (const std::string& line : lines_of(text))
+        if (line.find("DateTime") == std::string::npos && line.find("FILE_NAME") == std::string::npos &&
+            line.find("<Date") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+// A set the class refuses after it stored part of its values leaves the class's own record as it
+// was: the valid sets after it are taken as they would be without it, and the work done then (an
+// analysis, an export) writes what the same values give in a clean run, which is also what the
+// object file written then gives when it is read again.
+TEST(RefusedCommands, ARefusedSetLeavesWhatTheClassKeepsBesideTheTreeAsItWas)
+{
+    for (const KeptRow& row : kept_rows()) {
+        SCOPED_TRACE(row.what);
+        const ScratchDir dir("zoral_kept_record_");
+        dir.write("t.kmd", kConverterModel + "prompt\n");
+        std::string console = row.before + row.refused + "\n";
+        for (const std::string& line : row.later)
+            console += line + "\n";
+        const RunResult r = run_t_kmd(dir, console + "files write all after.kob\n" + row.work + "\nquit\n");
+        EXPECT_EQ(r.exit_status, 1) << r.out;  // the refused set
+        const std::vector<std::string> shown = console_outputs(r.out);
+        const std::size_t before = row.before.empty() ? 0 : 1;
+        ASSERT_EQ(shown.size(), 2 + before + 1 + row.later.size() + 2) << r.out;
+        EXPECT_EQ(shown[1 + before], refused_set(row.object, row.reason)) << r.out;
+        for (std::size_t k = 0; k < row.later.size(); ++k)  // each taken without a word
+            EXPECT_EQ(shown[2 + before + k], "") << row.later[k] << "\n" << r.out;
+        const std::string written = dir.read(row.file);
+        ASSERT_FALSE(written.empty()) << r.out;
+        // The same values given cleanly, in a run of their own.
+        const ScratchDir clean("zoral_kept_clean_");
+        clean.write("t.kmd", kConverterModel + row.before + row.setting + row.work + "\nquit\n");
+        const RunResult c = run_t_kmd(clean);
+        EXPECT_EQ(c.exit_status, 0) << c.out;
+        EXPECT_TRUE(without_clock(written) == without_clock(clean.read(row.file)))
+            << row.file << " differs from the clean run's";
+        // The object file the session wrote gives the same work again.
+        const ScratchDir again("zoral_kept_again_");
+        again.write("after.kob", dir.read("after.kob"));
+        again.write("t.kmd", "files read all after.kob\n" + row.work + "\nquit\n");
+        const RunResult a = run_t_kmd(again);
+        EXPECT_EQ(a.exit_status, 0) << a.out;
+        EXPECT_TRUE(without_clock(again.read(row.file)) == without_clock(written))
+            << row.file << " differs from the one of the object file read again";
+    }
+}

@@ -47,6 +47,11 @@ struct FIELD_STORAGE_RECORD {
     }
 };
 
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// the cut or grid part copied, not shared.
+std::unique_ptr<FIELD_STORAGE_RECORD> kept_record(const FIELD_STORAGE_RECORD& live);
+void put_back_record(FIELD_STORAGE_RECORD& live, FIELD_STORAGE_RECORD& kept);
+
 // Codes of the first level below field_storage.
 constexpr int kGridKind = 1;
 constexpr int kCutKind = 2;

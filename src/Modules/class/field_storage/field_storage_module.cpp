@@ -10,6 +10,52 @@
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral {
+
+namespace {
+
+// The record's fields beside its cut and grid parts, from one to the other.
+void copy_fields(const FIELD_STORAGE_RECORD& from, FIELD_STORAGE_RECORD& to)
+{
+    to.frequency = from.frequency;
+    to.coor_sys = from.coor_sys;
+    to.polarisation_code = from.polarisation_code;
+    to.pol_mod_coor_sys = from.pol_mod_coor_sys;
+    to.file_format = from.file_format;
+    to.pol_mod_on = from.pol_mod_on;
+    to.file_name = from.file_name;
+    to.file_form = from.file_form;
+    to.polarisation = from.polarisation;
+    to.comment = from.comment;
+    to.info_near_far = from.info_near_far;
+    to.info_e_h = from.info_e_h;
+    to.number = from.number;
+    to.class_depth = from.class_depth;
+    to.class_kinds = from.class_kinds;
+    to.class_path = from.class_path;
+    to.tree = from.tree;
+    to.near_far = from.near_far;
+    to.e_h = from.e_h;
+}
+
+}  // namespace
+
+std::unique_ptr<FIELD_STORAGE_RECORD> kept_record(const FIELD_STORAGE_RECORD& live)
+{
+    auto made = std::make_unique<FIELD_STORAGE_RECORD>();
+    FIELD_STORAGE_RECORD& kept = *made;
+    copy_fields(live, kept);
+    kept.cut = copied_part(live.cut);
+    kept.grid = copied_part(live.grid);
+    return made;
+}
+
+void put_back_record(FIELD_STORAGE_RECORD& live, FIELD_STORAGE_RECORD& kept)
+{
+    copy_fields(kept, live);
+    put_back_part(live.cut, kept.cut);
+    put_back_part(live.grid, kept.grid);
+}
+
 namespace {
 
 CLASS_POINTER_TABLE<FIELD_STORAGE_RECORD>& table()

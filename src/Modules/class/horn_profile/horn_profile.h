@@ -34,6 +34,11 @@ struct HORN_PROFILE_RECORD {
     int levels() const { return static_cast<int>(class_path.size()); }
 };
 
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// the spline kind's data copied, not shared.
+std::unique_ptr<HORN_PROFILE_RECORD> kept_record(const HORN_PROFILE_RECORD& live);
+void put_back_record(HORN_PROFILE_RECORD& live, HORN_PROFILE_RECORD& kept);
+
 void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                           int& status);
 void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);

@@ -5,6 +5,34 @@
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral {
+
+std::unique_ptr<HORN_PROFILE_RECORD> kept_record(const HORN_PROFILE_RECORD& live)
+{
+    auto made = std::make_unique<HORN_PROFILE_RECORD>();
+    HORN_PROFILE_RECORD& kept = *made;
+    kept.input_radius_given = live.input_radius_given;
+    kept.output_radius_given = live.output_radius_given;
+    kept.length_given = live.length_given;
+    kept.shape = live.shape;
+    if (live.spline)
+        kept.spline = std::make_unique<SPLINE_PROFILE_RECORD>(*live.spline);
+    kept.complete = live.complete;
+    kept.number = live.number;
+    kept.class_path = live.class_path;
+    kept.tree = live.tree;
+    return made;
+}
+
+void put_back_record(HORN_PROFILE_RECORD& live, HORN_PROFILE_RECORD& kept)
+{
+    // Into the live spline record where both have one: other routines reach it through the record.
+    if (live.spline && kept.spline) {
+        *live.spline = std::move(*kept.spline);
+        kept.spline = std::move(live.spline);
+    }
+    live = std::move(kept);
+}
+
 namespace {
 
 CLASS_POINTER_TABLE<HORN_PROFILE_RECORD>& table()

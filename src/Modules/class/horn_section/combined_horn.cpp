@@ -139,6 +139,20 @@ SectionRef combined_section(int number)
     return s;
 }
 
+std::optional<std::string> empty_section_refusal(const SectionRef& section)
+{
+    const HORN_SECTION_RECORD* rec = section.instance == 0 ? nullptr : horn_section_record(section.instance);
+    if (!rec)
+        return std::nullopt;
+    // A circular-symmetric section has its kind on the level below circular_symmetric_horn_section.
+    if (section.kind == 1 && rec->levels < 3)
+        return "The horn section " + section.name + " adds nothing to the horn: its class " +
+               (rec->class_path.empty() ? std::string() : rec->class_path.back()) + " only gathers the section kinds";
+    if (section.kind == 2 && rec->combined && rec->combined->sections.empty())
+        return "The horn section " + section.name + " adds nothing to the horn: it joins no sections";
+    return std::nullopt;
+}
+
 bool referenced_part(int number, int kind, std::string_view routine, int owner, SectionRef& part, int& status)
 {
     part = combined_section(number);
@@ -282,6 +296,9 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
             const SectionRef s = combined_section(number);
             if (s.instance == 0)
                 return fail_object(status, rec.number, routine, "The horn section " + s.name + " is not defined", true);
+            // A section that adds nothing would leave its neighbours joined as if it were not named.
+            if (const std::optional<std::string> refusal = empty_section_refusal(s))
+                return fail_object(status, rec.number, routine, *refusal);
             InteriorMesh part;
             int count = 0, st = 0;
             if (s.kind == 1)
@@ -299,7 +316,7 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
             if (st != 0)
                 return fail_object(status, rec.number, routine, "Not able to compute a mesh of section " + s.name);
             if (part.modules() == 0)
-                continue;  // an abstract section adds nothing and leaves the junction as it was
+                continue;
             if (joined.modules() > 0) {
                 const double x = joined(3, joined.modules()), y = part(1, 1);
                 // Relative to the previous output radius; the staircase must be continuous.

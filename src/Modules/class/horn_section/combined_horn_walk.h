@@ -1,6 +1,7 @@
 // combined_horn_walk.h — what the combined horn's files share: the referenced objects as the walks
 // see them, and the guard that turns combined horns listing each other into a report.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ struct SectionRef {
     std::string name;  // for reports
 };
 SectionRef combined_section(int number);
+// Why a section of a horn's list adds nothing to it, in the words the horn refuses it with: an
+// object of a class that only gathers the section kinds (its mesh is empty, as the class's own
+// is), or a combined horn that joins no sections. Nothing for a section that makes modules.
+std::optional<std::string> empty_section_refusal(const SectionRef& section);
+
 // The exterior (kind 3) or reflector (kind 4) a horn names, checked to be of that kind; false with
 // a FATAL report for the owner under routine otherwise.
 bool referenced_part(int number, int kind, std::string_view routine, int owner, SectionRef& part, int& status);

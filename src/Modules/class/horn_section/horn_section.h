@@ -105,6 +105,12 @@ struct HORN_SECTION_RECORD {
     ATTRIBUTE_TREE tree;
 };
 
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// every kind's data copied, none shared with the live record, and put back into the kind data the
+// live record holds, which other routines reach through it.
+std::unique_ptr<HORN_SECTION_RECORD> kept_record(const HORN_SECTION_RECORD& live);
+void put_back_record(HORN_SECTION_RECORD& live, HORN_SECTION_RECORD& kept);
+
 // The router and its handlers; status 0 on success, else the routine has reported why.
 void HORN_SECTION_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                           int& status);

@@ -1,7 +1,10 @@
 // horn_section_table.cpp — the module's table of object records (its only state) and shared helpers.
 #include "base/strings/vstr.h"
 #include "cadexport/cadexport.h"
+#include "class/horn_section/combined_horn.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 #include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/object_manager/object_manager.h"
@@ -13,6 +16,65 @@ CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table()
 {
     static CLASS_POINTER_TABLE<HORN_SECTION_RECORD> table;
     return table;
+}
+
+namespace {
+
+CIRC_SYM_REFLECTOR_RECORD copied_reflector(const CIRC_SYM_REFLECTOR_RECORD& r)
+{
+    CIRC_SYM_REFLECTOR_RECORD c;
+    c.z_offset_given = r.z_offset_given;
+    c.z_offset = r.z_offset;
+    c.tabulated = copied_part(r.tabulated);
+    c.piecewise_linear = copied_part(r.piecewise_linear);
+    c.spline = copied_part(r.spline);
+    return c;
+}
+
+}  // namespace
+
+std::unique_ptr<HORN_SECTION_RECORD> kept_record(const HORN_SECTION_RECORD& live)
+{
+    auto made = std::make_unique<HORN_SECTION_RECORD>();
+    HORN_SECTION_RECORD& kept = *made;
+    kept.circular = copied_part(live.circular);
+    kept.combined = copied_part(live.combined);
+    kept.exterior = copied_part(live.exterior);
+    if (live.reflector)
+        kept.reflector = std::make_shared<CIRC_SYM_REFLECTOR_RECORD>(copied_reflector(*live.reflector));
+    kept.complete = live.complete;
+    kept.tolerance = live.tolerance;
+    kept.number = live.number;
+    kept.levels = live.levels;
+    kept.class_path = live.class_path;
+    kept.kind_codes = live.kind_codes;
+    kept.tree = live.tree;
+    return made;
+}
+
+void put_back_record(HORN_SECTION_RECORD& live, HORN_SECTION_RECORD& kept)
+{
+    put_back_part(live.circular, kept.circular);
+    put_back_part(live.combined, kept.combined);
+    put_back_part(live.exterior, kept.exterior);
+    if (live.reflector && kept.reflector) {
+        CIRC_SYM_REFLECTOR_RECORD& l = *live.reflector;
+        CIRC_SYM_REFLECTOR_RECORD& k = *kept.reflector;
+        l.z_offset_given = k.z_offset_given;
+        l.z_offset = k.z_offset;
+        put_back_part(l.tabulated, k.tabulated);
+        put_back_part(l.piecewise_linear, k.piecewise_linear);
+        put_back_part(l.spline, k.spline);
+    } else {
+        live.reflector = std::move(kept.reflector);
+    }
+    live.complete = kept.complete;
+    live.tolerance = kept.tolerance;
+    live.number = kept.number;
+    live.levels = kept.levels;
+    live.class_path = std::move(kept.class_path);
+    live.kind_codes = std::move(kept.kind_codes);
+    live.tree = std::move(kept.tree);
 }
 
 HORN_SECTION_RECORD* horn_section_record(int instance) { return horn_section_table().at(instance); }

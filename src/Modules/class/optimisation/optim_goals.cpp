@@ -324,6 +324,82 @@ ATTRIBUTE_TREE* tree_of(int number)
 
 }  // namespace
 
+namespace {
+
+GOALS_2_SOURCES_RECORD* copied_container(const GOALS_2_SOURCES_RECORD* live)
+{
+    if (!live)
+        return nullptr;
+    auto* kept = new GOALS_2_SOURCES_RECORD;
+    kept->return_loss = copied_part(live->return_loss);
+    return kept;
+}
+
+GOALS_2_BEAMS_RECORD* copied_container(const GOALS_2_BEAMS_RECORD* live)
+{
+    if (!live)
+        return nullptr;
+    auto* kept = new GOALS_2_BEAMS_RECORD;
+    for (std::size_t i = 0; i < live->slots.size(); ++i)
+        kept->slots[i] = copied_part(live->slots[i]);
+    kept->phase_centre_var = copied_part(live->phase_centre_var);
+    return kept;
+}
+
+// A container's goals into the live container's own.
+void put_back_container(GOALS_2_SOURCES_RECORD*& live, GOALS_2_SOURCES_RECORD*& kept)
+{
+    if (live && kept)
+        put_back_part(live->return_loss, kept->return_loss);
+    else
+        std::swap(live, kept);
+}
+
+void put_back_container(GOALS_2_BEAMS_RECORD*& live, GOALS_2_BEAMS_RECORD*& kept)
+{
+    if (live && kept) {
+        for (std::size_t i = 0; i < live->slots.size(); ++i)
+            put_back_part(live->slots[i], kept->slots[i]);
+        put_back_part(live->phase_centre_var, kept->phase_centre_var);
+    } else {
+        std::swap(live, kept);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<OPTIM_GOALS_RECORD> kept_record(const OPTIM_GOALS_RECORD& live)
+{
+    auto kept = std::make_unique<OPTIM_GOALS_RECORD>();
+    kept->horn_parameters = copied_part(live.horn_parameters);
+    kept->refl_coef = copied_part(live.refl_coef);
+    kept->goals_2_sources = copied_container(live.goals_2_sources);
+    kept->goals_2_beams = copied_container(live.goals_2_beams);
+    kept->radiation_pattern = copied_part(live.radiation_pattern);
+    kept->tracking_pattern = copied_part(live.tracking_pattern);
+    kept->complete = live.complete;
+    kept->number = live.number;
+    kept->class_path = live.class_path;
+    kept->kind_codes = live.kind_codes;
+    kept->tree = live.tree;
+    return kept;
+}
+
+void put_back_record(OPTIM_GOALS_RECORD& live, OPTIM_GOALS_RECORD& kept)
+{
+    put_back_part(live.horn_parameters, kept.horn_parameters);
+    put_back_part(live.refl_coef, kept.refl_coef);
+    put_back_container(live.goals_2_sources, kept.goals_2_sources);
+    put_back_container(live.goals_2_beams, kept.goals_2_beams);
+    put_back_part(live.radiation_pattern, kept.radiation_pattern);
+    put_back_part(live.tracking_pattern, kept.tracking_pattern);
+    live.complete = kept.complete;
+    live.number = kept.number;
+    live.class_path = std::move(kept.class_path);
+    live.kind_codes = std::move(kept.kind_codes);
+    live.tree = std::move(kept.tree);
+}
+
 OPTIM_GOALS_RECORD::~OPTIM_GOALS_RECORD()
 {
     delete horn_parameters;

@@ -3,6 +3,7 @@
 // the horn-parameter goal (kind 4), goals on the horn's length, aperture radius and corrugation
 // ratios as the horn summary of the goal's source gives them. The other kinds: optim_goal_kinds.h.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,11 @@ struct OPTIM_GOALS_RECORD {
     OPTIM_GOALS_RECORD& operator=(const OPTIM_GOALS_RECORD&) = delete;
     ~OPTIM_GOALS_RECORD();
 };
+
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// the kind's goals copied, not shared.
+std::unique_ptr<OPTIM_GOALS_RECORD> kept_record(const OPTIM_GOALS_RECORD& live);
+void put_back_record(OPTIM_GOALS_RECORD& live, OPTIM_GOALS_RECORD& kept);
 
 // The information of one residual position.
 struct GoalInfo {

@@ -12,6 +12,26 @@
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral {
+
+std::unique_ptr<OPTIM_TEMPLATE_RECORD> kept_record(const OPTIM_TEMPLATE_RECORD& live)
+{
+    auto kept = std::make_unique<OPTIM_TEMPLATE_RECORD>();
+    kept->pattern = copied_part(live.pattern);
+    kept->complete = live.complete;
+    kept->number = live.number;
+    kept->class_path = live.class_path;
+    kept->tree = live.tree;
+    return kept;
+}
+
+void put_back_record(OPTIM_TEMPLATE_RECORD& live, OPTIM_TEMPLATE_RECORD& kept)
+{
+    put_back_part(live.pattern, kept.pattern);
+    live.complete = kept.complete;
+    live.number = kept.number;
+    live.class_path = std::move(kept.class_path);
+    live.tree = std::move(kept.tree);
+}
 namespace {
 
 CLASS_POINTER_TABLE<OPTIM_TEMPLATE_RECORD>& table()

@@ -26,6 +26,11 @@ struct OPTIM_TEMPLATE_RECORD {
     ATTRIBUTE_TREE tree;
 };
 
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// the pattern data copied, not shared.
+std::unique_ptr<OPTIM_TEMPLATE_RECORD> kept_record(const OPTIM_TEMPLATE_RECORD& live);
+void put_back_record(OPTIM_TEMPLATE_RECORD& live, OPTIM_TEMPLATE_RECORD& kept);
+
 void OPTIM_TEMPLATE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                             int& status);
 // level(theta) for n angles in radians; status 1 after a report (angle outside the template).

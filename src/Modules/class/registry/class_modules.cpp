@@ -2,6 +2,8 @@
 // family. Families without a line (and classes the class tree does not know) are foreign objects.
 #include "class/skeleton/class_module.h"
 
+#include "class/registry/unmade_classes.h"
+
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_storage.h"
 #include "class/field_storage/swe/swe.h"
@@ -47,20 +49,6 @@ constexpr FamilyEntry kFamilies[] = {
     {"plot_window", FOREIGN_KEPT_MESSAGE},  // kept for the GUI: listed, set and read, never used
 };
 
-// The classes of the families above that no object is made of: each gathers the classes derived
-// from it, which are the objects' classes, or (with a reason) has no work behind it here. Their
-// create is refused before the family's module is asked.
-struct UnmadeClass {
-    std::string_view class_name;
-    std::string_view reason;  // empty: it only gathers the classes derived from it
-};
-constexpr UnmadeClass kUnmade[] = {
-    {"source", {}},        {"mode_matching", {}},
-    {"field_storage", {}}, {"cut", {}},
-    {"grid", {}},          {"corrugated_circ_sym_section", {}},
-    {"obj_plot", {}},      {"mom_plot", "this program has no drawing for it"},
-};
-
 }  // namespace
 
 void CLASS_MODULES_REGISTER()
@@ -70,7 +58,7 @@ void CLASS_MODULES_REGISTER()
     for (const FamilyEntry& e : kFamilies)
         if (e.router)
             OM_REGISTER_CLASS_MODULE(e.family, e.router);
-    for (const UnmadeClass& u : kUnmade)
+    for (const UnmadeClass& u : kUnmadeClasses)
         OM_REGISTER_UNMADE_CLASS(u.class_name, u.reason);
     WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
     PLOT_INSTALL();            // the horn drawing's primitives and "create_plot_objects"

@@ -11,10 +11,12 @@
 // handed to CLASS_MESSAGE_ROUTE; create and delete take their shared steps from the table
 // (new_object, delete_object), and a failed set reports through set_failed.
 #pragma once
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/report/kav_lsi.h"
@@ -23,11 +25,65 @@
 
 namespace zoral {
 
+// What the open command keeps of a record before a set: a copy of it, and putting the copy back.
+// A record that owns parts of itself through pointers (or results no set changes) gives its own
+// kept_record and put_back_record beside its type, found by argument-dependent lookup; any other
+// record is copied and assigned whole.
+template <class Record>
+std::unique_ptr<Record> kept_record(const Record& live) requires std::is_copy_constructible_v<Record>
+{
+    return std::make_unique<Record>(live);
+}
+template <class Record>
+void put_back_record(Record& live, Record& kept) requires std::is_move_assignable_v<Record>
+{
+    live = std::move(kept);
+}
+
+// Helpers of the records' own kept_record and put_back_record: a copy of what an owning pointer
+// holds, in a pointer of its own; and the kept part put back into the live record's own (other
+// routines reach it through the record), or taken as kept where only one of the two holds one.
+template <class Part>
+std::unique_ptr<Part> copied_part(const std::unique_ptr<Part>& part)
+{
+    return part ? std::make_unique<Part>(*part) : nullptr;
+}
+template <class Part>
+std::shared_ptr<Part> copied_part(const std::shared_ptr<Part>& part)
+{
+    return part ? std::make_shared<Part>(*part) : nullptr;
+}
+template <class Part>
+Part* copied_part(const Part* part)  // a raw pointer its record owns (and deletes)
+{
+    return part ? new Part(*part) : nullptr;
+}
+template <class Pointer>
+void put_back_part(Pointer& live, Pointer& kept)
+{
+    if (live && kept)
+        *live = std::move(*kept);
+    else
+        std::swap(live, kept);  // what the live record held goes with the kept one
+}
+
 // The module's records, addressed by 1-based instance indices. Records never move: the table grows
 // in steps of 20 slots and keeps its pointers, so an index stays valid until DEL_POINTER frees it.
+// The table offers the journal of the open command its records (OM_REGISTER_RECORD_KEEPER): a set
+// the command runs on an object the table holds is preceded by a copy of its record, which a refusal
+// puts back, so that what the module keeps beside the attribute tree is as it was too.
 template <class Record>
 class CLASS_POINTER_TABLE {
 public:
+    CLASS_POINTER_TABLE()
+        : keeper_(OM_REGISTER_RECORD_KEEPER(
+              [this](int instance, const ATTRIBUTE_TREE* tree) { return keep(instance, tree); }))
+    {
+    }
+    ~CLASS_POINTER_TABLE() { OM_DROP_RECORD_KEEPER(keeper_); }
+    CLASS_POINTER_TABLE(const CLASS_POINTER_TABLE&) = delete;
+    CLASS_POINTER_TABLE& operator=(const CLASS_POINTER_TABLE&) = delete;
+
     // The lowest free slot, now owning a fresh record.
     int NEW_POINTER()
     {
@@ -96,6 +152,25 @@ public:
     }
 
 private:
+    // The record of slot `instance` when it holds `tree`, copied; the routine puts it back into the
+    // same record while the slot still holds it. Nothing for another module's owner.
+    std::function<void()> keep(int instance, const ATTRIBUTE_TREE* tree)
+    {
+        if constexpr (requires(Record & r) { r.tree; }) {
+            Record* live = at(instance);
+            if (!live || &live->tree != tree)
+                return {};
+            std::shared_ptr<Record> kept = kept_record(*live);
+            return [this, instance, live, kept] {
+                if (at(instance) == live)
+                    put_back_record(*live, *kept);
+            };
+        } else {
+            return {};
+        }
+    }
+
+    int keeper_ = 0;
     std::vector<std::unique_ptr<Record>> slots_;
 };
 

@@ -42,6 +42,12 @@ struct SOURCE_RECORD {
     }
 };
 
+// What a command keeps of a record before a set, and puts back when it is refused (class_module.h):
+// the source's and the mode-matching level's values and the analysis settings; the results of the
+// last run are neither copied nor put back, since no set changes them.
+std::unique_ptr<SOURCE_RECORD> kept_record(const SOURCE_RECORD& live);
+void put_back_record(SOURCE_RECORD& live, SOURCE_RECORD& kept);
+
 // The record at `instance` (index in the module's table), or nullptr when the slot is empty.
 SOURCE_RECORD* source_record_at(int instance);
 // The record of source object `number`, or nullptr when it is not a source with a record.

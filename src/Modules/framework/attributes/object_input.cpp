@@ -440,14 +440,19 @@ public:
             return;
         KeptAttributes before = split_kept(earlier_), now = split_kept(tree_.kept_items);
         std::vector<std::string> merged;
+        std::vector<bool> placed(now.attributes.size(), false);
+        // An attribute given again keeps its place, with its new value; new ones follow.
         for (const auto& earlier : before.attributes) {
-            const bool given_again = std::any_of(now.attributes.begin(), now.attributes.end(),
-                                                 [&](const auto& a) { return a.first == earlier.first; });
-            if (!given_again)
-                merged.insert(merged.end(), earlier.second.begin(), earlier.second.end());
+            const auto again = std::find_if(now.attributes.begin(), now.attributes.end(),
+                                            [&](const auto& a) { return a.first == earlier.first; });
+            const auto& items = again == now.attributes.end() ? earlier.second : again->second;
+            if (again != now.attributes.end())
+                placed[static_cast<std::size_t>(again - now.attributes.begin())] = true;
+            merged.insert(merged.end(), items.begin(), items.end());
         }
-        for (auto& a : now.attributes)
-            merged.insert(merged.end(), a.second.begin(), a.second.end());
+        for (std::size_t i = 0; i < now.attributes.size(); ++i)
+            if (!placed[i])
+                merged.insert(merged.end(), now.attributes[i].second.begin(), now.attributes[i].second.end());
         const std::vector<std::string>& trailing = now.trailing.empty() ? before.trailing : now.trailing;
         merged.insert(merged.end(), trailing.begin(), trailing.end());
         tree_.kept_items = std::move(merged);
@@ -467,6 +472,14 @@ bool OBJECT_KEEPS_ATTRIBUTE(const ATTRIBUTE_TREE& tree, std::string_view name)
     const KeptAttributes kept = split_kept(tree.kept_items);
     return std::any_of(kept.attributes.begin(), kept.attributes.end(),
                        [&](const auto& attribute) { return attribute.first == name; });
+}
+
+std::vector<std::string> OBJECT_KEPT_ATTRIBUTES(const ATTRIBUTE_TREE& tree)
+{
+    std::vector<std::string> names;
+    for (const auto& attribute : split_kept(tree.kept_items).attributes)
+        names.push_back(attribute.first);
+    return names;
 }
 
 bool& object_input_enabled()

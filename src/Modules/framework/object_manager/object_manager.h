@@ -232,6 +232,14 @@ void OM_REGISTER_UNMADE_CLASS(std::string_view class_name, std::string_view reas
 using PlotObjectsRoutine = void (*)(int& status);
 void OM_REGISTER_PLOT_OBJECTS(PlotObjectsRoutine routine);
 void OM_PLOT_OBJECTS();
+// What a class module keeps for one owner beside its attribute tree: asked with the owner's instance
+// and tree before the open command runs a set on an owner that existed when the command began, it
+// returns a routine that puts the record back as it was then, or nothing when the owner is not one
+// of the module's. The journal calls the routine when the command is refused and drops it otherwise.
+// Registering returns the keeper's handle, which its table drops when it goes.
+using RecordKeeper = std::function<std::function<void()>(int instance, const ATTRIBUTE_TREE* tree)>;
+int OM_REGISTER_RECORD_KEEPER(RecordKeeper keeper);
+void OM_DROP_RECORD_KEEPER(int handle);
 // kind 'O' an object, any other a function instance. Keeps the time stamp and the saved mark.
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       char kind, int& status);

@@ -42,6 +42,37 @@ void OM_REGISTER_UNMADE_CLASS(std::string_view class_name, std::string_view reas
     routers().unmade[to_lower(trim(class_name, " \t"))] = std::string(reason);
 }
 
+namespace {
+struct Keepers {
+    std::map<int, RecordKeeper> by_handle;
+    int next = 1;
+};
+Keepers& keepers()
+{
+    static Keepers k;
+    return k;
+}
+}  // namespace
+
+int OM_REGISTER_RECORD_KEEPER(RecordKeeper keeper)
+{
+    Keepers& k = keepers();
+    k.by_handle.emplace(k.next, std::move(keeper));
+    return k.next++;
+}
+
+void OM_DROP_RECORD_KEEPER(int handle) { keepers().by_handle.erase(handle); }
+
+std::function<void()> om::keep_class_record(int instance, const ATTRIBUTE_TREE* tree)
+{
+    if (!tree)
+        return {};
+    for (const auto& [handle, keeper] : keepers().by_handle)
+        if (std::function<void()> put_back = keeper(instance, tree))
+            return put_back;
+    return {};
+}
+
 std::optional<std::string> om::unmade_class_reason(std::string_view cls)
 {
     const auto it = routers().unmade.find(to_lower(trim(cls, " \t")));
@@ -92,6 +123,9 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
     }
     if (kind != 'O' && word == "delete")
         note_deletion('F', number);
+    // What the class keeps for the owner beside its tree is kept too while a set may be refused.
+    if (word == "set")
+        note_record(kind == 'O' ? 'O' : 'F', number);
     if (kind != 'O') {
         if (!routers().function)
             return fail(status, "OM_CLASS_MESSAGE", "No module for function instances");

@@ -1,6 +1,8 @@
 // om_internal.h — the object manager's own state (object table, function-instance table, the
 // class-wide reference list) and the helpers its files share. Not for use outside the manager.
 #pragma once
+#include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,108 @@ struct RefNode {
     int index = 0;
     bool mark = false;
 };
-// Newest node first.
-using RefList = std::vector<RefNode>;
+// A node's key: no list holds two nodes of one key.
+struct RefKey {
+    int number = 0;
+    char kind = 'O';
+    int index = 0;
+    bool operator==(const RefKey&) const = default;
+};
+struct RefKeyHash {
+    std::size_t operator()(const RefKey& k) const noexcept
+    {
+        return std::hash<long long>()((static_cast<long long>(k.number) << 32) ^
+                                      (static_cast<long long>(k.index) << 8) ^ static_cast<unsigned char>(k.kind));
+    }
+};
+inline RefKey key_of(const RefNode& n) { return {n.number, n.kind, n.index}; }
+
+// Nodes newest first. A long list (an object thousands of others refer to) is indexed by key, so
+// that adding or dropping one node costs the same however long the list is. Writing through an
+// iterator may change a key: the index is then built again at the next look-up by key.
+class RefList {
+public:
+    using Nodes = std::list<RefNode>;
+    using iterator = Nodes::iterator;
+    using const_iterator = Nodes::const_iterator;
+
+    RefList() = default;
+    RefList(const RefList& other) : nodes_(other.nodes_) {}
+    RefList& operator=(const RefList& other)
+    {
+        if (this != &other) {
+            nodes_ = other.nodes_;
+            drop_index();
+        }
+        return *this;
+    }
+    // A moved list keeps its nodes where they are, and so its index.
+    RefList(RefList&& other) noexcept
+        : nodes_(std::move(other.nodes_)), index_(std::move(other.index_)), indexed_(other.indexed_)
+    {
+        other.drop_index();
+    }
+    RefList& operator=(RefList&& other) noexcept
+    {
+        if (this != &other) {
+            nodes_ = std::move(other.nodes_);
+            index_ = std::move(other.index_);
+            indexed_ = other.indexed_;
+            other.drop_index();
+        }
+        return *this;
+    }
+
+    const_iterator begin() const { return nodes_.begin(); }
+    const_iterator end() const { return nodes_.end(); }
+    iterator begin()
+    {
+        drop_index();
+        return nodes_.begin();
+    }
+    iterator end() { return nodes_.end(); }
+    bool empty() const { return nodes_.empty(); }
+    std::size_t size() const { return nodes_.size(); }
+    const RefNode& front() const { return nodes_.front(); }
+    void clear()
+    {
+        nodes_.clear();
+        drop_index();
+    }
+
+    const RefNode* find(const RefKey& key) const;
+    // Adds node as the newest, or before the node of key `before` (nullopt: as the oldest); false
+    // when a node of its key is present.
+    bool add(RefNode node);
+    bool insert_before(const std::optional<RefKey>& before, RefNode node);
+    // Drops the node of key; the node and the key of the next older one (nullopt: it was the oldest)
+    // when there was one.
+    std::optional<std::pair<RefNode, std::optional<RefKey>>> remove(const RefKey& key);
+    iterator erase(const_iterator first, const_iterator last)
+    {
+        drop_index();
+        return nodes_.erase(first, last);
+    }
+    template <class Predicate>
+    void remove_if(Predicate drop)
+    {
+        nodes_.remove_if(drop);
+        drop_index();
+    }
+
+private:
+    static constexpr std::size_t kIndexedFrom = 16;
+    iterator locate(const RefKey& key);  // end() when absent
+    void drop_index()
+    {
+        index_.clear();
+        indexed_ = false;
+    }
+
+    Nodes nodes_;
+    std::unordered_map<RefKey, iterator, RefKeyHash> index_;
+    bool indexed_ = false;
+};
 
 // status 0 added, 1 an equal node (number, kind, index) is present.
 int reflist_add(RefList& list, int number, std::string_view class_text, char kind, int index, bool mark = false);
@@ -85,6 +187,12 @@ void note_class_refs();
 // Before the class module of object or function instance `number` (kind 'O' or 'F') deletes it: its
 // whole tree, as the command found it, so that a refusal can make it again.
 void note_deletion(char kind, int number);
+// Before the class module of object or function instance `number` runs a set: the record it keeps
+// for the owner beside the tree, once per command, for an owner that existed when it began.
+void note_record(char kind, int number);
+// The routine that puts back the record a class module holds for the owner of this instance and
+// tree (OM_REGISTER_RECORD_KEEPER); nothing when no module holds one.
+std::function<void()> keep_class_record(int instance, const ATTRIBUTE_TREE* tree);
 // The command is refused, whatever it reports.
 void refuse_command();
 // From here on the command is a class module's computation: what it changed so far is taken, and
@@ -103,6 +211,20 @@ void note_out_message(std::size_t begin, std::string_view text);
 // While a refused command is put back: the slot of the object (kind 'O') or function instance
 // ('F') the class module is making again, which the new entry takes instead of a new one; 0 else.
 int reentry_slot(char kind);
+
+// A node added to or dropped from the referrers of object `number`, as reflist_add and
+// reflist_remove do (status 0 done, 1 present or absent; 1 too when there is no object): the open
+// command keeps the object's entry without its referrers and notes the node, so that keeping a
+// command costs what it changes however many objects refer to the object.
+int referrer_add(int number, int referrer, std::string_view class_text, char kind, int index, bool mark = false);
+int referrer_remove(int number, int referrer, char kind, int index);
+
+// A command's set on object `number` of a class the definitions do not know, kept as an object file
+// gave it (the parser holds the set's items under the object's header): the set may give the
+// attributes the object keeps new values, as a set of a known class may give those its file
+// brought; one it does not keep is refused, as a known class refuses an attribute it does not
+// define. status 0 when taken.
+void kept_object_set(int number, std::string_view name, std::string_view class_name, int& status);
 
 // Mutable access, noted first.
 ObjectRecord* edit_object(int number);  // nullptr as object()

@@ -2,6 +2,7 @@
 // in the class modules' attribute trees is kept from its first change, and a refused command is
 // put back from it whole (OmCommand).
 #include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -39,9 +40,20 @@ struct Journal {
     int fnci_top = 0, fnci_live = 0, auto_counter = 0;
     std::optional<std::string> object_file_name;
     std::map<int, ObjectRecord> objects;  // slot -> the entry as the command found it
+    // The nodes added to and dropped from an object's referrers, oldest change first, for the
+    // entries above kept without their referrers (an entry noted whole has none here).
+    struct ReferrerChange {
+        bool added = false;
+        RefNode node;
+        std::optional<RefKey> before;  // a dropped node: the one that followed it
+    };
+    std::map<int, std::vector<ReferrerChange>> referrer_changes;
     std::map<int, FnciRecord> fncis;
     std::optional<RefList> class_refs;
     std::map<std::pair<char, int>, TreeImage> trees;
+    // What the class modules keep beside the trees of the owners the command set: each routine puts
+    // one owner's record back as it was when the command began.
+    std::map<std::pair<char, int>, std::function<void()>> records;
     // The message lines of the out-file blocks the command wrote, where they stand in the held
     // out-file text: a refusal tells in them that nothing of it was taken.
     struct OutMessage {
@@ -136,11 +148,41 @@ void forget_slot_name(int number)
         s.by_name.erase(it);
 }
 
+// The referrers of an entry kept without them, as the command found them: its changes undone,
+// newest first, on the referrers it holds now.
+RefList referrers_at_start(int number, RefList now)
+{
+    const auto it = journal().referrer_changes.find(number);
+    if (it == journal().referrer_changes.end())
+        return now;
+    for (auto change = it->second.rbegin(); change != it->second.rend(); ++change)
+        if (change->added)
+            now.remove(key_of(change->node));
+        else
+            now.insert_before(change->before, change->node);
+    return now;
+}
+
+// The entries kept without their referrers take them as the command found them: they are then
+// kept whole, and put back as any other entry.
+void complete_kept_entries()
+{
+    Journal& j = journal();
+    State& s = state();
+    for (auto& [number, changes] : j.referrer_changes) {
+        const auto kept = j.objects.find(number);
+        if (kept != j.objects.end() && number < static_cast<int>(s.objects.size()))
+            kept->second.referrers = referrers_at_start(number, s.objects[static_cast<std::size_t>(number)].referrers);
+    }
+    j.referrer_changes.clear();
+}
+
 // The tables as the command found them.
 void restore_tables()
 {
     Journal& j = journal();
     State& s = state();
+    complete_kept_entries();
     for (const auto& [number, entry] : j.objects)
         if (number < static_cast<int>(s.objects.size()))
             forget_slot_name(number);
@@ -260,13 +302,18 @@ void roll_back()
         else
             j.fncis[number].instance = s.fnci[slot].instance;
     }
+    // A record kept whole is the owner as it was, its tree included: no set is run to rebuild it,
+    // which could not bring back what the class holds of values the tree leaves at their default.
+    for (auto& [owner, put_back_record] : j.records)
+        put_back_record();
     for (auto& [owner, image] : j.trees) {
         const auto [kind, number] = owner;
         ATTRIBUTE_TREE* tree = image.deleted ? tree_of(kind, number) : image.live;
         if (!tree || (image.deleted && !image.whole))
             continue;
         put_back(image, *tree);
-        silent_set(kind, number, *tree);
+        if (!j.records.contains(owner))
+            silent_set(kind, number, *tree);
     }
     restore_tables();
 }
@@ -276,9 +323,11 @@ void reset(Journal& j)
     j.recording = false;
     j.refused = false;
     j.objects.clear();
+    j.referrer_changes.clear();
     j.fncis.clear();
     j.class_refs.reset();
     j.trees.clear();
+    j.records.clear();
     j.out_messages.clear();
     j.refusal_out.reset();
     j.refusal_tail.clear();
@@ -296,25 +345,36 @@ std::optional<std::string_view> refused_text(std::string_view text)
     return std::nullopt;
 }
 
-// The blocks a refused command wrote tell that it was refused; true when there was one.
+// The blocks a refused command wrote tell that it was refused; true when there was one. The held
+// text is built again once, in order, so that a command of many blocks costs no more to refuse
+// than its text is long.
 bool tell_refusal_in_blocks()
 {
     Journal& j = journal();
     std::string* held = KAV_LSI_HELD_OUT();
     if (!held)
         return false;
+    std::string told_text;
+    std::size_t copied = 0;  // the held text before this offset is in told_text
     bool told = false;
-    for (auto it = j.out_messages.rbegin(); it != j.out_messages.rend(); ++it) {
-        const std::optional<std::string_view> now = refused_text(it->text);
-        if (!now || it->end > held->size() || it->begin > it->end)
+    for (const Journal::OutMessage& m : j.out_messages) {
+        const std::optional<std::string_view> now = refused_text(m.text);
+        if (!now || m.end > held->size() || m.begin > m.end || m.begin < copied)
             continue;
-        std::string line = held->substr(it->begin, it->end - it->begin);
-        const std::size_t at = line.find(it->text);
-        if (at == std::string::npos)
+        const std::string_view line = std::string_view(*held).substr(m.begin, m.end - m.begin);
+        const std::size_t at = line.find(m.text);
+        if (at == std::string_view::npos)
             continue;
-        line.replace(at, it->text.size(), *now);
-        held->replace(it->begin, it->end - it->begin, line);
+        if (!told)
+            told_text.reserve(held->size() + 64 * j.out_messages.size());
+        told_text.append(*held, copied, m.begin + at - copied);
+        told_text.append(*now);
+        copied = m.begin + at + m.text.size();
         told = true;
+    }
+    if (told) {
+        told_text.append(*held, copied, std::string::npos);
+        *held = std::move(told_text);
     }
     return told;
 }
@@ -335,7 +395,66 @@ void note_slot(Table& table, Saved& saved, int number)
 
 namespace om {
 
-void note_object(int number) { note_slot(state().objects, journal().objects, number); }
+void note_object(int number)
+{
+    Journal& j = journal();
+    if (const auto it = j.referrer_changes.find(number); it != j.referrer_changes.end()) {
+        // Kept without its referrers so far: they are kept now, as they were.
+        j.objects[number].referrers =
+            referrers_at_start(number, state().objects[static_cast<std::size_t>(number)].referrers);
+        j.referrer_changes.erase(number);
+        return;
+    }
+    note_slot(state().objects, j.objects, number);
+}
+
+namespace {
+
+// Object `number` is about to change its referrers, one node: its entry is kept without them.
+void note_referrers_change(int number)
+{
+    Journal& j = journal();
+    if (!j.recording || number < 1 || j.objects.contains(number))
+        return;
+    ObjectRecord& live = state().objects[static_cast<std::size_t>(number)];
+    RefList referrers = std::move(live.referrers);
+    j.objects.try_emplace(number, live);
+    live.referrers = std::move(referrers);
+    j.referrer_changes[number];
+}
+
+void log_referrer_change(int number, Journal::ReferrerChange change)
+{
+    Journal& j = journal();
+    if (const auto it = j.referrer_changes.find(number); it != j.referrer_changes.end())
+        it->second.push_back(std::move(change));
+}
+
+}  // namespace
+
+int referrer_add(int number, int referrer, std::string_view class_text, char kind, int index, bool mark)
+{
+    if (!object(number))
+        return 1;
+    note_referrers_change(number);
+    RefNode node{referrer, trim(class_text, " \t"), kind, index, mark};
+    if (!state().objects[static_cast<std::size_t>(number)].referrers.add(node))
+        return 1;
+    log_referrer_change(number, {true, std::move(node), std::nullopt});
+    return 0;
+}
+
+int referrer_remove(int number, int referrer, char kind, int index)
+{
+    if (!object(number))
+        return 1;
+    note_referrers_change(number);
+    auto gone = state().objects[static_cast<std::size_t>(number)].referrers.remove({referrer, kind, index});
+    if (!gone)
+        return 1;
+    log_referrer_change(number, {false, std::move(gone->first), gone->second});
+    return 0;
+}
 
 void note_fnci(int number) { note_slot(state().fnci, journal().fncis, number); }
 
@@ -351,6 +470,8 @@ void note_deletion(char kind, int number)
     Journal& j = journal();
     if (!keeping() || !existed_at_start(kind, number))
         return;
+    // The class module frees the record: the owner is made again from its tree instead.
+    j.records.erase({kind, number});
     TreeImage& image = j.trees[{kind, number}];
     if (image.deleted)
         return;
@@ -364,6 +485,19 @@ void note_deletion(char kind, int number)
     image.live = nullptr;
     image.header.reset();
     image.entries.clear();
+}
+
+void note_record(char kind, int number)
+{
+    Journal& j = journal();
+    if (!keeping() || !existed_at_start(kind, number) || j.records.contains({kind, number}))
+        return;
+    if (const auto it = j.trees.find({kind, number}); it != j.trees.end() && it->second.deleted)
+        return;  // made again in this command: its whole tree is kept
+    const int instance =
+        kind == 'O' ? (object(number) ? object(number)->instance : 0) : (fnci(number) ? fnci(number)->instance : 0);
+    if (std::function<void()> put_back_record = keep_class_record(instance, tree_of(kind, number)))
+        j.records.emplace(std::make_pair(kind, number), std::move(put_back_record));
 }
 
 void refuse_command() { journal().refused = true; }

@@ -241,7 +241,9 @@ void set_object(std::string_view name, std::string_view remainder)
     // says so instead of echoing values the object never took.
     refusal_out_lines(object_block_lines(object(number)->name, cls, "Values not taken: the command was refused"));
     OM_PARSE_DATA(name, number, data, cls, 'O', true, st, held);
-    if (st == 0)
+    if (st == -1)  // a class the definitions do not know
+        kept_object_set(number, name, cls, st);
+    else if (st == 0)
         send(number, "set", st);
     if (st != 0)
         refuse_command();

@@ -16,23 +16,76 @@ using namespace om;
 
 namespace om {
 
+RefList::iterator RefList::locate(const RefKey& key)
+{
+    if (nodes_.size() < kIndexedFrom) {
+        for (auto it = nodes_.begin(); it != nodes_.end(); ++it)
+            if (key_of(*it) == key)
+                return it;
+        return nodes_.end();
+    }
+    if (!indexed_) {
+        index_.clear();
+        index_.reserve(nodes_.size());
+        for (auto it = nodes_.begin(); it != nodes_.end(); ++it)
+            index_.emplace(key_of(*it), it);
+        indexed_ = true;
+    }
+    const auto found = index_.find(key);
+    return found == index_.end() ? nodes_.end() : found->second;
+}
+
+const RefNode* RefList::find(const RefKey& key) const
+{
+    const auto it = const_cast<RefList*>(this)->locate(key);
+    return it == nodes_.end() ? nullptr : &*it;
+}
+
+bool RefList::add(RefNode node)
+{
+    const RefKey key = key_of(node);
+    if (locate(key) != nodes_.end())
+        return false;
+    const iterator made = nodes_.insert(nodes_.begin(), std::move(node));
+    if (indexed_)
+        index_.emplace(key, made);
+    return true;
+}
+
+bool RefList::insert_before(const std::optional<RefKey>& before, RefNode node)
+{
+    const RefKey key = key_of(node);
+    if (locate(key) != nodes_.end())
+        return false;
+    const iterator at = before ? locate(*before) : nodes_.end();
+    const iterator made = nodes_.insert(at, std::move(node));
+    if (indexed_)
+        index_.emplace(key, made);
+    return true;
+}
+
+std::optional<std::pair<RefNode, std::optional<RefKey>>> RefList::remove(const RefKey& key)
+{
+    const iterator it = locate(key);
+    if (it == nodes_.end())
+        return std::nullopt;
+    const iterator next = std::next(it);
+    std::pair<RefNode, std::optional<RefKey>> gone{std::move(*it),
+                                                   next == nodes_.end() ? std::nullopt : std::optional(key_of(*next))};
+    if (indexed_)
+        index_.erase(key);
+    nodes_.erase(it);
+    return gone;
+}
+
 int reflist_add(RefList& list, int number, std::string_view class_text, char kind, int index, bool mark)
 {
-    for (const RefNode& n : list)
-        if (n.number == number && n.kind == kind && n.index == index)
-            return 1;
-    list.insert(list.begin(), RefNode{number, trim(class_text, " \t"), kind, index, mark});
-    return 0;
+    return list.add(RefNode{number, trim(class_text, " \t"), kind, index, mark}) ? 0 : 1;
 }
 
 int reflist_remove(RefList& list, int number, char kind, int index)
 {
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->number == number && it->kind == kind && it->index == index) {
-            list.erase(it);
-            return 0;
-        }
-    return 1;
+    return list.remove({number, kind, index}) ? 0 : 1;
 }
 
 const RefNode* reflist_find_index(const RefList& list, char kind, int index)
@@ -49,9 +102,9 @@ void recompute_ghost_class(int number)
     if (!r || r->referrers.empty())
         return;
     std::string cls = r->referrers.front().class_text;
-    for (std::size_t i = 1; i < r->referrers.size(); ++i)
-        if (class_fits(cls, r->referrers[i].class_text))
-            cls = r->referrers[i].class_text;
+    for (const RefNode& n : r->referrers)
+        if (class_fits(cls, n.class_text))
+            cls = n.class_text;
     if (cls != r->class_name) {
         // Keep the referrers' nodes in step with the ghost's class.
         const RefList referrers = r->referrers;
@@ -86,26 +139,21 @@ void ghost_after_drop(int number)
 void drop_class_references(int owner, char kind, std::optional<int> index)
 {
     note_class_refs();
-    RefList& list = state().class_refs;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const RefNode& n) {
-                                  return n.number == owner && n.kind == kind && (!index || n.index == *index);
-                              }),
-               list.end());
+    state().class_refs.remove_if(
+        [&](const RefNode& n) { return n.number == owner && n.kind == kind && (!index || n.index == *index); });
 }
 
 void add_referrer(int object_number, int referrer, std::string_view required, char kind, int index, bool mark)
 {
-    if (ObjectRecord* r = edit_object(object_number))
-        reflist_add(r->referrers, referrer, required, kind, index, mark);
+    referrer_add(object_number, referrer, required, kind, index, mark);
 }
 
 void drop_function_reference(int function_number, int object_number, int index)
 {
     if (FnciRecord* f = edit_fnci(function_number))
         reflist_remove(f->references, object_number, 'O', index);
-    if (ObjectRecord* r = edit_object(object_number)) {
-        reflist_remove(r->referrers, function_number, 'F', index);
+    if (object(object_number)) {
+        referrer_remove(object_number, function_number, 'F', index);
         ghost_after_drop(object_number);
     }
 }
@@ -239,7 +287,7 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
         text_class = object(target)->class_name;
     }
     reflist_add(edit_object(number)->references, target, text_class, 'O', std::abs(index), mark);
-    reflist_add(edit_object(target)->referrers, number, required, 'O', std::abs(index), mark);
+    referrer_add(target, number, required, 'O', std::abs(index), mark);
     status = 0;
 }
 
@@ -312,8 +360,8 @@ void OM_CLEAR_REFERENCE(int number, int index)
             break;
         const int target = n->number;
         reflist_remove(edit_object(number)->references, target, 'O', index);
-        if (ObjectRecord* t = edit_object(target)) {
-            reflist_remove(t->referrers, number, 'O', index);
+        if (object(target)) {
+            referrer_remove(target, number, 'O', index);
             ghost_after_drop(target);
         }
         r = object(number);
@@ -332,8 +380,7 @@ void OM_DROP_REFERENCES_TO(int number, int referenced)
             indices.push_back(n.index);
     for (int index : indices) {
         reflist_remove(edit_object(number)->references, referenced, 'O', index);
-        if (ObjectRecord* t = edit_object(referenced))
-            reflist_remove(t->referrers, number, 'O', index);
+        referrer_remove(referenced, number, 'O', index);
     }
     ghost_after_drop(referenced);
 }

@@ -5,6 +5,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
+#include "framework/attributes/object_input.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
@@ -430,9 +431,9 @@ void OM_DEL(int number, int& status)
     // Its own references, both ends.
     while (!r->references.empty()) {
         const RefNode n = r->references.front();
-        r->references.erase(r->references.begin());
-        if (ObjectRecord* t = edit_object(n.number)) {
-            reflist_remove(t->referrers, number, 'O', n.index);
+        r->references.remove(key_of(n));
+        if (object(n.number)) {
+            referrer_remove(n.number, number, 'O', n.index);
             ghost_after_drop(n.number);
         }
         r = edit_object(number);
@@ -705,6 +706,29 @@ void OM_GET_CLASS_PATH(int number, std::vector<std::string>& path, int& status)
     status = found ? 0 : 1;
     if (!found)
         path.clear();
+}
+
+void om::kept_object_set(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    ATTRIBUTE_TREE* tree = nullptr;
+    OM_GET_OBJECT_DATA(number, tree, status);
+    if (status != 0 || !tree)
+        return;
+    const std::vector<std::string> kept = OBJECT_KEPT_ATTRIBUTES(*tree);
+    parser_to_header(to_lower(trim(name, " \t")));
+    OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', status);
+    if (status != 0)
+        return;
+    // What the set gave beside the attributes kept from the file has no class to take it.
+    for (const std::string& attribute : OBJECT_KEPT_ATTRIBUTES(*tree))
+        if (std::find(kept.begin(), kept.end(), attribute) == kept.end()) {
+            KAV_LSI_MESSAGE_PART("OSCHECK_ERROR", "FATAL", " ", "append");
+            KAV_LSI_MESSAGE_PART("", "", "Attribute >" + attribute + "< is not defined for this class!", "append");
+            KAV_LSI_MESSAGE_PART("", "", "In object  : " + trim(name, " \t"), "append");
+            KAV_LSI_MESSAGE_PART("", "", "Of class   : " + trim(class_name, " \t"), "flush");
+            status = 1;
+            return;
+        }
 }
 
 }  // namespace zoral
