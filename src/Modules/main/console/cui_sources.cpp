@@ -299,6 +299,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
     LsiState& st = lsi();
     // A new command line: its reports start a new reply, and its first error is not dropped.
     st.fatal_state = false;
+    c.word_refused = false;
 
     if (st.compute_running) {
         int status = 0;
@@ -339,9 +340,8 @@ void KAV_CUI_GET_COMLINE(VString& line)
             if (!st.error_seen) {
                 if (next_file_command(got)) {
                     have = true;
-                } else if (!c.prompt_mode) {
-                    if (st.error_seen && c.failed_line == 0)  // the reader refused a line: the file failed there
-                        c.failed_line = c.line_counter;
+                } else if (!c.prompt_mode && !st.error_seen) {
+                    // The end of the file; a line the reader refused is the file's failure, below.
                     got = std::string("QUIT");
                     c.end_of_input = true;
                     have = true;
@@ -352,10 +352,11 @@ void KAV_CUI_GET_COMLINE(VString& line)
             if (!have && st.error_seen) {
                 if (c.failed_line == 0)
                     c.failed_line = c.line_counter;
+                st.fatal_state = false;  // the reader's own refusal of a line may have come just now
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
                 if (c.line_counter > 0) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
-                                         "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.",
+                                         "Line " + count_text(c.failed_line) + " in Kmd-file caused fatal error.",
                                          "append");
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
                                          "flush");
