@@ -17,11 +17,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace zoral {
 
@@ -76,18 +79,48 @@ bool holds_only_blanks(TextInputFile& in)
 
 // A project the GUI saved holds no command file of its own: its runs were made in the GUI, and each
 // run's folder keeps the command file that repeats that run. The report says what to run instead.
+// The run folders of a project saved by the GUI, "<project>_data/Analysis_NNNN", that hold the
+// command file repeating their run, in the order of their names.
+std::vector<std::string> project_run_folders(const std::string& project)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> runs;
+    std::error_code ec;
+    const fs::path data(project + "_data");
+    for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.rfind("Analysis_", 0) == 0 && fs::is_regular_file(it->path() / "geometry.kmd", kind))
+            runs.push_back((fs::path(project + "_data") / name).string());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
+
 void report_project_without_commands(const std::string& name)
 {
     // One line each, the run folder's path on a line of its own, so that the screen's wrapping
     // never breaks the path.
     constexpr std::string_view routine = "KAV_CUI_CHAIN_FILE";
+    const std::string& project = run_settings().first_argument;
+    const std::vector<std::string> runs = project_run_folders(project);
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "File " + name + " not found!", "start");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "A project saved by the GUI has no command file of its own; each of its",
                          "line");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "analysis runs keeps the command file that repeats it in its run folder.",
                          "line");
+    if (runs.empty()) {
+        // Nothing to copy: the advice names what is missing, not a folder that is not there.
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "This project has no analysis run yet: no run folder in", "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", project + "_data", "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "holds a geometry.kmd. Run an analysis of it in the GUI and save it,",
+                             "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "then copy its run folder and run zoral-analysis geometry.kmd inside.",
+                             "flush");
+        return;
+    }
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "Copy a run folder, such as", "line");
-    KAV_LSI_MESSAGE_PART(routine, "FATAL", run_settings().first_argument + "_data/Analysis_0001", "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", runs.front(), "line");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "and run zoral-analysis geometry.kmd inside the copy.", "flush");
 }
 
