@@ -97,6 +97,19 @@ std::vector<std::string> project_run_folders(const std::string& project)
     return runs;
 }
 
+// The vocabulary file holds no line of command words (it is empty, or only comments and blank
+// lines); the file is rewound either way. A line the reader refuses counts as words: its loading
+// reports it.
+bool vocabulary_has_no_words(TextInputFile& file)
+{
+    std::string line;
+    bool words = false;
+    for (TextLine got = read_text_line(file, line); !words && got != TextLine::end; got = read_text_line(file, line))
+        words = got != TextLine::line || (trimmed_length(line) > 0 && line[0] != '#');
+    file.rewind();
+    return !words;
+}
+
 void report_project_without_commands(const std::string& name)
 {
     // One line each, the run folder's path on a line of its own, so that the screen's wrapping
@@ -156,6 +169,19 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: " + fault.reason, "flush");
+        ready = false;
+        return;
+    }
+    if (vocabulary_has_no_words(c.vocabulary)) {
+        // Read as it stands it would leave only the built-in words, and every command of the run
+        // would be refused as a "Command error": the file is named now, with the reason.
+        c.vocabulary.close();
+        c.vocabulary_open = false;
+        lsi().general_threshold = 0;
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Command file holds no command words!", "start");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: it holds only comments and blank lines, or nothing",
+                             "flush");
         ready = false;
         return;
     }
