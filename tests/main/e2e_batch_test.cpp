@@ -337,116 +337,123 @@ struct SplitInstallation {
 
 }  // namespace
 
-// The class definitions and the vocabulary are each looked up on their own: beside the program,
-// then in the current folder. Split between the two, the program runs; one found nowhere is named.
-TEST(Startup, EachDefinitionFileIsLookedUpOnItsOwn)
+// The class definitions and the vocabulary are taken as a pair, from the first place that holds
+// both: beside the program, then the current folder, then the folder where PATH finds the program
+// (here a link to it in "tools"). A pair split over two places is no pair; found nowhere, each place
+// is named with what it lacks. The first place that holds both ends the search, whatever stands
+// there: an empty or a folder zoral.idl, an empty zoral.cmd is refused, naming the file and why.
+TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
 {
+    enum class Kind { copy, empty, folder };
+    struct File {
+        const char* name;
+        const char* folder;  // bin (the program's), work (the current one), tools (along PATH)
+        Kind kind = Kind::copy;
+    };
     struct Row {
         const char* what;
-        bool idl_beside, idl_here, cmd_beside, cmd_here;
-        std::vector<std::string> shown;  // in order on the screen
-        int exit_status;
-    };
-    const Row rows[] = {
-        {"both beside the program", true, false, true, false, {" INFO: ZORAL"}, 0},
-        {"class definitions beside the program, vocabulary here", true, false, false, true, {" INFO: ZORAL"}, 0},
-        {"vocabulary beside the program, class definitions here", false, true, true, false, {" INFO: ZORAL"}, 0},
-        {"no class definitions", false, false, true, true, {" FATAL: IDL file not found"}, 1},
-        {"no vocabulary",
-         true,
-         true,
-         false,
-         false,
-         {" ERROR: Could not open command file!", " COMMAND FILE: <bin>/zoral.cmd",
-          " Reason: No such file or directory"},
-         1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const SplitInstallation install(row.idl_beside, row.idl_here, row.cmd_beside, row.cmd_here);
-        const RunResult r = install.run();
-        EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
-        std::vector<std::string> shown;
-        for (const std::string& line : row.shown)
-            shown.push_back(std::regex_replace(line, std::regex("<bin>"), install.bin.string()));
-        EXPECT_TRUE(has_in_order(lines(r.out), shown));
-    }
-}
-
-// Along PATH: the definition files in a folder of PATH are found when they are neither beside the
-// program nor in the current folder, each file on its own, the folders of PATH in their order; found
-// nowhere, the class definitions are named with every place looked in and the reason.
-TEST(Startup, TheDefinitionFilesAreLookedUpAlongPathAndNamedWhenMissing)
-{
-    struct Row {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files;  // file, folder: bin, tools or more
-        std::function<void(const fs::path& tools)> make;         // anything more the row puts there
+        std::vector<File> files;
         bool path_set;
-        std::string screen;  // the whole screen; "": the run goes on to its commands
+        std::string screen;  // the whole screen; "": the run goes on and shows the class file it took
+        std::string taken;   // that file, "<bin>", "<work>" marking the folders
     };
+    const std::string found_nowhere_head = " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
     const Row rows[] = {
-        {"both in a folder of PATH", {{"zoral.idl", "tools"}, {"zoral.cmd", "tools"}}, {}, true, ""},
-        {"the class definitions along PATH, the vocabulary beside the program",
-         {{"zoral.idl", "more"}, {"zoral.cmd", "bin"}},
-         {},
+        {"both beside the program, both here too",
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
          true,
+         "",
+         "<bin>/zoral.idl"},
+        {"both here, the vocabulary beside the program too",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         "",
+         "<work>/zoral.idl"},
+        {"split beside the program and here: the pair along PATH is taken",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.idl", "tools"}, {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../tools/zoral.idl"},
+        {"split beside the program and here, nothing along PATH",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}},
+         true,
+         found_nowhere_head +
+             " Beside the program: <bin> (no zoral.idl)\n In the current folder: <work> (no zoral.cmd)\n"
+             " Where PATH finds zoral-analysis: ../tools (no zoral.cmd and no zoral.idl)\n"
+             " Both files must stand in one of these folders.\n \n",
          ""},
-        {"found nowhere",
-         {{"zoral.cmd", "tools"}},
-         {},
-         true,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
-         " Reason: No such file or directory\n \n"},
-        {"a loop of links where the file should be",
-         {{"zoral.cmd", "tools"}},
-         [](const fs::path& tools) { fs::create_symlink("zoral.idl", tools / "zoral.idl"); },
-         true,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
-         " Reason: ../tools/zoral.idl: Too many levels of symbolic links\n \n"},
         {"PATH not set",
-         {},
-         {},
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "work"}},
          false,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: none (PATH is not set)\n"
-         " Reason: No such file or directory\n \n"},
+         found_nowhere_head +
+             " Beside the program: <bin> (no zoral.cmd)\n In the current folder: <work> (no zoral.idl)\n"
+             " Along PATH: PATH is not set\n Both files must stand in one of these folders.\n \n",
+         ""},
+        {"an empty class file beside the program ends the search",
+         {{"zoral.idl", "bin", Kind::empty}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         " FATAL: Error in IDL file - program terminates\n IDL FILE: <bin>/zoral.idl\n"
+         " Reason: it defines no class\n \n",
+         ""},
+        {"a folder named zoral.idl here ends the search",
+         {{"zoral.idl", "work", Kind::folder}, {"zoral.cmd", "work"}, {"zoral.idl", "tools"}, {"zoral.cmd", "tools"}},
+         true,
+         " FATAL: Error in IDL file - program terminates\n IDL FILE: <work>/zoral.idl\n Reason: Is a directory\n \n",
+         ""},
+        {"an empty vocabulary beside the program",
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "bin", Kind::empty}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         " ERROR: Command file holds no command words!\n COMMAND FILE: <bin>/zoral.cmd\n"
+         " Reason: it holds only comments and blank lines, or nothing\n \n",
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ScratchDir dir("zoral_defs_path_");
-        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools",
-                       more = dir.path() / "more";
-        for (const fs::path& folder : {bin, work, tools, more})
+        ScratchDir dir("zoral_defs_pair_");
+        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools";
+        for (const fs::path& folder : {bin, work, tools})
             fs::create_directories(folder);
         const fs::path built(ZORAL_BIN_DIR);
         fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
-        for (const auto& [name, folder] : row.files)
-            fs::copy_file(built / name, dir.path() / folder / name);
-        if (row.make)
-            row.make(tools);
-        std::ofstream(work / "t.kmd") << "prg_config show program_name\nquit\n";
+        // Along PATH the program is a link: its own folder stays "bin".
+        fs::create_symlink(bin / "zoral-analysis", tools / "zoral-analysis");
+        for (const File& f : row.files) {
+            const fs::path target = dir.path() / f.folder / f.name;
+            if (f.kind == Kind::copy)
+                fs::copy_file(built / f.name, target);
+            else if (f.kind == Kind::empty)
+                std::ofstream{target};
+            else
+                fs::create_directory(target);
+        }
+        std::ofstream(work / "t.kmd") << "prg_config show idl_file\nquit\n";
         RunOptions options;
         options.err = Stderr::merge;
         options.feed_stdin = true;
-        options.program = (bin / "zoral-analysis").string();
-        // Folders of PATH given relative to the current folder, as PATH allows (and short, so that
-        // the report's lines are not wrapped on the screen).
-        options.env = {row.path_set ? std::string("PATH=../tools:../more:/usr/bin:/bin") : std::string("PATH"),
-                       "OMP_NUM_THREADS=1"};
-        const RunResult r = run_in(work, {"t.kmd", "t.out", "t.log"}, options);
+        RunResult r;
+        if (row.path_set) {
+            // Started by its name, as a shell finds it along PATH (a folder given relative to the
+            // current one, as PATH allows).
+            options.env = {"PATH=../tools:/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+            options.program = "/bin/sh";
+            r = run_in(work, {"-c", "exec zoral-analysis t.kmd t.out t.log"}, options);
+        } else {
+            options.env = {"PATH", "OMP_NUM_THREADS=1"};
+            options.program = (bin / "zoral-analysis").string();
+            r = run_in(work, {"t.kmd", "t.out", "t.log"}, options);
+        }
+        const auto placed = [&](std::string text) {
+            for (const auto& [mark, folder] : {std::pair{"<bin>", bin}, {"<work>", work}})
+                text = std::regex_replace(text, std::regex(mark), folder.string());
+            return text;
+        };
         if (row.screen.empty()) {
             EXPECT_EQ(r.exit_status, 0) << r.out;
-            EXPECT_TRUE(has_in_order(lines(r.out), {" INFO: ZORAL"}));
+            EXPECT_TRUE(has_in_order(lines(r.out), {" INFO: " + placed(row.taken)})) << r.out;
             continue;
         }
         EXPECT_EQ(r.exit_status, 1) << r.out;
-        std::string screen = row.screen;
-        for (const auto& [mark, folder] : {std::pair{"<bin>", bin}, {"<work>", work}})
-            screen = std::regex_replace(screen, std::regex(mark), folder.string());
-        EXPECT_EQ(r.out, screen);
+        EXPECT_EQ(r.out, placed(row.screen));
     }
 }
 
