@@ -163,25 +163,25 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
         const char* setup;
         const char* command;
         const char* object;
-        const char* refused;  // the line that names the word and the class
+        const char* refused;  // the line that names the word
     };
     const Case cases[] = {
         {"command object pw create plot_window\n", "command object pw get_comment", "pw",
-         "Message get_comment is not answered by class plot_window"},
+         "Message not answered: get_comment"},
         {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb",
-         "Message get_comment is not answered by class gaussian_beam_tube"},
+         "Message not answered: get_comment"},
         {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb",
-         "Message set_comment is not answered by class gaussian_beam_tube"},
+         "Message not answered: set_comment"},
         {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw",
-         "Message set_comment is not answered by class plot_window"},
+         "Message not answered: set_comment"},
         {"command object pw create plot_window\n", "command object pw no_such_msg", "pw",
-         "Message no_such_msg is not answered by class plot_window"},
+         "Message not answered: no_such_msg"},
         {"files read all z.kob\n", "command object z get_comment", "z",
-         "Message get_comment is not answered by class zz_unknown_class"},
+         "Message not answered: get_comment"},
         {"files read all z.kob\n", "command object z get_channel", "z",
-         "Message get_channel is not answered by class zz_unknown_class"},
+         "Message not answered: get_channel"},
         {"files read all z.kob\n", "command object z no_such_msg", "z",
-         "Message no_such_msg is not answered by class zz_unknown_class"},
+         "Message not answered: no_such_msg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

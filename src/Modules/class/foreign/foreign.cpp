@@ -101,8 +101,7 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
     // Any other word was not done: refused as every class refuses a word it does not answer, on
     // behalf of the object and naming the command's line.
     if (!rec || word != "write") {
-        KAV_LSI_ADD_LINE("Message " + std::string(word) + " is not answered by class " +
-                         std::string(trimmed(class_name)));
+        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
         return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
     }
     status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
@@ -134,8 +133,7 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
             if (status == 0)
                 return;
         }
-        KAV_LSI_ADD_LINE("Message " + std::string(word) + " is not answered by class " +
-                         std::string(trimmed(class_name)));
+        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
         return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
     }
     FOREIGN_MESSAGE(number, name, class_name, message, status);

@@ -202,7 +202,7 @@ void OM_REFUSE_ILLEGAL_MESSAGE(int& status, int number, std::string_view routine
 {
     OUT_ILLEGAL_MESSAGE(name, class_name, word);
     // The report names the word the user sent, so a mistyped word is seen where the run failed.
-    KAV_LSI_ADD_LINE("Message " + trim(word, " \t") + " is not answered by class " + trim(class_name, " \t"));
+    KAV_LSI_ADD_LINE("Message not answered: " + trim(word, " \t"));
     fail_object(status, number, routine, text);
 }
 
