@@ -413,7 +413,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     c.failed_line = c.line_counter;
                 st.fatal_state = false;  // the reader's own refusal of a line may have come just now
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
-                if (c.line_counter > 0) {
+                if (c.failed_line > 0) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
                                          "Line " + count_text(c.failed_line) + " in Kmd-file caused fatal error.",
                                          "append");
