@@ -480,3 +480,114 @@ TEST(Startup, AVocabularyThatCannotBeOpenedIsNamedWithTheReason)
                              (install.bin / "zoral.cmd").string() + "\n Reason: " + row.reason + "\n \n");
     }
 }
+
+namespace {
+
+// A run's screen or out file with its clock and times masked as whole fields.
+std::string clock_masked(const std::string& text)
+{
+    static const std::regex stamp("(Started|Completed|started|stopped) at .*"), task("Total task time: .*"),
+        total("Total time was .*");
+    std::string masked = std::regex_replace(text, stamp, "$1 at <clock>");
+    masked = std::regex_replace(masked, task, "Total task time: <t>");
+    return std::regex_replace(masked, total, "Total time was <t>");
+}
+
+}  // namespace
+
+// A message refused at the console before it runs (a function no class has, one the object's class
+// does not take, a name that is no object) leaves nothing for the next task: the next command's
+// task is headed with that command, on the screen and in the out file.
+TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
+{
+    struct Row {
+        const char* what;
+        std::string refused;
+        std::string report;  // its lines on the screen, after the prompt
+    };
+    const Row rows[] = {
+        {"a function no class has", "command object cs1 frobnicate ( base : ref(cs1) )",
+         " ERROR: Unknown function >frobnicate<\n \n"},
+        {"a function of another class", "command object cs1 get_modes ( frequency : ref(cs1) )",
+         " ERROR: get_modes incompatible with cs1\n \n"},
+        {"a name that is no object", "command object nothing get_coor_sys ()",
+         " ERROR: Object nothing does not exist!\n \n"},
+    };
+    const std::string head = " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
+                             " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
+    const std::string block = "  *** Object name:  cs1\n  *** Class name :  coor_sys\n  *** Message    :  ";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("t.kmd", "command object cs1 create coor_sys\nprompt\n");
+        const RunResult r = run_t_kmd(dir, row.refused + "\ncommand object cs1 get_coor_sys ()\nquit\n");
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(clock_masked(r.out),
+                  head + " ZORAL>" + row.report +
+                      " ZORAL> \n ----- TASK No. 1 -----     Started at <clock>\n \n cs1 get_coor_sys ()\n \n"
+                      " Total task time: <t>\n ZORAL> \n ----- END OF TASKS -----     Completed at <clock>\n \n"
+                      " Total time was <t>\n The run failed: an error was reported.\n");
+        const std::string out = clock_masked(dir.read("t.out"));
+        const std::size_t from = out.find(" Program started at <clock>\n");
+        ASSERT_NE(from, std::string::npos) << out;
+        EXPECT_EQ(out.substr(from),
+                  " Program started at <clock>\n \n \n \n" + block + "Object created\n \n \n \n" + block +
+                      "Get coordinate system parameters\n \n \n ----- TASK No. 1 -----     Started at <clock>\n"
+                      " cs1 get_coor_sys ()\n \n cs1 defined in base: Global_coor_sys\n"
+                      "  Origin : struct(x: 0 m, y: 0 m, z: 0 m) ,\n  x_axis : struct(x: 1, y: 0, z: 0) ,\n"
+                      "  y_axis : struct(x: 0, y: 1, z: 0) ,\n  z_axis : struct(x: 0, y: 0, z: 1)\n \n \n"
+                      " ----- END OF TASKS -----     Completed at <clock>\n Total time was <t>\n"
+                      " The run failed: an error was reported.\n Program stopped at <clock>\n \n");
+    }
+}
+
+// A project saved by the GUI has no command file of its own: the run says so and what to run
+// instead, naming a run folder that holds the command file repeating its run (the first by name),
+// and, when there is none, that the project has no analysis run yet, naming no folder it lacks.
+TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
+{
+    const std::string lead = " ERROR: File zoral.kmd not found!\n"
+                             " A project saved by the GUI has no command file of its own; each of its\n"
+                             " analysis runs keeps the command file that repeats it in its run folder.\n";
+    const std::string none = lead +
+                             " This project has no analysis run yet: no run folder in\n H x.zoral_data\n"
+                             " holds a geometry.kmd. Run an analysis of it in the GUI and save it,\n"
+                             " then copy its run folder and run zoral-analysis geometry.kmd inside.\n";
+    const std::string usage = " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n";
+    struct Row {
+        const char* what;
+        std::vector<std::string> runs;  // folders made in the data folder; "/" ending: with geometry.kmd
+        std::string screen;
+    };
+    const Row rows[] = {
+        {"no run folder", {}, none + usage},
+        {"a run folder without its command file", {"Analysis_0001"}, none + usage},
+        {"the first run", {"Analysis_0001/"},
+         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
+                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+        {"the first run that has its command file", {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
+         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
+                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("H x.zoral", "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+                               "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
+        std::filesystem::create_directory(dir.path() / "H x.zoral_data");
+        dir.write("H x.zoral_data/geometry.kob", "");
+        for (const std::string& run : row.runs) {
+            const bool with_commands = run.back() == '/';
+            const std::string name = with_commands ? run.substr(0, run.size() - 1) : run;
+            std::filesystem::create_directory(dir.path() / "H x.zoral_data" / name);
+            if (with_commands)
+                dir.write("H x.zoral_data/" + name + "/geometry.kmd", "quit\n");
+        }
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        const RunResult r = run_in(dir.path(), {"H x.zoral", "h.out", "h.log"}, options);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(r.out, row.screen);
+    }
+}
