@@ -50,6 +50,11 @@ int edi_open_file(int* handle, const char* name, const char* status, int name_le
     // "unknown" reads a file that exists and starts empty otherwise.
     struct stat info {};
     const bool exists = ::stat(fileName.c_str(), &info) == 0;
+    if (word == "old" && !exists) {
+        // A file to read that is not there is "file not found": nothing is opened or created.
+        last_open_error() = "cannot open " + fileName + ": " + std::strerror(errno);
+        return errFileNotFound;
+    }
     errno = 0;
     File* f = new File(fileName, modeRead | modeWrite);
     if (!f->format) {

@@ -34,9 +34,20 @@ TEST_F(EdiFlatFiles, OpenStatusWords)
     for (const char* word : {"OLD", "unknown ", "", "news"})
         EXPECT_EQ(edi_test::open(h, path("x.edi"), word), -34) << word;
     EXPECT_FALSE(std::filesystem::exists(path("x.edi")));
-    // "old" on a missing name gives no handle and leaves nothing behind.
-    EXPECT_EQ(edi_test::open(h, path("missing.edi"), "old"), -1024);
+    // "old" on a missing name is "file not found": no handle and nothing left behind. A link to
+    // nowhere is as missing as no name at all.
+    std::filesystem::create_symlink(path("nowhere.edi"), path("dangling.edi"));
+    for (const char* name : {"missing.edi", "dangling.edi"}) {
+        h = 12345;
+        EXPECT_EQ(edi_test::open(h, path(name), "old"), -2) << name;
+        EXPECT_EQ(h, 12345) << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(path("missing.edi")));
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere.edi")));
+    EXPECT_TRUE(fileTable().empty());
+    // An empty file that is there is read and refused by the reader, not taken for a missing one.
+    edi_test::spit(path("empty.edi"), "");
+    EXPECT_EQ(edi_test::open(h, path("empty.edi"), "old"), -1024);
     EXPECT_TRUE(fileTable().empty());
     // A path that can be neither opened nor created gives no handle, whatever the status.
     for (const char* word : {"new", "old", "unknown"}) {

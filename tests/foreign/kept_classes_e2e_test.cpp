@@ -156,22 +156,32 @@ TEST(KeptClasses, ObjectFilesReadBackToTheSameBytes)
 
 TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
 {
-    // Refused as every class refuses a word it does not answer: on behalf of the object, naming the
-    // command file's line. A foreign object of a class the program does not know gives the same.
+    // Refused with the foreign objects' own "Invalid message" on behalf of the object, naming the
+    // word sent and the command file's line; the run fails. A foreign object of a class the program
+    // does not know gives the same.
     struct Case {
         const char* setup;
         const char* command;
         const char* object;
+        const char* refused;  // the line that names the word
     };
     const Case cases[] = {
-        {"command object pw create plot_window\n", "command object pw get_comment", "pw"},
-        {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb"},
-        {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb"},
-        {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw"},
-        {"command object pw create plot_window\n", "command object pw no_such_msg", "pw"},
-        {"files read all z.kob\n", "command object z get_comment", "z"},
-        {"files read all z.kob\n", "command object z get_channel", "z"},
-        {"files read all z.kob\n", "command object z no_such_msg", "z"},
+        {"command object pw create plot_window\n", "command object pw get_comment", "pw",
+         "Message not answered: get_comment"},
+        {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb",
+         "Message not answered: get_comment"},
+        {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb",
+         "Message not answered: set_comment"},
+        {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw",
+         "Message not answered: set_comment"},
+        {"command object pw create plot_window\n", "command object pw no_such_msg", "pw",
+         "Message not answered: no_such_msg"},
+        {"files read all z.kob\n", "command object z get_comment", "z",
+         "Message not answered: get_comment"},
+        {"files read all z.kob\n", "command object z get_channel", "z",
+         "Message not answered: get_channel"},
+        {"files read all z.kob\n", "command object z no_such_msg", "z",
+         "Message not answered: no_such_msg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -183,10 +193,12 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
         std::erase_if(report, [](const std::string& l) {
             return l.rfind("INFO: ", 0) == 0 && l.find("WARNINGS") != std::string::npos;
         });
-        while (report.size() > 4 && report.back().empty())
+        while (report.size() > 5 && report.back().empty())
             report.pop_back();
         EXPECT_EQ(report, (std::vector<std::string>{std::string("ERROR: Message from object ") + c.object,
-                                                    "Illegal message", "Command file p.kmd line 2", ""}));
+                                                    "Invalid message", c.refused, "Command file p.kmd line 2", ""}));
+        // No block of its own on the out file: a foreign object is only kept.
+        EXPECT_EQ(dir.read("p.out").find("Illegal message   :"), std::string::npos);
     }
 }
 

@@ -337,116 +337,123 @@ struct SplitInstallation {
 
 }  // namespace
 
-// The class definitions and the vocabulary are each looked up on their own: beside the program,
-// then in the current folder. Split between the two, the program runs; one found nowhere is named.
-TEST(Startup, EachDefinitionFileIsLookedUpOnItsOwn)
+// The class definitions and the vocabulary are taken as a pair, from the first place that holds
+// both: beside the program, then the current folder, then the folder where PATH finds the program
+// (here a link to it in "tools"). A pair split over two places is no pair; found nowhere, each place
+// is named with what it lacks. The first place that holds both ends the search, whatever stands
+// there: an empty or a folder zoral.idl, an empty zoral.cmd is refused, naming the file and why.
+TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
 {
+    enum class Kind { copy, empty, folder };
+    struct File {
+        const char* name;
+        const char* folder;  // bin (the program's), work (the current one), tools (along PATH)
+        Kind kind = Kind::copy;
+    };
     struct Row {
         const char* what;
-        bool idl_beside, idl_here, cmd_beside, cmd_here;
-        std::vector<std::string> shown;  // in order on the screen
-        int exit_status;
-    };
-    const Row rows[] = {
-        {"both beside the program", true, false, true, false, {" INFO: ZORAL"}, 0},
-        {"class definitions beside the program, vocabulary here", true, false, false, true, {" INFO: ZORAL"}, 0},
-        {"vocabulary beside the program, class definitions here", false, true, true, false, {" INFO: ZORAL"}, 0},
-        {"no class definitions", false, false, true, true, {" FATAL: IDL file not found"}, 1},
-        {"no vocabulary",
-         true,
-         true,
-         false,
-         false,
-         {" ERROR: Could not open command file!", " COMMAND FILE: <bin>/zoral.cmd",
-          " Reason: No such file or directory"},
-         1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const SplitInstallation install(row.idl_beside, row.idl_here, row.cmd_beside, row.cmd_here);
-        const RunResult r = install.run();
-        EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
-        std::vector<std::string> shown;
-        for (const std::string& line : row.shown)
-            shown.push_back(std::regex_replace(line, std::regex("<bin>"), install.bin.string()));
-        EXPECT_TRUE(has_in_order(lines(r.out), shown));
-    }
-}
-
-// Along PATH: the definition files in a folder of PATH are found when they are neither beside the
-// program nor in the current folder, each file on its own, the folders of PATH in their order; found
-// nowhere, the class definitions are named with every place looked in and the reason.
-TEST(Startup, TheDefinitionFilesAreLookedUpAlongPathAndNamedWhenMissing)
-{
-    struct Row {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files;  // file, folder: bin, tools or more
-        std::function<void(const fs::path& tools)> make;         // anything more the row puts there
+        std::vector<File> files;
         bool path_set;
-        std::string screen;  // the whole screen; "": the run goes on to its commands
+        std::string screen;  // the whole screen; "": the run goes on and shows the class file it took
+        std::string taken;   // that file, "<bin>", "<work>" marking the folders
     };
+    const std::string found_nowhere_head = " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
     const Row rows[] = {
-        {"both in a folder of PATH", {{"zoral.idl", "tools"}, {"zoral.cmd", "tools"}}, {}, true, ""},
-        {"the class definitions along PATH, the vocabulary beside the program",
-         {{"zoral.idl", "more"}, {"zoral.cmd", "bin"}},
-         {},
+        {"both beside the program, both here too",
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
          true,
+         "",
+         "<bin>/zoral.idl"},
+        {"both here, the vocabulary beside the program too",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         "",
+         "<work>/zoral.idl"},
+        {"split beside the program and here: the pair along PATH is taken",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.idl", "tools"}, {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../tools/zoral.idl"},
+        {"split beside the program and here, nothing along PATH",
+         {{"zoral.cmd", "bin"}, {"zoral.idl", "work"}},
+         true,
+         found_nowhere_head +
+             " Beside the program: <bin> (no zoral.idl)\n In the current folder: <work> (no zoral.cmd)\n"
+             " Where PATH finds zoral-analysis: ../tools (no zoral.cmd and no zoral.idl)\n"
+             " Both files must stand in one of these folders.\n \n",
          ""},
-        {"found nowhere",
-         {{"zoral.cmd", "tools"}},
-         {},
-         true,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
-         " Reason: No such file or directory\n \n"},
-        {"a loop of links where the file should be",
-         {{"zoral.cmd", "tools"}},
-         [](const fs::path& tools) { fs::create_symlink("zoral.idl", tools / "zoral.idl"); },
-         true,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: ../tools:../more:/usr/bin:/bin\n"
-         " Reason: ../tools/zoral.idl: Too many levels of symbolic links\n \n"},
         {"PATH not set",
-         {},
-         {},
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "work"}},
          false,
-         " FATAL: IDL file not found\n IDL FILE: zoral.idl\n Beside the program: <bin>\n"
-         " In the current folder: <work>\n Along PATH: none (PATH is not set)\n"
-         " Reason: No such file or directory\n \n"},
+         found_nowhere_head +
+             " Beside the program: <bin> (no zoral.cmd)\n In the current folder: <work> (no zoral.idl)\n"
+             " Along PATH: PATH is not set\n Both files must stand in one of these folders.\n \n",
+         ""},
+        {"an empty class file beside the program ends the search",
+         {{"zoral.idl", "bin", Kind::empty}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         " FATAL: Error in IDL file - program terminates\n IDL FILE: <bin>/zoral.idl\n"
+         " Reason: it defines no class\n \n",
+         ""},
+        {"a folder named zoral.idl here ends the search",
+         {{"zoral.idl", "work", Kind::folder}, {"zoral.cmd", "work"}, {"zoral.idl", "tools"}, {"zoral.cmd", "tools"}},
+         true,
+         " FATAL: Error in IDL file - program terminates\n IDL FILE: <work>/zoral.idl\n Reason: Is a directory\n \n",
+         ""},
+        {"an empty vocabulary beside the program",
+         {{"zoral.idl", "bin"}, {"zoral.cmd", "bin", Kind::empty}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
+         true,
+         " ERROR: Command file holds no command words!\n COMMAND FILE: <bin>/zoral.cmd\n"
+         " Reason: it holds only comments and blank lines, or nothing\n \n",
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ScratchDir dir("zoral_defs_path_");
-        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools",
-                       more = dir.path() / "more";
-        for (const fs::path& folder : {bin, work, tools, more})
+        ScratchDir dir("zoral_defs_pair_");
+        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools";
+        for (const fs::path& folder : {bin, work, tools})
             fs::create_directories(folder);
         const fs::path built(ZORAL_BIN_DIR);
         fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
-        for (const auto& [name, folder] : row.files)
-            fs::copy_file(built / name, dir.path() / folder / name);
-        if (row.make)
-            row.make(tools);
-        std::ofstream(work / "t.kmd") << "prg_config show program_name\nquit\n";
+        // Along PATH the program is a link: its own folder stays "bin".
+        fs::create_symlink(bin / "zoral-analysis", tools / "zoral-analysis");
+        for (const File& f : row.files) {
+            const fs::path target = dir.path() / f.folder / f.name;
+            if (f.kind == Kind::copy)
+                fs::copy_file(built / f.name, target);
+            else if (f.kind == Kind::empty)
+                std::ofstream{target};
+            else
+                fs::create_directory(target);
+        }
+        std::ofstream(work / "t.kmd") << "prg_config show idl_file\nquit\n";
         RunOptions options;
         options.err = Stderr::merge;
         options.feed_stdin = true;
-        options.program = (bin / "zoral-analysis").string();
-        // Folders of PATH given relative to the current folder, as PATH allows (and short, so that
-        // the report's lines are not wrapped on the screen).
-        options.env = {row.path_set ? std::string("PATH=../tools:../more:/usr/bin:/bin") : std::string("PATH"),
-                       "OMP_NUM_THREADS=1"};
-        const RunResult r = run_in(work, {"t.kmd", "t.out", "t.log"}, options);
+        RunResult r;
+        if (row.path_set) {
+            // Started by its name, as a shell finds it along PATH (a folder given relative to the
+            // current one, as PATH allows).
+            options.env = {"PATH=../tools:/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+            options.program = "/bin/sh";
+            r = run_in(work, {"-c", "exec zoral-analysis t.kmd t.out t.log"}, options);
+        } else {
+            options.env = {"PATH", "OMP_NUM_THREADS=1"};
+            options.program = (bin / "zoral-analysis").string();
+            r = run_in(work, {"t.kmd", "t.out", "t.log"}, options);
+        }
+        const auto placed = [&](std::string text) {
+            for (const auto& [mark, folder] : {std::pair{"<bin>", bin}, {"<work>", work}})
+                text = std::regex_replace(text, std::regex(mark), folder.string());
+            return text;
+        };
         if (row.screen.empty()) {
             EXPECT_EQ(r.exit_status, 0) << r.out;
-            EXPECT_TRUE(has_in_order(lines(r.out), {" INFO: ZORAL"}));
+            EXPECT_TRUE(has_in_order(lines(r.out), {" INFO: " + placed(row.taken)})) << r.out;
             continue;
         }
         EXPECT_EQ(r.exit_status, 1) << r.out;
-        std::string screen = row.screen;
-        for (const auto& [mark, folder] : {std::pair{"<bin>", bin}, {"<work>", work}})
-            screen = std::regex_replace(screen, std::regex(mark), folder.string());
-        EXPECT_EQ(r.out, screen);
+        EXPECT_EQ(r.out, placed(row.screen));
     }
 }
 
@@ -471,5 +478,116 @@ TEST(Startup, AVocabularyThatCannotBeOpenedIsNamedWithTheReason)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(r.out, " ERROR: Could not open command file!\n COMMAND FILE: " +
                              (install.bin / "zoral.cmd").string() + "\n Reason: " + row.reason + "\n \n");
+    }
+}
+
+namespace {
+
+// A run's screen or out file with its clock and times masked as whole fields.
+std::string clock_masked(const std::string& text)
+{
+    static const std::regex stamp("(Started|Completed|started|stopped) at .*"), task("Total task time: .*"),
+        total("Total time was .*");
+    std::string masked = std::regex_replace(text, stamp, "$1 at <clock>");
+    masked = std::regex_replace(masked, task, "Total task time: <t>");
+    return std::regex_replace(masked, total, "Total time was <t>");
+}
+
+}  // namespace
+
+// A message refused at the console before it runs (a function no class has, one the object's class
+// does not take, a name that is no object) leaves nothing for the next task: the next command's
+// task is headed with that command, on the screen and in the out file.
+TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
+{
+    struct Row {
+        const char* what;
+        std::string refused;
+        std::string report;  // its lines on the screen, after the prompt
+    };
+    const Row rows[] = {
+        {"a function no class has", "command object cs1 frobnicate ( base : ref(cs1) )",
+         " ERROR: Unknown function >frobnicate<\n \n"},
+        {"a function of another class", "command object cs1 get_modes ( frequency : ref(cs1) )",
+         " ERROR: get_modes incompatible with cs1\n \n"},
+        {"a name that is no object", "command object nothing get_coor_sys ()",
+         " ERROR: Object nothing does not exist!\n \n"},
+    };
+    const std::string head = " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
+                             " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
+    const std::string block = "  *** Object name:  cs1\n  *** Class name :  coor_sys\n  *** Message    :  ";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("t.kmd", "command object cs1 create coor_sys\nprompt\n");
+        const RunResult r = run_t_kmd(dir, row.refused + "\ncommand object cs1 get_coor_sys ()\nquit\n");
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(clock_masked(r.out),
+                  head + " ZORAL>" + row.report +
+                      " ZORAL> \n ----- TASK No. 1 -----     Started at <clock>\n \n cs1 get_coor_sys ()\n \n"
+                      " Total task time: <t>\n ZORAL> \n ----- END OF TASKS -----     Completed at <clock>\n \n"
+                      " Total time was <t>\n The run failed: an error was reported.\n");
+        const std::string out = clock_masked(dir.read("t.out"));
+        const std::size_t from = out.find(" Program started at <clock>\n");
+        ASSERT_NE(from, std::string::npos) << out;
+        EXPECT_EQ(out.substr(from),
+                  " Program started at <clock>\n \n \n \n" + block + "Object created\n \n \n \n" + block +
+                      "Get coordinate system parameters\n \n \n ----- TASK No. 1 -----     Started at <clock>\n"
+                      " cs1 get_coor_sys ()\n \n cs1 defined in base: Global_coor_sys\n"
+                      "  Origin : struct(x: 0 m, y: 0 m, z: 0 m) ,\n  x_axis : struct(x: 1, y: 0, z: 0) ,\n"
+                      "  y_axis : struct(x: 0, y: 1, z: 0) ,\n  z_axis : struct(x: 0, y: 0, z: 1)\n \n \n"
+                      " ----- END OF TASKS -----     Completed at <clock>\n Total time was <t>\n"
+                      " The run failed: an error was reported.\n Program stopped at <clock>\n \n");
+    }
+}
+
+// A project saved by the GUI has no command file of its own: the run says so and what to run
+// instead, naming a run folder that holds the command file repeating its run (the first by name),
+// and, when there is none, that the project has no analysis run yet, naming no folder it lacks.
+TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
+{
+    const std::string lead = " ERROR: File zoral.kmd not found!\n"
+                             " A project saved by the GUI has no command file of its own; each of its\n"
+                             " analysis runs keeps the command file that repeats it in its run folder.\n";
+    const std::string none = lead +
+                             " This project has no analysis run yet: no run folder in\n H x.zoral_data\n"
+                             " holds a geometry.kmd. Run an analysis of it in the GUI and save it,\n"
+                             " then copy its run folder and run zoral-analysis geometry.kmd inside.\n";
+    const std::string usage = " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n";
+    struct Row {
+        const char* what;
+        std::vector<std::string> runs;  // folders made in the data folder; "/" ending: with geometry.kmd
+        std::string screen;
+    };
+    const Row rows[] = {
+        {"no run folder", {}, none + usage},
+        {"a run folder without its command file", {"Analysis_0001"}, none + usage},
+        {"the first run", {"Analysis_0001/"},
+         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
+                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+        {"the first run that has its command file", {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
+         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
+                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("H x.zoral", "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+                               "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
+        std::filesystem::create_directory(dir.path() / "H x.zoral_data");
+        dir.write("H x.zoral_data/geometry.kob", "");
+        for (const std::string& run : row.runs) {
+            const bool with_commands = run.back() == '/';
+            const std::string name = with_commands ? run.substr(0, run.size() - 1) : run;
+            std::filesystem::create_directory(dir.path() / "H x.zoral_data" / name);
+            if (with_commands)
+                dir.write("H x.zoral_data/" + name + "/geometry.kmd", "quit\n");
+        }
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        const RunResult r = run_in(dir.path(), {"H x.zoral", "h.out", "h.log"}, options);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(r.out, row.screen);
     }
 }

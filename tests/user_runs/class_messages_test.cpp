@@ -23,7 +23,7 @@ enum class Refusal {
     illegal,                // "Illegal message" on behalf of the object
     invalid,                // "invalid message" on behalf of the object (frequencies, spheres, plots)
     illegal_then_not_able,  // the kind's "Illegal message", then the family's "Not able to execute message."
-    foreign,                // a class kept as read: "Illegal message" as for "illegal", and no comment of its own
+    foreign,                // a class kept as read: "Invalid message", no out-file block, no comment of its own
     no_object,              // no object of the class can be made: its create is refused
 };
 
@@ -304,14 +304,25 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
 
         const std::string at = " Command file t.kmd line " + std::to_string(n);
         const std::string from = " ERROR: Message from object " + object;
+        // The refusal names the word sent, and the out file's block names it with the object and its
+        // class, where the class's router refuses it; the profiles, the cuts and grids and the plot
+        // settings refuse it in their own handlers, in their own words.
+        const std::string_view cls = row.class_name;
+        const bool own_handler = cls.ends_with("_profile") || cls == "planar_cut" || cls == "spherical_cut" ||
+                                 cls == "spherical_grid" || cls == "plot_settings";
+        const std::string word = " Message not answered: no_such_msg";
         std::vector<std::string> screen;
         switch (row.refusal) {
         case Refusal::illegal:
+            screen = own_handler ? std::vector<std::string>{from, " Illegal message", at, " "}
+                                 : std::vector<std::string>{from, " Illegal message", word, at, " "};
+            break;
         case Refusal::foreign:
-            screen = {from, " Illegal message", at, " "};
+            screen = {from, " Invalid message", word, at, " "};
             break;
         case Refusal::invalid:
-            screen = {from, " invalid message", at, " "};
+            screen = own_handler ? std::vector<std::string>{from, " invalid message", at, " "}
+                                 : std::vector<std::string>{from, " invalid message", word, at, " "};
             break;
         case Refusal::illegal_then_not_able:
             screen = {from, " Illegal message", at, " ", from, " Not able to execute message.", at, " "};
@@ -323,6 +334,10 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
                                                                 " of t.kmd; the lines after it were not run."});
         EXPECT_EQ(screen_after_banner(r.out), screen);
         EXPECT_FALSE(dir.exists("after.kob"));
+        const std::string block = " \n \n  Illegal message   : no_such_msg\n  received by object: " + object +
+                                  "\n  of class          : " + row.class_name + "\n \n";
+        const bool routed = (row.refusal == Refusal::illegal || row.refusal == Refusal::invalid) && !own_handler;
+        EXPECT_EQ(dir.read("t.out").find(block) != std::string::npos, routed) << dir.read("t.out");
 
         // The shared words reached the object: its comment stands before it in the file written.
         const std::string written = dir.read("written.kob");

@@ -318,9 +318,11 @@ TEST(StatedReasons, ReportsAndTheEchoShowTheBytesOfAFileEscaped)
         {"lines ended by CR alone",
          "prg_config show program_version\rcalculate 1+2\rquit\r",
          {" ERROR: Command file t.kmd line 1 holds a carriage return (CR) inside the line:",
-          " a file whose lines end in CR alone is not read; save it with LF or CR LF line", " ends", " "},
+          " a file whose lines end in CR alone is not read; save it with LF or CR LF line", " ends", " ", " ERROR:",
+          " Line 1 in Kmd-file caused fatal error.", " Remaining commands in file not processed!", " "},
          {"ERROR: Command file t.kmd line 1 holds a carriage return (CR) inside the line:",
-          "a file whose lines end in CR alone is not read; save it with LF or CR LF line", "ends", "", "ZORAL>QUIT"}},
+          "a file whose lines end in CR alone is not read; save it with LF or CR LF line", "ends", "", "ERROR:",
+          "Line 1 in Kmd-file caused fatal error.", "Remaining commands in file not processed!", "", "ZORAL>QUIT"}},
     };
     for (const EchoRow& row : rows) {
         SCOPED_TRACE(row.what);

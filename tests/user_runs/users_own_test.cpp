@@ -34,12 +34,19 @@ const std::vector<std::string> kKeepmeListed = {
     " End of list",
 };
 
+// The refusal's lines, then the listing that follows them.
+std::vector<std::string> with_listing(std::vector<std::string> report)
+{
+    report.insert(report.end(), kKeepmeListed.begin(), kKeepmeListed.end());
+    return report;
+}
+
 }  // namespace
 
 // A message with arguments from a command file is held under the name written after it while the
 // reference check runs. The user's own instance of that name (loaded from a command file) is not
-// taken for it: the creation refuses the name and the command is not run. Under a name of its own,
-// or at the console (where nothing is held), the command runs and the user's instance stays as the
+// taken for it: the creation refuses the name and the command is not run, in a command file and at
+// the console alike. Under a name of its own the command runs and the user's instance stays as the
 // user made it: listed, and written to a command file with its own arguments, not the command's.
 TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
 {
@@ -61,7 +68,15 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
          {" ERROR: Duplicate command names!", " A command named keepme", " has already been loaded.", " "},
          false},
         {"command file, a name of its own", line + " other\n" + listed_and_written, "", 0, kKeepmeListed, true},
-        {"console, the user's name", "prompt\n", line + " keepme\n" + listed_and_written, 0, kKeepmeListed, true},
+        // One rule at the console: the name is the user's held command's, and the line is refused
+        // there too (nothing runs, the instance stays); under a name of its own it runs.
+        {"console, the user's name",
+         "prompt\n",
+         line + " keepme\n" + listed_and_written,
+         1,
+         with_listing({" A command named keepme", " has already been loaded.", " "}),
+         false},
+        {"console, a name of its own", "prompt\n", line + " other\n" + listed_and_written, 0, kKeepmeListed, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -74,9 +89,9 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
         EXPECT_TRUE(has_in_order(run_screen(r.out), row.screen));
         EXPECT_FALSE(has(r.out, "No functions found!")) << r.out;
+        EXPECT_EQ(has_in_order(run_screen(r.out), {" c1 get_coor_sys ( base : ref(c0) )"}), row.ran) << r.out;
         if (!row.ran)
             continue;
-        EXPECT_TRUE(has_in_order(run_screen(r.out), {" c1 get_coor_sys ( base : ref(c0) )"})) << r.out;
         EXPECT_EQ(dir.read("held.kmd"), "COMMAND OBJECT c1 get_coor_sys () keepme \nQUIT\n");
     }
 }

@@ -138,21 +138,29 @@ std::string run_failure_line(const RunSettings& rs)
     return "The run failed: an error was reported.";
 }
 
-// The class definitions found nowhere: the file, each place looked in and why.
+// The definition files found in no place together: the pair, each place looked in and what it
+// lacks.
 void report_definitions_not_found(const DefinitionSearch& search)
 {
     constexpr std::string_view routine = "MAIN";
     KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL file not found", "start");
-    KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL FILE: " + search.file, "append");
-    if (!search.beside_program.empty())
-        KAV_LSI_MESSAGE_PART(routine, "STOP", "Beside the program: " + shown_with_escapes(search.beside_program),
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL FILE: " + search.idl + ", with " + search.cmd + " beside it", "append");
+    for (const DefinitionSearch::Place& place : search.places)
+        KAV_LSI_MESSAGE_PART(routine, "STOP",
+                             place.label + ": " + shown_with_escapes(place.folder) + " (" +
+                                 shown_with_escapes(place.missing) + ")",
                              "append");
-    KAV_LSI_MESSAGE_PART(routine, "STOP", "In the current folder: " + shown_with_escapes(search.current_folder),
-                         "append");
-    KAV_LSI_MESSAGE_PART(routine, "STOP",
-                         search.path ? "Along PATH: " + shown_with_escapes(*search.path)
-                                     : std::string("Along PATH: none (PATH is not set)"),
-                         "append");
+    if (!search.not_along_path.empty())
+        KAV_LSI_MESSAGE_PART(routine, "STOP", "Along PATH: " + shown_with_escapes(search.not_along_path), "append");
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "Both files must stand in one of these folders.", "flush");
+}
+
+// The pair found, its class-definition file not taken: the file and why.
+void report_definitions_refused(const DefinitionSearch& search)
+{
+    constexpr std::string_view routine = "MAIN";
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "Error in IDL file - program terminates", "start");
+    KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL FILE: " + shown_with_escapes(search.file), "append");
     KAV_LSI_MESSAGE_PART(routine, "STOP", "Reason: " + shown_with_escapes(search.reason), "flush");
 }
 
@@ -251,7 +259,7 @@ int run(int argc, char** argv)
         if (status != 0) {
             st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
             if (status == 2)
-                KAV_LSI_MESSAGE("MAIN", "STOP", "Error in IDL file - program terminates");
+                report_definitions_refused(search);
             else
                 report_definitions_not_found(search);
         }

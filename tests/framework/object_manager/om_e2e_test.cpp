@@ -588,3 +588,58 @@ TEST(FunctionInstances, AComputeOfAMissingCommandRunsNone)
                                      " The run failed at line 4 of p.kmd; the lines after it were not run."}));
     EXPECT_FALSE(has_line(r.log, "ZORAL>FILES READ ALL x.kob"));
 }
+
+// A held command may be made before the object it works on: the object's name is a ghost of the
+// function's class that the object's create fills, typed or read from a command file alike. Run while
+// the object is still a ghost, the command fails naming it and writes nothing. A target that is an
+// object of another class, or no name at all, is still refused when the command is made.
+TEST(FunctionInstances, AHeldCommandMayComeBeforeItsObject)
+{
+    const std::string feed = "command object feed create circular_waveguide_section\n"
+                             "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n";
+    const std::string held = "command function c1 create export_step feed\n"
+                             "command function c1 set ( output_file_name : \"feed.stp\", tolerance : 0.01 mm )\n"
+                             "command function c1 activate\n";
+    const std::string ghost_listed = "1    feed                       horn_section             not existing";
+    struct Row {
+        const char* what;
+        std::string commands;
+        int exit_status;
+        bool written;                  // feed.stp
+        std::vector<std::string> log;  // in order
+    };
+    const Row rows[] = {
+        {"typed before the object, run after it is made",
+         held + "browse ghosts\n" + feed + "browse ghosts\ncompute\nquit\n",
+         0,
+         true,
+         {ghost_listed, "INFO: No ghost objects found.", "ZORAL>compute"}},
+        {"typed before the object, run while it is a ghost",
+         held + "compute\n" + feed + "quit\n",
+         1,
+         false,
+         {"ERROR: Object feed does not exist!", " The run failed at line 4 of p.kmd; the lines after it were not run."}},
+        {"read from a command file before the object",
+         "files read kmd k.kmd\nbrowse ghosts\n" + feed + "compute\nquit\n",
+         0,
+         true,
+         {ghost_listed, "ZORAL>compute"}},
+        {"a target of another class",
+         "command object feed create coor_sys\ncommand function c1 create export_step feed\nquit\n",
+         1,
+         false,
+         {"Illegal reference from", "object/function c1", "to object feed", "classes are incompatible"}},
+        {"a target that is no name", "command function c1 create export_step 1feed\nquit\n", 1, false,
+         {"Illegal target object name: 1feed"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("k.kmd",
+                  "COMMAND OBJECT feed export_step ( output_file_name : \"feed.stp\", tolerance : 0.01 mm ) c1\n");
+        const LogRun r = run_commands(dir, row.commands);
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        EXPECT_TRUE(has_in_order(r.log, row.log)) << dir.read("p.log");
+        EXPECT_EQ(dir.exists("feed.stp"), row.written);
+    }
+}

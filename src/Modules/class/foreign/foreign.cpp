@@ -100,8 +100,10 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
     }
     // Any other word was not done: refused as every class refuses a word it does not answer, on
     // behalf of the object and naming the command's line.
-    if (!rec || word != "write")
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Illegal message");
+    if (!rec || word != "write") {
+        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
+        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
+    }
     status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
     if (status == 0)
         OUT_OBJECT_MESSAGE(name, class_name, "Object written");
@@ -131,7 +133,8 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
             if (status == 0)
                 return;
         }
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Illegal message");
+        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
+        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
     }
     FOREIGN_MESSAGE(number, name, class_name, message, status);
 }

@@ -49,7 +49,8 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
             return;
     } else {
         // A word the class does not answer did not do what was asked: the command fails.
-        return fail_object(status, number, router.routine, router.illegal_text);
+        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, router.routine, name, class_name, trimmed(message),
+                                         router.illegal_text);
     }
     if (status != 0) {
         // The message's own failure follows the cause its routine reported: both are shown.

@@ -190,6 +190,12 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
 void fail_object(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
 void OM_OUT_MESSAGE(int number, std::string_view text);
 void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text);
+// The out file's block for a message word a class does not answer: the word, the object, the class.
+void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word);
+// Refuses such a word: its block on the out file, then `text` on behalf of the object with a line
+// naming the word; status 1.
+void OM_REFUSE_ILLEGAL_MESSAGE(int& status, int number, std::string_view routine, std::string_view name,
+                               std::string_view class_name, std::string_view word, std::string_view text);
 // "write", "get_channel", "set_channel", "get_comment", "set_comment", "get_object_data" on the
 // object's tree; other words leave status 0 and do nothing.
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word, ATTRIBUTE_TREE& tree,

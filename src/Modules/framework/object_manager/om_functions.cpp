@@ -358,24 +358,6 @@ void show_comment(std::string_view name)
     KAV_LSI_MESSAGE_PART(" ", " ", "--- end of comment --", "flush");
 }
 
-// The target a typed "create" names when it is no object at all (neither defined nor a ghost a
-// reference made), for a class function that takes a target; "" otherwise, and when the words are
-// wrong in another way, which the creation itself reports.
-std::string unknown_target(std::string_view arguments)
-{
-    const std::vector<std::string> w = words(arguments);
-    if (w.size() < 2 || !legal_name(w[1]) || object_name_refusal(w[1]))
-        return "";
-    bool found = false;
-    std::string current;
-    function_class(to_lower(w[0]), &found, &current);
-    if (!found || to_lower(current.empty() ? w[0] : current) == "general")
-        return "";
-    int number = 0, st = 0;
-    OM_FIND(w[1], number, st);
-    return st == 1 ? w[1] : "";
-}
-
 }  // namespace
 
 void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, bool named)
@@ -388,15 +370,23 @@ void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, b
     create_fnci(name, text, status, named);
 }
 
+bool om::refuse_duplicate_command_name(std::string_view name)
+{
+    int existing = 0, st = 0;
+    OMFNCI_FIND(name, existing, st);
+    if (st != 0)
+        return false;
+    KAV_LSI_ADD_LINE("A command named " + trim(name, " \t"));
+    KAV_LSI_ADD_LINE("has already been loaded.");
+    KAV_LSI_MESSAGE("OMCREATE_FNCI", "FATAL", "Duplicate command names!");
+    return true;
+}
+
 void om::create_fnci(std::string_view name, std::string_view text, int& status, bool named)
 {
     constexpr std::string_view routine = "OM_CREATE_FNCI";
-    int existing = 0;
-    OMFNCI_FIND(name, existing, status);
-    if (status == 0) {
-        KAV_LSI_ADD_LINE("A command named " + trim(name, " \t"));
-        KAV_LSI_ADD_LINE("has already been loaded.");
-        KAV_LSI_MESSAGE("OMCREATE_FNCI", "FATAL", "Duplicate command names!");
+    status = 0;
+    if (refuse_duplicate_command_name(name)) {
         status = 1;
         return;
     }
@@ -487,11 +477,9 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
         !exists)
         return OM_REPORT_NOT_FOUND(routine, name, 'F');
     if (action == "create" || action == "cr") {
-        // A held command typed for a name that is no object (a typo, "nothing") is refused: made, it
-        // would wait on a ghost and fail only when computed, far from its cause. A command file read
-        // with "files read kmd" still holds commands for objects that are read after it.
-        if (const std::string target = exists ? std::string() : unknown_target(arguments); !target.empty())
-            return OM_REPORT_NOT_FOUND("OM_CREATE_FNCI", target, 'O');
+        // A target that is no object yet is made a ghost of the function's class, which a later
+        // create fills: a command file may hold its commands before the objects they work on. Run
+        // while the target is still a ghost, the command fails naming it.
         OM_CREATE_FNCI(name, arguments, st);
     } else if (action == "delete" || action == "del") {
         send_f(number, "delete", st);

@@ -320,6 +320,9 @@ void parser_to_header(std::string_view name);
 // OM_CREATE_FNCI without its check of the name: for the instance that holds a command's arguments
 // under the name kept for it (kUnnamedCommandInstance), or under the name the command gave.
 void create_fnci(std::string_view name, std::string_view text, int& status, bool named = true);
+// True, after its report ("Duplicate command names!"), when a held command of that name is already
+// there: a name the user's held command has is never taken by another command.
+bool refuse_duplicate_command_name(std::string_view name);
 
 // Argument text of a function instance ("()" when it cannot be built) and the command line of an
 // instance as "compute" and the command-file writer produce it.

@@ -187,6 +187,25 @@ void OM_OUT_MESSAGE(int number, std::string_view text)
     OUT_OBJECT_MESSAGE(r ? r->name : "", r ? r->class_name : "", text);
 }
 
+void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word)
+{
+    out80(" ");
+    out80(" ");
+    out80(" Illegal message   : " + trim(word, " \t"));
+    out80(" received by object: " + trim(name, " \t"));
+    out80(" of class          : " + trim(class_name, " \t"));
+    out80(" ");
+}
+
+void OM_REFUSE_ILLEGAL_MESSAGE(int& status, int number, std::string_view routine, std::string_view name,
+                               std::string_view class_name, std::string_view word, std::string_view text)
+{
+    OUT_ILLEGAL_MESSAGE(name, class_name, word);
+    // The report names the word the user sent, so a mistyped word is seen where the run failed.
+    KAV_LSI_ADD_LINE("Message not answered: " + trim(word, " \t"));
+    fail_object(status, number, routine, text);
+}
+
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind, std::string_view severity)
 {
     const std::string text =

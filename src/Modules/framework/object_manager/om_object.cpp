@@ -487,6 +487,12 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
         if (!class_fits(fclass, cls))
             return KAV_LSI_MESSAGE(routine, "FATAL", message + " incompatible with " + trim(name, " \t"));
         const std::string failed = "Failed to create temporary function >" + s.pending_command_name + "<";
+        // Typed at the console the line is not held, but the name it gives is refused by the same
+        // rule as in a command file: it is the user's held command's. (A project's command file and
+        // a compute run the held commands themselves, under their own names.)
+        if (command_file_line() == 0 && !gui_mode() && !from_internal_queue() && !project_mode() &&
+            !s.pending_command_name.empty() && refuse_duplicate_command_name(s.pending_command_name))
+            return;
         if (command_file_line() > 0 && cls != "frame" && cls != "plot_settings") {
             if (s.pending_command_name.empty())
                 s.pending_command_name = std::string(kUnnamedCommandInstance);

@@ -258,6 +258,7 @@ void KAV_CUI_MANAGER()
                 KAV_CUI_HELP(r.current);
         } else if (word != "HELP") {
             KAV_LSI_MESSAGE("KAV_CUI_MANAGER", "FATAL", "Command error >" + word + "<");
+            c.word_refused = true;
         }
         r.pos = 0;  // the rest of the line is dropped
     }

@@ -17,11 +17,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace zoral {
 
@@ -76,18 +79,61 @@ bool holds_only_blanks(TextInputFile& in)
 
 // A project the GUI saved holds no command file of its own: its runs were made in the GUI, and each
 // run's folder keeps the command file that repeats that run. The report says what to run instead.
+// The run folders of a project saved by the GUI, "<project>_data/Analysis_NNNN", that hold the
+// command file repeating their run, in the order of their names.
+std::vector<std::string> project_run_folders(const std::string& project)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> runs;
+    std::error_code ec;
+    const fs::path data(project + "_data");
+    for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.rfind("Analysis_", 0) == 0 && fs::is_regular_file(it->path() / "geometry.kmd", kind))
+            runs.push_back((fs::path(project + "_data") / name).string());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
+
+// The vocabulary file holds no line of command words (it is empty, or only comments and blank
+// lines); the file is rewound either way. A line the reader refuses counts as words: its loading
+// reports it.
+bool vocabulary_has_no_words(TextInputFile& file)
+{
+    std::string line;
+    bool words = false;
+    for (TextLine got = read_text_line(file, line); !words && got != TextLine::end; got = read_text_line(file, line))
+        words = got != TextLine::line || (trimmed_length(line) > 0 && line[0] != '#');
+    file.rewind();
+    return !words;
+}
+
 void report_project_without_commands(const std::string& name)
 {
     // One line each, the run folder's path on a line of its own, so that the screen's wrapping
     // never breaks the path.
     constexpr std::string_view routine = "KAV_CUI_CHAIN_FILE";
+    const std::string& project = run_settings().first_argument;
+    const std::vector<std::string> runs = project_run_folders(project);
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "File " + name + " not found!", "start");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "A project saved by the GUI has no command file of its own; each of its",
                          "line");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "analysis runs keeps the command file that repeats it in its run folder.",
                          "line");
+    if (runs.empty()) {
+        // Nothing to copy: the advice names what is missing, not a folder that is not there.
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "This project has no analysis run yet: no run folder in", "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", project + "_data", "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "holds a geometry.kmd. Run an analysis of it in the GUI and save it,",
+                             "line");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "then copy its run folder and run zoral-analysis geometry.kmd inside.",
+                             "flush");
+        return;
+    }
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "Copy a run folder, such as", "line");
-    KAV_LSI_MESSAGE_PART(routine, "FATAL", run_settings().first_argument + "_data/Analysis_0001", "line");
+    KAV_LSI_MESSAGE_PART(routine, "FATAL", runs.front(), "line");
     KAV_LSI_MESSAGE_PART(routine, "FATAL", "and run zoral-analysis geometry.kmd inside the copy.", "flush");
 }
 
@@ -123,6 +169,19 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: " + fault.reason, "flush");
+        ready = false;
+        return;
+    }
+    if (vocabulary_has_no_words(c.vocabulary)) {
+        // Read as it stands it would leave only the built-in words, and every command of the run
+        // would be refused as a "Command error": the file is named now, with the reason.
+        c.vocabulary.close();
+        c.vocabulary_open = false;
+        lsi().general_threshold = 0;
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Command file holds no command words!", "start");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: it holds only comments and blank lines, or nothing",
+                             "flush");
         ready = false;
         return;
     }
@@ -299,6 +358,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
     LsiState& st = lsi();
     // A new command line: its reports start a new reply, and its first error is not dropped.
     st.fatal_state = false;
+    c.word_refused = false;
 
     if (st.compute_running) {
         int status = 0;
@@ -339,9 +399,8 @@ void KAV_CUI_GET_COMLINE(VString& line)
             if (!st.error_seen) {
                 if (next_file_command(got)) {
                     have = true;
-                } else if (!c.prompt_mode) {
-                    if (st.error_seen && c.failed_line == 0)  // the reader refused a line: the file failed there
-                        c.failed_line = c.line_counter;
+                } else if (!c.prompt_mode && !st.error_seen) {
+                    // The end of the file; a line the reader refused is the file's failure, below.
                     got = std::string("QUIT");
                     c.end_of_input = true;
                     have = true;
@@ -352,10 +411,11 @@ void KAV_CUI_GET_COMLINE(VString& line)
             if (!have && st.error_seen) {
                 if (c.failed_line == 0)
                     c.failed_line = c.line_counter;
+                st.fatal_state = false;  // the reader's own refusal of a line may have come just now
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
-                if (c.line_counter > 0) {
+                if (c.failed_line > 0) {
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
-                                         "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.",
+                                         "Line " + count_text(c.failed_line) + " in Kmd-file caused fatal error.",
                                          "append");
                     KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
                                          "flush");

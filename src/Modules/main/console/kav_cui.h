@@ -27,6 +27,9 @@ struct CuiState {
     bool prompt_mode = false;  // end of the command file continues at the console
     int line_counter = 0;      // lines read from the command file, never reset
     int failed_line = 0;       // the command file's line whose failure ended the file; 0: none did
+    // The word reader refused a word of the line being run (Command error): the line's handlers
+    // unwind, and the command file's failure is then told and handled where its next line is read.
+    bool word_refused = false;
     bool project = false;      // the run belongs to a project: end of file means quit
     // The project names no command file of its own: it runs the default one of its data folder.
     bool project_default_commands = false;

@@ -131,9 +131,15 @@ void PRG_COMMAND_LOOP()
         }
         memory_reserve_restore();  // the command's memory is given back: the next failure is reported too
         st.fatal_state = false;
+        // A command names its task before it is checked; one refused before its task began leaves
+        // the name behind, and the next task would be headed with the refused command.
+        task_log().task_name.reset();
         if (quit || cui().end_of_input)
             return;
-        if (st.error_seen && !st.gui_mode && cui().command_file_open) {
+        // A failed command ends the command file here. A word the reader refused is told where the
+        // next line is read, as when it stands first on its line: the file's failure is said there,
+        // and a person at a terminal is given the console.
+        if (st.error_seen && !st.gui_mode && cui().command_file_open && !cui().word_refused) {
             cui().failed_line = cui().line_counter;
             return;
         }

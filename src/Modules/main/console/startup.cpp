@@ -8,6 +8,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
+#include "framework/idl/class_tree.h"
 #include "framework/idl/idl.h"
 #include "main/channel/chan.h"
 #include "main/console/kav_cui.h"
@@ -214,60 +215,77 @@ void FIND_DEFINITION_FILES(const std::string& lower_name, int& status, Definitio
 {
     namespace fs = std::filesystem;
     status = 1;
-    const std::string cmd = lower_name + ".cmd", idl = lower_name + ".idl";
     search = DefinitionSearch{};
-    search.file = idl;
-    // Beside the program (where its file is, links followed), then the current folder, then every
-    // folder of PATH in its order (an empty entry is the current folder).
-    std::vector<fs::path> places;
+    search.cmd = lower_name + ".cmd";
+    search.idl = lower_name + ".idl";
+    // The two files belong together: they are taken from the first of these places that holds
+    // both, never one from here and the other from there. Beside the program (where its file is,
+    // links followed), then the current folder, then the folder where PATH finds the program.
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        places.push_back(exe.parent_path());
-        search.beside_program = exe.parent_path().string();
-    }
+    if (!ec)
+        search.places.push_back({"Beside the program", exe.parent_path().string(), ""});
     const fs::path here = fs::current_path(ec);
-    places.push_back(ec ? fs::path(".") : here);
-    search.current_folder = places.back().string();
-    if (const char* path = std::getenv("PATH")) {
-        search.path = path;
-        std::string_view rest(path);
-        while (true) {
-            const std::size_t colon = rest.find(':');
-            const std::string_view entry = rest.substr(0, colon);
-            places.push_back(entry.empty() ? places[search.beside_program.empty() ? 0 : 1] : fs::path(entry));
-            if (colon == std::string_view::npos)
-                break;
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    // Each file is looked up on its own: the two may stand in different places of the order. A place
-    // that cannot be looked into (a folder without search permission) is passed, and its reason kept
-    // for the report when the file is found nowhere.
-    const auto first_place = [&](const std::string& name, std::string* reason) -> std::optional<fs::path> {
-        for (const fs::path& dir : places) {
+    search.places.push_back({"In the current folder", ec ? std::string(".") : here.string(), ""});
+    std::optional<std::string> invoked;
+    GET_ARG(0, invoked);
+    const std::string program = fs::path(invoked.value_or(std::string())).filename().string();
+    std::optional<std::string> found;
+    if (!program.empty() && SEARCH_PATH(program, "path", found) > 0 && found)
+        search.places.push_back({"Where PATH finds " + program, fs::path(*found).parent_path().string(), ""});
+    else
+        search.not_along_path =
+            std::getenv("PATH") ? program + " is not found along PATH" : std::string("PATH is not set");
+
+    for (DefinitionSearch::Place& place : search.places) {
+        const fs::path dir(place.folder.empty() ? std::string(".") : place.folder);
+        // Whatever stands under the name counts, a folder or a link to nowhere too: the pair is
+        // taken here and its reader says what is wrong with it, rather than a file elsewhere
+        // being taken in its stead. A folder that cannot be looked into is passed, with its reason.
+        std::string missing;
+        for (const std::string& name : {search.cmd, search.idl}) {
             std::error_code looked;
-            if (fs::exists(dir / name, looked))
-                return dir / name;
-            if (reason && looked && looked != std::errc::no_such_file_or_directory &&
-                looked != std::errc::not_a_directory && reason->empty())
-                *reason = (dir / name).string() + ": " + looked.message();
+            const fs::file_status st = fs::symlink_status(dir / name, looked);
+            if (fs::exists(st))
+                continue;
+            if (looked && looked != std::errc::no_such_file_or_directory && looked != std::errc::not_a_directory) {
+                missing = (dir / name).string() + ": " + looked.message();
+                break;
+            }
+            missing += (missing.empty() ? "no " : " and no ") + name;
         }
-        return std::nullopt;
-    };
-    const std::optional<fs::path> idl_path = first_place(idl, &search.reason);
-    if (!idl_path) {
-        if (search.reason.empty())
-            search.reason = std::strerror(ENOENT);
+        place.missing = missing;
+        if (!missing.empty())
+            continue;
+        cui().vocabulary_file_name = (dir / search.cmd).string();
+        const std::string idl = (dir / search.idl).string();
+        search.file = idl;
+        // Looked at before it is read: a folder, a fifo or a file of binary bytes is refused with
+        // the reason, and so is a file that defines no class (an empty one).
+        TextInputFile idl_file;
+        FileFault fault = idl_file.open(idl);
+        if (fault.error == 0)
+            fault = binary_content_fault(idl_file);
+        if (fault.error != 0) {
+            search.reason = fault.reason;
+            status = 2;
+            return;
+        }
+        int idl_status = 0;
+        IDL_LOAD(idl, std::move(idl_file), idl_status);
+        if (idl_status != 0) {
+            search.reason = "its definitions could not be read (see above)";
+            status = 2;
+            return;
+        }
+        if (idl_class_count() <= 1) {  // the root the reader always adds, and nothing of the file
+            search.reason = "it defines no class";
+            status = 2;
+            return;
+        }
+        status = 0;
         return;
     }
-    // A vocabulary found nowhere is named where it is looked for first: opening it then reports
-    // the file and the reason.
-    const std::optional<fs::path> cmd_path = first_place(cmd, nullptr);
-    cui().vocabulary_file_name = cmd_path ? cmd_path->string() : (places.front() / cmd).string();
-    int idl_status = 0;
-    IDL_LOAD(idl_path->string(), idl_status);
-    status = idl_status == 0 ? 0 : 2;
 }
 
 }  // namespace zoral

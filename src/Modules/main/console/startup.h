@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zoral {
 
@@ -31,19 +32,26 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
 void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::string& command_file_name,
                        std::string& object_file_name, bool& project);
 
-// Where the class-definition file was looked for, as its report names it when it is found nowhere.
+// Where the definition files were looked for, as the report names them when they are found in no
+// place, and the file refused when the pair was found but could not be taken.
 struct DefinitionSearch {
-    std::string file;            // "zoral.idl"
-    std::string beside_program;  // the folder of the program's file ("" when it cannot be told)
-    std::string current_folder;
-    std::optional<std::string> path;  // PATH as the program found it; none when it is not set
-    std::string reason;               // why it was not found: no such file, or a place that could not be looked into
+    std::string cmd, idl;  // "zoral.cmd", "zoral.idl"
+    struct Place {
+        std::string label;    // "Beside the program", "In the current folder", "Where PATH finds ..."
+        std::string folder;
+        std::string missing;  // what of the pair it lacks ("no zoral.idl"), or why it could not be looked into
+    };
+    std::vector<Place> places;   // in the order they were looked in
+    std::string not_along_path;  // why no place along PATH was looked in ("" when one was)
+    std::string file;            // status 2: the class-definition file refused
+    std::string reason;          // status 2: why
 };
 
-// Locates zoral.cmd and zoral.idl, each on its own, beside the program, then in the current folder,
-// then in each folder of PATH; names the vocabulary file and loads the class definitions. Status 0
-// loaded, 1 not found (search says where it was looked for and why), 2 the class-definition file
-// was unreadable (its reader has reported why).
+// Locates zoral.cmd and zoral.idl as a pair: in the first place that holds both, of beside the
+// program, the current folder and the folder where PATH finds the program. Names the vocabulary
+// file and loads the class definitions. Status 0 loaded, 1 no place holds both (search says where
+// it was looked for and what each place lacks), 2 the class-definition file of the pair could not
+// be taken (search names it and the reason: unreadable, not text, defines no class).
 void FIND_DEFINITION_FILES(const std::string& lower_name, int& status, DefinitionSearch& search);
 
 }  // namespace zoral
