@@ -408,6 +408,9 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     if (action == "create" || action == "cr") {
         const std::string cls =
             to_lower(trim(remainder.substr(0, std::min<std::size_t>(remainder.size(), kNameLength)), " \t"));
+        // A refused create says so in the out file where a taken one writes "Object created", also
+        // when it was refused before its class module wrote anything.
+        refusal_out_lines(object_block_lines(shown_name(name), cls, "Object not created: the command was refused"));
         if (class_known(cls)) {
             int st = 0;
             OM_CREATE_OBJECT(name, cls, st);
