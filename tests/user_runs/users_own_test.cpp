@@ -5,10 +5,7 @@
 // command files and at its console, as root and as another user; whole screens and files compared.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -286,37 +283,16 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody, and its group nogroup of the same number
 
-// "zoral-analysis t.kmd t.out t.log" in dir as the user `user` (root: as this process is): the
-// forked child gives up root's groups, its group and its user before it starts the program, which
-// gets an empty standard input and writes its screen, error stream merged, to the file screen.txt.
+// "zoral-analysis t.kmd t.out t.log" in dir as the user `user` (root: as this process is), with an
+// empty standard input, its error stream merged into the screen.
 RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
 {
-    std::vector<std::string> args = {program(), "t.kmd", "t.out", "t.log"};
-    std::vector<std::string> env = child_environment({"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"});
-    const std::vector<char*> argv = c_pointers(args), envp = c_pointers(env);
-    const std::string folder = dir.path().string(), screen = (dir.path() / "screen.txt").string();
-    RunResult r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
-            ::chdir(folder.c_str()) != 0)
-            ::_exit(126);
-        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
-            ::_exit(125);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    if (pid < 0)
-        return r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.started = true;
-    r.exit_status = exit_status_of(status, program());
-    r.out = read_text(screen);
-    std::filesystem::remove(screen);
-    return r;
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+    options.user = user;
+    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
 }
 
 struct Stat {
