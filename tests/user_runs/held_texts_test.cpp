@@ -366,7 +366,9 @@ TEST(HeldTexts, ATextIsTakenAsGivenAndWrittenInItsSettledFormOrRefusedPastItsBou
             }
             continue;
         }
-        ASSERT_EQ(given.exit_status, 0) << given.reports;
+        EXPECT_EQ(given.exit_status, 0) << given.reports;
+        if (given.exit_status != 0)
+            continue;  // the next rows are still tried
         const std::string first = dir.read("first.kob");
         const std::string head = "c1  spherical_cut  \n(\n";
         EXPECT_EQ(first, t.given == Given::set ? head + t.written + "\n)\n \n" : t.written + "\n" + head + ")\n \n");
