@@ -249,7 +249,8 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
             if (i + 1 < c.size()) {
                 const std::string_view two(c.data() + i, 2);
                 if (two == "//" || two == "/*" || two == "*/") {
-                    i += 2;
+                    // The blank a read puts after a "*/" that ends its line is no part of the text.
+                    i += two == "*/" && c.compare(i + 2, 4, " %&%") == 0 ? 3 : 2;
                     continue;
                 }
             }
@@ -269,7 +270,7 @@ void ATT_SET_COMMENT(ATTRIBUTE_TREE& tree)
     // the one every later write repeats: its characters as a file holds them ("%&" no line end), a
     // "*/" or a "/*" inside parted (one would end the comment early, the other open one inside it
     // that never closes), a "/" at its end parted from the closing "*/", and the blank a read puts
-    // after a comment's closing "*/".
+    // after a "*/" that ends its line.
     std::string payload = comment_text_held(channel_view());
     for (std::string_view mark : {"*/", "/*"})
         for (std::size_t at = payload.find(mark); at != std::string::npos; at = payload.find(mark, at + 3))
