@@ -73,6 +73,15 @@ void CadExport::accept()
     const bool refused = !m_guard->confirm();
     if (m_guard->takePendingRefusal() || refused)
         return;
+    // A format without a suffix goes on without a file: the export tells of it.
+    if (m_chooser && !cadFormat(format()).suffix.isEmpty()) {
+        // Cancel in the chooser goes back to the dialog with its values, so that another file can
+        // be chosen or the export cancelled as a whole.
+        const QString file = m_chooser(format());
+        if (file.isEmpty())
+            return;
+        m_file = file;
+    }
     QDialog::accept();
 }
 

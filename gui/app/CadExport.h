@@ -1,10 +1,13 @@
 // CadExport.h — the CAD export dialog: format (IGES, STEP, STEP 2D) and tolerance. The tolerance
 // field takes what the value it is given takes (its limits); OK with an entry the field refused
-// keeps the dialog open, a label saying why.
+// keeps the dialog open, a label saying why. With a file chooser, OK asks it for the file; Cancel
+// there goes back to the dialog with its values.
 #pragma once
 #include "KavroValues.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -21,6 +24,10 @@ public:
     CadExport(const kavro::Unit& tolerance, QWidget* parent = nullptr);
     kavro::Unit tolerance();
     int format() const;  // 0 IGES, 1 STEP, 2 STEP 2D
+    // Asked at OK for the file of the format chosen; an empty name (cancelled) keeps the dialog open.
+    void setFileChooser(std::function<QString(int format)> chooser) { m_chooser = std::move(chooser); }
+    // The file chosen at OK; empty without a chooser.
+    QString fileName() const { return m_file; }
     // Says why the last entry of the tolerance was not taken; hidden while it was taken.
     QLabel* refusalLabel() const { return m_refusal; }
     QComboBox* comboBox;
@@ -33,6 +40,8 @@ private:
     void showRefusal(const QString& text);
     QLabel* m_refusal;
     widgets::FieldGuard* m_guard;
+    std::function<QString(int)> m_chooser;
+    QString m_file;
 };
 
 struct CadFormat {

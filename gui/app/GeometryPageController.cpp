@@ -356,6 +356,13 @@ void GeometryPageController::exportCad()
     }
     tolerance.setLimits(0, largest, kavro::OpenEnds::Minimum);
     CadExport dialog(tolerance, mainWindow);
+    const QString project = m_project->fileName();
+    dialog.setFileChooser([project](int chosen) {
+        const CadFormat format = cadFormat(chosen);
+        QSettings s;
+        return getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(project),
+                                 chooserFolder(s, key::exportPath, project));
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
     const CadFormat format = cadFormat(dialog.format());
@@ -363,10 +370,7 @@ void GeometryPageController::exportCad()
         warn(tr("Internal error in ZORAL. Please contact support!"));
         return;
     }
-    QSettings s;
-    const QString file =
-        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()),
-                          chooserFolder(s, key::exportPath, m_project->fileName()));
+    const QString file = dialog.fileName();
     if (file.isEmpty() || !m_project->hasValidHorn() || !proxy)
         return;
     try {

@@ -167,6 +167,12 @@ void Horn::layoutModules()
         dz.setValue(offset.value() - p.x().value());
         const kavro::UnnnnPoint d(dz, p.y());
         m->move(d, d, false);
+        // The module stands where the layout puts it, not where a move by the difference brings
+        // it: after a length of 1e300 m, the difference from that far position back to the horn's
+        // own loses the horn's length, which would draw every module that much beside its place.
+        kavro::Unit z = m->position().x();
+        z.setValue(offset.value());
+        m->setPosition(kavro::UnnnnPoint(z, m->position().y()));
         m->updateMarkers();
         m->updateBoundingRect();
         m->notifyParent();

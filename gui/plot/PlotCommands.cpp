@@ -100,14 +100,15 @@ QList<PlotCurve*> PlotCommand::living(const QList<CurveRef>& refs)
     return curves;
 }
 
-bool PlotCommand::droppedAsGone()
+bool PlotCommand::droppedAsGone(bool undoing)
 {
     if (!curvesGone())
         return false;
-    // The stack deletes an obsolete step as it returns from it, without telling the Edit menu.
+    // The stack deletes an obsolete step as it returns from it, without telling the Edit menu and
+    // forgetting its saved state where the step lay below it.
     setObsolete(true);
     if (m_window && m_window->handler())
-        widgets::tellStackStateLater(m_window->handler()->undoStack());
+        widgets::stepLeavesAsItRuns(m_window->handler()->undoStack(), undoing);
     return true;
 }
 
@@ -144,7 +145,7 @@ void CommandCurveRemove::redo()
 {
     if (!windowOpen())
         return;
-    if (droppedAsGone())
+    if (droppedAsGone(false))
         return;
     m_axesBefore = axesOf(*m_window);
     // The selection holds only curves the window shows.
@@ -168,7 +169,7 @@ void CommandCurveRemove::undo()
     if (!windowOpen())
         return;
     m_holding = false;
-    if (droppedAsGone())
+    if (droppedAsGone(true))
         return;
     for (int i = 0; i < m_curves.size(); ++i) {
         PlotCurve* c = m_curves[i].get();
@@ -202,7 +203,7 @@ void CommandCurvePaste::redo()
     if (!windowOpen())
         return;
     m_holding = false;
-    if (droppedAsGone())
+    if (droppedAsGone(false))
         return;
     m_axesBefore = axesOf(*m_window);
     if (!m_read) {  // the elements are read once: a later redo attaches what they gave
@@ -231,7 +232,7 @@ void CommandCurvePaste::undo()
 {
     if (!windowOpen())
         return;
-    if (droppedAsGone())
+    if (droppedAsGone(true))
         return;
     m_window->clearSelection();
     for (PlotCurve* c : living(m_added))

@@ -57,8 +57,9 @@ protected:
     // The curves of refs that still exist, in order.
     static QList<PlotCurve*> living(const QList<CurveRef>& refs);
     static bool allGone(const QList<CurveRef>& refs) { return !refs.isEmpty() && living(refs).isEmpty(); }
-    // A step reached with its curves gone does nothing and leaves the history (true then).
-    bool droppedAsGone();
+    // A step reached with its curves gone does nothing and leaves the history (true then); undoing
+    // tells whether the stack is undoing it or redoing it.
+    bool droppedAsGone(bool undoing);
     QPointer<PlotWidget> m_window;
 };
 

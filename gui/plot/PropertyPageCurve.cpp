@@ -282,7 +282,7 @@ void CommandCurveProperties::redo()
 {
     if (!windowOpen())
         return;
-    if (droppedAsGone())
+    if (droppedAsGone(false))
         return;
     m_before.clear();
     for (int i = 0; i < m_curves.size() && i < m_after.size(); ++i) {
@@ -302,7 +302,7 @@ void CommandCurveProperties::undo()
 {
     if (!windowOpen())
         return;
-    if (droppedAsGone())
+    if (droppedAsGone(true))
         return;
     for (int i = 0; i < m_curves.size() && i < m_before.size(); ++i)
         if (PlotCurve* c = m_curves[i].get())

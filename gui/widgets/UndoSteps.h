@@ -18,8 +18,11 @@ void dropUndoneStep(QUndoStack* stack);
 // the stack then show what is left. Nothing happens while a macro is open.
 void dropDeadStepsNextToIndex(QUndoStack* stack, const std::function<bool(const QUndoCommand&)>& dead);
 
-// The stack's watchers told its index, what it can undo and redo and their texts, once the event
-// loop runs again: for a step that takes itself off the history (obsolete) while the stack runs it.
-void tellStackStateLater(QUndoStack* stack);
+// For a step that takes itself off the history (obsolete) while the stack runs it, undoing or
+// redoing it: once the event loop runs again, the stack's saved state is where it was (Qt's stack
+// forgets it when it deletes a step below its clean index) and its watchers are told its index,
+// what it can undo and redo and their texts. The stack's saved state is kept in the same way when
+// dropUndoneStep and dropDeadStepsNextToIndex take steps off below it.
+void stepLeavesAsItRuns(QUndoStack* stack, bool undoing);
 
 }  // namespace zoral::widgets

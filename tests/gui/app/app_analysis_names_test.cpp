@@ -274,8 +274,9 @@ TEST_F(AnalysisNames, ALongNameIsTakenWithEveryFileOfItsRunsOrRefusedAtOnce)
 }
 
 // Analysis > Analyse Tolerances: under each table header of the study's progress log stand the
-// frequencies' return losses, one line each; the first table is the nominal horn's, whose figures
-// the statistics file names too.
+// frequencies' return losses in dB, one line each; the first table is the nominal horn's, whose
+// figures the statistics file names too, and the samples' figures give the statistics' mean, spread
+// and worst value that zoral-analysis wrote.
 TEST_F(AnalysisNames, TheToleranceStudysLogShowsTheRowsOfItsTables)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -326,12 +327,22 @@ TEST_F(AnalysisNames, TheToleranceStudysLogShowsTheRowsOfItsTables)
     const QStringList statistics = QString::fromUtf8(file.readAll()).split('\n');
     const int at = statistics.indexOf(QRegularExpression("^Return loss performance"));
     ASSERT_GE(at, 0);
+    // The samples' rows against the statistics zoral-analysis wrote of them: their mean, spread
+    // and worst (least) return loss, each within what the log's two decimals leave.
+    const auto loss = [&](int table, int k) { return row.match(tables[table][k]).captured(4).toDouble(); };
     for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(tables[0][k].toStdString() + " / " + statistics.value(at + 3 + k).toStdString());
         const QStringList words = statistics.value(at + 3 + k).split(' ', Qt::SkipEmptyParts);
-        ASSERT_GE(words.size(), 3) << statistics.value(at + 3 + k).toStdString();
+        ASSERT_EQ(words.size(), 6);
         EXPECT_EQ(row.match(tables[0][k]).captured(3), "72");
-        EXPECT_EQ(row.match(tables[0][k]).captured(4), QString::number(words[2].toDouble(), 'f', 2))
-            << tables[0][k].toStdString() << " / " << statistics.value(at + 3 + k).toStdString();
+        EXPECT_EQ(row.match(tables[0][k]).captured(4), QString::number(words[2].toDouble(), 'f', 2));
+        const double a = loss(1, k), b = loss(2, k);
+        EXPECT_NEAR((a + b) / 2, words[3].toDouble(), 0.0051) << "mean";
+        EXPECT_NEAR(std::abs(a - b) / 2, words[4].toDouble(), 0.0051) << "standard deviation";
+        EXPECT_NEAR(std::min(a, b), words[5].toDouble(), 0.0051) << "worst";
+        // Return losses of a matched horn, in dB: not a reflection's magnitude.
+        for (int table = 0; table < 3; ++table)
+            EXPECT_GT(loss(table, k), 10.0) << tables[table][k].toStdString();
     }
 }
 

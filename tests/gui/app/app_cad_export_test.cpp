@@ -2,7 +2,8 @@
 // zoral-analysis, into folders and under names with blanks and letters beyond ASCII: each file is
 // written whole under the name chosen and nothing else is left beside it; a failed export names its
 // file as the user wrote it; a file name typed with such letters (Import Subreflector) reaches the
-// project's object file as typed; a refused tolerance is shown whole and moves no button.
+// project's object file as typed; a refused tolerance is shown whole and moves no button; Cancel
+// in the file chooser goes back to the dialog.
 #include "ActionTable.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
@@ -240,9 +241,11 @@ TEST_F(ExampleOpen, ACadToleranceRefusalShowsWholeAndMovesNoButton)
             settle();
             if (QRect(ok->mapTo(&dialog, QPoint(0, 0)), ok->size()) != before)
                 problems << "OK moved as the refusal went";
+            const std::size_t asked = user.fileCaptions.size();
             QTest::mouseRelease(ok, Qt::LeftButton);
             settle();
-            exported = !dialog.isVisible();
+            // The release went on to the file chooser, whose Cancel leaves the dialog open.
+            exported = user.fileCaptions.size() == asked + 1;
             if (dialog.isVisible())
                 dialog.reject();
         });
@@ -251,5 +254,61 @@ TEST_F(ExampleOpen, ACadToleranceRefusalShowsWholeAndMovesNoButton)
         settle();
         EXPECT_EQ(problems.join("\n").toStdString(), "");
         EXPECT_TRUE(exported) << "the first OK after the mended entry did not go on";
+    }
+}
+
+// File > Export > Export CAD, STEP and a tolerance typed, OK, and Cancel in the file chooser: the
+// dialog is there again with the format and the tolerance as typed, and nothing was sent. OK and a
+// file chosen then exports with them; Cancel in the dialog after a cancelled chooser ends the export
+// with nothing written.
+TEST_F(ExampleOpen, CancelInTheCadExportsChooserGoesBackToTheDialog)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(copyExampleProject(dir.path()));
+    ASSERT_TRUE(gui.project()->horn());
+    struct Case {
+        const char* name;
+        bool exportAfter;  // OK again with a file, else Cancel in the dialog
+    };
+    for (const Case c : {Case{"then a file", true}, Case{"then Cancel", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString("chosen_%1.stp").arg(c.exportAfter));
+        bool openAfterCancel = false;
+        QString formatAfter, toleranceAfter;
+        std::size_t asked = 0;
+        ModalAnswers answers;
+        answers.once<CadExport>([&](CadExport& dialog) {
+            dialog.comboBox->setCurrentIndex(1);
+            typeValue(dialog.tUnitLineEdit, "0.5");
+            QPushButton* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            ok->click();  // the chooser: Cancel
+            settle();
+            asked = user.fileCaptions.size();
+            openAfterCancel = dialog.isVisible();
+            formatAfter = dialog.comboBox->currentText();
+            toleranceAfter = dialog.tUnitLineEdit->lineEdit()->text();
+            if (!openAfterCancel)
+                return;
+            if (c.exportAfter)
+                ok->click();  // the chooser: the file
+            else
+                dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        });
+        user.files = {QString(), file};
+        user.fileCaptions.clear();
+        exportCadEntry(gui)->trigger();
+        settle();
+        gui.proxy()->channel()->request("browse objects");  // answered after the export
+        EXPECT_TRUE(openAfterCancel);
+        EXPECT_EQ(asked, 1u);
+        EXPECT_EQ(formatAfter, "STEP");
+        EXPECT_EQ(toleranceAfter, "0.5");
+        EXPECT_EQ(user.fileCaptions.size(), c.exportAfter ? 2u : 1u);
+        EXPECT_EQ(QFileInfo::exists(file), c.exportAfter) << file.toStdString();
+        if (c.exportAfter)
+            EXPECT_GT(QFileInfo(file).size(), 100000);
+        EXPECT_TRUE(user.questions.empty()) << user.asked();
+        user.questions.clear();
     }
 }

@@ -19,15 +19,18 @@
 #include "View3DDialog.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -457,6 +460,120 @@ TEST_F(DrawingFollowsModel, DraggedMarkerUndoneAndRedone)
     EXPECT_GT(horn->outputPoint().y().value(), 0.0255);
     expectFreshDrawing(gui, "drag", "done");
     expectUndoAndRedoFresh(gui, "drag");
+}
+
+// The flare clicked and its length typed in the property table, as far as the field takes and no
+// run could mesh (1e300 mm): the change is undone and told, and the view draws the horn the model
+// holds, as a fresh view draws it, with the flare's wall where its outline lies; so after File > Save,
+// which writes the horn as it was, and the project is as saved again. A length the horn takes
+// (110 mm) is drawn as the model holds it too.
+TEST_F(DrawingFollowsModel, RefusedLengthLeavesTheHornDrawnAsTheModelHoldsIt)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    openFresh(gui);
+    if (HasFatalFailure())
+        return;
+    HornWidgetGL* view = gui.geometry().hornView();
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const HornModulePtr flare = moduleNamed(*horn, "flare");
+    const auto lengthRow = [&] {
+        return propertyRowOf(gui.geometry().propertyEditor()->model(), "Single Depth Section", "length");
+    };
+    const auto typeLength = [&](const QString& text) {
+        PropertyEditor* editor = gui.geometry().propertyEditor();
+        const int row = lengthRow();
+        ASSERT_GE(row, 0);
+        QTableView* table = editor->table();
+        table->setFocus();
+        clickPropertyCell(editor, row, 0);
+        clickPropertyCell(editor, row, 1);
+        QLineEdit* line = nullptr;
+        for (QLineEdit* l : table->viewport()->findChildren<QLineEdit*>())
+            if (l->isVisibleTo(table))
+                line = l;
+        ASSERT_TRUE(line) << "no editor opened on the length";
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        settle();
+    };
+    // The flare's wall in the view, drawn red while it is selected: red lies within two pixels of
+    // each of its outline points, and none one horn length beside them, where nothing is.
+    const auto wallWhereItsOutlineSays = [&](const std::string& after) {
+        SCOPED_TRACE(after);
+        settle();
+        ASSERT_EQ(view->selection().size(), 1u);
+        ASSERT_EQ(view->selection().front(), flare);
+        const QImage seen = picture(*view);
+        const double length = horn->boundingRect().width();
+        const auto red = [&](QPointF model, bool marked) {
+            const QPoint c = pixelOf(view, model);
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (seen.valid(c.x() + dx, c.y() + dy)) {
+                        const QColor p = seen.pixelColor(c.x() + dx, c.y() + dy);
+                        if (p.red() > 150 && p.green() < 100 && p.blue() < 100)
+                            return true;
+                        if (marked && p.red() < 80 && p.green() < 80 && p.blue() < 80)
+                            return true;  // a marker of the section drawn over its wall
+                    }
+            return false;
+        };
+        int drawn = 0, beside = 0, points = 0;
+        for (const QPointF& at : flare->outlinePoints()) {  // in the view's model coordinates
+            ++points;
+            drawn += red(at, true) ? 1 : 0;
+            beside += red(at + QPointF(length, 0), false) || red(at - QPointF(length, 0), false) ? 1 : 0;
+        }
+        ASSERT_GT(points, 2);
+        EXPECT_EQ(drawn, points) << "outline points drawn red";
+        EXPECT_EQ(beside, 0) << "points drawn one horn length beside the wall";
+    };
+    click(view, wallMiddle(flare));
+    ASSERT_GE(lengthRow(), 0);
+    const QString before = flare->object()->valueByPath("length").toString();
+    const int steps = gui.project()->undoStack()->count();
+    gui_test::userMessages().clear();
+    ASSERT_NO_FATAL_FAILURE(typeLength("1e300"));
+    QStringList told;
+    for (int i = 0; i < 50 && told.isEmpty(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            told << m.text;
+    }
+    gui_test::userMessages().clear();
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(
+        told[0].startsWith("The change is undone: every run of the horn would stop. The horn mesh crosses "
+                           "itself"))
+        << told[0].toStdString();
+    EXPECT_EQ(flare->object()->valueByPath("length").toString(), before);
+    EXPECT_EQ(gui.project()->undoStack()->count(), steps);
+    expectFreshDrawing(gui, "huge_length", "refused");
+    wallWhereItsOutlineSays("refused");
+
+    gui.form().action(ActionId::Save)->trigger();
+    settle();
+    EXPECT_FALSE(gui.mainWindow()->isWindowModified());
+    expectFreshDrawing(gui, "huge_length", "saved");
+    wallWhereItsOutlineSays("saved");
+    // A refused edit after the save leaves the project as saved.
+    ASSERT_NO_FATAL_FAILURE(typeLength("1e300"));
+    settle();
+    gui_test::userMessages().clear();
+    EXPECT_FALSE(gui.mainWindow()->isWindowModified());
+    expectFreshDrawing(gui, "huge_length", "refused_after_save");
+
+    ASSERT_NO_FATAL_FAILURE(typeLength("110"));
+    settle();
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        ADD_FAILURE() << m.text.toStdString();
+    gui_test::userMessages().clear();
+    EXPECT_EQ(gui.project()->undoStack()->count(), 1);
+    EXPECT_TRUE(gui.mainWindow()->isWindowModified());
+    expectFreshDrawing(gui, "huge_length", "taken_after");
+    wallWhereItsOutlineSays("a length taken");
 }
 
 // ---- the history ---------------------------------------------------------------------------------

@@ -88,10 +88,15 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
     };
     for (const auto& c : fresh)
         EXPECT_EQ(chooser.startOf(gui, c.id), c.start) << actionRow(c.id).name;
-    // The CAD export asks for its format first (IGES, as the dialog opens).
+    // The CAD export asks for its format first (IGES, as the dialog opens); the chooser's Cancel
+    // goes back to it, cancelled then.
     {
         ModalAnswers answers;
-        answers.once<CadExport>([](CadExport& dialog) { dialog.accept(); });
+        answers.once<CadExport>([](CadExport& dialog) {
+            dialog.accept();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
         EXPECT_EQ(chooser.startOf(gui, ActionId::Export_Cad), "Save File @ " + project + "/horn.igs");
     }
 

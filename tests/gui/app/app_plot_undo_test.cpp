@@ -24,11 +24,14 @@
 
 #include <qwt_scale_div.h>
 #include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -258,15 +261,18 @@ struct PlotUndo : ExampleOpen {
 
     // A click on the curve of that title where no other curve is near, as the user picks it: the
     // curve is then the window's selection, and the window has the keyboard focus.
-    static void clickCurve(plot::PlotWidget& window, const QString& title)
+    static plot::PlotCurve* curveTitled(plot::PlotWidget& window, const QString& title)
     {
-        plot::PlotCurve* curve = nullptr;
         for (plot::PlotCurve* c : window.curves())
             if (c->title().text() == title)
-                curve = c;
-        ASSERT_TRUE(curve) << title.toStdString();
-        window.setFocus();
-        settle();
+                return c;
+        return nullptr;
+    }
+
+    // A point of the curve on the canvas where no other curve is nearer; none where the curve has
+    // no such point.
+    static std::optional<QPoint> spotOf(plot::PlotWidget& window, plot::PlotCurve* curve)
+    {
         std::optional<QPoint> spot;
         const std::size_t step = std::max<std::size_t>(1, curve->dataSize() / 60);
         for (std::size_t i = 0; i < curve->dataSize() && !spot; i += step) {
@@ -276,6 +282,25 @@ struct PlotUndo : ExampleOpen {
             if (window.canvas()->rect().adjusted(5, 5, -5, -5).contains(p) && window.curveAt(p) == curve)
                 spot = p;
         }
+        return spot;
+    }
+
+    // The first of the titles whose curve the user can click apart from the others.
+    static QString clickableOf(plot::PlotWidget& window, const QStringList& titles)
+    {
+        for (const QString& t : titles)
+            if (plot::PlotCurve* c = curveTitled(window, t); c && spotOf(window, c))
+                return t;
+        return {};
+    }
+
+    static void clickCurve(plot::PlotWidget& window, const QString& title)
+    {
+        plot::PlotCurve* curve = curveTitled(window, title);
+        ASSERT_TRUE(curve) << title.toStdString();
+        window.setFocus();
+        settle();
+        const std::optional<QPoint> spot = spotOf(window, curve);
         ASSERT_TRUE(spot) << "no point of " << title.toStdString() << " lies apart from the other curves";
         QTest::mouseClick(window.canvas(), Qt::LeftButton, Qt::NoModifier, *spot);
         settle();
@@ -759,5 +784,159 @@ TEST_F(PlotUndo, APastedCurveSelectedAndUndoneIsNoLongerSelected)
     expectWindow(*second, titles, held);
     EXPECT_EQ(editEntries(gui), (EditEntries{"Undo-", "Redo delete curve(s)"}));
     expectWindow(*first, patternTitles("15.0 GHz"), held);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
+
+namespace {
+
+// The titles of the curves a window's clipboard holds ("KAVRO/serialized-curves"), in order.
+QStringList clipboardTitles()
+{
+    QStringList titles;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat("KAVRO/serialized-curves"))
+        return {"<no curves>"};
+    QDomDocument doc;
+    doc.setContent(data->data("KAVRO/serialized-curves"));
+    const QDomNodeList curves = doc.elementsByTagName("PlotCurve");
+    for (int i = 0; i < curves.size(); ++i)
+        titles << curves.at(i).firstChildElement("Legend").attribute("text");
+    return titles;
+}
+
+}  // namespace
+
+// Steps of both windows of the run's pattern file, done and undone around Recalculate cuts..., which
+// takes the 90° plane out of the file: every step whose curves are all gone leaves the history,
+// whichever window holds the keyboard focus when the Edit menu is read (its Undo and Redo follow
+// the focus), and none of what is offered then is a step that could do nothing. In the first window
+// the 90° x1 curve is copied and pasted into both windows, in the second its 90° x2 curve is
+// deleted and its 45° x1 curve cut; the pastes are undone.
+TEST_F(PlotUndo, StepsOfBothWindowsWhoseCurvesAreGoneLeaveTheHistoryWhereverTheFocusIs)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    const QString file = gui.project()->fileName() + "_data/Analysis_0001/horn1/cut.edi";
+    plot::PlotWidget* first = plotFrequency(gui, "15.0 GHz");
+    plot::PlotWidget* second = plotFrequency(gui, "16.0 GHz");
+    ASSERT_TRUE(first && second);
+    tile(gui);
+    const QString copied = "90.0 ° @ 15.0 GHz @ x1 [Amplitude]", cut = "45.0 ° @ 16.0 GHz @ x2 [Amplitude]";
+    const QString deleted =
+        clickableOf(*second, {"90.0 ° @ 16.0 GHz @ x1 [Amplitude]", "90.0 ° @ 16.0 GHz @ x2 [Amplitude]"});
+    ASSERT_FALSE(deleted.isEmpty()) << "no 90° curve of the second window lies apart from the others";
+    QUndoStack* stack = gui.project()->undoStack();
+    const auto entriesIn = [&](plot::PlotWidget* window) {
+        window->setFocus();
+        settle();
+        return editEntries(gui);
+    };
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*second, deleted));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Delete));
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*second, cut));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_X, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*first, copied));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_C, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_Z, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Z, Qt::ControlModifier));
+    ASSERT_EQ(stack->count(), 4);
+    EXPECT_EQ(entriesIn(first), (EditEntries{"Undo cut curve(s)", "Redo paste curve(s)"}));
+
+    ASSERT_NO_FATAL_FAILURE(recalculate(gui, std::nullopt, 45, 2));
+    gui_test::userMessages().clear();
+    const PatternFile held(file);
+    ASSERT_TRUE(held.read);
+    // Both pastes are gone with their curve; the delete, its curve gone too, lies below the cut,
+    // which still holds a curve of the file.
+    for (plot::PlotWidget* window : {first, second}) {
+        SCOPED_TRACE(window == first ? "focus in the first window" : "focus in the second window");
+        EXPECT_EQ(entriesIn(window), (EditEntries{"Undo cut curve(s)", "Redo-"}));
+    }
+    EXPECT_EQ(stack->count(), 2);
+    QStringList secondShown;
+    for (const QString& t : patternTitles("16.0 GHz"))
+        if (held.curve(t) && t != cut)
+            secondShown << t;
+    expectWindow(*second, secondShown, held);
+    // Undo of the cut reaches the delete, whose curve is gone: it leaves before it is offered.
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editUndo"));
+    for (plot::PlotWidget* window : {second, first}) {
+        SCOPED_TRACE(window == first ? "focus in the first window" : "focus in the second window");
+        EXPECT_EQ(entriesIn(window), (EditEntries{"Undo-", "Redo cut curve(s)"}));
+    }
+    EXPECT_EQ(stack->count(), 1);
+    expectWindow(*second, QStringList(secondShown) << cut, held);
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editRedo"));
+    EXPECT_EQ(entriesIn(second), (EditEntries{"Undo cut curve(s)", "Redo-"}));
+    expectWindow(*second, secondShown, held);
+    QStringList firstShown;
+    for (const QString& t : patternTitles("15.0 GHz"))
+        if (held.curve(t))
+            firstShown << t;
+    expectWindow(*first, firstShown, held);
+    EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
+
+// Two Redo presses that come faster than the windows' walk over the history: the second reaches a
+// cut whose curve Recalculate cuts... took out before that walk could take the step off. It does
+// nothing: the clipboard keeps the curve copied since, the window its selection, and the step
+// leaves the history without having been offered, so that the curve copied is still what Ctrl+V
+// pastes.
+TEST_F(PlotUndo, ARedoThatReachesAStepWhoseCurvesAreGoneDoesNothing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    const QString file = gui.project()->fileName() + "_data/Analysis_0001/horn1/cut.edi";
+    plot::PlotWidget* first = plotFrequency(gui, "15.0 GHz");
+    plot::PlotWidget* second = plotFrequency(gui, "16.0 GHz");
+    ASSERT_TRUE(first && second);
+    tile(gui);
+    const QString gone = "90.0 ° @ 15.0 GHz @ x1 [Amplitude]", other = "45.0 ° @ 16.0 GHz @ x2 [Amplitude]";
+    QUndoStack* stack = gui.project()->undoStack();
+    // The live step first, the step that dies above it; both undone.
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*second, other));
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_Delete));
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*first, gone));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_X, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editUndo"));
+    ASSERT_NO_FATAL_FAILURE(pickEdit(gui, "editUndo"));
+    ASSERT_NO_FATAL_FAILURE(recalculate(gui, std::nullopt, 45, 2));
+    gui_test::userMessages().clear();
+    ASSERT_EQ(stack->count(), 2) << "the cut lies above the delete, out of the walk's reach";
+    QStringList candidates;
+    for (const QString& t : patternTitles("15.0 GHz"))
+        if (!t.startsWith("90.0"))
+            candidates << t;
+    const QString copied = clickableOf(*first, candidates);
+    ASSERT_FALSE(copied.isEmpty()) << "no curve of the first window lies apart from the others";
+    ASSERT_NO_FATAL_FAILURE(clickCurve(*first, copied));
+    ASSERT_NO_FATAL_FAILURE(press(*first, Qt::Key_C, Qt::ControlModifier));
+    ASSERT_EQ(joined(clipboardTitles()), copied.toStdString());
+
+    first->setFocus();
+    settle();
+    QAction* redo = editEntry(gui, "editRedo");
+    ASSERT_TRUE(redo && redo->isEnabled());
+    redo->trigger();
+    redo->trigger();  // before the event loop runs again
+    EXPECT_EQ(joined(clipboardTitles()), copied.toStdString());
+    ASSERT_EQ(first->selection().size(), 1);
+    EXPECT_EQ(first->selection()[0]->title().text(), copied);
+    settle();
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo delete curve(s)", "Redo-"}));
+    const PatternFile held(file);
+    ASSERT_TRUE(held.read);
+    QStringList secondShown;
+    for (const QString& t : patternTitles("16.0 GHz"))
+        if (held.curve(t) && t != other)
+            secondShown << t;
+    ASSERT_NO_FATAL_FAILURE(press(*second, Qt::Key_V, Qt::ControlModifier));
+    expectWindow(*second, QStringList(secondShown) << copied, held);
+    EXPECT_EQ(editEntries(gui), (EditEntries{"Undo paste curve(s)", "Redo-"}));
     EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
 }
