@@ -15,6 +15,7 @@
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,7 @@ QGroupBox* AnalysisTab::buildFrequencyGroup()
     m_start->setToolTip(tr("Start of frequency range"));
     m_end = named(new TUnitLineEdit(m_frequency), "tUnitLineEditEndFreq");
     m_end->setToolTip(tr("End of frequency range"));
-    m_count = named(new QSpinBox(m_frequency), "spinBoxNoFreqs");
+    m_count = named(new zoral::widgets::WholeEntrySpinBox(m_frequency), "spinBoxNoFreqs");
     m_count->setRange(1, 99999);
     m_count->setToolTip(
         tr("Number of frequencies to calculate horn caracteristics for. More frequencies results "
@@ -169,8 +170,8 @@ QGroupBox* AnalysisTab::buildExcitationGroup()
     auto* fundamentalForm = new QFormLayout(m_fundamentalPage);
     m_polarisation = named(new TItemLineEdit(m_fundamentalPage), "comboBoxPolarisation");
     auto* ratio = new QHBoxLayout;
-    m_ratioReal = named(new QDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
-    m_ratioImag = named(new QDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioImaginary");
+    m_ratioReal = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
+    m_ratioImag = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioImaginary");
     for (QDoubleSpinBox* box : {m_ratioReal, m_ratioImag}) {
         box->setRange(-1, 1);
         box->setSingleStep(0.1);
@@ -197,8 +198,8 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
 {
     m_accuracy = named(new QGroupBox(tr("Analysis Accuracy"), m_settings), "groupBoxAccuracy");
     auto* accuracy = new QFormLayout(m_accuracy);
-    m_additionalModes = named(new QSpinBox(m_accuracy), "spinBoxAdditionalModes");
-    m_interior = named(new QDoubleSpinBox(m_accuracy), "doubleSpinBoxInteriorSegmentation");
+    m_additionalModes = named(new zoral::widgets::WholeEntrySpinBox(m_accuracy), "spinBoxAdditionalModes");
+    m_interior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxInteriorSegmentation");
     m_interiorLabel = named(new QLabel(tr("Interior segmentation"), m_accuracy), "label_5");
     const QString interiorTip = richTip(
         tr("Interior segmentation is the appoximate number of cylindrical modules pr. wavelength used to model the ") +
@@ -215,7 +216,7 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_sub->setToolTip(
         richTip(tr("Use the subreflector in the calculations. Only possible if a subreflector has been defined ") +
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
-    m_exterior = named(new QDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    m_exterior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =
         tr("The accuracy used for segmenting the exterior of the horn. Better accuracy leads "

@@ -10,6 +10,7 @@
 #include "OptimSettings.h"
 #include "RunFolders.h"
 #include "UserMessage.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,7 +70,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     algorithmLabel->setBuddy(m_algorithm);
     m_more = new QPushButton(tr("More..."), settings);
     m_more->setObjectName("pushButton");
-    m_iterations = new QSpinBox(settings);
+    m_iterations = new zoral::widgets::WholeEntrySpinBox(settings);
     m_iterations->setObjectName("spinBox_Iterations");
     m_iterations->setRange(1, 200000);  // zoral-analysis runs at least one iteration
     m_iterations->setValue(50);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include "PlotWidget.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -27,7 +28,7 @@ ExportSizeDialog::ExportSizeDialog(PlotWidget* plot, int height, int width, bool
     auto* sizeGrid = new QGridLayout(sizeBox);
     sizeGrid->setObjectName("gridLayout1");
     auto spin = [&](const char* name, int minimum, int maximum, int step, int value) {
-        auto* s = new QSpinBox(sizeBox);
+        auto* s = new zoral::widgets::WholeEntrySpinBox(sizeBox);
         s->setObjectName(name);
         s->setRange(minimum, maximum);
         s->setSingleStep(step);
