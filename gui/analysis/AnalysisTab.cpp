@@ -2,11 +2,13 @@
 #include "AnalysisTab.h"
 
 #include "AnalysisListModel.h"
+#include "AnalysisStartModel.h"
 #include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisSetupCommands.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
+#include "FieldGuard.h"
 #include "FilterInputDialog.h"
 #include "MirrorFactory.h"
 #include "PropertyEditor.h"
@@ -16,6 +18,7 @@
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
 #include "WholeEntrySpinBoxes.h"
+#include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,13 +139,17 @@ QGroupBox* AnalysisTab::buildFrequencyGroup()
     m_end = named(new TUnitLineEdit(m_frequency), "tUnitLineEditEndFreq");
     m_end->setToolTip(tr("End of frequency range"));
     m_count = named(new zoral::widgets::WholeEntrySpinBox(m_frequency), "spinBoxNoFreqs");
-    m_count->setRange(1, 99999);
+    m_count->setRange(1, AnalysisStartModel::kMaxFrequencySteps);  // the steps a run takes
     m_count->setToolTip(
         tr("Number of frequencies to calculate horn caracteristics for. More frequencies results "
            "in longer computing time."));
     m_step = named(new QLabel("-", m_frequency), "frequency_step");
     m_step->setAlignment(Qt::AlignCenter);
     m_step->setToolTip(richTip(tr("The frequency step size.")));
+    // A refused entry is told under the field's name, with what the field takes.
+    new FieldGuard(m_start, tr("Start frequency"));
+    new FieldGuard(m_end, tr("End frequency"));
+    new FieldGuard(m_count, tr("Number of frequencies"));
     frequencyForm->addRow(tr("Start frequency"), m_start);
     frequencyForm->addRow(tr("End frequency"), m_end);
     frequencyForm->addRow(tr("Number of frequencies"), m_count);
@@ -373,8 +380,18 @@ void AnalysisTab::refresh()
     m_settings->setTitle(tr("Settings for analysis") + " <" + QString::fromStdString(analysis->name()) + ">");
     if (const ClassBasePtr range = frequencyRangeOf(analysis)) {
         m_frequency->setEnabled(true);
-        m_start->setUnit(startFrequency(range));
-        m_end->setUnit(endFrequency(range));
+        // What zoral-analysis takes of a range: every frequency above 0. The start is held not above
+        // the end too, so that the page never shows a negative step. A range stored against the
+        // rule (an older project) is shown as stored: the limits narrow no further than it.
+        const kavro::Unit start = startFrequency(range), end = endFrequency(range);
+        const double low = std::min(start.value(), end.value()), high = std::max(start.value(), end.value());
+        const bool atFloor = !spectrum_value_taken(low);
+        m_start->setLimits(kSpectrumValueAbove, spectrum_value_taken(high) ? high : kavro::kRealMax,
+                           kavro::OpenEnds::Minimum);
+        m_end->setLimits(atFloor ? kSpectrumValueAbove : low, kavro::kRealMax,
+                         atFloor ? kavro::OpenEnds::Minimum : kavro::OpenEnds::None);
+        m_start->setUnit(start);
+        m_end->setUnit(end);
         m_count->setValue(numberOfFrequencies(range));
         updateFrequencyStep();
     } else {

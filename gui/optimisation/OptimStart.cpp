@@ -125,6 +125,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     m_filter = new OptimAnalysisModel;
     m_filter->setSourceModel(m_model);
     m_table->setModel(m_filter);
+    m_table->setItemDelegate(new analysis::FrequencyStepsDelegate(m_table));
     m_table->resizeColumnsToContents();
     if (m_tree)
         m_name->setText(m_tree->setup()->uniqueName(kFirstRunName));
