@@ -144,7 +144,7 @@ void AnalysisStartModel::applyFrequencySteps()
 }
 
 QWidget* FrequencyStepsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                             const QModelIndex& index) const
+                                              const QModelIndex& index) const
 {
     if (index.column() != 1)
         return QStyledItemDelegate::createEditor(parent, option, index);

@@ -2,10 +2,10 @@
 #include "AnalysisTab.h"
 
 #include "AnalysisListModel.h"
-#include "AnalysisStartModel.h"
 #include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisSetupCommands.h"
+#include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
 #include "FieldGuard.h"
@@ -16,8 +16,8 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
-#include "ZoralProxy.h"
 #include "WholeEntrySpinBoxes.h"
+#include "ZoralProxy.h"
 #include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
@@ -177,8 +177,10 @@ QGroupBox* AnalysisTab::buildExcitationGroup()
     auto* fundamentalForm = new QFormLayout(m_fundamentalPage);
     m_polarisation = named(new TItemLineEdit(m_fundamentalPage), "comboBoxPolarisation");
     auto* ratio = new QHBoxLayout;
-    m_ratioReal = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
-    m_ratioImag = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioImaginary");
+    m_ratioReal =
+        named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
+    m_ratioImag = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage),
+                        "doubleSpinBoxPolarisationRatioImaginary");
     for (QDoubleSpinBox* box : {m_ratioReal, m_ratioImag}) {
         box->setRange(-1, 1);
         box->setSingleStep(0.1);

@@ -43,7 +43,6 @@ QVariant realWithValue(const ClassBasePtr& manager, const QString& path, const k
     return QVariant::fromValue(real);
 }
 
-
 }  // namespace
 
 QString richToolTip(const QString& sentence) { return "<html><head/><body><p>" + sentence + "</p></body></html>"; }

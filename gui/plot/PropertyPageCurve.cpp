@@ -93,6 +93,7 @@ void PropertyPageCurve::buildForm()
     widthLabel->setMinimumWidth(70);
     m_width = static_cast<QDoubleSpinBox*>(named(new zoral::widgets::WholeEntryDoubleSpinBox, "doubleSpinBox_Width"));
     m_width->setRange(0, 50);
+    static_cast<QLabel*>(widthLabel)->setBuddy(m_width);
     m_width->setSingleStep(0.1);
     m_width->setMinimumSize(80, 20);
     m_style = static_cast<QComboBox*>(named(new QComboBox, "comboBox_Style"));

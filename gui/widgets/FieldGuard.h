@@ -1,9 +1,9 @@
 // FieldGuard.h — a dialog's value field by its name, with its refusals shown in the dialog. The
 // field's limits are those of its value (the line edits' own, a spin box's range), checked on
 // every entry the user finishes: a refused entry leaves the field as it was and is told with the
-// field's name and limits (in the dialog, or in a warning box when the dialog shows none), so that no value is taken that the project file's reader or
-// zoral-analysis would refuse later; an entry refused as a button is pressed holds that button's
-// action once.
+// field's name and limits (in the dialog, or in a warning box when the dialog shows none), so that no value is taken
+// that the project file's reader or zoral-analysis would refuse later; an entry refused as a button is pressed holds
+// that button's action once.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -73,7 +73,7 @@ private:
     QLineEdit* m_line;
     TNumberLineEdit* m_number;  // null for a spin box
     QString m_name;
-    QString m_shownText;  // what a spin box showed before the user started typing
+    QString m_shownText;      // what a spin box showed before the user started typing
     double m_shownValue = 0;  // and the value it held then
     bool m_typed = false;
     bool m_pending = false;

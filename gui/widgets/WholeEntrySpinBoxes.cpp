@@ -124,7 +124,7 @@ QString spinEntryRefusal(const QDoubleSpinBox& box, const QString& field)
         return refusal;
     // A number within the limits that the box's decimals would round to another.
     const int d = box.decimals();
-    const QString decimals = d == 0 ? QString(" with no decimals")
+    const QString decimals = d == 0   ? QString(" with no decimals")
                              : d == 1 ? QString(" with at most one decimal")
                                       : QString(" with at most %1 decimals").arg(d);
     return entryRefusal(EntryFault::TooManyDecimals, typed, field, limitsText(limits) + decimals);
