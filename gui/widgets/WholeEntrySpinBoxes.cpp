@@ -56,8 +56,9 @@ std::optional<double> heldNumber(const QDoubleSpinBox& box, const QString& text)
     if (!ok || !std::isfinite(v) || v < box.minimum() || v > box.maximum())
         return std::nullopt;
     // The box keeps its decimals only: a number that needs more would be rounded to another.
+    // Past 2^53 a double has no fraction left to round.
     const double scale = std::pow(10.0, box.decimals());
-    if (std::isfinite(v * scale) && std::round(v * scale) / scale != v)
+    if (std::abs(v * scale) < 9007199254740992.0 && std::round(v * scale) / scale != v)
         return std::nullopt;
     if (v != 0 && std::fpclassify(v) == FP_SUBNORMAL)
         return std::nullopt;
