@@ -95,6 +95,7 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
 
     m_model = new AnalysisStartModel(m_project);
     m_table->setModel(m_model);
+    m_table->setItemDelegate(new FrequencyStepsDelegate(m_table));
     m_table->resizeColumnsToContents();
     fitTable();
     m_used.clear();

@@ -4,6 +4,8 @@
 #include "AnalysisListModel.h"
 #include "AnalysisProject.h"
 #include "AnalysisValues.h"
+#include "FieldGuard.h"
+#include "WholeEntrySpinBoxes.h"
 
 using namespace zoral::link;
 
@@ -139,6 +141,40 @@ void AnalysisStartModel::applyFrequencySteps()
     for (std::size_t row = 0; row < m_steps.size(); ++row)
         if (const ClassBasePtr range = frequencyRangeOf(analysisAt(static_cast<int>(row))))
             setIntegerAt(range, "frequency_range:number_of_frequencies", m_steps[row]);
+}
+
+QWidget* FrequencyStepsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
+{
+    if (index.column() != 1)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* box = new widgets::WholeEntrySpinBox(parent);
+    box->setObjectName("spinBoxFrequencySteps");
+    box->setFrame(false);
+    box->setRange(1, AnalysisStartModel::kMaxFrequencySteps);
+    new widgets::FieldGuard(box, index.model()->headerData(1, Qt::Horizontal).toString());
+    return box;
+}
+
+void FrequencyStepsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<widgets::WholeEntrySpinBox*>(editor))
+        box->setValue(index.data(Qt::EditRole).toInt());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void FrequencyStepsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* box = qobject_cast<widgets::WholeEntrySpinBox*>(editor);
+    if (!box)
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    // The view commits on Return and on leaving the cell before the box's guard sees either: an
+    // entry the box does not hold is refused here, and the cell keeps its steps.
+    auto* guard = box->findChild<widgets::FieldGuard*>();
+    if (guard && !guard->confirm())
+        return;
+    model->setData(index, box->value(), Qt::EditRole);
 }
 
 }  // namespace zoral::analysis

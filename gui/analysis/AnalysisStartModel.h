@@ -4,6 +4,7 @@
 #include "MirrorBase.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,18 @@ private:
     link::ClassBasePtr analysisAt(int row) const;
     std::shared_ptr<AnalysisProject> m_project;
     std::vector<int> m_enabled, m_steps;
+};
+
+// The editor of a launcher's "No. Freq. Steps" cells: a spin box from 1 to the steps a run takes
+// that keeps the whole typed text; an entry it cannot hold is told with those limits, and the cell
+// keeps its steps.
+class FrequencyStepsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
 }  // namespace zoral::analysis

@@ -5,8 +5,10 @@
 #include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisSetupCommands.h"
+#include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
+#include "FieldGuard.h"
 #include "FilterInputDialog.h"
 #include "MirrorFactory.h"
 #include "PropertyEditor.h"
@@ -14,7 +16,9 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
+#include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
+#include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,14 +138,18 @@ QGroupBox* AnalysisTab::buildFrequencyGroup()
     m_start->setToolTip(tr("Start of frequency range"));
     m_end = named(new TUnitLineEdit(m_frequency), "tUnitLineEditEndFreq");
     m_end->setToolTip(tr("End of frequency range"));
-    m_count = named(new QSpinBox(m_frequency), "spinBoxNoFreqs");
-    m_count->setRange(1, 99999);
+    m_count = named(new zoral::widgets::WholeEntrySpinBox(m_frequency), "spinBoxNoFreqs");
+    m_count->setRange(1, AnalysisStartModel::kMaxFrequencySteps);  // the steps a run takes
     m_count->setToolTip(
         tr("Number of frequencies to calculate horn caracteristics for. More frequencies results "
            "in longer computing time."));
     m_step = named(new QLabel("-", m_frequency), "frequency_step");
     m_step->setAlignment(Qt::AlignCenter);
     m_step->setToolTip(richTip(tr("The frequency step size.")));
+    // A refused entry is told under the field's name, with what the field takes.
+    new FieldGuard(m_start, tr("Start frequency"));
+    new FieldGuard(m_end, tr("End frequency"));
+    new FieldGuard(m_count, tr("Number of frequencies"));
     frequencyForm->addRow(tr("Start frequency"), m_start);
     frequencyForm->addRow(tr("End frequency"), m_end);
     frequencyForm->addRow(tr("Number of frequencies"), m_count);
@@ -169,8 +177,10 @@ QGroupBox* AnalysisTab::buildExcitationGroup()
     auto* fundamentalForm = new QFormLayout(m_fundamentalPage);
     m_polarisation = named(new TItemLineEdit(m_fundamentalPage), "comboBoxPolarisation");
     auto* ratio = new QHBoxLayout;
-    m_ratioReal = named(new QDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
-    m_ratioImag = named(new QDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioImaginary");
+    m_ratioReal =
+        named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage), "doubleSpinBoxPolarisationRatioReal");
+    m_ratioImag = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_fundamentalPage),
+                        "doubleSpinBoxPolarisationRatioImaginary");
     for (QDoubleSpinBox* box : {m_ratioReal, m_ratioImag}) {
         box->setRange(-1, 1);
         box->setSingleStep(0.1);
@@ -197,8 +207,8 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
 {
     m_accuracy = named(new QGroupBox(tr("Analysis Accuracy"), m_settings), "groupBoxAccuracy");
     auto* accuracy = new QFormLayout(m_accuracy);
-    m_additionalModes = named(new QSpinBox(m_accuracy), "spinBoxAdditionalModes");
-    m_interior = named(new QDoubleSpinBox(m_accuracy), "doubleSpinBoxInteriorSegmentation");
+    m_additionalModes = named(new zoral::widgets::WholeEntrySpinBox(m_accuracy), "spinBoxAdditionalModes");
+    m_interior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxInteriorSegmentation");
     m_interiorLabel = named(new QLabel(tr("Interior segmentation"), m_accuracy), "label_5");
     const QString interiorTip = richTip(
         tr("Interior segmentation is the appoximate number of cylindrical modules pr. wavelength used to model the ") +
@@ -215,7 +225,7 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_sub->setToolTip(
         richTip(tr("Use the subreflector in the calculations. Only possible if a subreflector has been defined ") +
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
-    m_exterior = named(new QDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    m_exterior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =
         tr("The accuracy used for segmenting the exterior of the horn. Better accuracy leads "
@@ -372,8 +382,18 @@ void AnalysisTab::refresh()
     m_settings->setTitle(tr("Settings for analysis") + " <" + QString::fromStdString(analysis->name()) + ">");
     if (const ClassBasePtr range = frequencyRangeOf(analysis)) {
         m_frequency->setEnabled(true);
-        m_start->setUnit(startFrequency(range));
-        m_end->setUnit(endFrequency(range));
+        // What zoral-analysis takes of a range: every frequency above 0. The start is held not above
+        // the end too, so that the page never shows a negative step. A range stored against the
+        // rule (an older project) is shown as stored: the limits narrow no further than it.
+        const kavro::Unit start = startFrequency(range), end = endFrequency(range);
+        const double low = std::min(start.value(), end.value()), high = std::max(start.value(), end.value());
+        const bool atFloor = !spectrum_value_taken(low);
+        m_start->setLimits(kSpectrumValueAbove, spectrum_value_taken(high) ? high : kavro::kRealMax,
+                           kavro::OpenEnds::Minimum);
+        m_end->setLimits(atFloor ? kSpectrumValueAbove : low, kavro::kRealMax,
+                         atFloor ? kavro::OpenEnds::Minimum : kavro::OpenEnds::None);
+        m_start->setUnit(start);
+        m_end->setUnit(end);
         m_count->setValue(numberOfFrequencies(range));
         updateFrequencyStep();
     } else {

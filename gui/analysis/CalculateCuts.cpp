@@ -13,6 +13,7 @@
 #include "UserMessage.h"
 #include "ZoralProxy.h"
 #include "base/platform/memory_bound.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -36,7 +37,7 @@ namespace {
 // ordinary angle, whatever its range.
 QDoubleSpinBox* angleBox(QWidget* parent, const char* name, double value)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new zoral::widgets::WholeEntryDoubleSpinBox(parent);
     box->setObjectName(name);
     box->setRange(-kavro::kRealMax, kavro::kRealMax);
     box->setValue(value);
@@ -47,7 +48,7 @@ QDoubleSpinBox* angleBox(QWidget* parent, const char* name, double value)
 // A count box takes a count the cut takes: at least 1 point, at most the most a field holds.
 QSpinBox* countBox(QWidget* parent, const char* name, int value)
 {
-    auto* box = new QSpinBox(parent);
+    auto* box = new zoral::widgets::WholeEntrySpinBox(parent);
     box->setObjectName(name);
     box->setRange(1, static_cast<int>(zoral::kMaxCount));
     box->setValue(value);

@@ -5,6 +5,7 @@
 #include "MirrorAccess.h"
 #include "MirrorFactory.h"
 #include "UserMessage.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,10 +143,10 @@ void CurrentPlotDialog::buildForm(int kind)
     auto* exportLayout = named(new QVBoxLayout(exportBox), "verticalLayout_2");
     auto* grid = named(new QGridLayout, "gridLayout");
     grid->addWidget(named(new QLabel(tr("Width"), exportBox), "label_2"), 0, 0);
-    m_width = named(new QSpinBox(exportBox), "spinBox_width");
+    m_width = named(new zoral::widgets::WholeEntrySpinBox(exportBox), "spinBox_width");
     grid->addWidget(m_width, 0, 1);
     grid->addWidget(named(new QLabel(tr("Height"), exportBox), "label_3"), 1, 0);
-    m_height = named(new QSpinBox(exportBox), "spinBox_height");
+    m_height = named(new zoral::widgets::WholeEntrySpinBox(exportBox), "spinBox_height");
     grid->addWidget(m_height, 1, 1);
     for (QSpinBox* box : {m_width, m_height}) {
         box->setRange(1, 20000);

@@ -5,6 +5,7 @@
 #include "KavroValues.h"
 #include "RealFlyweight.h"
 #include "ZoralProxy.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,7 @@ ProjectProperties::ProjectProperties(QString application, QString version, QWidg
     auto* designerBox = new QVBoxLayout(designer);
     auto* markerRow = new QHBoxLayout;
     auto* markerLabel = new QLabel(tr("Marker size"), designer);
-    doubleSpinBoxMarkerSize = new QDoubleSpinBox(designer);
+    doubleSpinBoxMarkerSize = new zoral::widgets::WholeEntryDoubleSpinBox(designer);
     doubleSpinBoxMarkerSize->setObjectName("doubleSpinBoxMarkerSize");
     markerLabel->setEnabled(false);
     doubleSpinBoxMarkerSize->setEnabled(false);
@@ -144,7 +145,7 @@ ProjectProperties::ProjectProperties(QString application, QString version, QWidg
     general->setObjectName("tab_2");
     auto* generalBox = new QVBoxLayout(general);
     auto* recentRow = new QHBoxLayout;
-    spinBoxRecentSize = new QSpinBox(general);
+    spinBoxRecentSize = new zoral::widgets::WholeEntrySpinBox(general);
     spinBoxRecentSize->setObjectName("spinBoxRecentSize");
     recentRow->addWidget(new QLabel(tr("No. entries in recent projects list"), general));
     recentRow->addWidget(spinBoxRecentSize);

@@ -4,6 +4,7 @@
 #include "ExportFileName.h"
 #include "ResourceIcon.h"
 #include "UserDialogs.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -29,7 +30,7 @@ namespace {
 
 QSpinBox* spinBox(QWidget* parent, const char* name, int low, int high, int value)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new zoral::widgets::WholeEntrySpinBox(parent);
     s->setObjectName(name);
     s->setRange(low, high);
     s->setValue(value);

@@ -5,6 +5,7 @@
 #include "Horn.h"
 #include "HornModuleSubreflector.h"
 #include "MirrorAccess.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +71,7 @@ ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)
     auto* offsetLabel = new QLabel(tr("Z-Offset"), this);
     offsetLabel->setObjectName("label_3");
     grid->addWidget(offsetLabel, 5, 0);
-    m_offset = new QDoubleSpinBox(this);
+    m_offset = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     m_offset->setObjectName("doubleSpinBoxZOrigin");
     m_offset->setRange(-9999.99, 9999.99);
     grid->addWidget(m_offset, 5, 1);

@@ -5,6 +5,7 @@
 #include "MirrorAccess.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -194,7 +195,7 @@ void ProfiledSectionDialog::build()
     m_profile = profileChoices(frame);
     m_splineLabel = new QLabel(translated("Spline points"), frame);
     m_splineLabel->setObjectName("labelSpline");
-    m_spline = new QSpinBox(frame);
+    m_spline = new zoral::widgets::WholeEntrySpinBox(frame);
     m_spline->setObjectName("spinBoxSpline");
     m_spline->setMinimum(4);
     m_spline->setValue(4);
@@ -397,7 +398,7 @@ CreateAxialCorrugations::CreateAxialCorrugations(QWidget* parent, Qt::WindowFlag
     grid->setObjectName("gridLayout");
     auto* label = new QLabel(tr("Number of slots"), frame);
     label->setObjectName("label_2");
-    m_slots = new QSpinBox(frame);
+    m_slots = new zoral::widgets::WholeEntrySpinBox(frame);
     m_slots->setObjectName("spinBox_numberOfSlots");
     m_slots->setMinimum(1);  // zoral-analysis takes no axial section without a slot
     label->setBuddy(m_slots);

@@ -8,6 +8,7 @@
 #include "UserMessage.h"
 #include "VariableGuard.h"
 #include "ZoralProxy.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ ConvertToSpline::ConvertToSpline(QWidget* parent) : QDialog(parent)
     row->setObjectName("hboxLayout1");
     auto* label = new QLabel(tr("Select number of control points"), frame);
     label->setObjectName("label");
-    m_points = new QSpinBox(frame);
+    m_points = new zoral::widgets::WholeEntrySpinBox(frame);
     m_points->setObjectName("spinBox");
     m_points->setMinimum(4);
     m_points->setValue(4);

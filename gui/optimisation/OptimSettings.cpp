@@ -5,6 +5,7 @@
 #include "FieldGuard.h"
 #include "PropertyEditor.h"
 #include "ValueLineEdits.h"
+#include "WholeEntrySpinBoxes.h"
 #include "optim/setting_limits.h"
 
 #include <QCheckBox>
@@ -41,20 +42,6 @@ QVariant realWithValue(const ClassBasePtr& manager, const QString& path, const k
     real.setValue(value.value());
     return QVariant::fromValue(real);
 }
-
-// A spin box that lets a whole number past its range be typed whole, so that its field guard
-// names the number as typed ("65 is outside the limits ..."), not the part the box let in.
-class WholeEntrySpinBox : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-    QValidator::State validate(QString& text, int& pos) const override
-    {
-        const QValidator::State state = QSpinBox::validate(text, pos);
-        bool number = false;
-        text.trimmed().toLongLong(&number);
-        return state == QValidator::Invalid && number ? QValidator::Intermediate : state;
-    }
-};
 
 }  // namespace
 
@@ -132,7 +119,7 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     // The ranges are those zoral-analysis takes: at least one individual and one generation, and
     // the bits of its one rule.
     auto spin = [this](const char* name, int minimum, int maximum, int value, const QString& tip) {
-        auto* box = new WholeEntrySpinBox(m_ga);
+        auto* box = new widgets::WholeEntrySpinBox(m_ga);
         box->setObjectName(name);
         box->setRange(minimum, maximum);
         box->setValue(value);

@@ -10,6 +10,7 @@
 #include "OptimSettings.h"
 #include "RunFolders.h"
 #include "UserMessage.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,7 +70,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     algorithmLabel->setBuddy(m_algorithm);
     m_more = new QPushButton(tr("More..."), settings);
     m_more->setObjectName("pushButton");
-    m_iterations = new QSpinBox(settings);
+    m_iterations = new zoral::widgets::WholeEntrySpinBox(settings);
     m_iterations->setObjectName("spinBox_Iterations");
     m_iterations->setRange(1, 200000);  // zoral-analysis runs at least one iteration
     m_iterations->setValue(50);
@@ -124,6 +125,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     m_filter = new OptimAnalysisModel;
     m_filter->setSourceModel(m_model);
     m_table->setModel(m_filter);
+    m_table->setItemDelegate(new analysis::FrequencyStepsDelegate(m_table));
     m_table->resizeColumnsToContents();
     if (m_tree)
         m_name->setText(m_tree->setup()->uniqueName(kFirstRunName));

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include "PlotWidget.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -27,7 +28,7 @@ ExportSizeDialog::ExportSizeDialog(PlotWidget* plot, int height, int width, bool
     auto* sizeGrid = new QGridLayout(sizeBox);
     sizeGrid->setObjectName("gridLayout1");
     auto spin = [&](const char* name, int minimum, int maximum, int step, int value) {
-        auto* s = new QSpinBox(sizeBox);
+        auto* s = new zoral::widgets::WholeEntrySpinBox(sizeBox);
         s->setObjectName(name);
         s->setRange(minimum, maximum);
         s->setSingleStep(step);
@@ -36,9 +37,15 @@ ExportSizeDialog::ExportSizeDialog(PlotWidget* plot, int height, int width, bool
     };
     m_width = spin("spinBoxWidth", 100, 8000, 10, width);
     m_height = spin("spinBoxHeight", 100, 8000, 10, height);
-    sizeGrid->addWidget(new QLabel(tr("Width"), sizeBox), 0, 0);
+    // Each label names its field, also in the refusal of an entry the field cannot hold.
+    const auto label = [sizeBox](const QString& text, QWidget* field) {
+        auto* l = new QLabel(text, sizeBox);
+        l->setBuddy(field);
+        return l;
+    };
+    sizeGrid->addWidget(label(tr("Width"), m_width), 0, 0);
     sizeGrid->addWidget(m_width, 0, 1);
-    sizeGrid->addWidget(new QLabel(tr("Height"), sizeBox), 1, 0);
+    sizeGrid->addWidget(label(tr("Height"), m_height), 1, 0);
     sizeGrid->addWidget(m_height, 1, 1);
     m_aspect = new QCheckBox(tr("Keep aspect ratio"), sizeBox);
     m_aspect->setObjectName("checkBox_AspectRatio");
@@ -46,7 +53,7 @@ ExportSizeDialog::ExportSizeDialog(PlotWidget* plot, int height, int width, bool
     sizeGrid->addWidget(m_aspect, 2, 0, 1, 2);
     if (withResolution) {
         m_resolution = spin("spinBoxResolution", 1, 999999, 1, 72);
-        sizeGrid->addWidget(new QLabel(tr("Resolution (DPI)"), sizeBox), 3, 0);
+        sizeGrid->addWidget(label(tr("Resolution (DPI)"), m_resolution), 3, 0);
         sizeGrid->addWidget(m_resolution, 3, 1);
     }
     m_grid->addWidget(sizeBox, 0, 1);

@@ -24,6 +24,7 @@
 #include "PlotWidget.h"
 #include "UserMessage.h"
 #include "base/platform/atomic_file.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -84,7 +85,7 @@ PlotDataExporter::PlotDataExporter(const QList<PlotCurve*>& curves, const QStrin
     m_label = named(new QCheckBox(tr("Include data label"), settings), "checkBox_Label");
     m_label->setChecked(true);
     auto* digitsRow = new QHBoxLayout;
-    m_digits = named(new QSpinBox(settings), "spinBox_Digits");
+    m_digits = named(new zoral::widgets::WholeEntrySpinBox(settings), "spinBox_Digits");
     m_digits->setRange(1, 15);
     m_digits->setValue(6);
     digitsRow->addWidget(m_digits);

@@ -1,5 +1,6 @@
 // PrintPreview.cpp — the zoomable picture view.
 #include "PrintPreview.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ PrintPreview::PrintPreview(QWidget* parent) : QWidget(parent)
     auto* label = new QLabel(tr("Zoom"), box);
     label->setObjectName("label_Zoom");
     row->addWidget(label);
-    m_zoom = new QDoubleSpinBox(box);
+    m_zoom = new zoral::widgets::WholeEntryDoubleSpinBox(box);
     m_zoom->setObjectName("doubleSpinBox_Zoom");
     m_zoom->setDecimals(0);
     m_zoom->setMaximum(500);

@@ -25,6 +25,7 @@
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
 #include "ValueLineEdits.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -188,7 +189,7 @@ void PropertyPageAxis::buildForm()
         return f;
     };
     const auto plainBox = [](const char* name) {
-        auto* b = named(new QDoubleSpinBox, name);
+        auto* b = named(new zoral::widgets::WholeEntryDoubleSpinBox, name);
         b->setRange(-1e12, 1e12);
         b->setDecimals(6);
         b->setFixedWidth(128);

@@ -20,6 +20,7 @@
 #include "PlotWidget.h"
 #include "SpectrogramWidget.h"
 #include "UnitPlotPicker.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -124,7 +125,7 @@ void PropertyPageCanvas::buildForm()
         sw->setObjectName(name("label_CurveColor"));
         auto* widthLabel = new QLabel(tr("Width (pixels)"));
         widthLabel->setObjectName(name("label_LineWidth"));
-        width = new QDoubleSpinBox;
+        width = new zoral::widgets::WholeEntryDoubleSpinBox;
         width->setObjectName(name("doubleSpinBox_Width"));
         width->setRange(0, 255);
         width->setSingleStep(0.1);

@@ -21,6 +21,7 @@
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -90,8 +91,9 @@ void PropertyPageCurve::buildForm()
     m_swatch->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* widthLabel = named(new QLabel(tr("Width (pixels)")), "label_LineWidth");
     widthLabel->setMinimumWidth(70);
-    m_width = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox, "doubleSpinBox_Width"));
+    m_width = static_cast<QDoubleSpinBox*>(named(new zoral::widgets::WholeEntryDoubleSpinBox, "doubleSpinBox_Width"));
     m_width->setRange(0, 50);
+    static_cast<QLabel*>(widthLabel)->setBuddy(m_width);
     m_width->setSingleStep(0.1);
     m_width->setMinimumSize(80, 20);
     m_style = static_cast<QComboBox*>(named(new QComboBox, "comboBox_Style"));
@@ -112,7 +114,7 @@ void PropertyPageCurve::buildForm()
     auto* symbolGrid = new QGridLayout;
     m_symbolType = static_cast<QComboBox*>(named(new QComboBox, "comboBox_Type"));
     m_symbolType->setMinimumSize(80, 20);
-    m_symbolSize = static_cast<QSpinBox*>(named(new QSpinBox, "spinBox_Size"));
+    m_symbolSize = static_cast<QSpinBox*>(named(new zoral::widgets::WholeEntrySpinBox, "spinBox_Size"));
     m_symbolSize->setRange(1, 50);
     m_symbolSize->setMinimumSize(80, 20);
     symbolGrid->addWidget(named(new QLabel(tr("Type")), "label_SymbolType"), 0, 0);

@@ -17,6 +17,7 @@
 
 #include "PlotChoosers.h"
 #include "PlotWidget.h"
+#include "WholeEntrySpinBoxes.h"
 
 namespace zoral::plot {
 
@@ -48,7 +49,7 @@ PropertyPageLegend::PropertyPageLegend(PlotWidget* window) : QDialog(window), m_
     m_position->setObjectName("comboBox_Position");
     auto* ratioLabel = new QLabel(tr("Size ratio (fraction)"));
     ratioLabel->setObjectName("label_Ratio");
-    m_ratio = new QDoubleSpinBox;
+    m_ratio = new zoral::widgets::WholeEntryDoubleSpinBox;
     m_ratio->setObjectName("doubleSpinBox_Ratio");
     m_ratio->setRange(0, 1);
     m_ratio->setSingleStep(0.01);

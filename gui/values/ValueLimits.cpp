@@ -80,6 +80,10 @@ QString entryRefusal(EntryFault fault, const QString& typed, const QString& fiel
         return QString("\"%1\" is not a whole number: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::TooLarge:
         return QString("%1 is too large a number: %2 takes %3.").arg(typed, who, takes);
+    case EntryFault::TooSmall:
+        return QString("%1 is too small a number to be held: %2 takes %3.").arg(typed, who, takes);
+    case EntryFault::TooManyDecimals:
+        return QString("%1 has more decimals than the field keeps: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::OutsideLimits:
         return QString("%1 is outside the limits: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::WithUnit:
@@ -109,9 +113,17 @@ std::optional<EntryFault> numberFault(const QString& text, bool ok)
         return std::nullopt;
     // Written as a number, yet none a double holds (1e400): too large rather than no number.
     const QString point = QRegularExpression::escape(entryLocale().decimalPoint());
-    const QRegularExpression written("^\\s*[+-]?(\\d+(" + point + "\\d*)?|" + point + "\\d+)[eE][+-]?\\d+\\s*$");
-    return written.match(text).hasMatch() ? EntryFault::TooLarge : EntryFault::NotANumber;
+    const QRegularExpression written("^\\s*[+-]?(\\d+(" + point + "\\d*)?|" + point + "\\d+)[eE]([+-]?)\\d+\\s*$");
+    const QRegularExpressionMatch m = written.match(text);
+    if (!m.hasMatch())
+        return EntryFault::NotANumber;
+    // Past the smallest double (1e-400) rather than past the largest.
+    return m.captured(3) == "-" ? EntryFault::TooSmall : EntryFault::TooLarge;
 }
+
+// A number nearer 0 than the smallest normal double: held with fewer digits than were typed,
+// and one step further it is 0.
+bool heldWithLostDigits(double v) { return v != 0 && std::fpclassify(v) == FP_SUBNORMAL; }
 
 // Whether the text is a number of the locale followed by a unit's name ("25 in", "100 MHz",
 // "5.8e7 S/m"): the unit fields choose the unit in their box, not in the text.
@@ -144,6 +156,8 @@ QString entryRefusal(const QString& text, const kavro::Unit& value, const QStrin
         const double base = v * one.value();
         if (!std::isfinite(base))
             fault = EntryFault::TooLarge;
+        else if (heldWithLostDigits(v) || heldWithLostDigits(base))
+            fault = EntryFault::TooSmall;
         else if (!value.admits(base))
             fault = EntryFault::OutsideLimits;
     }
@@ -160,7 +174,9 @@ QString entryRefusal(const QString& text, const kavro::Real& value, const QStrin
     bool ok = false;
     const double v = entryLocale().toDouble(text, &ok);
     std::optional<EntryFault> fault = numberFault(text, ok);
-    if (!fault && !value.admits(v))
+    if (!fault && heldWithLostDigits(v))
+        fault = EntryFault::TooSmall;
+    else if (!fault && !value.admits(v))
         fault = std::isfinite(v) ? EntryFault::OutsideLimits : EntryFault::TooLarge;
     return fault ? entryRefusal(*fault, text.trimmed(), field, limitsText(value)) : QString();
 }

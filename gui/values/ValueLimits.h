@@ -21,12 +21,14 @@ QString limitsText(const kavro::Integer& value);
 inline constexpr double kDesignFrequencyMaximumHz = 1e18;
 
 enum class EntryFault {
-    Empty,          // nothing typed
-    NotANumber,     // text that is no number in the program's locale
-    NotWhole,       // a number where a whole number is wanted
-    TooLarge,       // a number that no double holds in the base unit
-    OutsideLimits,  // a number outside the field's limits
-    WithUnit,       // a number followed by a unit, in a field whose unit is chosen beside it
+    Empty,            // nothing typed
+    NotANumber,       // text that is no number in the program's locale
+    NotWhole,         // a number where a whole number is wanted
+    TooLarge,         // a number that no double holds in the base unit
+    TooSmall,         // a number so near 0 that a double holds it only with lost digits (1e-320)
+    TooManyDecimals,  // a number the field would round to another at the decimals it keeps
+    OutsideLimits,    // a number outside the field's limits
+    WithUnit,         // a number followed by a unit, in a field whose unit is chosen beside it
 };
 
 // The sentence that tells a refused entry: what was typed (with its unit), why, and what the

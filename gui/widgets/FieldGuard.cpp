@@ -4,6 +4,7 @@
 
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QSpinBox>
 
 using namespace zoral::values;
@@ -22,7 +24,7 @@ FieldGuard::FieldGuard(TNumberLineEdit* field, const QString& name) : FieldGuard
 {
     field->setFieldName(name);
     field->setTellsRefusals(false);
-    connect(field, &TNumberLineEdit::refused, this, &FieldGuard::refused);
+    connect(field, &TNumberLineEdit::refused, this, &FieldGuard::tell);
     connect(field, &TNumberLineEdit::taken, this, &FieldGuard::taken);
 }
 
@@ -40,6 +42,10 @@ FieldGuard::FieldGuard(QWidget* field, QLineEdit* line, TNumberLineEdit* number,
     : QObject(field), m_field(field), m_line(line), m_number(number), m_name(name)
 {
     setObjectName("fieldGuard");
+    // One guard a field: a dialog that names the field replaces the one the field came with.
+    for (FieldGuard* earlier : field->findChildren<FieldGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        if (earlier != this)
+            delete earlier;
     // Installed after the field's own filter, so it sees the key and the focus change first. A
     // spin box takes the keys and the focus itself and hands the keys to its line.
     (number ? static_cast<QObject*>(m_line) : field)->installEventFilter(this);
@@ -67,22 +73,54 @@ void FieldGuard::tellIn(QLabel* label)
     connect(this, &FieldGuard::taken, label, &QLabel::hide);
 }
 
+void FieldGuard::tell(const QString& text)
+{
+    // A dialog that shows the refusals listens; a field no dialog speaks for tells it in a box.
+    emit refused(text);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&FieldGuard::refused)))
+        tellLater(text);
+}
+
+QString FieldGuard::fieldName() const
+{
+    if (!m_name.isEmpty())
+        return m_name;
+    // A field its dialog did not name is called as its label calls it ("&Width:" is Width).
+    for (const QLabel* label : m_field->window()->findChildren<QLabel*>())
+        if (label->buddy() == m_field) {
+            QString text = label->text().remove('&').trimmed();
+            if (text.endsWith(':'))
+                text.chop(1);
+            if (!text.isEmpty())
+                return text;
+        }
+    return {};
+}
+
 QString FieldGuard::spinRefusal() const
 {
-    // A spin box's prefix and suffix are no part of the number.
     if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        return entryRefusal(spin->cleanText(), kavro::Integer(spin->value(), spin->minimum(), spin->maximum()), m_name);
-    auto* spin = static_cast<QDoubleSpinBox*>(m_field);
-    return entryRefusal(spin->cleanText(), kavro::Real(spin->value(), spin->minimum(), spin->maximum()), m_name);
+        return spinEntryRefusal(*spin, fieldName());
+    return spinEntryRefusal(*static_cast<QDoubleSpinBox*>(m_field), fieldName());
+}
+
+void FieldGuard::noteShownValue()
+{
+    m_shownText = m_line->text();
+    if (auto* spin = qobject_cast<QSpinBox*>(m_field))
+        m_shownValue = spin->value();
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
+        m_shownValue = spin->value();
 }
 
 void FieldGuard::restoreSpin()
 {
-    // The spin box puts its own value back; its text then shows what it kept.
+    // The value the box had before the typing began: a box that follows the keys took the part of
+    // the entry it held ("1" of "1e300") on the way.
     if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        spin->setValue(spin->value());
+        spin->setValue(static_cast<int>(m_shownValue));
     else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
-        spin->setValue(spin->value());
+        spin->setValue(m_shownValue);
     m_line->setText(m_shownText);
 }
 
@@ -99,7 +137,7 @@ bool FieldGuard::confirm()
     }
     restoreSpin();
     m_typed = false;
-    emit refused(refusal);
+    tell(refusal);
     return false;
 }
 
@@ -111,7 +149,7 @@ bool FieldGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         // Nothing is typed into a field without the focus: what it shows now is its value.
         m_typed = false;
-        m_shownText = m_line->text();
+        noteShownValue();
         m_pending = false;
         break;
     case QEvent::KeyPress: {
@@ -122,7 +160,7 @@ bool FieldGuard::eventFilter(QObject* watched, QEvent* event)
                 return true;
             m_typed = false;
         } else if (!m_typed) {
-            m_shownText = m_line->text();
+            noteShownValue();
         }
         break;
     }

@@ -1,9 +1,9 @@
 // FieldGuard.h — a dialog's value field by its name, with its refusals shown in the dialog. The
 // field's limits are those of its value (the line edits' own, a spin box's range), checked on
 // every entry the user finishes: a refused entry leaves the field as it was and is told with the
-// field's name and limits, so that no value is taken that the project file's reader or
-// zoral-analysis would refuse later; an entry refused as a button is pressed holds that button's
-// action once.
+// field's name and limits (in the dialog, or in a warning box when the dialog shows none), so that no value is taken
+// that the project file's reader or zoral-analysis would refuse later; an entry refused as a button is pressed holds
+// that button's action once.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -28,7 +28,9 @@ public:
     // telling to the guard.
     FieldGuard(TNumberLineEdit* field, const QString& name);
     // A spin box's range is its own (set it to what the value's readers take); the guard tells an
-    // entry beyond it, which the spin box would put back without a word.
+    // entry the box does not hold, which the spin box would put back without a word. A
+    // WholeEntrySpinBox keeps the whole typed text for it (Qt's own drops what it does not take)
+    // and comes with a guard of its own, which a guard made later for it (with a name) replaces.
     FieldGuard(QSpinBox* field, const QString& name);
     FieldGuard(QDoubleSpinBox* field, const QString& name);
 
@@ -58,15 +60,21 @@ protected:
 
 private:
     FieldGuard(QWidget* field, QLineEdit* line, TNumberLineEdit* number, const QString& name);
-    // The refusal of the spin box's text, "" when its range takes it.
+    // The name given, else the text of the label whose buddy the field is; empty: "This field".
+    QString fieldName() const;
+    // Emits refused(text); told in a warning box when no dialog listens.
+    void tell(const QString& text);
+    // The refusal of the spin box's text, "" when the box holds it.
     QString spinRefusal() const;
+    void noteShownValue();  // what the field shows and holds before the user types
     void restoreSpin();
 
     QWidget* m_field;
     QLineEdit* m_line;
     TNumberLineEdit* m_number;  // null for a spin box
     QString m_name;
-    QString m_shownText;  // what a spin box showed before the user started typing
+    QString m_shownText;      // what a spin box showed before the user started typing
+    double m_shownValue = 0;  // and the value it held then
     bool m_typed = false;
     bool m_pending = false;
 };

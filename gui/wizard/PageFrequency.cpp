@@ -4,6 +4,7 @@
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "WizardMath.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +87,7 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
     checkBox_c_naught->setObjectName("checkBox_c_naught");
     checkBox_c_naught->setChecked(true);
     checkBox_c_naught->setLayoutDirection(Qt::RightToLeft);
-    doubleSpinBox_c_naught = new QDoubleSpinBox(this);
+    doubleSpinBox_c_naught = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     doubleSpinBox_c_naught->setObjectName("doubleSpinBox_c_naught");
     doubleSpinBox_c_naught->setDecimals(3);
     doubleSpinBox_c_naught->setRange(1, 100);

@@ -3,6 +3,7 @@
 #include "FieldGuard.h"
 #include "Pages.h"
 #include "Wizard.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -34,14 +35,14 @@ Page_Taper::Page_Taper(QWidget* wizard) : TPageGeometry(wizard), m_model(new Sin
            "specifications."));
     auto* grid = new QGridLayout(this);
     int row = 0;
-    doubleSpinBox_Taper = new QDoubleSpinBox(this);
+    doubleSpinBox_Taper = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     doubleSpinBox_Taper->setObjectName("doubleSpinBox_Taper");
     doubleSpinBox_Taper->setSuffix(" dB");
     doubleSpinBox_Taper->setRange(-1000, -0.1);
     doubleSpinBox_Taper->setValue(-12);
     grid->addWidget(new QLabel(tr("Pattern taper value"), this), row, 0);
     grid->addWidget(doubleSpinBox_Taper, row++, 1);
-    doubleSpinBox_TaperAngle = new QDoubleSpinBox(this);
+    doubleSpinBox_TaperAngle = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     doubleSpinBox_TaperAngle->setObjectName("doubleSpinBox_TaperAngle");
     doubleSpinBox_TaperAngle->setSuffix(QStringLiteral(" %1").arg(QChar(0x00B0)));  // the degree sign
     doubleSpinBox_TaperAngle->setRange(1, 90);

@@ -4,6 +4,7 @@
 #pragma once
 #include "PageBases.h"
 #include "SingleDepthEstimation.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QSet>
 #include <QSpinBox>
@@ -155,10 +156,10 @@ private:
 };
 
 // A spin box whose every change counts as a finished edit.
-class TSpinBox : public QSpinBox {
+class TSpinBox : public zoral::widgets::WholeEntrySpinBox {
     Q_OBJECT
 public:
-    using QSpinBox::QSpinBox;
+    using WholeEntrySpinBox::WholeEntrySpinBox;
     void stepBy(int steps) override;
 
 public slots:

@@ -8,6 +8,7 @@
 #include "SubPages.h"
 #include "ValueLineEdits.h"
 #include "Wizard.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ double wavelength(const kavro::Unit& frequency) { return frequency.value() > 0 ?
 
 void TSpinBox::stepBy(int steps)
 {
-    QSpinBox::stepBy(steps);
+    WholeEntrySpinBox::stepBy(steps);
     emit editingFinished();
 }
 
@@ -65,7 +66,7 @@ void TSpinBox::setValue(int value)
 {
     if (value < minimum() || value > maximum() || value == this->value())
         return;
-    QSpinBox::setValue(value);
+    WholeEntrySpinBox::setValue(value);
     emit editingFinished();
 }
 
@@ -249,7 +250,7 @@ void TCorrugatedPage::guardCorrugationRows()
 void TCorrugatedPage::addLengthSumAndRatioRows(QGridLayout* grid, int& row)
 {
     value_Sum_of_Lengths = valueLabel(grid, row++, tr("Combined horn length"));
-    value_WidthToPitch = new QDoubleSpinBox(this);
+    value_WidthToPitch = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     value_WidthToPitch->setRange(0, 1);
     value_WidthToPitch->setSingleStep(0.05);
     value_WidthToPitch->setDecimals(2);
@@ -334,12 +335,12 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
         l->addWidget(field);
         grid->addWidget(*frame, row++, 1, 1, 2);
     };
-    spinBox_Modeconverter = new QSpinBox;
+    spinBox_Modeconverter = new zoral::widgets::WholeEntrySpinBox;
     spinBox_Modeconverter->setRange(1, 1000000);
     spinBox_Modeconverter->setValue(1);
     frameRow(&m_frameMcCorrugations, tr("Number of mode converter corrugations"), spinBox_Modeconverter);
     addLengthSumAndRatioRows(grid, row);
-    value_PercentageFactor_MC = new QDoubleSpinBox;
+    value_PercentageFactor_MC = new zoral::widgets::WholeEntryDoubleSpinBox;
     value_PercentageFactor_MC->setRange(40, 50);
     value_PercentageFactor_MC->setValue(50);
     frameRow(&m_frameMcFactor, tr("Mode converter percentage factor"), value_PercentageFactor_MC);

@@ -6,6 +6,7 @@
 #include "SubPages.h"
 #include "ValueLineEdits.h"
 #include "Wizard.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -54,7 +55,7 @@ Page_Smooth::Page_Smooth(QWidget* wizard) : TSectionPage(wizard)
     auto* angleRow = new QHBoxLayout(frame_Angle);
     angleRow->setContentsMargins(0, 0, 0, 0);
     angleRow->addWidget(new QLabel(tr("Flare angle"), frame_Angle));
-    doubleSpinBox_Angle = new QDoubleSpinBox(frame_Angle);
+    doubleSpinBox_Angle = new zoral::widgets::WholeEntryDoubleSpinBox(frame_Angle);
     doubleSpinBox_Angle->setObjectName("doubleSpinBox_Angle");
     doubleSpinBox_Angle->setRange(0.01, 90);
     doubleSpinBox_Angle->setSingleStep(0.1);

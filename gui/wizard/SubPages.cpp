@@ -3,6 +3,7 @@
 
 #include "FieldGuard.h"
 #include "GeometryFactory.h"
+#include "WholeEntrySpinBoxes.h"
 
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -48,7 +49,7 @@ const KindSpec kKinds[] = {
 
 QDoubleSpinBox* spinBox(QWidget* parent, const char* name, double min, double max, double step, double value)
 {
-    auto* s = new QDoubleSpinBox(parent);
+    auto* s = new zoral::widgets::WholeEntryDoubleSpinBox(parent);
     s->setObjectName(name);
     s->setDecimals(3);
     s->setRange(min, max);

@@ -497,3 +497,53 @@ TEST_F(FieldLimits, ASectionAtTheApertureThatTheExteriorCrossesIsToldAtOnce)
     EXPECT_TRUE(byTheRun[0].startsWith("ERROR: The horn mesh crosses itself " + point + "."))
         << byTheRun[0].toStdString() << " / " << point.toStdString();
 }
+
+// Every entry a row cannot hold is refused with the row's limits, whatever makes it one the row
+// cannot hold (no number, nothing, a number no double holds, one a double holds only with lost
+// digits, a whole number past 32 bits in a whole-number row, a decimal comma of another locale): the
+// row keeps its value and no step is left; a good value is then taken.
+TEST_F(FieldLimits, EveryEntryARowCannotHoldIsRefusedWithItsLimits)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    PropertyEditor* editor = hornRows(gui);
+    QUndoStack* stack = gui.project()->undoStack();
+    struct Row {
+        const char *title, *row, *typed, *told;
+    };
+    const QString length = ": length takes a number above 0.0 mm.";
+    const QString whole = ": number_of_slots takes a whole number not below 1.";
+    const Row rows[] = {
+        {"Single Depth Section", "length", "1e-320", "1e-320 mm is too small a number to be held"},
+        {"Single Depth Section", "length", "1e-400", "1e-400 mm is too small a number to be held"},
+        {"Single Depth Section", "length", "1e400", "1e400 mm is too large a number"},
+        {"Single Depth Section", "length", "1,5", "\"1,5\" is not a number"},
+        {"Single Depth Section", "length", "12abc",
+         "\"12abc\" is not a number: type the number alone and choose its unit in the box beside the field. length "
+         "takes a number above 0.0 mm."},
+        {"Single Depth Section", "length", "", "An empty entry is not a number"},
+        {"Single Depth Section", "length", "-0", "-0 mm is outside the limits"},
+        {"Single Depth Section", "number_of_slots", "2147483648", "2147483648 is outside the limits"},
+        {"Single Depth Section", "number_of_slots", "1,5", "\"1,5\" is not a number"},
+        {"Single Depth Section", "number_of_slots", "1.5", "\"1.5\" is not a whole number"},
+        {"Single Depth Section", "number_of_slots", "", "An empty entry is not a number"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.row) + " " + r.typed);
+        int row = rowOf(editor, r.title, r.row);
+        ASSERT_GE(row, 0);
+        const QString before = shown(editor, row);
+        const int steps = stack->count();
+        told(false);
+        ASSERT_TRUE(typeIntoRow(editor, row, r.typed));
+        const QString limits = QString(r.told).endsWith('.') ? QString() : QString(r.row) == "length" ? length : whole;
+        EXPECT_EQ(told(true).join("\n").toStdString(), (r.told + limits).toStdString());
+        row = rowOf(editor, r.title, r.row);
+        EXPECT_EQ(shown(editor, row), before);
+        EXPECT_EQ(stack->count(), steps);
+    }
+    const int row = rowOf(editor, "Single Depth Section", "length");
+    ASSERT_TRUE(typeIntoRow(editor, row, "90"));
+    EXPECT_EQ(told(false), QStringList());
+    EXPECT_EQ(shown(editor, rowOf(editor, "Single Depth Section", "length")), "90.0 mm");
+}

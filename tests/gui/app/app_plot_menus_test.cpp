@@ -27,6 +27,7 @@
 #include "UnitScaleDraw.h"
 #include "ValueLineEdits.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "gui_test_support.h"
 #include "project_window_support.h"
 
@@ -1730,4 +1731,99 @@ TEST_F(PlotWindowRules, TheManualsDataExportSampleIsWhatTheExampleExports)
         EXPECT_NEAR(shownNumbers[i], exportedNumbers[i], 5e-4 * std::fabs(exportedNumbers[i]))
             << "number " << i << "; exported:\n"
             << exported.join("\n").toStdString();
+}
+
+// The number fields of a plot window's dialogs keep the whole entry: the canvas menu's Save Bitmap
+// Width and Export SVG Resolution (DPI) and the curve page's line width each refuse an entry they
+// cannot hold (a decimal comma, a number past their range or past 32 bits, one a double holds only
+// with lost digits, letters, nothing, more decimals than the field keeps) in a warning box with the
+// field's name and limits, keep their value, and take a good one.
+TEST_F(PlotWindowRules, ThePlotDialogsNumberFieldsRefuseWhatTheyCannotHold)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    struct Row {
+        QString typed, told;
+    };
+    const auto told = [] {
+        settle();
+        QStringList texts;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            texts << m.text;
+        gui_test::userMessages().clear();
+        return texts.join(" | ");
+    };
+    QStringList seen, expected;
+    const auto typeAll = [&](QAbstractSpinBox* box, const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            const QString before = box->text();
+            app_test::typeInto(box, row.typed, Qt::Key_Tab);
+            seen << row.typed + " -> " + told() + "; keeps " + box->text();
+            expected << row.typed + " -> " + row.told + "; keeps " + (row.told.isEmpty() ? box->text() : before);
+        }
+    };
+    const auto whole = [](const QString& field, const QString& takes, const QString& good) {
+        const QString tail = QString(": %1 takes %2.").arg(field, takes);
+        return std::vector<Row>{{"1,5", "\"1,5\" is not a number" + tail},
+                                {"1e300", "1e300 is outside the limits" + tail},
+                                {"1e-320", "\"1e-320\" is not a whole number" + tail},
+                                {"2147483648", "2147483648 is outside the limits" + tail},
+                                {"12abc", "\"12abc\" is not a number" + tail},
+                                {"", "An empty entry is not a number" + tail},
+                                {"-0", "-0 is outside the limits" + tail},
+                                {good, ""}};
+    };
+    {
+        ModalAnswers answers;
+        answers.once<plot::SaveBitmap>([&](plot::SaveBitmap& d) {
+            typeAll(d.findChild<QSpinBox*>("spinBoxWidth"), whole("Width", "a whole number from 100 to 8000", "900"));
+            d.reject();
+        });
+        answers.once<plot::ExportSVG>([&](plot::ExportSVG& d) {
+            typeAll(d.findChild<QSpinBox*>("spinBoxResolution"),
+                    whole("Resolution (DPI)", "a whole number from 1 to 999999", "300"));
+            d.reject();
+        });
+        for (const char* entry : {"Save Bitmap ...", "Export SVG ..."}) {
+            mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+            QAction* a = popupEntry(entry);
+            ASSERT_TRUE(a) << entry;
+            a->trigger();
+            settle();
+        }
+    }
+    EXPECT_EQ(text(seen), text(expected));
+
+    seen.clear();
+    expected.clear();
+    QwtLegendLabel* entry = firstLegendEntry(*window);
+    ASSERT_TRUE(entry);
+    mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, entry->rect().center());
+    plot::PropertyPageCurve* page = nullptr;
+    for (auto* p : window->findChildren<plot::PropertyPageCurve*>())
+        if (p->isVisible())
+            page = p;
+    ASSERT_TRUE(page) << "no curve page";
+    const QString tail = ": Width (pixels) takes a number from 0.0 to 50.0";
+    typeAll(page->findChild<QDoubleSpinBox*>("doubleSpinBox_Width"),
+            {{"1,5", "\"1,5\" is not a number" + tail + "."},
+             {"1e300", "1e300 is outside the limits" + tail + "."},
+             {"1e-320", "1e-320 is too small a number to be held" + tail + "."},
+             {"2147483648", "2147483648 is outside the limits" + tail + "."},
+             {"12abc", "\"12abc\" is not a number" + tail + "."},
+             {"", "An empty entry is not a number" + tail + "."},
+             {"0.125", "0.125 has more decimals than the field keeps" + tail + " with at most 2 decimals."},
+             {"2.5", ""}});
+    EXPECT_EQ(text(seen), text(expected));
+    page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    settle();
 }

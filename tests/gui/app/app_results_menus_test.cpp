@@ -16,6 +16,7 @@
 #include "ProgressReport.h"
 #include "TabStates.h"
 #include "app_example_fixture.h"
+#include "app_limits_support.h"
 #include "edi_flat.h"
 #include "gui_test_support.h"
 
@@ -678,6 +679,49 @@ TEST_F(ResultsMenus, RecalculateCutsFromTheCutsRowResamplesTheRunsPatternFile)
     EXPECT_EQ(shown.phiEnd, 90.0);
     EXPECT_EQ(shown.phiN, 3);
     EXPECT_EQ(contentsOf(objects), storedObjects) << "Cancel keeps the run's objects";
+    EXPECT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 3, 2}));
+
+    // Typed entries the fields cannot hold are refused whole in the dialog's refusal line with the
+    // field's limits, and the fields keep their values.
+    QStringList seen, expected;
+    choose([&](analysis::CalculateCuts& dialog) {
+        struct Row {
+            const char* field;
+            QString typed, told;
+        };
+        const QString phiEnd = ": End φ takes any number.",
+                      phiN = ": Number of φ values takes a whole number not below 1.";
+        const Row rows[] = {
+            {"phiEnd", "1e400", "1e400 is too large a number" + phiEnd},
+            {"phiEnd", "1e-320", "1e-320 is too small a number to be held" + phiEnd},
+            {"phiEnd", "1,5", "\"1,5\" is not a number" + phiEnd},
+            {"phiEnd", "12abc", "\"12abc\" is not a number" + phiEnd},
+            {"phiEnd", "", "An empty entry is not a number" + phiEnd},
+            {"phiEnd", "0.125",
+             "0.125 has more decimals than the field keeps: End φ takes any number with at most 2 decimals."},
+            {"phiN", "2147483648", "2147483648 is outside the limits" + phiN},
+            {"phiN", "1e300", "1e300 is outside the limits" + phiN},
+            {"phiN", "1e-320", "\"1e-320\" is not a whole number" + phiN},
+            {"phiN", "1,5", "\"1,5\" is not a number" + phiN},
+            {"phiN", "12abc", "\"12abc\" is not a number" + phiN},
+            {"phiN", "", "An empty entry is not a number" + phiN},
+            {"phiN", "-0", "-0 is outside the limits" + phiN},
+            {"phiN", "4", ""},
+        };
+        for (const Row& row : rows) {
+            auto* box = dialog.findChild<QAbstractSpinBox*>(row.field);
+            const QString before = box->text();
+            app_test::typeInto(box, row.typed, Qt::Key_Tab);
+            settle();
+            auto* label = dialog.findChild<QLabel*>("labelRefusal");
+            const QString told = label && label->isVisible() ? label->text() : QString();
+            seen << QString("%1 %2 -> %3; keeps %4").arg(row.field, row.typed, told, box->text());
+            expected << QString("%1 %2 -> %3; keeps %4")
+                            .arg(row.field, row.typed, row.told, row.told.isEmpty() ? "4" : before);
+        }
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(text(seen), text(expected));
     EXPECT_EQ(patternSizes(cutFile), (std::vector<int>{3, 361, 3, 2}));
 
     shown = choose([](analysis::CalculateCuts& dialog) {

@@ -17,6 +17,11 @@ bool is_range_kind(SpectrumKind kind);
 // The kind of a class name ("frequency", "frequency_range", "wavelength", "wavelength_range").
 std::optional<SpectrumKind> spectrum_kind(const std::string& class_name);
 
+// Every frequency (hertz) and wavelength (metres) of a set lies above this: a set holding any
+// other value is refused ("One or more frequencies are not positive").
+inline constexpr double kSpectrumValueAbove = 0.0;
+inline bool spectrum_value_taken(double value) { return value > kSpectrumValueAbove; }
+
 // A count given as a real: nearest integer, halves away from zero. Values beyond the 32-bit range
 // give nothing (no table of that many frequencies can be held).
 std::optional<int> rounded_count(double value);

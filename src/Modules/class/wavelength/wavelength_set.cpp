@@ -150,7 +150,7 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
     }
     if (taken) {
         rec->n = static_cast<int>(base_values.size());
-        if (rec->n > 0 && *std::min_element(base_values.begin(), base_values.end()) <= 0.0) {
+        if (rec->n > 0 && !std::all_of(base_values.begin(), base_values.end(), spectrum_value_taken)) {
             clear();
             return failed(
                 freq ? "One or more frequencies are not positive" : "One or more wavelengths are not positive", true);

@@ -1,0 +1,49 @@
+// WholeEntrySpinBoxes.h — spin boxes that keep the whole typed text. Qt's own boxes drop every
+// character their range or format does not take as it is typed ("1e300" becomes 1300,
+// "2147483648" becomes 214748364) and read a group separator as nothing ("1,5" becomes 15), so an
+// entry ends as another number than the one typed, without a word. These boxes take a text only
+// when it is, whole, a number of the program's locale that the box holds; any other text stays as
+// typed until the entry ends, when the box's FieldGuard refuses it with the box's limits and the
+// box keeps its earlier value.
+#pragma once
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+#include <optional>
+
+namespace zoral::widgets {
+
+class WholeEntrySpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit WholeEntrySpinBox(QWidget* parent = nullptr);
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString&) const override {}  // nothing typed is changed into another number
+
+protected:
+    int valueFromText(const QString& text) const override;
+};
+
+class WholeEntryDoubleSpinBox : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit WholeEntryDoubleSpinBox(QWidget* parent = nullptr);
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString&) const override {}
+
+protected:
+    double valueFromText(const QString& text) const override;
+};
+
+// The number a spin box's text stands for, without its prefix and suffix, when the box holds it
+// exactly as typed: a whole number in its range, or a number of the program's locale in its range
+// that needs no more decimals than the box shows. Nothing for any other text.
+std::optional<int> heldNumber(const QSpinBox& box, const QString& text);
+std::optional<double> heldNumber(const QDoubleSpinBox& box, const QString& text);
+
+// The refusal of what the box's line shows, with the box's name and limits; empty when the box
+// holds it.
+QString spinEntryRefusal(const QSpinBox& box, const QString& field);
+QString spinEntryRefusal(const QDoubleSpinBox& box, const QString& field);
+
+}  // namespace zoral::widgets
