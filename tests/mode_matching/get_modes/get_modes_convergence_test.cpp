@@ -121,6 +121,31 @@ TEST(GetModesConvergence, TheExteriorSegmentationThatDoesNotResolveTheApertureMo
         EXPECT_EQ(count, 2u) << shown;
     }
 
+    // In the out file, which a user keeps, the warning stands once, beside the figures it concerns:
+    // after the return loss of the 216-mode analysis, before its beam parameters.
+    {
+        const std::string out = dir.read("t.out");
+        std::vector<std::string> got;
+        for (const std::string& l : zoral_test::lines(out))
+            got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+        std::vector<std::size_t> figures;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (has(got[i], "+ext "))
+                figures.push_back(i);
+        ASSERT_EQ(figures.size(), 4u) << out;
+        std::vector<std::string> block = {"", "WARNING: " + text[0]};
+        block.insert(block.end(), text.begin() + 1, text.end() - 1);
+        ASSERT_GE(got.size(), figures[1] + 1 + block.size());
+        EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(figures[1]) + 1,
+                                           got.begin() + static_cast<long>(figures[1] + 1 + block.size())),
+                  block)
+            << out;
+        std::size_t count = 0;
+        for (std::size_t at = out.find("too coarse"); at != std::string::npos; at = out.find("too coarse", at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << out;
+    }
+
     const std::vector<double> rl = return_losses(dir.read("t.out"));
     ASSERT_EQ(rl.size(), 4u) << dir.read("t.out");
     // The default segmentation resolves the example's 27 modes but not 216: their figures part by

@@ -579,4 +579,69 @@ TEST(HornToleranceSamples, OnlyAHornNoOneCanMakeBoundsATolerance)
     }
 }
 
+// A study of an analysis that warns of its figures (the example at 16 GHz with 216 aperture modes,
+// more than its exterior's default segmentation resolves) says so once, beside its statistics in the
+// out file and as its warning, in the analysis's own words; its analyses do not warn one by one. The
+// example's own 27 modes, which the segmentation resolves, give no warning.
+TEST(HornToleranceSamples, AStudyOfAnalysesThatWarnOfTheirFiguresSaysSo)
+{
+    std::string example = example_analysis();
+    const std::string range = "start_frequency : 14 GHz";
+    example.replace(example.find(range), range.size(), "start_frequency : 16 GHz");
+    const std::string count = "number_of_frequencies : 3";
+    example.replace(example.find(count), count.size(), "number_of_frequencies : 1");
+    const std::vector<std::string> warning = {
+        "The exterior segmentation is too coarse for the 216 aperture modes",
+        "Its 20 elements across the aperture resolve at most 57 modes",
+        "(three radial zeros per element): the results with the exterior may be wrong.",
+        "Set exterior_segmentation_accuracy to 55 or more (it is 15).",
+    };
+    const auto stripped = [](const std::string& text) {
+        std::vector<std::string> got;
+        for (const std::string& l : zoral_test::lines(text))
+            got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+        return got;
+    };
+    for (const int additional : {189, 0}) {
+        SCOPED_TRACE(additional);
+        std::string horn = example;
+        const std::string on = "exterior_analysis : on,";
+        horn.replace(horn.find(on), on.size(), on + " additional_modes : " + std::to_string(additional) + ",");
+        const Study s = run_study(horn, "longitudinal_tolerance : 0.01 mm, radial_tolerance : 0.01 mm", 1);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_TRUE(s.statistics_written) << s.screen;
+        std::size_t screen_count = 0, out_count = 0;
+        for (std::size_t at = s.screen.find("too coarse"); at != std::string::npos;
+             at = s.screen.find("too coarse", at + 1))
+            ++screen_count;
+        for (std::size_t at = s.out.find("too coarse"); at != std::string::npos; at = s.out.find("too coarse", at + 1))
+            ++out_count;
+        if (additional == 0) {
+            EXPECT_EQ(screen_count, 0u) << s.screen;
+            EXPECT_EQ(out_count, 0u) << s.out;
+            continue;
+        }
+        // On the screen: the study's warning, and again in the summary.
+        EXPECT_EQ(screen_count, 2u) << s.screen;
+        std::vector<std::string> told = {"WARNING: Message from object study",
+                                         "The statistics are of analyses that warned of their figures:"};
+        told.insert(told.end(), warning.begin(), warning.end());
+        EXPECT_TRUE(zoral_test::has_in_order(stripped(s.screen), told)) << s.screen;
+        // In the out file: after the figures of the study's last analysis.
+        const std::vector<std::string> out = stripped(s.out);
+        std::size_t last_figure = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].find("+ext ") != std::string::npos)
+                last_figure = i;
+        std::vector<std::string> block = {"", "WARNING: The statistics are of analyses that warned of their figures:"};
+        block.insert(block.end(), warning.begin(), warning.end());
+        ASSERT_GE(out.size(), last_figure + 1 + block.size()) << s.out;
+        EXPECT_EQ(std::vector<std::string>(out.begin() + static_cast<long>(last_figure) + 1,
+                                           out.begin() + static_cast<long>(last_figure + 1 + block.size())),
+                  block)
+            << s.out;
+        EXPECT_EQ(out_count, 1u) << s.out;
+    }
+}
+
 }  // namespace
