@@ -270,3 +270,43 @@ TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
     EXPECT_GT(std::abs(rl[2] - rl[4]), 0.1) << rl[2] << " " << rl[4];
     EXPECT_LT(std::abs(rl[3] - rl[4]), 0.1) << rl[3] << " " << rl[4];
 }
+
+// One object analyses horns of different module and mode counts in turn, the smaller after the
+// larger and the other way round: each with its outside as a fresh object analyses it (a count
+// kept from the horn before would leave the outside without its set-up).
+TEST(GetModesConvergence, AnObjectAnalysesEachHornAsAFreshOneDoes)
+{
+    const std::string small =
+        "command object sfeed create circular_waveguide_section\n"
+        "command object sfeed set ( radius : 8 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+        "command object sstep create section_step\n"
+        "command object sstep set ( input_radius : 8 mm, output_radius : 14.2 mm, l1 : 3 mm, l2 : 3 mm, "
+        "conductivity : 5.8e7 S/m )\n"
+        "command object swall create piecewise_linear_exterior\n"
+        "command object swall set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 20 -20 20) )\n"
+        "command object shorn create combined_horn_section\n"
+        "command object shorn set ( horn_sections : sequence(ref(sfeed), ref(sstep)), horn_exterior : ref(swall) )\n";
+    const auto object = [](const std::string& name, const std::string& horn) {
+        return "command object " + name + " create corrugated_horn_mode_matching\n" + "command object " + name +
+               " set ( frequency : ref(f16), horn : ref(" + horn + "), exterior_analysis : on )\n";
+    };
+    const auto analyse = [](const std::string& name, const std::string& horn) {
+        return "command object " + name + " set ( horn : ref(" + horn + ") )\ncommand object " + name + " get_modes\n";
+    };
+    const zoral_test::ScratchDir dir("zoral_mode_counts_");
+    const get_modes_test::Run r = get_modes_test::run_commands(
+        dir, example_horn() + small +
+                 "command object f16 create frequency\n"
+                 "command object f16 set ( frequency_list : sequence(16 GHz) )\n" +
+                 object("turns", "horn") + object("fresh_small", "shorn") + object("fresh_large", "horn") +
+                 analyse("turns", "horn") + analyse("turns", "shorn") + analyse("turns", "horn") +
+                 analyse("fresh_small", "shorn") + analyse("fresh_large", "horn"));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(zoral_test::error_reports(r.screen), "") << r.screen;
+    const std::vector<double> rl = return_losses(r.out);
+    ASSERT_EQ(rl.size(), 5u) << r.out;
+    EXPECT_EQ(rl[1], rl[3]);  // the small horn after the large one
+    EXPECT_EQ(rl[0], rl[4]);
+    EXPECT_EQ(rl[2], rl[4]);  // the large one after the small one
+    EXPECT_NE(rl[0], rl[1]);
+}
