@@ -238,9 +238,10 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
 
 // The dialog's limits and the analysis program's refusal are one rule's: for the example horn
 // (narrowest wall radius 9.5 mm, the feed's; teeth 0.666667 mm wide, a fifth of the 3.33 mm pitch of
-// both the converter and the flare) the fields take what the rule takes, and a study given the
-// rule's bound all the same is refused by zoral-analysis with the rule's text before its first
-// analysis: no result, and the run's folder goes again.
+// both the converter and the flare, which bound no length: a tooth drawn away joins two slots) the
+// fields take what the rule takes, and a study given the rule's bound all the same is refused by
+// zoral-analysis with the rule's text before its first analysis: no result, and the run's folder
+// goes again.
 TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
 {
     const double tooth = 0.2 * 0.100 / 30;
@@ -254,7 +255,7 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
         example.add(z, rho);
     const ToleranceLimits limits = tolerance_limits(example);
     ASSERT_NEAR(limits.radial.value, 0.0095, 1e-12);
-    ASSERT_NEAR(limits.longitudinal.value, tooth, 1e-12);
+    ASSERT_FALSE(limits.longitudinal.bounded());
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     open(gui);
@@ -284,7 +285,7 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
     gui.form().action(ActionId::Analyse_Tolerances)->trigger();
 
     EXPECT_NEAR(radial, limits.radial.value, 1e-12);
-    EXPECT_NEAR(longitudinal, limits.longitudinal.value, 1e-12);
+    EXPECT_EQ(longitudinal, kavro::kRealMax);
     const std::optional<std::string> refusal =
         tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial.value, limits.radial.value * 1000, "mm"});
     ASSERT_TRUE(refusal);

@@ -121,6 +121,31 @@ TEST(GetModesConvergence, TheExteriorSegmentationThatDoesNotResolveTheApertureMo
         EXPECT_EQ(count, 2u) << shown;
     }
 
+    // In the out file, which a user keeps, the warning stands once, beside the figures it concerns:
+    // after the return loss of the 216-mode analysis, before its beam parameters.
+    {
+        const std::string out = dir.read("t.out");
+        std::vector<std::string> got;
+        for (const std::string& l : zoral_test::lines(out))
+            got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+        std::vector<std::size_t> figures;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (has(got[i], "+ext "))
+                figures.push_back(i);
+        ASSERT_EQ(figures.size(), 4u) << out;
+        std::vector<std::string> block = {"", "WARNING: " + text[0]};
+        block.insert(block.end(), text.begin() + 1, text.end() - 1);
+        ASSERT_GE(got.size(), figures[1] + 1 + block.size());
+        EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(figures[1]) + 1,
+                                           got.begin() + static_cast<long>(figures[1] + 1 + block.size())),
+                  block)
+            << out;
+        std::size_t count = 0;
+        for (std::size_t at = out.find("too coarse"); at != std::string::npos; at = out.find("too coarse", at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << out;
+    }
+
     const std::vector<double> rl = return_losses(dir.read("t.out"));
     ASSERT_EQ(rl.size(), 4u) << dir.read("t.out");
     // The default segmentation resolves the example's 27 modes but not 216: their figures part by
@@ -244,4 +269,44 @@ TEST(GetModesConvergence, TheRemedyOfACoarseSegmentationSettlesTheFigures)
     // Resolved at 8 but not settled; settled at the remedy's 15, as at 30.
     EXPECT_GT(std::abs(rl[2] - rl[4]), 0.1) << rl[2] << " " << rl[4];
     EXPECT_LT(std::abs(rl[3] - rl[4]), 0.1) << rl[3] << " " << rl[4];
+}
+
+// One object analyses horns of different module and mode counts in turn, the smaller after the
+// larger and the other way round: each with its outside as a fresh object analyses it (a count
+// kept from the horn before would leave the outside without its set-up).
+TEST(GetModesConvergence, AnObjectAnalysesEachHornAsAFreshOneDoes)
+{
+    const std::string small =
+        "command object sfeed create circular_waveguide_section\n"
+        "command object sfeed set ( radius : 8 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+        "command object sstep create section_step\n"
+        "command object sstep set ( input_radius : 8 mm, output_radius : 14.2 mm, l1 : 3 mm, l2 : 3 mm, "
+        "conductivity : 5.8e7 S/m )\n"
+        "command object swall create piecewise_linear_exterior\n"
+        "command object swall set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 20 -20 20) )\n"
+        "command object shorn create combined_horn_section\n"
+        "command object shorn set ( horn_sections : sequence(ref(sfeed), ref(sstep)), horn_exterior : ref(swall) )\n";
+    const auto object = [](const std::string& name, const std::string& horn) {
+        return "command object " + name + " create corrugated_horn_mode_matching\n" + "command object " + name +
+               " set ( frequency : ref(f16), horn : ref(" + horn + "), exterior_analysis : on )\n";
+    };
+    const auto analyse = [](const std::string& name, const std::string& horn) {
+        return "command object " + name + " set ( horn : ref(" + horn + ") )\ncommand object " + name + " get_modes\n";
+    };
+    const zoral_test::ScratchDir dir("zoral_mode_counts_");
+    const get_modes_test::Run r = get_modes_test::run_commands(
+        dir, example_horn() + small +
+                 "command object f16 create frequency\n"
+                 "command object f16 set ( frequency_list : sequence(16 GHz) )\n" +
+                 object("turns", "horn") + object("fresh_small", "shorn") + object("fresh_large", "horn") +
+                 analyse("turns", "horn") + analyse("turns", "shorn") + analyse("turns", "horn") +
+                 analyse("fresh_small", "shorn") + analyse("fresh_large", "horn"));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(zoral_test::error_reports(r.screen), "") << r.screen;
+    const std::vector<double> rl = return_losses(r.out);
+    ASSERT_EQ(rl.size(), 5u) << r.out;
+    EXPECT_EQ(rl[1], rl[3]);  // the small horn after the large one
+    EXPECT_EQ(rl[0], rl[4]);
+    EXPECT_EQ(rl[2], rl[4]);  // the large one after the small one
+    EXPECT_NE(rl[0], rl[1]);
 }

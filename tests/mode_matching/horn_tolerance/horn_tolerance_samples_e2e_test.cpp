@@ -167,6 +167,79 @@ const char* const kNarrowSlotHorn =
     "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
     "output_file_name : \"horn1.edi\" )\n";
 
+// A 10 mm feed and a smooth wall of the given profile, one frequency, the outside off, the wall cut
+// finely (segmentation_accuracy 200): the shortest pieces of the staircase the analysis cuts are
+// 0.042 mm (the sinusoidal profile from 10 to 32 mm over 120 mm) and 0.061 mm (a 60 mm cone to
+// 20 mm), pieces no one drew.
+std::string smooth_wall(const std::string& profile, const std::string& output_radius, const std::string& length,
+                        const std::string& flare_input = "10 mm")
+{
+    return "command object f15 create frequency\n"
+           "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 10 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+           "command object wp create " +
+           profile +
+           "\n"
+           "command object wp set ( input_radius : " +
+           flare_input + ", output_radius : " + output_radius + ", length : " + length +
+           " )\n"
+           "command object wall create smooth_walled_section\n"
+           "command object wall set ( profile : ref(wp), conductivity : 5.8e7 S/m )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(wall)) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+           "segmentation_accuracy : 200, output_file_name : \"horn1.edi\" )\n";
+}
+
+// A 14 mm guide with a slot 1e-6 mm wide and 3 mm deep after it, then a cone: the slot lies below
+// the floor of one plane (1e-6 of the radius, 14 nm) and is analysed as the plane it stands in.
+const char* const kSlotBelowTheFloor =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 14 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object up create section_step\n"
+    "command object up set ( input_radius : 14 mm, output_radius : 17 mm, l1 : 0 mm, l2 : 1e-6 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object down create section_step\n"
+    "command object down set ( input_radius : 17 mm, output_radius : 14 mm, l1 : 0 mm, l2 : 5 mm, "
+    "conductivity : 5.8e7 S/m )\n"
+    "command object lp create linear_profile\n"
+    "command object lp set ( input_radius : 14 mm, output_radius : 20 mm, length : 30 mm )\n"
+    "command object cone create smooth_walled_section\n"
+    "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(up), ref(down), ref(cone)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A 9.5 mm feed and three axial slots (coaxial stubs 3 mm long, their inner radius 1 mm from the
+// radii beside it), one frequency, the outside off.
+const char* const kAxialSlots =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object axial create simple_axial_corrugated_section\n"
+    "command object axial set ( input_radius : 9.5 mm, slot_width : 1 mm, slot_depth : 3 mm, ridge_thickness : 1 mm, "
+    "axial_distance : 4 mm, number_of_axial_slots : 3, conductivity : 5.8e7 S/m )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(axial)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// A study that runs: its horn, its tolerances, samples and the frequencies of each analysis.
+struct Solved {
+    const char* name;
+    std::string horn;
+    const char* tolerances;
+    int samples, frequencies;
+};
+
 struct Study {
     int exit_status = -1;
     std::string screen, out, statistics;
@@ -365,12 +438,6 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
 // step, and a radius drawn beside an equal one joins it). Each row runs to its statistics.
 TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
 {
-    struct Solved {
-        const char* name;
-        std::string horn;
-        const char* tolerances;
-        int samples, frequencies;
-    };
     const std::string example = example_analysis();
     const std::vector<Solved> rows = {
         {"the example, 0.001 mm and 0.5 mm", example, "longitudinal_tolerance : 0.001 mm, radial_tolerance : 0.5 mm",
@@ -426,6 +493,154 @@ TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
     for (const Solved& row : rows) {
         SCOPED_TRACE(row.name);
         check(row);
+    }
+}
+
+// A study runs wherever every sample is a horn: no piece of the staircase the analysis cuts bounds a
+// length (no shift of a sample turns negative, and junctions drawn into one plane are joined), a
+// piece below the floor of one plane is no piece, and radii the mesh matches within its 1e-5 (here
+// 0.1 um apart) move as one. A tolerance that could make a horn no one can make is refused before
+// the study with the largest it takes, and that one, typed back, is taken.
+TEST(HornToleranceSamples, OnlyAHornNoOneCanMakeBoundsATolerance)
+{
+    const std::string sinusoidal = smooth_wall("sinusoidal_profile", "32 mm", "120 mm");
+    const std::string cone = smooth_wall("linear_profile", "20 mm", "60 mm");
+    const std::string mismatch = smooth_wall("linear_profile", "20 mm", "60 mm", "10.000099 mm");
+    const std::vector<Solved> runs = {
+        {"the sinusoidal profile, 0.05 mm", sinusoidal, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm",
+         20, 1},
+        {"the sinusoidal profile, 0.1 mm", sinusoidal, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20,
+         1},
+        {"the cone, 0.05 mm", cone, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 20, 1},
+        {"the cone, 0.1 mm", cone, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
+        {"a slot below the floor, 0.05 mm", kSlotBelowTheFloor,
+         "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.05 mm", 20, 1},
+        {"a slot below the floor, 0.1 mm", kSlotBelowTheFloor,
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
+        {"radii 0.1 um apart, 0.1 mm", mismatch, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
+        {"radii 0.1 um apart, radial 0.5 mm", mismatch, "longitudinal_tolerance : 0.05 mm, radial_tolerance : 0.5 mm",
+         20, 1},
+    };
+    for (const Solved& row : runs) {
+        SCOPED_TRACE(row.name);
+        const Study s = run_study(row.horn, row.tolerances, row.samples);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_EQ(zoral_test::error_reports(s.screen), "") << s.screen;
+        EXPECT_TRUE(s.statistics_written) << s.screen;
+        const std::vector<double> coefficients = reflection_coefficients(s.out);
+        EXPECT_EQ(coefficients.size(), static_cast<std::size_t>(row.samples + 1)) << s.out;
+        for (const double g : coefficients)
+            EXPECT_LE(g, 1.0);
+    }
+
+    struct Refused {
+        const char* name;
+        std::string horn;
+        const char* attribute;  // the tolerance refused; the other is given as `other`
+        const char* value;
+        const char* other;
+        const char* bound;  // what bounds it, as the refusal names it
+    };
+    const std::vector<Refused> refused = {
+        // The radii's clearance from the outer wall, 2.506437 mm: six digits round it up.
+        {"the example's clearance", example_horn(), "radial_tolerance", "9.49 mm", "longitudinal_tolerance : 0.01 mm",
+         "the clearance of the horn's inside from its outside"},
+        {"a stub's length", kAxialSlots, "longitudinal_tolerance", "3 mm", "radial_tolerance : 0.1 mm",
+         "the shortest coaxial stub of the horn's inside"},
+        {"a stub's room", kAxialSlots, "radial_tolerance", "0.05 cm", "longitudinal_tolerance : 0.1 mm",
+         "half the room of the coaxial stub's inner radius in module 1"},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.name);
+        const Study s = run_study(row.horn, std::string(row.attribute) + " : " + row.value + ", " + row.other, 3);
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_FALSE(s.statistics_written);
+        EXPECT_TRUE(reflection_coefficients(s.out).empty()) << s.out;
+        // The refusal as one text: the tolerance, what bounds it, and the largest taken.
+        std::string told;
+        for (const std::string& line : zoral_test::lines(zoral_test::error_reports(s.screen)))
+            told += line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size() : 1) + " ";
+        const std::string head =
+            std::string("ERROR: The ") + row.attribute + " " + row.value + " is not below " + row.bound + ": ";
+        EXPECT_EQ(told.find(head), 0u) << told;
+        const std::string offer = "The largest it takes is ";
+        const std::size_t at = told.find(offer);
+        ASSERT_NE(at, std::string::npos) << told;
+        const std::size_t end = told.find(". ", at);
+        ASSERT_NE(end, std::string::npos) << told;
+        const std::string largest = told.substr(at + offer.size(), end - at - offer.size());
+        const std::string unit = std::string(row.value).substr(std::string(row.value).find(' '));
+        EXPECT_EQ(largest.substr(largest.find(' ')), unit) << largest;
+        // Typed back, it is taken: the study runs to its statistics.
+        const Study again = run_study(row.horn, std::string(row.attribute) + " : " + largest + ", " + row.other, 3);
+        EXPECT_EQ(again.exit_status, 0) << again.screen;
+        EXPECT_EQ(zoral_test::error_reports(again.screen), "") << again.screen;
+        EXPECT_TRUE(again.statistics_written);
+    }
+}
+
+// A study of an analysis that warns of its figures (the example at 16 GHz with 216 aperture modes,
+// more than its exterior's default segmentation resolves) says so once, beside its statistics in the
+// out file and as its warning, in the analysis's own words; its analyses do not warn one by one. The
+// example's own 27 modes, which the segmentation resolves, give no warning.
+TEST(HornToleranceSamples, AStudyOfAnalysesThatWarnOfTheirFiguresSaysSo)
+{
+    std::string example = example_analysis();
+    const std::string range = "start_frequency : 14 GHz";
+    example.replace(example.find(range), range.size(), "start_frequency : 16 GHz");
+    const std::string count = "number_of_frequencies : 3";
+    example.replace(example.find(count), count.size(), "number_of_frequencies : 1");
+    const std::vector<std::string> warning = {
+        "The exterior segmentation is too coarse for the 216 aperture modes",
+        "Its 20 elements across the aperture resolve at most 57 modes",
+        "(three radial zeros per element): the results with the exterior may be wrong.",
+        "Set exterior_segmentation_accuracy to 55 or more (it is 15).",
+    };
+    const auto stripped = [](const std::string& text) {
+        std::vector<std::string> got;
+        for (const std::string& l : zoral_test::lines(text))
+            got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+        return got;
+    };
+    for (const int additional : {189, 0}) {
+        SCOPED_TRACE(additional);
+        std::string horn = example;
+        const std::string on = "exterior_analysis : on,";
+        horn.replace(horn.find(on), on.size(), on + " additional_modes : " + std::to_string(additional) + ",");
+        const Study s = run_study(horn, "longitudinal_tolerance : 0.01 mm, radial_tolerance : 0.01 mm", 1);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_TRUE(s.statistics_written) << s.screen;
+        std::size_t screen_count = 0, out_count = 0;
+        for (std::size_t at = s.screen.find("too coarse"); at != std::string::npos;
+             at = s.screen.find("too coarse", at + 1))
+            ++screen_count;
+        for (std::size_t at = s.out.find("too coarse"); at != std::string::npos; at = s.out.find("too coarse", at + 1))
+            ++out_count;
+        if (additional == 0) {
+            EXPECT_EQ(screen_count, 0u) << s.screen;
+            EXPECT_EQ(out_count, 0u) << s.out;
+            continue;
+        }
+        // On the screen: the study's warning, and again in the summary.
+        EXPECT_EQ(screen_count, 2u) << s.screen;
+        std::vector<std::string> told = {"WARNING: Message from object study",
+                                         "The statistics are of analyses that warned of their figures:"};
+        told.insert(told.end(), warning.begin(), warning.end());
+        EXPECT_TRUE(zoral_test::has_in_order(stripped(s.screen), told)) << s.screen;
+        // In the out file: after the figures of the study's last analysis.
+        const std::vector<std::string> out = stripped(s.out);
+        std::size_t last_figure = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].find("+ext ") != std::string::npos)
+                last_figure = i;
+        std::vector<std::string> block = {"", "WARNING: The statistics are of analyses that warned of their figures:"};
+        block.insert(block.end(), warning.begin(), warning.end());
+        ASSERT_GE(out.size(), last_figure + 1 + block.size()) << s.out;
+        EXPECT_EQ(std::vector<std::string>(out.begin() + static_cast<long>(last_figure) + 1,
+                                           out.begin() + static_cast<long>(last_figure + 1 + block.size())),
+                  block)
+            << s.out;
+        EXPECT_EQ(out_count, 1u) << s.out;
     }
 }
 

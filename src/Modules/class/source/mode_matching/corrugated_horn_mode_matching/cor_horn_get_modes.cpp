@@ -201,7 +201,7 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
 // accuracy whose aperture segment resolves them all, and never less than the default accuracy:
 // just resolved, the figures still move by some tenths of a dB (the example at 8, the least that
 // resolves its 27 modes, is 0.19 dB from its settled figure at 16 GHz, at 15 within 0.1 dB).
-void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HORN_MM_RUN& run, const GetModesJob& job)
+void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetModesJob& job)
 {
     const HORN_EXTERIOR_MESH& mesh = job.exterior_mesh;
     if (job.n_ext <= 0 || mesh.counts.empty() || mesh.types.empty() || mesh.types[0] != 1 || mesh.z.size() < 2 ||
@@ -220,13 +220,32 @@ void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HO
          ++step)
         accuracy += 1.0;
     accuracy = std::max(accuracy, kDefaultExteriorAccuracy);
-    OM_MESSAGE_LINE("Its " + std::to_string(elements) + " elements across the aperture resolve at most " +
-                    std::to_string(resolved) + " modes");
-    OM_MESSAGE_LINE("(three radial zeros per element): the results with the exterior may be wrong.");
-    OM_MESSAGE_LINE("Set exterior_segmentation_accuracy to " + fmt::plain(accuracy) + " or more (it is " +
-                    fmt::plain(run.exterior_segmentation_accuracy) + ").");
-    OM_OBJECT_MESSAGE(request.object, kRoutine, "WARNING",
-                      "The exterior segmentation is too coarse for the " + std::to_string(modes) + " aperture modes");
+    job.exterior_warning = {
+        "The exterior segmentation is too coarse for the " + std::to_string(modes) + " aperture modes",
+        "Its " + std::to_string(elements) + " elements across the aperture resolve at most " +
+            std::to_string(resolved) + " modes",
+        "(three radial zeros per element): the results with the exterior may be wrong.",
+        "Set exterior_segmentation_accuracy to " + fmt::plain(accuracy) + " or more (it is " +
+            fmt::plain(run.exterior_segmentation_accuracy) + ")."};
+    // A study's analyses hand it on: the study tells it once, beside its statistics.
+    if (request.study)
+        return;
+    for (std::size_t i = 1; i < job.exterior_warning.size(); ++i)
+        OM_MESSAGE_LINE(job.exterior_warning[i]);
+    OM_OBJECT_MESSAGE(request.object, kRoutine, "WARNING", job.exterior_warning.front());
+}
+
+// The warning of warn_unresolved_aperture_modes in the out file, after the return losses with the
+// exterior and before the beam parameters: the figures it concerns, in the file a user keeps. A
+// study's analysis leaves it to the study.
+void write_unresolved_aperture_modes(const GetModesRequest& request, const GetModesJob& job)
+{
+    if (job.exterior_warning.empty() || request.study)
+        return;
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT("WARNING: " + job.exterior_warning.front());
+    for (std::size_t i = 1; i < job.exterior_warning.size(); ++i)
+        KAV_LSI_WRITE_OUT(job.exterior_warning[i]);
 }
 
 // The outside of the horn: its wall (and the subreflector unless excluded) in segments, and the
@@ -551,6 +570,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     if (!get_modes_interior(request, run, job) || !get_modes_exterior(request, run, job) ||
         !get_modes_prepare(request, run, job) || !get_modes_sweep(request, run, job))
         return ended();
+    write_unresolved_aperture_modes(request, job);
     const int n = get_modes_theta_points(job);
     int st = 0;
     WorkAreas areas;
@@ -666,8 +686,10 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
         GetModesOutput out;
         bool unused = false;
         cor_horn_get_modes_run(request, *run, unused, status, &out);
-        if (status == 0)
+        if (status == 0) {
             study_figures(*run, out.beam, figures);
+            figures.warning = std::move(out.exterior_warning);
+        }
     } catch (const std::bad_alloc&) {
         fail_object(status, request.object, kRoutine, "Insufficient memory");
     }

@@ -68,6 +68,9 @@ using DETAIL_OUTPUT = DETAILED_ANALYSIS_DATA;
 struct GetModesOutput {
     BEAM_OUTPUT beam;
     DETAIL_OUTPUT detail;
+    // The warning of an exterior segmentation too coarse for the aperture's modes, its lines (the
+    // first its headline); empty when the run gave none.
+    std::vector<std::string> exterior_warning;
 };
 
 // Allocates both blocks for n_freq frequencies, n_planes planes, n_mod modules and run.n_modes

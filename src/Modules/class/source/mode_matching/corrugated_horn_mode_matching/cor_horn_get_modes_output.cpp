@@ -278,8 +278,10 @@ bool get_modes_output(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetM
             return job.fail("Not able to write the results file " + name);
         coef_file_present = FILE_EXISTS(name) != 0;
     }
-    if (kept != nullptr)
+    if (kept != nullptr) {
         *kept = std::move(out);
+        kept->exterior_warning = job.exterior_warning;
+    }
     OUTPUT_STORAGE_FREE(out, st);
     if (st != 0)
         return job.fail("Not able to deallocate storage for output data.");

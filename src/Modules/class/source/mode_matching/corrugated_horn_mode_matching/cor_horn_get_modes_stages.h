@@ -26,6 +26,7 @@ struct GetModesJob {
     GetModesSizes sizes;      // what is counted before the work: frequencies analysed, threads, modes
     int sweep_copies = 1024;  // the most copies of the state the sweep may make: the estimate's count
     bool edi_output = false;
+    std::vector<std::string> exterior_warning;  // as GetModesOutput::exterior_warning
     std::string failure;
 
     bool fail(const std::string& text)

@@ -1,5 +1,6 @@
 // horn_tolerance_module.cpp — the horn_tolerance records, HORN_TOLERANCE_MESSAGE, creation,
 // deletion and get_influence.
+#include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/horn_section.h"
 #include "class/skeleton/class_module.h"
@@ -135,10 +136,26 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return src.mesh(source, perturbation, m);
     };
     // One study, one warning of a feed below cut-off, however many samples find it.
-    auto analyse = [&src, source, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
-        return src.analyse(source, m, cut_off_told, f);
+    std::vector<std::string> warned;  // the first warning of an analysis of the study on its figures
+    auto analyse = [&src, source, &warned, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
+        const int st = src.analyse(source, m, cut_off_told, f);
+        if (st == 0 && warned.empty())
+            warned = f.warning;
+        return st;
     };
     HORN_TOLERANCE_STUDY(rec->study, limits, mesh, analyse, frequency_text, status);
+    if (status != 0 || warned.empty())
+        return;
+    // Statistics of figures the analysis itself doubts say so, beside them in the out file and as
+    // the study's warning.
+    const std::string headline = "The statistics are of analyses that warned of their figures:";
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT("WARNING: " + headline);
+    for (const std::string& line : warned)
+        KAV_LSI_WRITE_OUT(line);
+    for (const std::string& line : warned)
+        OM_MESSAGE_LINE(line);
+    OM_OBJECT_MESSAGE(number, routine, "WARNING", headline);
 }
 
 }  // namespace zoral

@@ -15,6 +15,9 @@ namespace zoral {
 // (positive, -20 log10 |reflection|), maximum cross-polar level in dB, on-axis directivity in dBi.
 struct HornFigures {
     std::vector<double> return_loss, cross_polar, directivity;
+    // What the analysis warned of figures it gives (its lines, the first the headline): they may be
+    // wrong. Empty when it warned of nothing.
+    std::vector<std::string> warning;
 };
 
 // The horn of the study as its analysis meshes it, through the mesh routine every horn goes
