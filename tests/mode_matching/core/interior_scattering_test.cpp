@@ -484,21 +484,26 @@ TEST(InteriorScattering, ACascadeThatGivesBackMorePowerThanItIsFedIsRefused)
 }
 
 // A copper feed of 9.5 mm fed from just above its TE11 cut-off to twice it, into 30 sound slots on
-// a flare to 25 mm: the horn is passive, so the real power it gives back (reflected and carried to
-// the aperture) is below what the feed brings in, by what the walls absorb. That loss falls as
+// a flare to 25 mm, or into a smooth flare of 30 steps: the horn is passive, so the real power it
+// gives back (reflected and carried to the aperture) is below what the feed brings in, by what the
+// walls absorb. That loss falls as
 // the walls' surface resistance, the root of 1/sigma: four times the conductivity halves it away
 // from cut-off and just above it alike, and perfect walls lose nothing. None of these frequencies is
 // refused.
 TEST(InteriorScattering, ALossyHornAboveItsFeedsCutOffGivesBackLessThanItIsFed)
 {
     const double copper = 5.8e7, kc = 1.841183781 / 0.0095;
-    const auto horn_of = [](double sigma) {
+    const auto horn_of = [](bool slots, double sigma) {
         HORN_INTERIOR_MESH mesh{guide(0.0095, 0.02, sigma)};
         const double pitch = 0.1 / 30;
         for (int s = 0; s < 30; ++s) {
             const double r = 0.0095 + 0.0155 * s / 30, r_next = 0.0095 + 0.0155 * (s + 1) / 30;
-            mesh.push_back(step(r, r + 0.0059, 0.8 * pitch, sigma));
-            mesh.push_back(step(r + 0.0059, r_next, 0.2 * pitch, sigma));
+            if (slots) {
+                mesh.push_back(step(r, r + 0.0059, 0.8 * pitch, sigma));
+                mesh.push_back(step(r + 0.0059, r_next, 0.2 * pitch, sigma));
+            } else {
+                mesh.push_back(step(r, r_next, pitch, sigma));
+            }
         }
         return mesh;
     };
@@ -507,12 +512,12 @@ TEST(InteriorScattering, ALossyHornAboveItsFeedsCutOffGivesBackLessThanItIsFed)
         int status = -1;
         double real = 0;
     };
-    const auto balance = [&](double sigma, double k0) {
+    const auto balance = [&](bool slots, double sigma, double k0) {
         ShellCapture shell;
         MM_CORE_MODULE& core = mm_core();
         core.defer_reports = true;
         core.deferred.clear();
-        Horn horn(1, 2, horn_of(sigma), 24);
+        Horn horn(1, 2, horn_of(slots, sigma), 24);
         Balance b;
         b.status = horn.solve(k0);
         core.defer_reports = false;
@@ -528,19 +533,22 @@ TEST(InteriorScattering, ALossyHornAboveItsFeedsCutOffGivesBackLessThanItIsFed)
             core.input_phasors[0].real();
         return b;
     };
-    for (const double above : {1.0001, 1.0003, 1.001, 1.0014, 1.003, 1.01, 1.03, 1.1, 1.3, 1.6, 2.0}) {
-        SCOPED_TRACE("at " + std::to_string(above) + " times the cut-off");
-        const double k0 = above * kc;
-        const Balance lossless = balance(1e30, k0), lossy = balance(copper, k0), better = balance(4 * copper, k0);
-        ASSERT_EQ(lossless.status, 0);
-        ASSERT_EQ(lossy.status, 0);
-        ASSERT_EQ(better.status, 0);
-        EXPECT_NEAR(lossless.real, 1.0, 1e-9);
-        const double loss = 1.0 - lossy.real, less = 1.0 - better.real;
-        EXPECT_GT(less, 0.0);
-        EXPECT_LT(less, loss);
-        EXPECT_NEAR(loss / less, 2.0, 0.25);
-    }
+    for (const bool slots : {true, false})
+        for (const double above : {1.0001, 1.0003, 1.001, 1.0014, 1.003, 1.01, 1.03, 1.1, 1.3, 1.6, 2.0}) {
+            SCOPED_TRACE(std::string(slots ? "slots" : "smooth") + " at " + std::to_string(above) +
+                         " times the cut-off");
+            const double k0 = above * kc;
+            const Balance lossless = balance(slots, 1e30, k0), lossy = balance(slots, copper, k0),
+                          better = balance(slots, 4 * copper, k0);
+            ASSERT_EQ(lossless.status, 0);
+            ASSERT_EQ(lossy.status, 0);
+            ASSERT_EQ(better.status, 0);
+            EXPECT_NEAR(lossless.real, 1.0, 1e-9);
+            const double loss = 1.0 - lossy.real, less = 1.0 - better.real;
+            EXPECT_GT(less, 0.0);
+            EXPECT_LT(less, loss);
+            EXPECT_NEAR(loss / less, 2.0, 0.25);
+        }
 }
 
 TEST(InteriorScattering, SetUpCountsModesPerRegion)

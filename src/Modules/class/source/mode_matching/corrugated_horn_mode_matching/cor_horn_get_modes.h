@@ -176,7 +176,9 @@ double get_modes_exterior_tables_bytes(double exterior_elements);
 
 // The memory, in bytes, the program holds at the peak of a run of these sizes: what it held before,
 // the shared state and each copy the sweep makes with every thread's work, the results per mode,
-// module and frequency. A run whose estimate exceeds the memory available is refused before
+// module and frequency. The sweep may find fewer copies fit when it starts than counted here, or
+// none, and then makes each frequency's modules side by side on a core per thread: the estimate is
+// the larger of the two ways. A run whose estimate exceeds the memory available is refused before
 // anything is allocated.
 double get_modes_memory_estimate(const GetModesSizes& sizes);
 
