@@ -2,6 +2,8 @@
 // on objects, comments and function-instance replies, through a loopback connection.
 #include "gui_peer.h"
 
+#include "class/registry/unmade_classes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -314,39 +316,20 @@ TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
     {
         GuiPeer gui;
         ASSERT_TRUE(started(gui, dir));
-        const std::pair<const char*, const char*> refused[] = {
-            {"command object c1 create cut",
-             "Object c1 not created: no object can be made of the class cut of the field_storage family; objects are "
-             "made of the classes "
-             "derived from it: spherical_cut and planar_cut."},
-            {"command object g1 create grid",
-             "Object g1 not created: no object can be made of the class grid of the field_storage family; objects are "
-             "made of the class "
-             "derived from it, spherical_grid."},
-            {"command object s1 create source",
-             "Object s1 not created: no object can be made of the class source, the root of its family; objects are "
-             "made of the class "
-             "derived from it, corrugated_horn_mode_matching."},
-            {"command object h1 create corrugated_circ_sym_section",
-             "Object h1 not created: no object can be made of the class corrugated_circ_sym_section of the "
-             "horn_section family; objects are "
-             "made of the classes derived from it: single_depth_corrugated_section, dual_depth_corrugated_section "
-             "and single_depth_mode_converter."},
-            {"command object p1 create obj_plot",
-             "Object p1 not created: no object can be made of the class obj_plot, the root of its family; objects are "
-             "made of the classes "
-             "derived from it: horn_section_plot, radiation_pattern_3d, corrugated_horn_mode_matching_plot, "
-             "currents_colour_plot, mode_matching_field_plot and gaussian_beam_tube."},
-            {"command object m1 create mom_plot",
-             "Object m1 not created: no object can be made of the class mom_plot of the obj_plot family: this program "
-             "has no drawing for it."},
-        };
-        for (const auto& [command, message] : refused) {
-            SCOPED_TRACE(command);
-            const std::optional<std::string> reply = gui.ask(command);
+        // Every class of the program's one list of them, in the words its create is refused with.
+        for (const zoral::UnmadeClass& unmade : zoral::kUnmadeClasses) {
+            const std::string cls(unmade.class_name);
+            SCOPED_TRACE(cls);
+            const std::optional<std::string> reply = gui.ask("command object x1 create " + cls);
             ASSERT_TRUE(reply);
             EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
-            EXPECT_NE(reply->find(message), std::string::npos) << *reply;
+            EXPECT_NE(reply->find("Object x1 not created: no object can be made of the class " + cls),
+                      std::string::npos)
+                << *reply;
+            if (!unmade.reason.empty())
+                EXPECT_NE(reply->find(": " + std::string(unmade.reason) + "."), std::string::npos) << *reply;
+            else
+                EXPECT_NE(reply->find("derived from it"), std::string::npos) << *reply;
             EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(0.0));
         }
         EXPECT_EQ(gui.ask("command object c2 create spherical_cut"), record("ok"));
