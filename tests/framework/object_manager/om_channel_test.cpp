@@ -286,6 +286,40 @@ TEST(GuiChannel, ARefusedDataModeValueLeavesReferencesGhostsAndMarksAsTheyWere)
     EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
 }
 
+// A data-mode value the class refuses after its set stored it leaves the class's own record as it
+// was: a mode converter's min_ratio refused against its max_ratio is not held against the values
+// the GUI sets next, and the object file holds what the object took.
+TEST(GuiChannel, ARefusedDataModeValueLeavesTheClassRecordAsItWas)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    for (const char* line :
+         {"command object mc_profile create linear_profile",
+          "command object mc_profile set ( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )",
+          "command object converter create single_depth_mode_converter",
+          "command object converter set ( profile : ref(mc_profile), design_frequency : 15 GHz, output_frequency : "
+          "15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6, mode_converter_type : "
+          "variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m, max_ratio : 0.5 )"})
+        ASSERT_EQ(gui.ask(line), record("ok")) << line;
+    EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+    const std::string converter = record("set_object") + record("converter");
+    const std::optional<std::string> refused = gui.ask(converter + record("min_ratio") + dbl(0.9) + text(" "));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->substr(0, 5), "error") << *refused;
+    EXPECT_NE(refused->find("max_ratio must not be smaller than the min_ratio"), std::string::npos) << *refused;
+    EXPECT_EQ(gui.ask(converter + record("output_frequency") + dbl(16.0) + text("GHz")), record("ok"));
+    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(1.0) + text(" ")), record("ok"));
+    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(0.8) + text(" ")), record("ok"));
+    EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+    EXPECT_EQ(gui.ask("files write all o.kob"), record("ok"));
+    const std::string written = dir.read("o.kob");
+    EXPECT_NE(written.find("max_ratio        : 0.8"), std::string::npos) << written;
+    EXPECT_EQ(written.find("min_ratio"), std::string::npos) << written;
+    EXPECT_EQ(gui.ask("quit"), record("ok"));
+    gui.wait_exit();
+}
+
 // The GUI writes one attribute at a time: the attributes of the object file that the class does
 // not know stay with the object and are written back with it.
 TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
