@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "class/registry/unmade_classes.h"
 
 using namespace zoral_test;
 
@@ -49,7 +50,9 @@ const ClassRow kClasses[] = {
      "( frequency_range : struct(start_frequency : 14 GHz, end_frequency : 16 GHz, number_of_frequencies : 3) )",
      Refusal::invalid},
     {"frame", "fm", "( )", Refusal::foreign},
-    {"horn_profile", "hp", "( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )", Refusal::illegal},
+    {"horn_profile", "", "", Refusal::no_object,
+     "Object o not created: no object can be made of the class horn_profile, the root of its family; "
+     "objects are made of the 9 classes derived from it."},
     {"linear_profile", "lin", "( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )", Refusal::illegal},
     {"exponential_profile", "exp", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )",
      Refusal::illegal},
@@ -373,10 +376,22 @@ std::vector<std::vector<std::string>> console_pieces(const std::string& out)
 // names it, as a horn section), the listings and the file written the same as before.
 TEST(ClassMessages, ACreateNoObjectCanBeMadeOfLeavesNothingBehind)
 {
-    for (const ClassRow& row : kClasses) {
-        if (row.refusal != Refusal::no_object)
-            continue;
+    // The classes the program refuses are those of its one list, each with its row here.
+    std::set<std::string> refused_rows, listed;
+    for (const ClassRow& row : kClasses)
+        if (row.refusal == Refusal::no_object)
+            refused_rows.insert(row.class_name);
+    for (const zoral::UnmadeClass& u : zoral::kUnmadeClasses)
+        listed.insert(std::string(u.class_name));
+    EXPECT_EQ(refused_rows, listed);
+    for (const zoral::UnmadeClass& unmade : zoral::kUnmadeClasses) {
+        const auto found = std::find_if(std::begin(kClasses), std::end(kClasses),
+                                        [&](const ClassRow& c) { return c.class_name == unmade.class_name; });
+        ASSERT_NE(found, std::end(kClasses)) << unmade.class_name;
+        const ClassRow& row = *found;
         SCOPED_TRACE(row.class_name);
+        const std::string not_made = row.not_made;
+        EXPECT_TRUE(not_made.ends_with(unmade.reason.empty() ? std::string(".") : std::string(unmade.reason) + "."));
         ScratchDir dir("zoral_class_messages_");
         dir.write("all.kob", fixture());
         dir.write("t.kmd",
@@ -400,6 +415,24 @@ TEST(ClassMessages, ACreateNoObjectCanBeMadeOfLeavesNothingBehind)
                                    "o                          horn_section             not existing");
         EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
     }
+}
+
+// The manual's rule names exactly the classes of the one list: those that only gather the classes
+// derived from them, and those it gives a reason for.
+TEST(ClassMessages, TheManualNamesTheClassesNoObjectIsMadeOf)
+{
+    const std::string manual = read_text(std::string(ZORAL_SOURCE_DIR) + "/docs/commands.ms");
+    const std::size_t from = manual.find("a create of a class no object is made of");
+    const std::size_t to = manual.find("in one\nreport that names the classes objects are made of", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string rule = manual.substr(from, to - from);
+    std::set<std::string> named, listed;
+    for (std::size_t at = rule.find("\\fI"); at != std::string::npos; at = rule.find("\\fI", at + 1))
+        named.insert(rule.substr(at + 3, rule.find("\\fP", at) - at - 3));
+    for (const zoral::UnmadeClass& u : zoral::kUnmadeClasses)
+        listed.insert(std::string(u.class_name));
+    EXPECT_EQ(named, listed) << rule;
 }
 
 }  // namespace

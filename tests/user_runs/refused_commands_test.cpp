@@ -153,6 +153,9 @@ struct Row {
     std::string target;                         // the object whose references and change mark are listed
     std::vector<std::string> report;            // the whole report at the console
     std::vector<std::vector<std::string>> out;  // blocks of the out file that tell the refusal
+    // What the session does first, and a command that uses what the refusal must have put back
+    // (a held command the read deleted is run), with a line its answer shows.
+    std::string setup = {}, use = {}, used = {};
 };
 
 std::vector<Row> rows()
@@ -200,7 +203,8 @@ std::vector<Row> rows()
          refused_read_out("")},
         {"the same read under a prefix", "files read prefixall imp_ bad.kob", "feed", prefixed,
          refused_read_out("imp_")},
-        // The read takes the place of the held commands: those it deleted are made again.
+        // The read takes the place of the held commands: those it deleted are made again, and one
+        // of them runs afterwards (the goals go first, so that every object is complete).
         {"a read of a command file with an illegal line",
          "files read kmd bad.kmd",
          "horn1",
@@ -208,7 +212,10 @@ std::vector<Row> rows()
           " be submitted. The KMD-file may be executed by ZORAL", " in batch mode by running the program from",
           " the command line with the KMD-file as the first argument.", " ",
           " ERROR: Illegal command in line    2 of KMD-file bad.kmd", " "},
-         {}},
+         {},
+         "command object m delete\ncommand object g delete\n",
+         "compute keep2",
+         " #3/3     16.000 GHz      12/12"},
     };
 }
 
@@ -236,13 +243,19 @@ TEST(RefusedCommands, ARefusedSetOrReadAtTheConsoleLeavesTheSessionAsItWas)
         const ScratchDir dir("zoral_refused_console_");
         write_files(dir);
         // The change check is moved past the reading first: a stamp the refusal left would show.
-        dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\ncommand object " + row.target +
-                               " check_change\nprompt\n");
+        dir.write("t.kmd", "files read all model.kob\nfiles read kmd held.kmd\n" + row.setup + "command object " +
+                               row.target + " check_change\nprompt\n");
+        const std::string use = row.use.empty() ? std::string() : row.use + "\n";
         const RunResult r = run_t_kmd(dir, "files write all before.kob\n" + listings(row.target) + row.command + "\n" +
-                                               listings(row.target) + "files write all after.kob\nquit\n");
-        EXPECT_EQ(r.exit_status, 1) << r.out;
+                                               listings(row.target) + "files write all after.kob\n" + use + "quit\n");
+        if (row.use.empty())  // a run that ends after a held command's task ends with that task's status
+            EXPECT_EQ(r.exit_status, 1) << r.out;
         const std::vector<std::string> shown = console_outputs(r.out);
-        ASSERT_EQ(shown.size(), 17u) << r.out;
+        ASSERT_EQ(shown.size(), row.use.empty() ? 17u : 18u) << r.out;
+        if (!row.use.empty()) {  // the held command ran whole, as before the refusal
+            EXPECT_TRUE(has(shown[16], row.used)) << shown[16];
+            EXPECT_FALSE(has(shown[16], "ERROR")) << shown[16];
+        }
         EXPECT_EQ(lines_of(" " + shown[8]), row.report) << shown[8];
         for (std::size_t k = 2; k <= 7; ++k)  // each listing, byte for byte
             EXPECT_EQ(shown[k + 7], shown[k]) << "listing " << k - 1;
@@ -377,11 +390,14 @@ std::vector<KeptRow> kept_rows()
          "mode_converter_type : variable_width_to_pitch_slot )\n",
          "command object horn1 get_modes",
          "horn1.edi"},
-        {"an analysis's additional modes beside an accuracy it refuses", "horn1", "",
+        {"an analysis's additional modes beside an accuracy it refuses",
+         "horn1",
+         "",
          "command object horn1 set ( additional_modes : 5, exterior_segmentation_accuracy : -1 )",
          " The exterior segmentation accuracy must be a positive number",
          {"command object horn1 set ( output_file_name : \"horn1.edi\" )"},
-         "command object horn1 set ( output_file_name : \"horn1.edi\" )\n", "command object horn1 get_modes",
+         "command object horn1 set ( output_file_name : \"horn1.edi\" )\n",
+         "command object horn1 get_modes",
          "horn1.edi"},
         {"a profile's exponent beside a weight it refuses",
          "prof",

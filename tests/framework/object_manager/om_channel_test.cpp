@@ -2,6 +2,8 @@
 // on objects, comments and function-instance replies, through a loopback connection.
 #include "gui_peer.h"
 
+#include "class/registry/unmade_classes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,6 +294,40 @@ TEST(GuiChannel, ARefusedDataModeValueLeavesReferencesGhostsAndMarksAsTheyWere)
     EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
 }
 
+// A data-mode value the class refuses after its set stored it leaves the class's own record as it
+// was: a mode converter's min_ratio refused against its max_ratio is not held against the values
+// the GUI sets next, and the object file holds what the object took.
+TEST(GuiChannel, ARefusedDataModeValueLeavesTheClassRecordAsItWas)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    for (const char* line :
+         {"command object mc_profile create linear_profile",
+          "command object mc_profile set ( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )",
+          "command object converter create single_depth_mode_converter",
+          "command object converter set ( profile : ref(mc_profile), design_frequency : 15 GHz, output_frequency : "
+          "15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6, mode_converter_type : "
+          "variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m, max_ratio : 0.5 )"})
+        ASSERT_EQ(gui.ask(line), record("ok")) << line;
+    EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+    const std::string converter = record("set_object") + record("converter");
+    const std::optional<std::string> refused = gui.ask(converter + record("min_ratio") + dbl(0.9) + text(" "));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->substr(0, 5), "error") << *refused;
+    EXPECT_NE(refused->find("max_ratio must not be smaller than the min_ratio"), std::string::npos) << *refused;
+    EXPECT_EQ(gui.ask(converter + record("output_frequency") + dbl(16.0) + text("GHz")), record("ok"));
+    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(1.0) + text(" ")), record("ok"));
+    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(0.8) + text(" ")), record("ok"));
+    EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+    EXPECT_EQ(gui.ask("files write all o.kob"), record("ok"));
+    const std::string written = dir.read("o.kob");
+    EXPECT_NE(written.find("max_ratio        : 0.8"), std::string::npos) << written;
+    EXPECT_EQ(written.find("min_ratio"), std::string::npos) << written;
+    EXPECT_EQ(gui.ask("quit"), record("ok"));
+    gui.wait_exit();
+}
+
 // The GUI writes one attribute at a time: the attributes of the object file that the class does
 // not know stay with the object and are written back with it.
 TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
@@ -322,39 +358,20 @@ TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
     {
         GuiPeer gui;
         ASSERT_TRUE(started(gui, dir));
-        const std::pair<const char*, const char*> refused[] = {
-            {"command object c1 create cut",
-             "Object c1 not created: no object can be made of the class cut of the field_storage family; objects are "
-             "made of the classes "
-             "derived from it: spherical_cut and planar_cut."},
-            {"command object g1 create grid",
-             "Object g1 not created: no object can be made of the class grid of the field_storage family; objects are "
-             "made of the class "
-             "derived from it, spherical_grid."},
-            {"command object s1 create source",
-             "Object s1 not created: no object can be made of the class source, the root of its family; objects are "
-             "made of the class "
-             "derived from it, corrugated_horn_mode_matching."},
-            {"command object h1 create corrugated_circ_sym_section",
-             "Object h1 not created: no object can be made of the class corrugated_circ_sym_section of the "
-             "horn_section family; objects are "
-             "made of the classes derived from it: single_depth_corrugated_section, dual_depth_corrugated_section "
-             "and single_depth_mode_converter."},
-            {"command object p1 create obj_plot",
-             "Object p1 not created: no object can be made of the class obj_plot, the root of its family; objects are "
-             "made of the classes "
-             "derived from it: horn_section_plot, radiation_pattern_3d, corrugated_horn_mode_matching_plot, "
-             "currents_colour_plot, mode_matching_field_plot and gaussian_beam_tube."},
-            {"command object m1 create mom_plot",
-             "Object m1 not created: no object can be made of the class mom_plot of the obj_plot family: this program "
-             "has no drawing for it."},
-        };
-        for (const auto& [command, message] : refused) {
-            SCOPED_TRACE(command);
-            const std::optional<std::string> reply = gui.ask(command);
+        // Every class of the program's one list of them, in the words its create is refused with.
+        for (const zoral::UnmadeClass& unmade : zoral::kUnmadeClasses) {
+            const std::string cls(unmade.class_name);
+            SCOPED_TRACE(cls);
+            const std::optional<std::string> reply = gui.ask("command object x1 create " + cls);
             ASSERT_TRUE(reply);
             EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
-            EXPECT_NE(reply->find(message), std::string::npos) << *reply;
+            EXPECT_NE(reply->find("Object x1 not created: no object can be made of the class " + cls),
+                      std::string::npos)
+                << *reply;
+            if (!unmade.reason.empty())
+                EXPECT_NE(reply->find(": " + std::string(unmade.reason) + "."), std::string::npos) << *reply;
+            else
+                EXPECT_NE(reply->find("derived from it"), std::string::npos) << *reply;
             EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(0.0));
         }
         EXPECT_EQ(gui.ask("command object c2 create spherical_cut"), record("ok"));

@@ -30,6 +30,8 @@ class other root
 0
 class meta_cls root [M]
 0
+class bare root
+0
 class holder root
 1
 target                          _ generic
@@ -112,6 +114,47 @@ void THING_MESSAGE(int number, std::string_view name, std::string_view cls, std:
     }
 }
 
+// A class module whose records hold no attribute tree: it answers create and delete, and no word
+// that would hand the object manager a tree. Its creates are counted.
+struct Bare {
+    int number = 0;
+};
+CLASS_POINTER_TABLE<Bare>& bares()
+{
+    static CLASS_POINTER_TABLE<Bare> t;
+    return t;
+}
+int& bare_creates()
+{
+    static int n = 0;
+    return n;
+}
+
+void BARE_MESSAGE(int number, std::string_view name, std::string_view cls, std::string_view message, int& status)
+{
+    status = 0;
+    const std::string word(trimmed(message));
+    if (word == "create") {
+        ++bare_creates();
+        const int slot = bares().new_object(name, cls, number, status);
+        if (slot != 0) {
+            bares().at(slot)->number = number;
+            OM_SET_COMPLETE(number, true, status);
+        }
+        return;
+    }
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    if (status == 0 && !bares().at(instance))
+        status = 1;
+    if (status == 0 && word == "delete") {
+        bares().DEL_POINTER(instance, status);
+        OM_DEL(number, status);
+        return;
+    }
+    status = 1;  // no tree to give, nothing else answered
+}
+
 class ObjectTable : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,6 +171,9 @@ protected:
         CLASS_MODULES_REGISTER();
         for (const char* family : {"base_cls", "other", "holder", "narrow_holder", "collector", "node_cls", "filer"})
             OM_REGISTER_CLASS_MODULE(family, THING_MESSAGE);
+        OM_REGISTER_CLASS_MODULE("bare", BARE_MESSAGE);
+        bares().clear();
+        bare_creates() = 0;
         deletions().clear();
     }
     void TearDown() override { std::filesystem::remove(idl_path_); }
@@ -330,6 +376,34 @@ TEST_F(ObjectTable, ACommentHoldingTheEndMarkStaysOneComment)
     ASSERT_EQ(status, 0);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->comment, "/*a * / b*/ %&%");  // as a read of the file it is written to gives it back
+}
+
+// A refused command that deleted an object whose class module holds no tree for it makes the object
+// again in its class module, as it makes again one with a tree: the table and the module agree on it
+// afterwards, and it can be deleted for good.
+TEST_F(ObjectTable, ARefusedCommandMakesAgainAnObjectDeletedWithoutATree)
+{
+    om("object", "b1 create bare");
+    const int number = number_of("b1");
+    ASSERT_GT(number, 0);
+    ASSERT_EQ(bare_creates(), 1);
+    {
+        OmCommand command;
+        int status = 0;
+        OM_CLASS_MESSAGE(number, "b1", "bare", "delete", 'O', status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(number_of("b1"), 0);
+        command.refuse();
+    }
+    EXPECT_EQ(number_of("b1"), number);
+    EXPECT_EQ(bare_creates(), 2);
+    int instance = 0, status = 1;
+    OM_GET_INSTANCE(number, instance, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(bares().at(instance), nullptr);  // the module holds the object the table names
+    EXPECT_EQ(bares().at(instance)->number, number);
+    om("object", "b1 delete");
+    EXPECT_EQ(number_of("b1"), 0);
 }
 
 TEST_F(ObjectTable, ClassPointerTableReusesTheLowestFreeSlot)

@@ -179,8 +179,9 @@ std::string DEFAULT_MESSAGE_FILTER(std::string_view word);
 
 // A failed <CLASS>_SET: status 1, one report under the routine, and the object marked incomplete with
 // the object manager. Values the set stored before the failure stay in the record until the object
-// manager, seeing the failure, puts the set back (the tree as before, and the class's "set" again on
-// it). `internal`: input cannot cause it, so the report carries the internal-error notice.
+// manager, seeing the failure, puts the command back: the record as it was before the set (kept by
+// the table), the tree with it. `internal`: input cannot cause it, so the report carries the
+// internal-error notice.
 void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
 
 // One call of a class router as the dispatcher made it. create sets number, and the router's later

@@ -68,8 +68,9 @@ void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 // and saved marks), the class-wide reference list, the current object file, and the attribute
 // values of the class modules' trees (only the entries changed). A command that is refused (a
 // FATAL report while it runs, or refuse()) is put back whole when it ends: the class modules drop
-// the objects it made, take back those it deleted, and take their earlier values again (their own
-// "set" on them, which reports nothing); the tables are then as they were. Its out-file lines are
+// the objects it made, take back those it deleted, and take their earlier values again (the record
+// each kept before a set, or their own "set" on the tree put back, which reports nothing); the
+// tables are then as they were. Its out-file lines are
 // held until the outcome is known: the blocks of a refused command say that it was refused
 // ("Values not taken: the command was refused" for "New values in object"), what it echoed kept
 // beneath them. A command that changes nothing costs nothing to keep, and the result data the
