@@ -358,6 +358,8 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
         const Stat before = stat_of(target);
         const RunResult r = run_t_kmd_as(dir, row.writer);
         ASSERT_TRUE(r.started);
+        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << row.writer << " in "
+                                      << dir.path().string() << ": is every folder on the way open to that user?";
         const std::vector<std::string> screen = lines_after(r.out, " ZORAL found ");
         const Stat after = stat_of(target);
         if (!row.replaced) {
