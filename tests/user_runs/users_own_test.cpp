@@ -384,8 +384,9 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
             EXPECT_EQ(screen, std::vector<std::string>{}) << r.out;
             EXPECT_TRUE(has(dir.read("ro.kob"), "c1  coor_sys")) << dir.read("ro.kob");
             EXPECT_EQ(after.owner, row.writer);
-            if (row.there)
+            if (row.there) {
                 EXPECT_EQ(after.mode, row.mode);
+            }
         }
         EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
     }

@@ -487,8 +487,9 @@ TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
         EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.screen;
         EXPECT_EQ(dir.read("out.kob") == kEarlier, refused);
         EXPECT_EQ(st.st_uid, refused ? 0u : kOtherUser);
-        if (refused)
+        if (refused) {
             EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+        }
         EXPECT_EQ(hidden_files(dir), 0);
     }
 }
