@@ -1,9 +1,10 @@
-// held_texts_test.cpp — the texts an object holds in 132 characters (a file name, a comment, a
-// struct member's file name, a table's text cell, a referenced name): one longer is refused with
-// the attribute and its length wherever it comes in (a set, an object file, the GUI's data mode, a
-// command's or a held command's arguments) and never cut; one of 132 is taken whole, and the texts
-// read whole are used whole past 132. zoral-analysis is driven by command files and by the GUI's
-// channel; whole reports and whole files compared.
+// held_texts_test.cpp — the texts an object holds in 132 bytes (a file name, a comment, a struct
+// member's file name, a table's text cell, a referenced name, the object's comment): one longer is
+// refused with the attribute and its length wherever it comes in (a set, an object file, the GUI's
+// data mode, a command's or a held command's arguments, set_comment) and never cut; one of 132 is
+// taken whole, and the texts read whole are used whole past 132. A text taken (a separator alone in
+// double quotes among them) is written in the form every later write repeats. zoral-analysis is
+// driven by command files and by the GUI's channel; whole reports and whole files compared.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -298,8 +298,9 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody, and its group nogroup of the same number
 
-// "zoral-analysis t.kmd t.out t.log" in dir as the user `user` (root: as this process is), with an
-// empty standard input, its error stream merged into the screen.
+// "zoral-analysis t.kmd" in dir as the user `user` (root: as this process is), with an empty
+// standard input, its error stream merged into the screen, its out and log files /dev/null (a
+// folder the user may not write takes none).
 RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
 {
     RunOptions options;
@@ -307,7 +308,7 @@ RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
     options.feed_stdin = true;
     options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
     options.user = user;
-    return run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    return run_in(dir.path(), {"t.kmd", "/dev/null", "/dev/null"}, options);
 }
 
 struct Stat {
@@ -329,8 +330,9 @@ Stat stat_of(const std::filesystem::path& path)
 // A file the user may not write (its mode, the owner's or the others' bits) is not replaced by a
 // write of the user's, in a folder the user may write, where a rename would be allowed: the write is
 // refused naming the file and the reason, and the file keeps its contents, its mode, its owner and
-// itself. A file the user may write (another user's of mode 666) or none at all is written, and is
-// then the user's own. Root keeps root's rights: it replaces another user's file of mode 444, which
+// itself, as when the folder takes no file of the user's. A file the user may write (another user's
+// of mode 666, or of the user's group where that may write) or none at all is written, and is then
+// the user's own. Root keeps root's rights: it replaces another user's file of mode 444, which
 // keeps its mode and is then root's.
 TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
 {
@@ -338,12 +340,13 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
         GTEST_SKIP() << "the files of another user are made and the program run as one by root only";
     struct Row {
         const char* what;
-        uid_t writer;   // who runs the program
-        bool there;     // ro.kob is there before
-        uid_t owner;    // its owner
-        gid_t group;    // and group
-        unsigned mode;  // and mode
-        bool replaced;  // false: refused, the file as it was
+        uid_t writer;            // who runs the program
+        bool there;              // ro.kob is there before
+        uid_t owner;             // its owner
+        gid_t group;             // and group
+        unsigned mode;           // and mode
+        bool replaced;           // false: refused, the file as it was
+        unsigned folder = 0777;  // the folder's mode
     };
     const Row rows[] = {
         {"another user's file of mode 444", kOtherUser, true, 0, 0, 0444, false},
@@ -353,6 +356,9 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
         {"another user's file of mode 666", kOtherUser, true, 0, 0, 0666, true},
         {"another user's file of mode 464, its group the user's", kOtherUser, true, 0, kOtherUser, 0464, true},
         {"no file yet", kOtherUser, false, 0, 0, 0, true},
+        {"no file yet, in a folder the user may not write", kOtherUser, false, 0, 0, 0, false, 0755},
+        {"another user's file of mode 666, in a folder the user may not write", kOtherUser, true, 0, 0, 0666, false,
+         0755},
         {"root, over another user's file of mode 444", 0, true, kOtherUser, kOtherUser, 0444, true},
         {"root, over its own file of mode 444", 0, true, 0, 0, 0444, true},
     };
@@ -360,9 +366,9 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const ScratchDir dir("zoral_users_files_");
-        // A folder every user may write, and no sticky bit: the folder alone would let anyone
+        // Mostly a folder every user may write, and no sticky bit: the folder alone would let anyone
         // rename a file over another's.
-        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), row.folder), 0);
         dir.write("t.kmd", "command object c1 create coor_sys\nfiles write all ro.kob\nquit\n");
         const std::filesystem::path target = dir.path() / "ro.kob";
         if (row.there) {
@@ -373,6 +379,8 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
         const Stat before = stat_of(target);
         const RunResult r = run_t_kmd_as(dir, row.writer);
         ASSERT_TRUE(r.started);
+        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << row.writer << " in "
+                                      << dir.path().string() << ": is every folder on the way open to that user?";
         const std::vector<std::string> screen = lines_after(r.out, " ZORAL found ");
         const Stat after = stat_of(target);
         if (!row.replaced) {
@@ -381,7 +389,8 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
                                                         " Cannot open file ro.kob: Permission denied", " "}))
                 << r.out;
             EXPECT_TRUE(has(r.out, " The run failed at line 2 of t.kmd; the lines after it were not run.\n"));
-            EXPECT_EQ(dir.read("ro.kob"), earlier);
+            EXPECT_EQ(after.exists, row.there);
+            EXPECT_EQ(dir.read("ro.kob"), row.there ? earlier : "");
             EXPECT_EQ(after.mode, before.mode);
             EXPECT_EQ(after.owner, before.owner);
             EXPECT_EQ(after.inode, before.inode);
@@ -390,8 +399,9 @@ TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
             EXPECT_EQ(screen, std::vector<std::string>{}) << r.out;
             EXPECT_TRUE(has(dir.read("ro.kob"), "c1  coor_sys")) << dir.read("ro.kob");
             EXPECT_EQ(after.owner, row.writer);
-            if (row.there)
+            if (row.there) {
                 EXPECT_EQ(after.mode, row.mode);
+            }
         }
         EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
     }

@@ -479,14 +479,17 @@ TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
         ASSERT_EQ(::chmod(target.c_str(), 0464), 0);
         const WriteRun r =
             run_refusing(dir, "command object cs1 create coor_sys\nfiles write all out.kob\n", refuse, kOtherUser);
+        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << kOtherUser << " in "
+                                      << dir.path().string() << ": is every folder on the way open to that user?";
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0464u);
         EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.screen;
         EXPECT_EQ(dir.read("out.kob") == kEarlier, refused);
         EXPECT_EQ(st.st_uid, refused ? 0u : kOtherUser);
-        if (refused)
+        if (refused) {
             EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+        }
         EXPECT_EQ(hidden_files(dir), 0);
     }
 }
