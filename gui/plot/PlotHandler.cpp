@@ -341,6 +341,15 @@ QList<QPair<PlotWidget*, PlotCurve*>> PlotHandler::keptCurves() const
     return kept;
 }
 
+QList<PlotCurve*> PlotHandler::curvesHeldOutOf(const PlotWidget* window) const
+{
+    QList<PlotCurve*> held;
+    for (const auto& [w, c] : keptCurves())
+        if (w == window)
+            held.append(c);
+    return held;
+}
+
 bool PlotHandler::reloadFile(const QString& name)
 {
     struct Shown {
@@ -400,7 +409,9 @@ bool PlotHandler::reloadFile(const QString& name)
         }
         if (moved.size() != s.curve->parameters().size()) {
             (s.kept ? keptGone : gone) << failedCurveLine(s.curve->title().text(), name);
-            // The selection and the undo steps that name the curve let go of it (CurveRef).
+            // The selection and the undo steps that name the curve let go of it (CurveRef); the
+            // window stays one of the file's run.
+            s.window->noteFileTakenOut(name);
             s.window->clearSelection();
             s.curve->detach();
             delete s.curve;

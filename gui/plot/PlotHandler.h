@@ -77,6 +77,8 @@ public:
     // deleted the same way, so that no Undo or Redo brings back values the file no longer holds
     // (the steps name curves by CurveRef). False when no window shows the file.
     bool reloadFile(const QString& name);
+    // The curves the project's undo steps hold out of the window (cut, deleted, or pasted and undone).
+    QList<PlotCurve*> curvesHeldOutOf(const PlotWidget* window) const;
 
     PlotWidget* loadPlot(const QDomElement& element);
     // A new window (none given) is set up from setup when there is one, and fitted; when none of

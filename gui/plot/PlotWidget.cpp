@@ -262,7 +262,22 @@ QStringList PlotWidget::dataFileNames() const
             names.append(name);
         }
     }
+    QStringList others = m_takenOutFiles;
+    if (m_handler)
+        for (const PlotCurve* c : m_handler->curvesHeldOutOf(this))
+            others << c->fileName();
+    for (const QString& name : qAsConst(others))
+        if (!name.isEmpty() && !seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            names.append(name);
+        }
     return names;
+}
+
+void PlotWidget::noteFileTakenOut(const QString& name)
+{
+    if (!name.isEmpty() && !m_takenOutFiles.contains(name, Qt::CaseInsensitive))
+        m_takenOutFiles.append(name);
 }
 
 void PlotWidget::updateAxes()

@@ -65,7 +65,13 @@ public:
     int unreadCurveCount() const { return static_cast<int>(unreadElements("PlotCurve").size()); }
     QList<QDomElement> unreadElements(const QString& tag) const;
     QwtPlotGrid* grid() const;
+    // The result files the window shows or showed: those of its curves, of the curves kept unread,
+    // of the curves the undo steps hold out of it and of the curves a calculation of their file took
+    // out (an emptied window is still its run's: deleting the run names and closes it).
     QStringList dataFileNames() const;
+    // A curve of the file was taken out because the file no longer holds its values; kept with the
+    // window (saved as "TakenOutFile" elements).
+    void noteFileTakenOut(const QString& name);
     PlotHandler* handler() const { return m_handler; }
     UnitPlotPicker* picker() const { return m_picker; }
     QwtLegend* legendWidget() const { return m_legend; }
@@ -209,6 +215,7 @@ private:
     };
     QDomDocument m_unreadDocument;
     QList<UnreadElement> m_unread;
+    QStringList m_takenOutFiles;               // as the curves named them, relative to the data folder
     QwtPlotTextLabel* m_unreadNote = nullptr;  // owned by the plot
     QSize m_savedSize;                         // invalid until an element gives one
 };

@@ -115,6 +115,11 @@ QDomElement PlotWidget::toXml()
         }
     }
     writeKeptUpTo(std::numeric_limits<int>::max());
+    for (const QString& name : m_takenOutFiles) {
+        QDomElement taken = doc.createElement("TakenOutFile");
+        taken.setAttribute("name", name);
+        root.appendChild(taken);
+    }
     QDomElement legendElement = doc.createElement("Legend");
     legendElement.setAttribute("position", QString::number(static_cast<int>(plotLayout()->legendPosition())));
     legendElement.setAttribute("ratio", realText(plotLayout()->legendRatio()));
@@ -180,6 +185,8 @@ void PlotWidget::readElements(const QDomElement& element)
                 position = QwtPlot::RightLegend;
             const double ratio = realAttribute(e, "ratio", realText(plotLayout()->legendRatio()));
             insertLegend(m_legend, static_cast<QwtPlot::LegendPosition>(position), ratio);
+        } else if (tag == "TakenOutFile") {
+            noteFileTakenOut(e.attribute("name"));
         } else if (tag == "Window") {
             // A size no screen shows (a damaged or hostile file) is passed over.
             const QSize size(intAttribute(e, "width", "0"), intAttribute(e, "height", "0"));

@@ -51,6 +51,9 @@ public:
         m_dropping = clean > index ? std::optional<int>(clean - 1) : std::nullopt;
     }
 
+    // The step stayed (the stack ran nothing): its saved state is as it was.
+    void notDropped() { m_dropping.reset(); }
+
     // After the step is off: the saved state set again, now or once the stack reaches it.
     void dropped()
     {
@@ -127,8 +130,12 @@ bool dropStep(QUndoStack& stack, QUndoCommand& step, bool undoSide)
         stack.undo();
     else
         stack.redo();
-    keeper.dropped();
-    return stack.count() != count;
+    const bool off = stack.count() != count;
+    if (off)
+        keeper.dropped();
+    else
+        keeper.notDropped();
+    return off;
 }
 
 }  // namespace

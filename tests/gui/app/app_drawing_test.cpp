@@ -6,6 +6,7 @@
 // that moves nothing leaves the history alone, and Insert Smooth Section Before... inserts before.
 #include "AppInfo.h"
 #include "Horn.h"
+#include "HornDesigner.h"
 #include "HornExteriorLinear.h"
 #include "HornModule.h"
 #include "HornProject.h"
@@ -25,10 +26,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -39,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -574,6 +578,85 @@ TEST_F(DrawingFollowsModel, RefusedLengthLeavesTheHornDrawnAsTheModelHoldsIt)
     EXPECT_TRUE(gui.mainWindow()->isWindowModified());
     expectFreshDrawing(gui, "huge_length", "taken_after");
     wallWhereItsOutlineSays("a length taken");
+}
+
+// File > Export > Export Bitmap: a picture of the horn design page at the page's size on the screen,
+// no size asked: the drawing at the view's zoom with its grid and both rulers, the scroll bars left
+// out (the view reaches the page's edges instead). Its view part is what a view of that size shows of
+// the horn at the same zoom and centre, pixel for pixel; the rulers stand beside it. The window is as
+// it was afterwards: the view has its size and its scroll bars again.
+TEST_F(DrawingFollowsModel, ExportBitmapWritesThePageAsTheWindowShowsIt)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    openFresh(gui);
+    if (HasFatalFailure())
+        return;
+    HornDesignerWidget* page = gui.geometry().designer();
+    HornWidgetGL* view = gui.geometry().hornView();
+    ASSERT_TRUE(page && view);
+    const QSize viewBefore = view->size();
+    const QString file = dir.filePath("page.png");
+    user.files = {file};
+    QAction* entry = menuBarEntry(gui, {"File", "Export", "Export Bitmap"});
+    ASSERT_TRUE(entry && entry->isEnabled());
+    entry->trigger();
+    settle();
+    ASSERT_EQ(user.fileCaptions.size(), 1u) << "one chooser, no size dialog";
+    EXPECT_TRUE(user.questions.empty()) << user.asked();
+    QImage written(file);
+    ASSERT_FALSE(written.isNull()) << file.toStdString();
+    written = written.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(written.save(QString(SCREENSHOT_DIR) + "/export_bitmap_page.png"));
+    EXPECT_EQ(written.size(), page->size());
+    EXPECT_EQ(view->size(), viewBefore);
+    EXPECT_TRUE(page->hornDesigner()->verticalScrollBar()->isVisible());
+
+    // The view's part: from its corner to the page's margin on the right and at the bottom.
+    const QPoint at = view->mapTo(page, QPoint(0, 0));
+    const int margin = page->layout()->contentsMargins().right();
+    const QSize part(page->width() - at.x() - margin, page->height() - at.y() - margin);
+    EXPECT_GT(part.width(), view->width()) << "the view took the vertical scroll bar's room";
+    HornWidgetGL fresh;
+    fresh.resize(part);
+    fresh.setObject(gui.project()->horn());
+    fresh.setGrid(view->getGrid());
+    fresh.show();
+    settle();
+    fresh.setZoom(view->getZoom());
+    fresh.panTo(view->panPosition());
+    settle();
+    const QImage expected = picture(fresh);
+    const QImage seen = written.copy(QRect(at, part));
+    // The view's centre is kept in model coordinates as it takes the scroll bars' room, and the
+    // page's grab may round colours and the grid by a pixel: the horn's ink (its walls, markers and
+    // corrugations, dark) lies within two pixels of where a fresh view of that size draws it, both ways.
+    const auto dark = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+    const auto missing = [&](const QImage& from, const QImage& in) {
+        int count = 0;
+        for (int x = 0; x < from.width(); ++x)
+            for (int y = 0; y < from.height(); ++y) {
+                if (!dark(from.pixel(x, y)))
+                    continue;
+                bool found = false;
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    for (int dy = -2; dy <= 2 && !found; ++dy)
+                        found = in.valid(x + dx, y + dy) && dark(in.pixel(x + dx, y + dy));
+                count += found ? 0 : 1;
+            }
+        return count;
+    };
+    const int least = missing(expected, seen) + missing(seen, expected);
+    if (least != 0) {
+        expected.save(QString(SCREENSHOT_DIR) + "/export_bitmap_page_view_fresh.png");
+        seen.save(QString(SCREENSHOT_DIR) + "/export_bitmap_page_view.png");
+    }
+    EXPECT_EQ(least, 0) << "dark pixels of the view's part not within two pixels of a fresh view's";
+    // The rulers: left of and above the view, drawn (not the page's plain background).
+    const QRgb plain = written.pixel(1, 1);
+    int inked = 0;
+    for (int x = at.x(); x < at.x() + part.width(); ++x)
+        inked += written.pixel(x, at.y() / 2) != plain ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the horizontal ruler's marks";
 }
 
 // ---- the history ---------------------------------------------------------------------------------

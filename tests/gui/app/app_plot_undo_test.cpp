@@ -26,11 +26,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -939,4 +942,94 @@ TEST_F(PlotUndo, ARedoThatReachesAStepWhoseCurvesAreGoneDoesNothing)
     expectWindow(*second, QStringList(secondShown) << copied, held);
     EXPECT_EQ(editEntries(gui), (EditEntries{"Undo paste curve(s)", "Redo-"}));
     EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+}
+
+// Two pattern windows of the run emptied by Recalculate cuts... (one θ and one φ left: no curve of
+// theirs is in the file any more), a third showing the new cut: Results > Delete... of the run names
+// all three with the file they showed, Yes closes them with the run, and after File > Save the
+// project opened again has no window of it. So also when the emptied windows were saved and opened
+// again before the run was deleted; and a window whose only curves the user's Delete took out (the
+// step holds them) is the run's too.
+TEST_F(PlotUndo, DeleteOfARunNamesAndClosesItsEmptiedWindows)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "saved and opened again before the delete" : "deleted at once");
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        const QString folder = dir.filePath(reopened ? "reopened" : "at_once");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui.openProject(copyExampleProject(folder));
+        ASSERT_TRUE(gui.project() && gui.project()->horn());
+        ASSERT_NO_FATAL_FAILURE(analyse(gui));
+        const QString project = gui.project()->fileName();
+        const QString name = "Analysis_0001/horn1/cut.edi";
+        ASSERT_TRUE(plotFrequency(gui, "15.0 GHz"));
+        ASSERT_TRUE(plotFrequency(gui, "16.0 GHz"));
+        ASSERT_NO_FATAL_FAILURE(recalculate(gui, 1, 0, 1));
+        gui_test::userMessages().clear();
+        for (plot::PlotWidget* w : plotWindows(gui))
+            EXPECT_TRUE(w->curves().isEmpty());
+        plot::PlotWidget* third = plotFrequency(gui, "15.0 GHz");
+        ASSERT_TRUE(third);
+        ASSERT_EQ(third->curves().size(), 2);
+        if (reopened) {
+            gui.form().action(ActionId::Save)->trigger();
+            settle();
+            gui.closeProject();
+            gui.openProject(project);
+            settle();
+            ASSERT_EQ(plotWindows(gui).size(), 3);
+            gui.tabWidget()->setCurrentIndex(kTabResults);
+            settle();
+        } else {
+            // The third window's curves taken out by the user: the step holds them.
+            // Its two curves of one point lie on each other: a click on the point takes one.
+            tile(gui);
+            for (int left = 2; left > 0; --left) {
+                const plot::PlotCurve* c = third->curves().value(0);
+                ASSERT_TRUE(c && c->dataSize() == 1);
+                const QPointF s = c->sample(0);
+                third->setFocus();
+                QTest::mouseClick(third->canvas(), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(qRound(third->canvasMap(c->xAxis()).transform(s.x())),
+                                         qRound(third->canvasMap(c->yAxis()).transform(s.y()))));
+                settle();
+                ASSERT_EQ(third->selection().size(), 1);
+                ASSERT_NO_FATAL_FAILURE(press(*third, Qt::Key_Delete));
+                ASSERT_EQ(third->curves().size(), left - 1);
+            }
+        }
+        QStringList titles;
+        for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+            titles << sub->windowTitle();
+        ASSERT_EQ(titles.size(), 3);
+        QString asked;
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked = box.windowTitle() + ": " + box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        analysis::AnalysisManager& results = tree(gui);
+        results.expandAll();
+        QAction* remove = clickedRowEntry(results, findRow(results.model(), {}, "Analysis"), "Delete...");
+        ASSERT_TRUE(remove);
+        remove->trigger();
+        settle();
+        QString question = "ZORAL: The following plots use data from files that will be deleted:\n\n";
+        for (const QString& t : titles)
+            question += t + ", uses:\n" + name + "\n\n";
+        question +=
+            "Choose 'No' to cancel the action.\nChoose 'Yes' if you wish to delete both the data files and "
+            "plots.\nChoose 'Ignore' if you only wish to delete the data files.\n";
+        EXPECT_EQ(asked.toStdString(), question.toStdString());
+        EXPECT_TRUE(plotWindows(gui).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(project + "_data/Analysis_0001"));
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        gui.closeProject();
+        gui.openProject(project);
+        settle();
+        EXPECT_TRUE(plotWindows(gui).isEmpty());
+        EXPECT_TRUE(messageTexts().isEmpty()) << joined(messageTexts());
+        gui_test::userMessages().clear();
+    }
 }
