@@ -7,6 +7,7 @@
 #include "HornExteriorLinear.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "ImportSubreflector.h"
 #include "MirrorAccess.h"
 #include "ProfileModules.h"
 #include "PropertyEditor.h"
@@ -21,6 +22,9 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -546,4 +550,50 @@ TEST_F(FieldLimits, EveryEntryARowCannotHoldIsRefusedWithItsLimits)
     ASSERT_TRUE(typeIntoRow(editor, row, "90"));
     EXPECT_EQ(told(false), QStringList());
     EXPECT_EQ(shown(editor, rowOf(editor, "Single Depth Section", "length")), "90.0 mm");
+}
+
+// Geometry > Import Subreflector of a surface file, then its thickness row in the property editor:
+// a thickness not above 0 is refused with the reflector's own warning (the row holds no lower limit
+// of its own, so no limit text is shown), the reflector keeps its thickness and no step is left; a
+// positive one is taken.
+TEST_F(FieldLimits, ATabulatedSubreflectorsThicknessNotAboveZeroIsRefusedWithItsWarning)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    const QString surface = dir.filePath("flat.rsf");
+    {
+        QFile file(surface);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("flat\n5 0 0\n0 40\n0\n0\n0\n0\n0\n");
+    }
+    {
+        ModalAnswers answers;
+        answers.once<editing::ImportSubreflector>([&](editing::ImportSubreflector& dialog) {
+            dialog.fileNameEdit()->setText(surface);
+            dialog.unitBox()->setCurrentText("mm");
+            dialog.offsetBox()->setValue(60);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        gui.form().action(ActionId::Import_Subreflector)->trigger();
+        settle();
+    }
+    ASSERT_TRUE(gui.project()->horn()->subreflector());
+    told(false);
+    PropertyEditor* editor = hornRows(gui);
+    int row = rowOf(editor, "Sub Reflector", "thickness");
+    ASSERT_GE(row, 0);
+    QUndoStack* stack = gui.project()->undoStack();
+    const QString before = shown(editor, row);
+    for (const char* typed : {"0", "-0", "-1"}) {
+        SCOPED_TRACE(typed);
+        const int steps = stack->count();
+        ASSERT_TRUE(typeIntoRow(editor, row, typed));
+        EXPECT_EQ(told(true).join("\n").toStdString(), "The tickness must be > 0!");
+        row = rowOf(editor, "Sub Reflector", "thickness");
+        EXPECT_EQ(shown(editor, row), before);
+        EXPECT_EQ(stack->count(), steps);
+    }
+    ASSERT_TRUE(typeIntoRow(editor, row, "3"));
+    EXPECT_EQ(told(false).join("\n").toStdString(), "");
+    EXPECT_EQ(shown(editor, rowOf(editor, "Sub Reflector", "thickness")), "3.0 mm");
 }
