@@ -339,7 +339,8 @@ struct DialogCase {
     ActionId action;
     bool spline;  // the spline profile chosen, which offers the number of points
     const char* past;
-    int kept;  // the spin box's value after the past count is typed
+    int kept;             // the spin box's value after the past count is typed: the one it had
+    const char* refused;  // what the user is told of the past count
     int atLimit;
     bool atAperture;       // else before the feed
     const char* kind;      // the class of the section put in
@@ -360,17 +361,26 @@ const char* const kCrossing =
 const char* const kCrossingRun = "ERROR: The horn mesh crosses itself at (z,rho) = (";
 
 const DialogCase kDialogs[] = {
-    {"SmoothSplineOfFewestPoints", ActionId::Smooth_section, true, "3", 4, 4, false, "smooth_walled_section", "", ""},
-    // A digit that would take the count past 99 is not taken.
-    {"SmoothSplineOfMostPoints", ActionId::Smooth_section, true, "100", 10, 99, false, "smooth_walled_section", "", ""},
-    {"SingleDepthSpline", ActionId::Single_depth_section, true, "3", 4, 4, false, "single_depth_corrugated_section", "",
+    {"SmoothSplineOfFewestPoints", ActionId::Smooth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false, "smooth_walled_section", "",
      ""},
-    {"DualDepthSpline", ActionId::Dual_depth_section, true, "3", 4, 4, false, "dual_depth_corrugated_section", "", ""},
+    // A count past 99 is refused whole, not cut to its first two digits.
+    {"SmoothSplineOfMostPoints", ActionId::Smooth_section, true, "100", 4,
+     "100 is outside the limits: Spline points takes a whole number from 4 to 99.", 99, false, "smooth_walled_section",
+     "", ""},
+    {"SingleDepthSpline", ActionId::Single_depth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "single_depth_corrugated_section", "", ""},
+    {"DualDepthSpline", ActionId::Dual_depth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "dual_depth_corrugated_section", "", ""},
     // The converter comes in as it was made, without fitting its ends to the feed's radius.
-    {"ModeConverterSpline", ActionId::Mode_converter, true, "3", 4, 4, false, "single_depth_mode_converter", kJunction,
-     kJunctionRun},
+    {"ModeConverterSpline", ActionId::Mode_converter, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "single_depth_mode_converter", kJunction, kJunctionRun},
     // Its slot's ridge at the aperture lies beyond the exterior wall, which stays where it was.
-    {"AxialCorrugationsOfOneSlot", ActionId::Axial_Corrugations, false, "0", 3, 1, true,
+    {"AxialCorrugationsOfOneSlot", ActionId::Axial_Corrugations, false, "0", 3,
+     "0 is outside the limits: Number of slots takes a whole number from 1 to 99.", 1, true,
      "simple_axial_corrugated_section", kCrossing, kCrossingRun},
 };
 
@@ -411,6 +421,8 @@ TEST_P(SectionDialogLimits, OffersOnlyCountsTheAnalysisTakes)
             ASSERT_TRUE(box && box->isVisible());
             typeCount(box, c.past);
             EXPECT_EQ(box->value(), c.kept);
+            // Refused whole, with the box's limits, not cut to the digits the box would take.
+            EXPECT_EQ(told(true).join("\n").toStdString(), c.refused);
             typeCount(box, QString::number(c.atLimit));
             EXPECT_EQ(box->value(), c.atLimit);
             answered = true;

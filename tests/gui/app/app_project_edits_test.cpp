@@ -542,7 +542,7 @@ TEST_F(ProjectEdits, TheWallMeetsTheRimWithinTheShortestWavelengthOfTheRuns)
 TEST_F(ProjectEdits, ASectionsOwnContextEntriesStandAfterASeparator)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
-    ASSERT_NO_FATAL_FAILURE(openShown(gui));
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
     const HornModulePtr flare = moduleNamed(*gui.project()->horn(), "flare");
     ASSERT_TRUE(flare);
     const Outline wall = flare->outlinePoints();
