@@ -11,9 +11,9 @@
 #include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
 #include "base/platform/memory_bound.h"
-#include "WholeEntrySpinBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

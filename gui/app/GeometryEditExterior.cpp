@@ -138,6 +138,13 @@ void GeometryEditController::connectExteriorActions()
         if (!section || !section->profile())
             return;
         const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(section->profile());
+        // The section's own entries stand apart after one separator, which the corrugation list's
+        // entry brought along when the section has one.
+        if (group->actions().isEmpty() || group->actions().back()->objectName() != "convertToCorrugationList") {
+            auto* separator = new QAction(group);
+            separator->setSeparator(true);
+            group->addAction(separator);
+        }
         addContextAction(group, spline ? tr("Change number of control points") : tr("Convert to spline profile"),
                          [this, section, spline](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
                              editing::ConvertToSpline dialog(m_shell.mainWindow());

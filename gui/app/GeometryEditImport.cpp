@@ -208,7 +208,12 @@ void GeometryEditController::addCorrugationListActions(const TObjectPtr& node, Q
 {
     if (!convertibleToCorrugationList(node))
         return;
+    // The section's own entries (this one and its profile's) stand apart after a separator.
+    auto* separator = new QAction(group);
+    separator->setSeparator(true);
+    group->addAction(separator);
     QAction* action = group->addAction(tr("Convert to corrugation list"));
+    action->setObjectName("convertToCorrugationList");
     // The view pushes the command it returns on the project's history.
     const ActionCallback convert = [this](const TObjectPtr& picked, const kavro::UnnnnPoint&) -> QUndoCommand* {
         const auto section = std::dynamic_pointer_cast<HornModule>(picked);

@@ -4,8 +4,8 @@
 #include "AppInfo.h"
 #include "KavroValues.h"
 #include "RealFlyweight.h"
-#include "ZoralProxy.h"
 #include "WholeEntrySpinBoxes.h"
+#include "ZoralProxy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +106,7 @@ ProjectProperties::ProjectProperties(QString application, QString version, QWidg
     auto* markerLabel = new QLabel(tr("Marker size"), designer);
     doubleSpinBoxMarkerSize = new zoral::widgets::WholeEntryDoubleSpinBox(designer);
     doubleSpinBoxMarkerSize->setObjectName("doubleSpinBoxMarkerSize");
+    markerLabel->setBuddy(doubleSpinBoxMarkerSize);
     markerLabel->setEnabled(false);
     doubleSpinBoxMarkerSize->setEnabled(false);
     markerRow->addWidget(markerLabel);
@@ -147,7 +148,9 @@ ProjectProperties::ProjectProperties(QString application, QString version, QWidg
     auto* recentRow = new QHBoxLayout;
     spinBoxRecentSize = new zoral::widgets::WholeEntrySpinBox(general);
     spinBoxRecentSize->setObjectName("spinBoxRecentSize");
-    recentRow->addWidget(new QLabel(tr("No. entries in recent projects list"), general));
+    auto* recentLabel = new QLabel(tr("No. entries in recent projects list"), general);
+    recentLabel->setBuddy(spinBoxRecentSize);
+    recentRow->addWidget(recentLabel);
     recentRow->addWidget(spinBoxRecentSize);
     auto* rule = new QFrame(general);
     rule->setFrameShape(QFrame::HLine);

@@ -75,6 +75,7 @@ View3DDialog::View3DDialog(QWidget* parent) : QDialog(parent)
     auto* segmentsLabel = new QLabel(tr("Segments"), visual);
     segmentsLabel->setObjectName("label_4");
     QSpinBox* segments = spinBox(visual, "spinSegments", 2, 400, 32);
+    segmentsLabel->setBuddy(segments);
     m_solid = new QRadioButton(tr("Solid"), visual);
     m_solid->setObjectName("radioButton_solid");
     m_solid->setChecked(true);
@@ -101,9 +102,11 @@ View3DDialog::View3DDialog(QWidget* parent) : QDialog(parent)
     auto* startLabel = new QLabel(tr("Start"), angles);
     startLabel->setObjectName("label_6");
     QSpinBox* sliceStart = spinBox(angles, "sliceStart", 0, 360, 0);
+    startLabel->setBuddy(sliceStart);
     auto* endLabel = new QLabel(tr("End"), angles);
     endLabel->setObjectName("label_5");
     QSpinBox* sliceEnd = spinBox(angles, "sliceEnd", 0, 360, 90);
+    endLabel->setBuddy(sliceEnd);
     al->addWidget(startLabel, 0, 0);
     al->addWidget(sliceStart, 0, 1);
     al->addWidget(endLabel, 1, 0);
@@ -118,9 +121,11 @@ View3DDialog::View3DDialog(QWidget* parent) : QDialog(parent)
     auto* widthLabel = new QLabel(tr("Width"), bitmap);
     widthLabel->setObjectName("label_2");
     m_width = spinBox(bitmap, "spinBox_width", 1, 20000, 512);
+    widthLabel->setBuddy(m_width);
     auto* heightLabel = new QLabel(tr("Height"), bitmap);
     heightLabel->setObjectName("label_3");
     m_height = spinBox(bitmap, "spinBox_height", 1, 20000, 512);
+    heightLabel->setBuddy(m_height);
     auto* exportButton = new QPushButton(tr("&Export..."), bitmap);
     exportButton->setObjectName("pushButtonExport");
     bl->addWidget(widthLabel, 0, 0);

@@ -73,6 +73,7 @@ ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)
     grid->addWidget(offsetLabel, 5, 0);
     m_offset = new zoral::widgets::WholeEntryDoubleSpinBox(this);
     m_offset->setObjectName("doubleSpinBoxZOrigin");
+    offsetLabel->setBuddy(m_offset);
     m_offset->setRange(-9999.99, 9999.99);
     grid->addWidget(m_offset, 5, 1);
     grid->addItem(new QSpacerItem(20, 41, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 0);

@@ -199,6 +199,7 @@ void ProfiledSectionDialog::build()
     m_spline->setObjectName("spinBoxSpline");
     m_spline->setMinimum(4);
     m_spline->setValue(4);
+    m_splineLabel->setBuddy(m_spline);  // names the box in a refusal too
     auto* profileLabel = new QLabel(translated("Section profile"), frame);
     profileLabel->setObjectName("label_2");
     auto* splineRow = new QHBoxLayout;

@@ -7,8 +7,8 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "VariableGuard.h"
-#include "ZoralProxy.h"
 #include "WholeEntrySpinBoxes.h"
+#include "ZoralProxy.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -141,6 +141,7 @@ ConvertToSpline::ConvertToSpline(QWidget* parent) : QDialog(parent)
     m_points->setObjectName("spinBox");
     m_points->setMinimum(4);
     m_points->setValue(4);
+    label->setBuddy(m_points);
     row->addWidget(label);
     row->addWidget(m_points);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -421,6 +421,12 @@ bool Horn::setValueUndoable(const zoral::link::PropertyDescriptor& row, const QV
     return part ? part->setValueUndoable(rows::withoutLastIndex(row), value) : false;
 }
 
+QString Horn::itemValueRefusal(const zoral::link::PropertyDescriptor& row, const QVariant& value) const
+{
+    const HornModulePtr part = rowPart(row);
+    return part ? part->itemValueRefusal(rows::withoutLastIndex(row), value) : QString();
+}
+
 std::shared_ptr<zoral::link::PropertyObject> Horn::ownerOf(const zoral::link::PropertyDescriptor& row) const
 {
     const HornModulePtr part = rowPart(row);

@@ -23,6 +23,7 @@ public:
     QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
     void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
     bool setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    QString itemValueRefusal(const zoral::link::PropertyDescriptor& row, const QVariant& value) const override;
     std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& row) const override;
     QString groupTitle(const zoral::link::PropertyDescriptor& row) const;  // the module's object name
     // The horn of a combined_horn_section mirror object; null for another type.

@@ -183,16 +183,22 @@ QString HornModuleSubreflector::itemValueText(const zoral::link::PropertyDescrip
     return m_object->itemValueText(row);
 }
 
+QString HornModuleSubreflector::itemValueRefusal(const zoral::link::PropertyDescriptor& row,
+                                                 const QVariant& value) const
+{
+    if (row.name != "thickness")
+        return {};
+    const double t = value.canConvert<kavro::Unit>() ? value.value<kavro::Unit>().value() : value.toDouble();
+    return t > 0 ? QString() : QString("The tickness must be > 0!");
+}
+
 void HornModuleSubreflector::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (!m_object || isHeader(row) || row.name == "file_name")
         return;
-    if (row.name == "thickness") {
-        const double t = value.canConvert<kavro::Unit>() ? value.value<kavro::Unit>().value() : value.toDouble();
-        if (!(t > 0)) {
-            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "The tickness must be > 0!");
-            return;
-        }
+    if (const QString refusal = itemValueRefusal(row, value); !refusal.isEmpty()) {
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", refusal);
+        return;
     }
     m_object->setItemValueAndNotify(row, value);
     fetchOutline();

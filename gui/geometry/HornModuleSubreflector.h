@@ -49,6 +49,8 @@ public:
     // "file_name" is ignored; a thickness not above 0 is refused with a warning; any other value is
     // written to the object and the outline fetched again.
     void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    // A thickness not above 0: the reflector needs a rear surface apart from its front.
+    QString itemValueRefusal(const zoral::link::PropertyDescriptor& row, const QVariant& value) const override;
 
     // The outline fetched again, after the object was given another file.
     void reload();

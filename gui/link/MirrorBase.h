@@ -76,6 +76,9 @@ public:
     virtual QVariant itemValue(const PropertyDescriptor&) const;
     virtual QVariant rowValue(int row) { return itemValue(propertyItem(row)); }
     virtual bool setValueUndoable(const PropertyDescriptor&, const QVariant&) { return false; }
+    // Why the row does not take value beyond its limits, in the words the user reads; empty when
+    // it takes it. Asked before an edit is made, so that a refused one leaves no step.
+    virtual QString itemValueRefusal(const PropertyDescriptor&, const QVariant&) const { return {}; }
     virtual void setValue(const AttributePath&, const QVariant&) {}
     virtual QString valueText(const AttributePath&) const { return {}; }
     virtual QString itemValueText(const PropertyDescriptor&) const;

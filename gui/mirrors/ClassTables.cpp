@@ -306,7 +306,9 @@ const ClassSpec kSplineReflector{
 const ClassSpec kTabulatedReflector{
     "tabulated_circ_sym_reflector",
     "Tabulated Circularly Symmetric Reflector",
-    {positive(unit("thickness", kR3, 0)), of("file_name", MemberKind::Text),
+    // No lower limit on the thickness: the subreflector's module refuses one not above 0 in its
+    // own words.
+    {unit("thickness", kR3), of("file_name", MemberKind::Text),
      lengthUnit("r_unit",
                 "The common unit assumed for file data in the radial direction (orthogonal to the axis of "
                 "symmetry)."),

@@ -431,6 +431,10 @@ void GoalWizard::addGoal(ClassBasePtr group)
     setStartId(TypePage);
     show();
     restart();
+    // The window keeps the size a later page left it at (or one too small at the first showing):
+    // the type page lists every goal kind whole, the tracking mode's last.
+    if (isVisible())
+        resize(size().expandedTo(sizeHint()));
 }
 
 void GoalWizard::editGoal(const GoalRef& goal)

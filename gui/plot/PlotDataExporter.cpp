@@ -23,8 +23,8 @@
 #include "PlotViewer.h"
 #include "PlotWidget.h"
 #include "UserMessage.h"
-#include "base/platform/atomic_file.h"
 #include "WholeEntrySpinBoxes.h"
+#include "base/platform/atomic_file.h"
 
 namespace zoral::plot {
 

@@ -155,6 +155,10 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
         tellLater(*refusal);
         return false;
     }
+    if (const QString refusal = m_object->itemValueRefusal(item, value); !refusal.isEmpty()) {
+        tellLater(refusal);
+        return false;
+    }
     QUndoStack* stack = m_project.undoStack;
     struct Writing {
         bool& flag;

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QSpinBox>
@@ -81,20 +83,59 @@ void FieldGuard::tell(const QString& text)
         tellLater(text);
 }
 
+namespace {
+
+// A label's text as a name: "&Width:" is Width.
+QString nameOf(const QLabel* label)
+{
+    QString text = label ? label->text().remove('&').trimmed() : QString();
+    if (text.endsWith(':'))
+        text.chop(1);
+    return text;
+}
+
+// The label beside the field in the layout that holds it: in a grid the one left of it (else
+// above it), in a row the one before it (else after it).
+const QLabel* labelBeside(const QWidget* field)
+{
+    const QWidget* parent = field->parentWidget();
+    for (const QLayout* layout : parent ? parent->findChildren<QLayout*>() : QList<QLayout*>()) {
+        const int at = layout->indexOf(const_cast<QWidget*>(field));
+        if (at < 0)
+            continue;
+        const auto labelAt = [layout](int index) {
+            QLayoutItem* item = index >= 0 && index < layout->count() ? layout->itemAt(index) : nullptr;
+            return item ? qobject_cast<const QLabel*>(item->widget()) : nullptr;
+        };
+        if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            for (const auto [r, c] : {std::pair{row, column - 1}, std::pair{row - 1, column}})
+                if (QLayoutItem* item = r >= 0 && c >= 0 ? grid->itemAtPosition(r, c) : nullptr)
+                    if (const auto* label = qobject_cast<const QLabel*>(item->widget()))
+                        return label;
+            return nullptr;
+        }
+        if (const QLabel* before = labelAt(at - 1))
+            return before;
+        return labelAt(at + 1);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QString FieldGuard::fieldName() const
 {
     if (!m_name.isEmpty())
         return m_name;
-    // A field its dialog did not name is called as its label calls it ("&Width:" is Width).
+    // A field its dialog did not name is called as its label calls it: the label whose buddy it
+    // is, else the label beside it.
     for (const QLabel* label : m_field->window()->findChildren<QLabel*>())
-        if (label->buddy() == m_field) {
-            QString text = label->text().remove('&').trimmed();
-            if (text.endsWith(':'))
-                text.chop(1);
-            if (!text.isEmpty())
+        if (label->buddy() == m_field)
+            if (const QString text = nameOf(label); !text.isEmpty())
                 return text;
-        }
-    return {};
+    return nameOf(labelBeside(m_field));
 }
 
 QString FieldGuard::spinRefusal() const

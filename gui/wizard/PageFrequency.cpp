@@ -3,8 +3,8 @@
 #include "Pages.h"
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
-#include "WizardMath.h"
 #include "WholeEntrySpinBoxes.h"
+#include "WizardMath.h"
 
 #include <QCheckBox>
 #include <QComboBox>

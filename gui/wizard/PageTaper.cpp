@@ -2,8 +2,8 @@
 // closed formula of the smooth horn, give the aperture radius and the flare angle.
 #include "FieldGuard.h"
 #include "Pages.h"
-#include "Wizard.h"
 #include "WholeEntrySpinBoxes.h"
+#include "Wizard.h"
 
 #include <QDoubleSpinBox>
 #include <QFrame>

@@ -7,8 +7,8 @@
 #include "SectionDialogs.h"
 #include "SubPages.h"
 #include "ValueLineEdits.h"
-#include "Wizard.h"
 #include "WholeEntrySpinBoxes.h"
+#include "Wizard.h"
 
 #include <algorithm>
 

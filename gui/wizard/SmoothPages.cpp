@@ -5,8 +5,8 @@
 #include "Pages.h"
 #include "SubPages.h"
 #include "ValueLineEdits.h"
-#include "Wizard.h"
 #include "WholeEntrySpinBoxes.h"
+#include "Wizard.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -545,3 +545,39 @@ TEST(DialogRowsScreenshot, HornWizard)
     EXPECT_TRUE(seen.frequencyPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_design_frequency_note.png"));
     EXPECT_TRUE(seen.converterPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_mode_converter.png"));
 }
+
+// The goal wizard opened a second time from the Optimisation page's add button, after the first
+// time went on to its later pages and was cancelled there: the type page shows every option whole,
+// the tracking mode's two included.
+TEST_F(DialogRows, TheGoalWizardOpenedAgainShowsEveryGoalType)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    settle();
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui->tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    optimisation::GoalWizard& wizard = gui->optimisationPages().goalsPage()->wizard();
+    QStringList cut;
+    for (int time = 1; time <= 2; ++time) {
+        QTest::mouseClick(add, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(wizard.isVisible());
+        ASSERT_EQ(wizard.currentPage(), wizard.typePage());
+        for (int n = 1; n <= 10; ++n) {
+            QRadioButton* b = wizard.typePage()->button(n);
+            const QRect shown(b->mapTo(&wizard, QPoint(0, 0)), b->sizeHint());
+            if (!wizard.rect().contains(shown))
+                cut << QString("time %1: %2").arg(time).arg(b->text());
+        }
+        wizard.typePage()->button(1)->click();
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(wizard.button(QWizard::CancelButton), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(cut.join(" | ").toStdString(), "");
+}

@@ -7,6 +7,7 @@
 #include "HornExteriorLinear.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "ImportSubreflector.h"
 #include "MirrorAccess.h"
 #include "ProfileModules.h"
 #include "PropertyEditor.h"
@@ -21,6 +22,9 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -335,7 +339,8 @@ struct DialogCase {
     ActionId action;
     bool spline;  // the spline profile chosen, which offers the number of points
     const char* past;
-    int kept;  // the spin box's value after the past count is typed
+    int kept;             // the spin box's value after the past count is typed: the one it had
+    const char* refused;  // what the user is told of the past count
     int atLimit;
     bool atAperture;       // else before the feed
     const char* kind;      // the class of the section put in
@@ -356,17 +361,26 @@ const char* const kCrossing =
 const char* const kCrossingRun = "ERROR: The horn mesh crosses itself at (z,rho) = (";
 
 const DialogCase kDialogs[] = {
-    {"SmoothSplineOfFewestPoints", ActionId::Smooth_section, true, "3", 4, 4, false, "smooth_walled_section", "", ""},
-    // A digit that would take the count past 99 is not taken.
-    {"SmoothSplineOfMostPoints", ActionId::Smooth_section, true, "100", 10, 99, false, "smooth_walled_section", "", ""},
-    {"SingleDepthSpline", ActionId::Single_depth_section, true, "3", 4, 4, false, "single_depth_corrugated_section", "",
+    {"SmoothSplineOfFewestPoints", ActionId::Smooth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false, "smooth_walled_section", "",
      ""},
-    {"DualDepthSpline", ActionId::Dual_depth_section, true, "3", 4, 4, false, "dual_depth_corrugated_section", "", ""},
+    // A count past 99 is refused whole, not cut to its first two digits.
+    {"SmoothSplineOfMostPoints", ActionId::Smooth_section, true, "100", 4,
+     "100 is outside the limits: Spline points takes a whole number from 4 to 99.", 99, false, "smooth_walled_section",
+     "", ""},
+    {"SingleDepthSpline", ActionId::Single_depth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "single_depth_corrugated_section", "", ""},
+    {"DualDepthSpline", ActionId::Dual_depth_section, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "dual_depth_corrugated_section", "", ""},
     // The converter comes in as it was made, without fitting its ends to the feed's radius.
-    {"ModeConverterSpline", ActionId::Mode_converter, true, "3", 4, 4, false, "single_depth_mode_converter", kJunction,
-     kJunctionRun},
+    {"ModeConverterSpline", ActionId::Mode_converter, true, "3", 4,
+     "3 is outside the limits: Spline points takes a whole number from 4 to 99.", 4, false,
+     "single_depth_mode_converter", kJunction, kJunctionRun},
     // Its slot's ridge at the aperture lies beyond the exterior wall, which stays where it was.
-    {"AxialCorrugationsOfOneSlot", ActionId::Axial_Corrugations, false, "0", 3, 1, true,
+    {"AxialCorrugationsOfOneSlot", ActionId::Axial_Corrugations, false, "0", 3,
+     "0 is outside the limits: Number of slots takes a whole number from 1 to 99.", 1, true,
      "simple_axial_corrugated_section", kCrossing, kCrossingRun},
 };
 
@@ -407,6 +421,8 @@ TEST_P(SectionDialogLimits, OffersOnlyCountsTheAnalysisTakes)
             ASSERT_TRUE(box && box->isVisible());
             typeCount(box, c.past);
             EXPECT_EQ(box->value(), c.kept);
+            // Refused whole, with the box's limits, not cut to the digits the box would take.
+            EXPECT_EQ(told(true).join("\n").toStdString(), c.refused);
             typeCount(box, QString::number(c.atLimit));
             EXPECT_EQ(box->value(), c.atLimit);
             answered = true;
@@ -546,4 +562,50 @@ TEST_F(FieldLimits, EveryEntryARowCannotHoldIsRefusedWithItsLimits)
     ASSERT_TRUE(typeIntoRow(editor, row, "90"));
     EXPECT_EQ(told(false), QStringList());
     EXPECT_EQ(shown(editor, rowOf(editor, "Single Depth Section", "length")), "90.0 mm");
+}
+
+// Geometry > Import Subreflector of a surface file, then its thickness row in the property editor:
+// a thickness not above 0 is refused with the reflector's own warning (the row holds no lower limit
+// of its own, so no limit text is shown), the reflector keeps its thickness and no step is left; a
+// positive one is taken.
+TEST_F(FieldLimits, ATabulatedSubreflectorsThicknessNotAboveZeroIsRefusedWithItsWarning)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    const QString surface = dir.filePath("flat.rsf");
+    {
+        QFile file(surface);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("flat\n5 0 0\n0 40\n0\n0\n0\n0\n0\n");
+    }
+    {
+        ModalAnswers answers;
+        answers.once<editing::ImportSubreflector>([&](editing::ImportSubreflector& dialog) {
+            dialog.fileNameEdit()->setText(surface);
+            dialog.unitBox()->setCurrentText("mm");
+            dialog.offsetBox()->setValue(60);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        gui.form().action(ActionId::Import_Subreflector)->trigger();
+        settle();
+    }
+    ASSERT_TRUE(gui.project()->horn()->subreflector());
+    told(false);
+    PropertyEditor* editor = hornRows(gui);
+    int row = rowOf(editor, "Sub Reflector", "thickness");
+    ASSERT_GE(row, 0);
+    QUndoStack* stack = gui.project()->undoStack();
+    const QString before = shown(editor, row);
+    for (const char* typed : {"0", "-0", "-1"}) {
+        SCOPED_TRACE(typed);
+        const int steps = stack->count();
+        ASSERT_TRUE(typeIntoRow(editor, row, typed));
+        EXPECT_EQ(told(true).join("\n").toStdString(), "The tickness must be > 0!");
+        row = rowOf(editor, "Sub Reflector", "thickness");
+        EXPECT_EQ(shown(editor, row), before);
+        EXPECT_EQ(stack->count(), steps);
+    }
+    ASSERT_TRUE(typeIntoRow(editor, row, "3"));
+    EXPECT_EQ(told(false).join("\n").toStdString(), "");
+    EXPECT_EQ(shown(editor, rowOf(editor, "Sub Reflector", "thickness")), "3.0 mm");
 }

@@ -424,9 +424,9 @@ TEST_F(HostileXml, IterationFileAndClipboardsRefuseDeepOrLargeDocuments)
     }
 }
 
-// More frequency steps than a run takes, typed into the launcher's table as a user types them: Ok
-// is disabled and a label names the analysis, its steps and the bound; back within the bound Ok is
-// enabled again and the label goes.
+// More frequency steps than a run takes, typed into the launcher's table as a user types them: the
+// cell refuses them at once with its limits, which are the run's bound, and keeps its steps, so Ok
+// stays enabled and the launcher's own refusal line stays hidden; the bound itself is taken.
 TEST_F(HostileXml, LauncherSaysWhyItDoesNotStartForTooManyFrequencySteps)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -437,7 +437,8 @@ TEST_F(HostileXml, LauncherSaysWhyItDoesNotStartForTooManyFrequencySteps)
 
     struct Seen {
         bool ok = false, labelShown = false;
-        QString label;
+        QString label, told;
+        int steps = 0;
     };
     std::vector<Seen> seen;
     bool ran = false;
@@ -458,23 +459,44 @@ TEST_F(HostileXml, LauncherSaysWhyItDoesNotStartForTooManyFrequencySteps)
             settle();  // the delegate commits the edit from the event loop
             QPushButton* ok = launcher.buttonBox()->button(QDialogButtonBox::Ok);
             const auto* label = launcher.findChild<QLabel*>("labelRefusal");
-            seen.push_back({ok->isEnabled(), label && label->isVisible(), label ? label->text() : QString()});
+            QStringList told;
+            for (const gui_test::UserMessage& m : gui_test::userMessages())
+                told << m.text;
+            gui_test::userMessages().clear();
+            seen.push_back({ok->isEnabled(), label && label->isVisible(), label ? label->text() : QString(),
+                            told.join("\n"), launcher.model()->index(0, 1).data(Qt::EditRole).toInt()});
         };
         typeSteps("10000000");
         typeSteps("10000");
         typeSteps("10001");
+        // Steps that reach the table otherwise (an analysis stored with more) are told in the
+        // launcher's line, and Ok waits.
+        launcher.model()->setData(launcher.model()->index(0, 1), 10001, Qt::EditRole);
+        settle();
+        const auto* label = launcher.findChild<QLabel*>("labelRefusal");
+        seen.push_back({launcher.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled(), label && label->isVisible(),
+                        label ? label->text() : QString(), QString(), 10001});
         launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
     });
     gui.form().action(ActionId::Analyse_horn)->trigger();
     ASSERT_TRUE(ran);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[0].ok);
-    EXPECT_TRUE(seen[0].labelShown);
-    EXPECT_EQ(seen[0].label, analysis + " has 10000000 frequency steps: an analysis of a run takes at most 10000.");
+    ASSERT_EQ(seen.size(), 4u);
+    const QString takes = ": No. Freq. Steps takes a whole number from 1 to 10000.";
+    EXPECT_TRUE(seen[0].ok);
+    EXPECT_FALSE(seen[0].labelShown);
+    EXPECT_EQ(seen[0].told.toStdString(), ("10000000 is outside the limits" + takes).toStdString());
+    EXPECT_EQ(seen[0].steps, 3);
     EXPECT_TRUE(seen[1].ok);
     EXPECT_FALSE(seen[1].labelShown);
-    EXPECT_FALSE(seen[2].ok);
-    EXPECT_EQ(seen[2].label, analysis + " has 10001 frequency steps: an analysis of a run takes at most 10000.");
+    EXPECT_EQ(seen[1].told.toStdString(), "");
+    EXPECT_EQ(seen[1].steps, 10000);
+    EXPECT_TRUE(seen[2].ok);
+    EXPECT_FALSE(seen[2].labelShown);
+    EXPECT_EQ(seen[2].told.toStdString(), ("10001 is outside the limits" + takes).toStdString());
+    EXPECT_EQ(seen[2].steps, 10000);
+    EXPECT_FALSE(seen[3].ok);
+    EXPECT_TRUE(seen[3].labelShown);
+    EXPECT_EQ(seen[3].label, analysis + " has 10001 frequency steps: an analysis of a run takes at most 10000.");
     // Cancelled: no run was made.
     EXPECT_EQ(gui.results().resultsTree()->setup()->analysisNames(), QStringList());
 }

@@ -536,3 +536,26 @@ TEST_F(ProjectEdits, TheWallMeetsTheRimWithinTheShortestWavelengthOfTheRuns)
     EXPECT_TRUE(byTheRun[0].startsWith("ERROR: Exterior horn structure does not begin at horn aperture"))
         << byTheRun[0].toStdString();
 }
+
+// A right click on the flare's wall: the section's own entries stand apart after a separator, the
+// conversion to a corrugation list first and then the profile's entry, as the section offers them.
+TEST_F(ProjectEdits, ASectionsOwnContextEntriesStandAfterASeparator)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    const HornModulePtr flare = moduleNamed(*gui.project()->horn(), "flare");
+    ASSERT_TRUE(flare);
+    const Outline wall = flare->outlinePoints();
+    HornWidgetGL* view = gui.geometry().hornView();
+    const QPointF p = wall.at(wall.size() / 2);
+    clickAt(view, 1000 * p.x(), 1000 * p.y());
+    ASSERT_TRUE(contextEntryAt(view, 1000 * p.x(), 1000 * p.y(), "Convert to corrugation list"));
+    QStringList entries;
+    for (QAction* a : view->contextActions()->actions())
+        entries << (a->isSeparator() ? QString("----") : a->text());
+    const int convert = entries.indexOf("Convert to corrugation list");
+    ASSERT_GE(convert, 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.mid(convert - 1).join(" | ").toStdString(),
+              "---- | Convert to corrugation list | Convert to spline profile");
+    EXPECT_EQ(entries.count("----"), 1) << entries.join(" | ").toStdString();
+}

@@ -223,6 +223,12 @@ TEST_F(TypedNumbers, TheLaunchersStepsAndIterationsRefuseWhatTheyCannotHold)
             std::vector<Typed> rows = wholeRefusals("Max iterations", "a whole number from 1 to 200000");
             rows.push_back({"12", ""});
             typeAll(launcher, launcher.iterationsBox(), "labelRefusal", rows, Qt::Key_Tab, seen, expected);
+            // The refusal as the user sees it, kept for a look.
+            typeInto(launcher.iterationsBox(), "1e300", Qt::Key_Tab);
+            settle();
+            QDir().mkpath(SCREENSHOT_DIR);
+            launcher.grab().save(QString("%1/typed_numbers_max_iterations.png").arg(SCREENSHOT_DIR));
+            toldOf(launcher, "labelRefusal");
             launcher.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
         gui.form().action(ActionId::Optimise)->trigger();

@@ -4,11 +4,17 @@
 #include "KavroDelegate.h"
 #include "SummaryTextBrowser.h"
 #include "ValueLineEdits.h"
+#include "WholeEntrySpinBoxes.h"
 #include "gui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -234,6 +240,83 @@ TEST(IntegerLineEdit, AcceptsWholeNumbersInRangeOnlyAndTellsWhy)
     confirm(w.lineEdit());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toInt(), 7);
+}
+
+// A spin box keeps every character typed: a text it cannot hold is refused whole at Return with the
+// box's limits and the box keeps its value (no 1300 of "1e300", no 15 of "1,5", no 21474 of
+// "2147483648"); a double box refuses what it would round to another number; a box its dialog did
+// not name is called as the label that names it (its buddy, else the label beside it).
+TEST(WholeEntrySpinBox, RefusesWhatItCannotHoldWholeUnderItsLabelsName)
+{
+    toldTexts();
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    auto* count = new WholeEntrySpinBox;
+    count->setRange(1, 99999);
+    count->setValue(3);
+    grid->addWidget(new QLabel("Number of frequencies"), 0, 0);
+    grid->addWidget(count, 0, 1);
+    auto* row = new QHBoxLayout;
+    auto* width = new WholeEntryDoubleSpinBox;
+    width->setRange(0, 50);
+    width->setValue(1);
+    row->addWidget(width);
+    row->addWidget(new QLabel("Width (pixels)"));
+    grid->addLayout(row, 1, 0, 1, 2);
+    auto* form = new QFormLayout;
+    auto* dpi = new WholeEntrySpinBox;
+    dpi->setRange(1, 999999);
+    dpi->setValue(72);
+    form->addRow("&Resolution (DPI):", dpi);
+    grid->addLayout(form, 2, 0, 1, 2);
+    auto* nameless = new WholeEntrySpinBox(&dialog);
+    nameless->setRange(0, 10);
+    grid->addWidget(nameless, 3, 1);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+
+    struct Row {
+        QAbstractSpinBox* box;
+        const char* typed;
+        QString told;
+    };
+    const QString n = ": Number of frequencies takes a whole number from 1 to 99999.";
+    const QString w = ": Width (pixels) takes a number from 0.0 to 50.0";
+    const Row rows[] = {
+        {count, "1,5", "\"1,5\" is not a number" + n},
+        {count, "1e300", "1e300 is outside the limits" + n},
+        {count, "1e-320", "\"1e-320\" is not a whole number" + n},
+        {count, "2147483648", "2147483648 is outside the limits" + n},
+        {count, "12abc", "\"12abc\" is not a number" + n},
+        {count, "", "An empty entry is not a number" + n},
+        {count, "-0", "-0 is outside the limits" + n},
+        {count, " 12 ", ""},
+        {width, "1,5", "\"1,5\" is not a number" + w + "."},
+        {width, "1e-320", "1e-320 is too small a number to be held" + w + "."},
+        {width, "1e400", "1e400 is too large a number" + w + "."},
+        {width, "0.125", "0.125 has more decimals than the field keeps" + w + " with at most 2 decimals."},
+        {width, "-0", ""},
+        {width, "2.5", ""},
+        {dpi, "2147483648",
+         "2147483648 is outside the limits: Resolution (DPI) takes a whole number from 1 to 999999."},
+        {nameless, "11", "11 is outside the limits: This field takes a whole number from 0 to 10."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        const QString before = r.box->text();
+        r.box->setFocus();
+        r.box->selectAll();
+        QTest::keyClick(r.box, Qt::Key_Backspace);
+        QTest::keyClicks(r.box, r.typed);
+        EXPECT_EQ(r.box->findChild<QLineEdit*>()->text(), QString(r.typed)) << "a character was dropped";
+        QTest::keyClick(r.box, Qt::Key_Return);
+        EXPECT_EQ(toldTexts().join("\n").toStdString(), r.told.toStdString());
+        if (!r.told.isEmpty())
+            EXPECT_EQ(r.box->text(), before);
+    }
+    EXPECT_EQ(count->value(), 12);
+    EXPECT_EQ(width->value(), 2.5);
+    EXPECT_EQ(dpi->value(), 72);
 }
 
 TEST(ItemLineEdit, ChoosingEmitsAndSettingDoesNot)
