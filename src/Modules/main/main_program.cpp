@@ -289,6 +289,8 @@ int run(int argc, char** argv)
             // 8
             MATH_CONSTANTS_INIT();
             // 9: a project's objects and function instances.
+            if (!rs.project_notice.empty())
+                KAV_LSI_MESSAGE("MAIN", "WARNING", rs.project_notice);
             bool run_commands = true;
             const std::string refusal = rs.project ? project_object_file_refusal(rs.first_argument, rs.object_file_name,
                                                                                  cui().command_file_name)
