@@ -161,7 +161,8 @@ void removeStaleStagedProjects(const QString& target)
 
 QString replacementRecordOf(const QString& target)
 {
-    return decoded(QByteArray::fromStdString(zoral::replacement_record_of(encoded(cleanAbsolute(target)).toStdString())));
+    return decoded(
+        QByteArray::fromStdString(zoral::replacement_record_of(encoded(cleanAbsolute(target)).toStdString())));
 }
 
 bool reserveStagedProject(const QString& target, QString& staged, QString& error)
@@ -276,9 +277,9 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
     if (err != 0) {
         const QString shownRecord = shown(decoded(QByteArray::fromStdString(recordPath)));
         error = QObject::tr("Cannot replace %1: %2")
-                    .arg(target, err == EEXIST ? QObject::tr("the record %1 of another Save As to it is there")
-                                                     .arg(shownRecord)
-                                               : systemReason(err));
+                    .arg(target, err == EEXIST
+                                     ? QObject::tr("the record %1 of another Save As to it is there").arg(shownRecord)
+                                     : systemReason(err));
         return false;
     }
     const auto dropRecord = [&] {

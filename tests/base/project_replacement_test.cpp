@@ -60,7 +60,8 @@ TEST(ReplacementRecord, ReadsBackAsWrittenAndRefusesWhatIsNotWhole)
     r.earlier_sum = 0;
     ASSERT_TRUE(parse_replacement_record(replacement_record_text(r)));
     EXPECT_FALSE(parse_replacement_record(replacement_record_text(r))->earlier.present);
-    const std::string old = "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier none\nmode 644\nend\n";
+    const std::string old =
+        "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier none\nmode 644\nend\n";
     ASSERT_TRUE(parse_replacement_record(old));
     EXPECT_EQ(parse_replacement_record(old)->file_sum, 0u);
     // Cut off at every byte: never a record.
@@ -72,14 +73,18 @@ TEST(ReplacementRecord, ReadsBackAsWrittenAndRefusesWhatIsNotWhole)
         const char* name;
         std::string text;
     } bad[] = {
-        {"a suffix not of the temporaries' form", "ZORAL project replacement\nstaged ab/d.f\nfile 1 2\ndata 1 3\nearlier "
-                                                   "none\nmode 644\nend\n"},
-        {"a mode past 07777", "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier none\nmode "
-                              "17777\nend\n"},
-        {"no staged file", "ZORAL project replacement\nstaged Ab3dE9\nfile none\ndata 1 3\nearlier none\nmode "
-                           "644\nend\n"},
-        {"a sum that is no number", "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier "
-                                    "none\nmode 644\nsums x 1 2\nend\n"},
+        {"a suffix not of the temporaries' form",
+         "ZORAL project replacement\nstaged ab/d.f\nfile 1 2\ndata 1 3\nearlier "
+         "none\nmode 644\nend\n"},
+        {"a mode past 07777",
+         "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier none\nmode "
+         "17777\nend\n"},
+        {"no staged file",
+         "ZORAL project replacement\nstaged Ab3dE9\nfile none\ndata 1 3\nearlier none\nmode "
+         "644\nend\n"},
+        {"a sum that is no number",
+         "ZORAL project replacement\nstaged Ab3dE9\nfile 1 2\ndata 1 3\nearlier "
+         "none\nmode 644\nsums x 1 2\nend\n"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.name);

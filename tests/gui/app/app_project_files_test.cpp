@@ -286,6 +286,40 @@ TEST_F(ProjectFiles, SaveAsOverTheFolderThatHoldsTheProjectIsRefused)
 
 // Putting a staged project in place, file by file: an earlier data folder goes only once the new
 // one is there, and one that was a link goes as a link, the folder it names left alone.
+// File > Save Project As onto the open project's own file, by its name or through a link to it:
+// the project is saved there as File > Save saves it (its edit on disk, its runs kept, nothing
+// beside it), and the window goes on with the project under its name.
+TEST_F(ProjectFiles, SaveAsOntoTheOpenProjectItselfSavesItAsSaveDoes)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    writeBytes(dataFolderOf(original) + "/run1/result.txt", "a run's result");
+    ASSERT_TRUE(QFile::link(original, dir.filePath("link.zoral")));
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    for (const QString& chosen : {original, dir.filePath("link.zoral")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const QByteArray objectsBefore = bytesOf(dataFolderOf(original) + "/geometry.kob");
+        replaceInObjectFile(original, "conductivity", "conductivity ");  // so the save shows in the file
+        makeDirty(gui);
+        user.questions.clear();
+        user.files = {chosen};
+        user.answers = {QMessageBox::Save};  // the object file changed on disk since the open
+        gui.form().action(ActionId::SaveAs)->trigger();
+        settle();
+        EXPECT_FALSE(user.texts().join("\n").contains("Cannot save")) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project()->fileName(), original);
+        EXPECT_TRUE(gui.project()->undoStack()->isClean());
+        EXPECT_EQ(gui.mainWindow()->windowTitle().toStdString(), title(original).toStdString());
+        EXPECT_EQ(bytesOf(dataFolderOf(original) + "/geometry.kob"), objectsBefore);
+        EXPECT_EQ(bytesOf(dataFolderOf(original) + "/run1/result.txt"), "a run's result");
+        EXPECT_TRUE(QFileInfo(dir.filePath("link.zoral")).isSymLink());
+        QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside.join(" ").toStdString(), ".horn.zoral.lock horn.zoral horn.zoral_data link.zoral");
+    }
+}
+
 TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
 {
     struct Row {
@@ -575,7 +609,8 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
 {
     const QString original = app_test::copyExampleProject(dir.path());
     const QString folder = dir.filePath("mine");
-    QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd"};
+    // The record's name too, with the user's own text in it: not the program's without its mark.
+    QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd", ".other.zoral.zoral-journal"};
     const bool marks = keepsMarks(dir.path());
     if (marks)
         lookAlikes << ".other.zoral.zoral-tmp-Typed1";
@@ -605,6 +640,27 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     for (const QString& name : lookAlikes)
         EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
                   ("the user's notes beside " + name).toStdString());
+
+    // A Save As over that project again, with a staged project a killed Save As left beside it: the
+    // leftover goes, as it goes where the user has no such file, and the look-alikes stay.
+    QProcess killed;
+    const QString leftover = stagedByAnotherProcess(killed, folder + "/other.zoral", dataFolderOf(original), false);
+    ASSERT_FALSE(leftover.isEmpty());
+    ageBy(leftover);
+    openByMenu(gui, original);
+    user.files = {folder + "/other.zoral"};
+    user.answers = {QMessageBox::Save};  // should the copy there be replaced
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_FALSE(user.texts().join("\n").contains("not saved")) << user.texts().join("\n").toStdString();
+    EXPECT_FALSE(user.texts().join("\n").contains("Failed")) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), folder + "/other.zoral") << user.texts().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(dataFolderOf(leftover)));
+    after = snapshot(folder);
+    for (auto at = after.begin(); at != after.end();)
+        at = at->first.startsWith("other.zoral") || at->first == ".other.zoral.lock" ? after.erase(at) : std::next(at);
+    EXPECT_EQ(changes(before, after), "");
     if (!marks)
         GTEST_SKIP() << "The file system of " << dir.path().toStdString()
                      << " keeps no extended attributes: the row of a name of the staging's own form was left out";
@@ -1113,7 +1169,8 @@ AnalysisRun runAnalysis(const QString& project, const QString& work)
     run.screen = joined(process.readAll());
     run.out = joined(bytesOf(work + "/o.out"));
     run.log = joined(bytesOf(work + "/o.log"));
-    run.figures = bytesOf(work + "/pattern.cut");
+    if (QFileInfo::exists(work + "/pattern.cut"))
+        run.figures = bytesOf(work + "/pattern.cut");
     return run;
 }
 
@@ -1306,10 +1363,10 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             // projectFolder; in a copy it found the files by what they hold.
             const auto told = [&](const QString& projectFolder, bool copied) {
                 const QString project = projectFolder + "/kill.zoral";
-                QString text = "A Save As to " + project +
-                               " was cut off before it had put the project in place. ZORAL has completed it: " +
-                               project + " and its data folder " + project +
-                               "_data now hold the project that Save As saved.";
+                QString text =
+                    "A Save As to " + project +
+                    " was cut off before it had put the project in place. ZORAL has completed it: " + project +
+                    " and its data folder " + project + "_data now hold the project that Save As saved.";
                 if (copied)
                     text += " The record " + projectFolder +
                             "/.kill.zoral.zoral-journal named other copies of these files (the folder was copied): "
@@ -1353,8 +1410,7 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
                 }
                 EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(projectFolder)), "");
-                EXPECT_EQ(
-                    (zoralAttributes(project) + zoralAttributes(project + "_data")).join("\n").toStdString(), "");
+                EXPECT_EQ((zoralAttributes(project) + zoralAttributes(project + "_data")).join("\n").toStdString(), "");
             };
             // Both programs on the one project, either first; then each on a copy of it.
             const bool completes = row.after == Completed;
@@ -1464,6 +1520,52 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
             EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
             EXPECT_NE(gui.project()->fileName(), target);
             EXPECT_EQ(changes(before, snapshot(folder)), "");
+        }
+    }
+}
+
+// A Save As over a project whose file cannot be given its mode once it is written (the file system
+// answers the change with ENOSPC) is refused, naming the file and the reason, and leaves the earlier
+// project whole with nothing of the program's beside it: the project file never stays private to
+// its owner on every later save. Without the fault the saved file takes the earlier file's mode.
+TEST_F(ProjectFiles, ASaveAsWhoseFileCannotTakeItsModeIsRefusedAndTheEarlierProjectStays)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    struct Row {
+        const char* name;
+        bool fault;
+    };
+    for (const Row row : {Row{"fchmod refused", true}, Row{"fchmod taken", false}}) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(row.fault ? "refused" : "taken"), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const auto earlier = projectPair(folder);
+        const StepRun run = row.fault ? saveAsStepByStep(original, target, 0, {}, {ZORAL_FAIL_FCHMOD},
+                                                         {"ZORAL_FAIL_FCHMOD_OF=.kill.zoral.zoral-tmp-"})
+                                      : saveAsStepByStep(original, target, 0);
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.killed);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        if (row.fault) {
+            EXPECT_EQ(run.report.toStdString(),
+                      (original + "\nFailed to write project file " + target +
+                       ". Please check that you have write permissions.\nCannot set the mode of " + target +
+                       ": No space left on device")
+                          .toStdString());
+            EXPECT_EQ(changes(earlier, projectPair(folder)), "");
+            EXPECT_EQ(QDir(folder)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join(" ")
+                          .toStdString(),
+                      "kill.zoral kill.zoral_data");
+        } else {
+            EXPECT_EQ(run.report.toStdString(), (target + "\n").toStdString());
+            EXPECT_NE(changes(earlier, projectPair(folder)), "");
         }
     }
 }

@@ -295,8 +295,7 @@ std::string program_replacement_record(const std::string& target)
     const std::string folder = folder_of(usual), prefix = leaf_of(usual) + "-";
     for (const std::string& name : sorted_entries(folder))
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            is_temporary_suffix(std::string_view(name).substr(prefix.size())) &&
-            is_program_record(folder + "/" + name))
+            is_temporary_suffix(std::string_view(name).substr(prefix.size())) && is_program_record(folder + "/" + name))
             return folder + "/" + name;
     return {};
 }
@@ -328,14 +327,12 @@ int rename_no_replace(const std::string& from, const std::string& to)
 
 int put_data_in_place(const ReplacementNames& n, bool earlier_there, std::string& earlier_now, bool& stranded)
 {
-    return put_data_in_place(n, earlier_there, earlier_now, stranded,
-                             [](const std::string& from, const std::string& to, bool exchange) {
-                                 if (!exchange)
-                                     return rename_no_replace(from, to);
-                                 return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0
-                                            ? 0
-                                            : errno;
-                             });
+    return put_data_in_place(
+        n, earlier_there, earlier_now, stranded, [](const std::string& from, const std::string& to, bool exchange) {
+            if (!exchange)
+                return rename_no_replace(from, to);
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+        });
 }
 
 int put_data_in_place(const ReplacementNames& n, bool earlier_there, std::string& earlier_now, bool& stranded,
@@ -447,13 +444,12 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given)
     const ReplacementNames names = replacement_names(target, record->suffix);
     const std::string& file = names.target;
     const std::string& data = names.data;
-    // A copy of the folder (cp -a) holds the same files under other inodes: when none of the names
-    // holds any file or folder the record names, what it names is found by what it holds.
-    bool by_content = true;
-    for (const std::string& path : {names.staged, names.target, names.staged_data, names.data, names.aside})
-        for (const FileIdentity* i : {&record->file, &record->data, &record->earlier})
-            if (holds(path, *i))
-                by_content = false;
+    // A copy of the folder (cp -a) holds the same files under other inodes: when neither the saved
+    // file nor the saved data folder is where the record's steps can have put it, what the record
+    // names is found by what it holds. (The earlier folder's identity tells nothing here: once it is
+    // removed, its inode may be given to anything made after, a copy's files too.)
+    const bool by_content = !holds(names.staged, record->file) && !holds(names.target, record->file) &&
+                            !holds(names.staged_data, record->data) && !holds(names.data, record->data);
     const auto is = [&](const std::string& path, const FileIdentity& want, const FileIdentity&, std::uint64_t sum) {
         if (!by_content)
             return holds(path, want);
@@ -464,15 +460,15 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given)
     const bool file_in_place = is(names.target, record->file, none, record->file_sum);
     const bool data_staged = is(names.staged_data, record->data, record->earlier, record->data_sum);
     const bool data_in_place = !data_staged && is(names.data, record->data, record->earlier, record->data_sum);
-    const bool earlier_at_data =
-        record->earlier.present ? is(names.data, record->earlier, record->data, record->earlier_sum)
-                                : !identity_of(names.data).present;
+    const bool earlier_at_data = record->earlier.present
+                                     ? is(names.data, record->earlier, record->data, record->earlier_sum)
+                                     : !identity_of(names.data).present;
     const auto cannot = [&](const std::string& why) {
-        return done({"A Save As to " + file + " was cut off before it had put the project in place, and ZORAL "
-                                              "cannot complete it: " +
+        return done({"A Save As to " + file +
+                         " was cut off before it had put the project in place, and ZORAL "
+                         "cannot complete it: " +
                          why + ". The files are left as they are; the record " + record_path +
-                         " names the saved project file " + names.staged + " and its data folder " +
-                         names.staged_data +
+                         " names the saved project file " + names.staged + " and its data folder " + names.staged_data +
                          ". Put back what it names to have the saved project completed, or remove the record to "
                          "keep " +
                          file + " as it is.",
@@ -485,8 +481,9 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given)
         return done({});
     }
     if (!file_staged && !file_in_place)
-        return cannot(identity_of(names.staged).present ? names.staged + " holds another file than the saved project file"
-                                                        : "the saved project file is gone");
+        return cannot(identity_of(names.staged).present
+                          ? names.staged + " holds another file than the saved project file"
+                          : "the saved project file is gone");
     if (!data_staged && !data_in_place)
         return cannot(identity_of(names.staged_data).present
                           ? names.staged_data + " holds another folder than the saved data folder"

@@ -160,7 +160,7 @@ void PRG_DATA_MODE()
     // member refused on its way is kept apart and may be set again before the update: the members
     // are checked against one another, and one may be taken only once another has come down.
     std::optional<OmCommand> write;
-    std::string written;               // the request's kind and object name of the write under way
+    std::string written;                    // the request's kind and object name of the write under way
     std::set<std::string> refused_members;  // refused, and not set since
     const auto end_write = [&] {
         if (!write)
