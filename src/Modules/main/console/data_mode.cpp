@@ -219,7 +219,7 @@ void PRG_DATA_MODE()
                     refused_members.insert(part.member);
                 else
                     refused_members.erase(part.member);
-                lsi().error_seen = false;
+                write->take_back_refusal();
             }
         }
         if (part.kind == WriteRequest::update)
