@@ -297,6 +297,14 @@ bool isSameOrBelow(const QString& folder, const QString& candidate)
     return b.size() >= a.size() && b.startsWith(a, Qt::CaseInsensitive) && (b.size() == a.size() || b[a.size()] == '/');
 }
 
+bool isSameProjectFile(const QString& a, const QString& b)
+{
+    if (QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath()))
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
 namespace {
 
 // One file through the program's file writer: a full disk or a cut copy leaves no half file behind,

@@ -83,6 +83,9 @@ QString dataFolderOf(const QString& projectFile);
 // True when candidate is folder itself or lies below it (absolute paths, compared without regard
 // to case).
 bool isSameOrBelow(const QString& folder, const QString& candidate);
+// True when a and b name one project file: the same absolute path, or, where both are there, the
+// same file found through links.
+bool isSameProjectFile(const QString& a, const QString& b);
 // Copies the readable files and subfolders (no symbolic links) of source into destination, each
 // file through the program's file writer and with its modification time kept (saved plot windows
 // check their data files' times); the first failure ends the copy, with what failed and the

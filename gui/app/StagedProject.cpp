@@ -5,6 +5,7 @@
 #include "LogCategories.h"
 #include "ProjectFile.h"
 #include "base/platform/atomic_file.h"
+#include "base/platform/project_replacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,196 +147,22 @@ void removeIfStale(const QString& staged)
 }
 
 // The staged projects of earlier Save As to target that were killed half way; none while a record of
-// an unfinished replacement is there, which may name one of them.
+// an unfinished replacement is there, which may name one of them (a file of the user's that only
+// bears a record's name is none).
 void removeStaleStagedProjects(const QString& target)
 {
-    struct stat st {};
-    if (::lstat(encoded(replacementRecordOf(target)).constData(), &st) == 0)
+    if (!zoral::program_replacement_record(encoded(cleanAbsolute(target)).toStdString()).empty())
         return;
     for (const std::string& staged : zoral::temporaries_of(encoded(cleanAbsolute(target)).toStdString()))
         removeIfStale(decoded(QByteArray::fromStdString(staged)));
-}
-
-// Which file or folder a name held (lstat, not followed through a link).
-struct Identity {
-    bool present = false;
-    quint64 device = 0, inode = 0;
-};
-Identity identityOf(const QByteArray& path)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return {};
-    return {true, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-}
-bool holds(const QByteArray& path, const Identity& what)
-{
-    const Identity now = identityOf(path);
-    return what.present && now.present && now.device == what.device && now.inode == what.inode;
-}
-
-constexpr const char* kRecordFirstLine = "ZORAL project replacement";
-constexpr qint64 kRecordMaxBytes = 4096;
-
-// The record of a replacement under way: the staged project's six characters (its file is
-// ".<target>.zoral-tmp-<suffix>", its data folder that and "_data"), the file's and the data
-// folder's identities, the target's earlier data folder's (or none), and the mode the file takes.
-struct Record {
-    QByteArray suffix;
-    Identity file, data, earlier;
-    mode_t mode = 0600;
-};
-
-QByteArray recordText(const Record& r)
-{
-    const auto identity = [](const Identity& i) {
-        return i.present ? QByteArray::number(i.device) + " " + QByteArray::number(i.inode) : QByteArray("none");
-    };
-    return QByteArray(kRecordFirstLine) + "\nstaged " + r.suffix + "\nfile " + identity(r.file) + "\ndata " +
-           identity(r.data) + "\nearlier " + identity(r.earlier) + "\nmode " + QByteArray::number(r.mode, 8) +
-           "\nend\n";
-}
-
-// The record read back; nothing when it is not whole (cut off while it was written) or not one.
-std::optional<Record> parseRecord(const QByteArray& bytes)
-{
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() != 8 || lines[0] != kRecordFirstLine || lines[6] != "end" || !lines[7].isEmpty())
-        return std::nullopt;
-    Record r;
-    const auto field = [&](int index, const char* key) -> std::optional<QByteArray> {
-        const QByteArray prefix = QByteArray(key) + " ";
-        if (!lines[index].startsWith(prefix))
-            return std::nullopt;
-        return lines[index].mid(prefix.size());
-    };
-    const auto identity = [](const QByteArray& text) -> std::optional<Identity> {
-        if (text == "none")
-            return Identity{};
-        const QList<QByteArray> parts = text.split(' ');
-        bool deviceOk = false, inodeOk = false;
-        if (parts.size() != 2)
-            return std::nullopt;
-        const Identity i{true, parts[0].toULongLong(&deviceOk), parts[1].toULongLong(&inodeOk)};
-        return deviceOk && inodeOk ? std::optional<Identity>(i) : std::nullopt;
-    };
-    const auto suffix = field(1, "staged");
-    const auto file = field(2, "file"), data = field(3, "data"), earlier = field(4, "earlier"), mode = field(5, "mode");
-    if (!suffix || !zoral::is_temporary_suffix(suffix->toStdString()) || !file || !data || !earlier || !mode)
-        return std::nullopt;
-    const auto f = identity(*file), d = identity(*data), e = identity(*earlier);
-    bool modeOk = false;
-    const uint m = mode->toUInt(&modeOk, 8);
-    if (!f || !f->present || !d || !d->present || !e || !modeOk || m > 07777)
-        return std::nullopt;
-    r.suffix = *suffix;
-    r.file = *f;
-    r.data = *d;
-    r.earlier = *e;
-    r.mode = static_cast<mode_t>(m);
-    return r;
-}
-
-// The names a replacement of target works with.
-struct Names {
-    QByteArray target, data, staged, stagedData, aside, record, folder;
-};
-Names namesOf(const QString& target, const QByteArray& suffix)
-{
-    Names n;
-    const QString absolute = cleanAbsolute(target);
-    n.target = encoded(absolute);
-    n.data = encoded(dataFolderOf(absolute));
-    n.staged = QByteArray::fromStdString(zoral::temporary_stem(n.target.toStdString())) + suffix;
-    n.stagedData = encoded(dataFolderOf(decoded(n.staged)));
-    // Where the earlier data folder waits when the file system cannot exchange two names in one step.
-    n.aside = n.staged + "_earlier";
-    n.record = encoded(replacementRecordOf(absolute));
-    n.folder = encoded(QFileInfo(absolute).absolutePath());
-    return n;
-}
-
-// rename(2) that never replaces what is at `to`: 0 or an errno value.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
-// Puts the staged data folder at the target's data folder's name: into a free name, or exchanged in
-// one step with the earlier folder there (which then has the staged folder's name), or, where the
-// file system cannot exchange, after the earlier one was renamed aside. 0 with the earlier folder's
-// name now in earlierNow (empty when there was none), or an errno value with everything as it was.
-int putDataInPlace(const Names& n, bool earlierThere, QByteArray& earlierNow)
-{
-    earlierNow.clear();
-    if (!earlierThere)
-        return renameNoReplace(n.stagedData, n.data);
-    if (::renameat2(AT_FDCWD, n.stagedData.constData(), AT_FDCWD, n.data.constData(), RENAME_EXCHANGE) == 0) {
-        earlierNow = n.stagedData;
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    if (const int err = renameNoReplace(n.data, n.aside); err != 0)
-        return err;
-    if (const int err = renameNoReplace(n.stagedData, n.data); err != 0) {
-        renameNoReplace(n.aside, n.data);
-        return err;
-    }
-    earlierNow = n.aside;
-    return 0;
-}
-
-// Undoes putDataInPlace; false when a rename failed.
-bool takeDataBack(const Names& n, const QByteArray& earlierNow)
-{
-    if (earlierNow == n.stagedData)
-        return ::renameat2(AT_FDCWD, n.stagedData.constData(), AT_FDCWD, n.data.constData(), RENAME_EXCHANGE) == 0;
-    if (renameNoReplace(n.data, n.stagedData) != 0)
-        return false;
-    return earlierNow.isEmpty() || renameNoReplace(n.aside, n.data) == 0;
-}
-
-// The earlier data folder of a replaced project: a link goes as a link (the folder it names is not
-// this project's to delete), a folder with what it holds.
-void removeEarlierData(const QByteArray& path)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return;
-    const bool removed =
-        S_ISLNK(st.st_mode) ? ::unlink(path.constData()) == 0 : QDir(decoded(path)).removeRecursively();
-    if (!removed)
-        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as" << decoded(path);
-}
-
-// Takes the staging's mark off what now stands in the target's place, and gives the file its mode.
-void settlePlaced(const Names& n, mode_t mode)
-{
-    if (const int fd = ::open(n.target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
-        zoral::unmark_temporary(fd);
-        ::fchmod(fd, mode);
-        ::close(fd);
-    }
-    if (const int fd = ::open(n.data.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-        zoral::unmark_temporary(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
 
 QString replacementRecordOf(const QString& target)
 {
-    const QFileInfo info(target);
-    return info.absolutePath() + "/." + info.fileName() + ".zoral-journal";
+    return decoded(
+        QByteArray::fromStdString(zoral::replacement_record_of(encoded(cleanAbsolute(target)).toStdString())));
 }
 
 bool reserveStagedProject(const QString& target, QString& staged, QString& error)
@@ -422,51 +249,76 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
     const QString key = cleanAbsolute(staged);
     const auto found = stagedLocks().find(key);
     const Held held = found != stagedLocks().end() ? found->second : Held{};
-    Record record;
-    record.suffix = encoded(QFileInfo(key).fileName()).right(6);
-    const Names n = namesOf(target, record.suffix);
-    record.file = identityOf(n.staged);
-    record.data = identityOf(n.stagedData);
-    record.earlier = earlierThere ? identityOf(n.data) : Identity{};
+    zoral::ReplacementRecord record;
+    record.suffix = encoded(QFileInfo(key).fileName()).right(6).toStdString();
+    const std::string absolute = encoded(cleanAbsolute(target)).toStdString();
+    const zoral::ReplacementNames n = zoral::replacement_names(absolute, record.suffix);
+    record.file = zoral::identity_of(n.staged);
+    record.data = zoral::identity_of(n.staged_data);
+    record.earlier = earlierThere ? zoral::identity_of(n.data) : zoral::FileIdentity{};
+    // What they hold, too: a copy of the folder made while the record is there finds them by it.
+    record.file_sum = zoral::content_sum(n.staged);
+    record.data_sum = zoral::content_sum(n.staged_data);
+    record.earlier_sum = earlierThere ? zoral::content_sum(n.data) : 0;
     record.mode = held.mode;
     if (!record.file.present || !record.data.present) {
         error = QObject::tr("Cannot replace %1: %2").arg(target, systemReason(ENOENT));
         return false;
     }
-    // The record first: from here on a kill at any step leaves what the next open completes.
+    // The record first: from here on a kill at any step leaves what the next open completes. A file
+    // of the user's under the record's name is not one: the record then takes the other name.
+    std::string recordPath = zoral::replacement_record_of(absolute);
     int recordFd = -1;
-    if (const int err = zoral::create_marked_file(n.record.toStdString(), recordText(record).toStdString(), recordFd);
-        err != 0) {
-        error =
-            QObject::tr("Cannot replace %1: %2")
-                .arg(target,
-                     err == EEXIST
-                         ? QObject::tr("the record %1 of another Save As to it is there").arg(shown(decoded(n.record)))
-                         : systemReason(err));
+    int err = zoral::create_marked_file(recordPath, zoral::replacement_record_text(record), recordFd);
+    if (err == EEXIST && zoral::program_replacement_record(absolute) != recordPath) {
+        recordPath = zoral::replacement_record_beside(absolute, record.suffix);
+        err = zoral::create_marked_file(recordPath, zoral::replacement_record_text(record), recordFd);
+    }
+    if (err != 0) {
+        const QString shownRecord = shown(decoded(QByteArray::fromStdString(recordPath)));
+        error = QObject::tr("Cannot replace %1: %2")
+                    .arg(target, err == EEXIST
+                                     ? QObject::tr("the record %1 of another Save As to it is there").arg(shownRecord)
+                                     : systemReason(err));
         return false;
     }
     const auto dropRecord = [&] {
-        ::unlink(n.record.constData());
+        ::unlink(recordPath.c_str());
         ::close(recordFd);
     };
     // The record covers the staged file and folder: their marks go before they take the target's
-    // names, so that neither carries one there, and the file's mode is given once its mark is off.
+    // names, so that neither carries one there, and the file's mode is given once its mark is off. A
+    // mode that cannot be given would stay on every later save of the project: the save stops here.
     if (held.file >= 0) {
         zoral::unmark_temporary(held.file);
-        ::fchmod(held.file, held.mode);
+        if (::fchmod(held.file, held.mode) != 0) {
+            const int modeErr = errno;
+            dropRecord();
+            error = QObject::tr("Cannot set the mode of %1: %2").arg(target, systemReason(modeErr));
+            return false;
+        }
     }
     if (held.data >= 0)
         zoral::unmark_temporary(held.data);
-    QByteArray earlierNow;
-    if (const int err = putDataInPlace(n, earlierThere, earlierNow); err != 0) {
-        dropRecord();
+    std::string earlierNow;
+    bool stranded = false;
+    if (const int err = zoral::put_data_in_place(n, earlierThere, earlierNow, stranded); err != 0) {
         error = QObject::tr("Cannot rename %1 to %2: %3").arg(stagedData, data, systemReason(err));
+        if (stranded) {
+            // The earlier data folder waits under the aside's name: the record names it, and the
+            // next open puts the project together from it.
+            ::close(recordFd);
+            keptForMending().insert(key);
+            releaseStagedLocks(staged);
+        } else {
+            dropRecord();
+        }
         return false;
     }
-    if (::rename(n.staged.constData(), n.target.constData()) != 0) {
+    if (::rename(n.staged.c_str(), n.target.c_str()) != 0) {
         const int err = errno;
         error = QObject::tr("Cannot rename %1 to %2: %3").arg(staged, target, systemReason(err));
-        if (takeDataBack(n, earlierNow)) {
+        if (zoral::take_data_back(n, earlierNow)) {
             dropRecord();
         } else {
             // The record stays, and the next open completes the replacement; nothing here may be
@@ -477,11 +329,12 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
         }
         return false;
     }
-    zoral::sync_folder(n.folder.toStdString());
+    zoral::sync_folder(n.folder);
     releaseStagedLocks(staged);
-    if (!earlierNow.isEmpty())
-        removeEarlierData(earlierNow);
-    zoral::sync_folder(n.folder.toStdString());
+    if (!earlierNow.empty() && !zoral::remove_earlier_data(earlierNow))
+        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as"
+                                  << decoded(QByteArray::fromStdString(earlierNow));
+    zoral::sync_folder(n.folder);
     dropRecord();
     return true;
 }
@@ -497,82 +350,9 @@ void discardStagedProject(const QString& staged)
 
 InterruptedSave completeInterruptedSave(const QString& target)
 {
-    const QByteArray recordPath = encoded(replacementRecordOf(target));
-    struct stat st {};
-    if (::lstat(recordPath.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return {};
-    // A Save As still at work holds its record; one that is not the program's bears no mark.
-    const int recordFd = zoral::lock_if_unheld(recordPath.toStdString(), st);
-    if (recordFd < 0)
-        return {};
-    const auto done = [&](InterruptedSave result) {
-        ::close(recordFd);
-        return result;
-    };
-    if (!zoral::bears_temporary_mark(recordFd, recordPath.toStdString()))
-        return done({});
-    QByteArray bytes(kRecordMaxBytes + 1, '\0');
-    const ssize_t n = ::pread(recordFd, bytes.data(), static_cast<size_t>(bytes.size()), 0);
-    bytes.truncate(n > 0 ? static_cast<int>(n) : 0);
-    const std::optional<Record> record = parseRecord(bytes);
-    if (!record) {
-        // Cut off while it was written: no step of the replacement came before it was whole.
-        if (zoral::still_names(recordPath.toStdString(), st))
-            ::unlink(recordPath.constData());
-        return done({});
-    }
-    const Names names = namesOf(target, record->suffix);
-    const QString file = shown(decoded(names.target)), data = shown(decoded(names.data));
-    const auto cannot = [&](const QString& why) {
-        return done({QObject::tr("A Save As to %1 was cut off before it had put the project in place, and ZORAL "
-                                 "cannot complete it: %2. The files are left as they are; the record %3 names "
-                                 "the saved project file %4 and its data folder %5.")
-                         .arg(file, why, shown(decoded(recordPath)), shown(decoded(names.staged)),
-                              shown(decoded(names.stagedData))),
-                     true});
-    };
-    const bool fileStaged = holds(names.staged, record->file), fileInPlace = holds(names.target, record->file);
-    const bool dataStaged = holds(names.stagedData, record->data), dataInPlace = holds(names.data, record->data);
-    // Nothing of the saved project is left, and nothing was moved: the earlier project is whole.
-    if (!fileStaged && !fileInPlace && !dataStaged && !dataInPlace &&
-        (record->earlier.present ? holds(names.data, record->earlier) : !identityOf(names.data).present)) {
-        if (zoral::still_names(recordPath.toStdString(), st))
-            ::unlink(recordPath.constData());
-        return done({});
-    }
-    if (!fileStaged && !fileInPlace)
-        return cannot(QObject::tr("the saved project file is gone"));
-    if (!dataStaged && !dataInPlace)
-        return cannot(QObject::tr("the saved data folder is gone"));
-    bool moved = false;
-    if (dataStaged) {
-        const bool earlierThere = holds(names.data, record->earlier);
-        if (!earlierThere && identityOf(names.data).present)
-            return cannot(QObject::tr("%1 is there and is not the project's earlier data folder").arg(data));
-        QByteArray earlierNow;
-        if (const int err = putDataInPlace(names, earlierThere, earlierNow); err != 0)
-            return cannot(QObject::tr("the data folder cannot be renamed to %1 (%2)").arg(data, systemReason(err)));
-        moved = true;
-    }
-    if (fileStaged) {
-        if (::rename(names.staged.constData(), names.target.constData()) != 0)
-            return cannot(QObject::tr("the project file cannot be renamed to %1 (%2)").arg(file, systemReason(errno)));
-        moved = true;
-    }
-    settlePlaced(names, record->mode);
-    zoral::sync_folder(names.folder.toStdString());
-    for (const QByteArray& place : {names.stagedData, names.aside})
-        if (holds(place, record->earlier))
-            removeEarlierData(place);
-    zoral::sync_folder(names.folder.toStdString());
-    if (zoral::still_names(recordPath.toStdString(), st))
-        ::unlink(recordPath.constData());
-    if (!moved)
-        return done({});
-    return done({QObject::tr("A Save As to %1 was cut off before it had put the project in place. ZORAL has "
-                             "completed it: %1 and its data folder %2 now hold the project that Save As saved.")
-                     .arg(file, data),
-                 false});
+    const zoral::InterruptedSaveOutcome outcome =
+        zoral::complete_interrupted_save(encoded(cleanAbsolute(target)).toStdString());
+    return {QString::fromLocal8Bit(outcome.message.c_str()), outcome.failed};
 }
 
 }  // namespace zoral::app

@@ -521,9 +521,15 @@ bool ZoralGUI::saveProjectAs()
     if (!file.endsWith(".zoral"))
         file += ".zoral";
     file = absoluteProjectPath(file);
+    const QString name = m_project->fileName();
+    // The project's own file chosen again (by its name or through a link): there is nothing to copy,
+    // and the user asked for the project on disk to be what they see. It is saved as Save saves it.
+    if (!neverSaved(name) && isSameProjectFile(file, name)) {
+        s.setValue(key::currentPath, QFileInfo(file).absolutePath());
+        return saveProject();
+    }
     if (refuseProjectFiles(file, {file}))
         return false;
-    const QString name = m_project->fileName();
     const QString oldData = dataFolderOf(name), newData = dataFolderOf(file);
     if (!neverSaved(name) && isSameOrBelow(oldData, newData)) {
         warn(m_mainWindow, tr("Cannot save a copy of the project to a subfolder of the original project!"));

@@ -286,6 +286,40 @@ TEST_F(ProjectFiles, SaveAsOverTheFolderThatHoldsTheProjectIsRefused)
 
 // Putting a staged project in place, file by file: an earlier data folder goes only once the new
 // one is there, and one that was a link goes as a link, the folder it names left alone.
+// File > Save Project As onto the open project's own file, by its name or through a link to it:
+// the project is saved there as File > Save saves it (its edit on disk, its runs kept, nothing
+// beside it), and the window goes on with the project under its name.
+TEST_F(ProjectFiles, SaveAsOntoTheOpenProjectItselfSavesItAsSaveDoes)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    writeBytes(dataFolderOf(original) + "/run1/result.txt", "a run's result");
+    ASSERT_TRUE(QFile::link(original, dir.filePath("link.zoral")));
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    for (const QString& chosen : {original, dir.filePath("link.zoral")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const QByteArray objectsBefore = bytesOf(dataFolderOf(original) + "/geometry.kob");
+        replaceInObjectFile(original, "conductivity", "conductivity ");  // so the save shows in the file
+        makeDirty(gui);
+        user.questions.clear();
+        user.files = {chosen};
+        user.answers = {QMessageBox::Save};  // the object file changed on disk since the open
+        gui.form().action(ActionId::SaveAs)->trigger();
+        settle();
+        EXPECT_FALSE(user.texts().join("\n").contains("Cannot save")) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project()->fileName(), original);
+        EXPECT_TRUE(gui.project()->undoStack()->isClean());
+        EXPECT_EQ(gui.mainWindow()->windowTitle().toStdString(), title(original).toStdString());
+        EXPECT_EQ(bytesOf(dataFolderOf(original) + "/geometry.kob"), objectsBefore);
+        EXPECT_EQ(bytesOf(dataFolderOf(original) + "/run1/result.txt"), "a run's result");
+        EXPECT_TRUE(QFileInfo(dir.filePath("link.zoral")).isSymLink());
+        QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside.join(" ").toStdString(), ".horn.zoral.lock horn.zoral horn.zoral_data link.zoral");
+    }
+}
+
 TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
 {
     struct Row {
@@ -575,7 +609,8 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
 {
     const QString original = app_test::copyExampleProject(dir.path());
     const QString folder = dir.filePath("mine");
-    QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd"};
+    // The record's name too, with the user's own text in it: not the program's without its mark.
+    QStringList lookAlikes = {".other.zoral.backup", ".other.zoral.Ab12Cd", ".other.zoral.zoral-journal"};
     const bool marks = keepsMarks(dir.path());
     if (marks)
         lookAlikes << ".other.zoral.zoral-tmp-Typed1";
@@ -605,6 +640,27 @@ TEST_F(ProjectFiles, ASaveAsLeavesTheUsersLookAlikesAsTheyWere)
     for (const QString& name : lookAlikes)
         EXPECT_EQ(bytesOf(folder + "/" + name + "_data/notes.txt").toStdString(),
                   ("the user's notes beside " + name).toStdString());
+
+    // A Save As over that project again, with a staged project a killed Save As left beside it: the
+    // leftover goes, as it goes where the user has no such file, and the look-alikes stay.
+    QProcess killed;
+    const QString leftover = stagedByAnotherProcess(killed, folder + "/other.zoral", dataFolderOf(original), false);
+    ASSERT_FALSE(leftover.isEmpty());
+    ageBy(leftover);
+    openByMenu(gui, original);
+    user.files = {folder + "/other.zoral"};
+    user.answers = {QMessageBox::Save};  // should the copy there be replaced
+    gui.form().action(ActionId::SaveAs)->trigger();
+    settle();
+    EXPECT_FALSE(user.texts().join("\n").contains("not saved")) << user.texts().join("\n").toStdString();
+    EXPECT_FALSE(user.texts().join("\n").contains("Failed")) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), folder + "/other.zoral") << user.texts().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(dataFolderOf(leftover)));
+    after = snapshot(folder);
+    for (auto at = after.begin(); at != after.end();)
+        at = at->first.startsWith("other.zoral") || at->first == ".other.zoral.lock" ? after.erase(at) : std::next(at);
+    EXPECT_EQ(changes(before, after), "");
     if (!marks)
         GTEST_SKIP() << "The file system of " << dir.path().toStdString()
                      << " keeps no extended attributes: the row of a name of the staging's own form was left out";
@@ -978,24 +1034,33 @@ constexpr const char* kStepsReport = "ZORAL_STEPS_REPORT";
 // target's folder (the one it was killed at last), the random parts of the names made "XXXXXX" and a
 // file not yet named "(unnamed)".
 struct StepRun {
+    bool ended = true;  // false: it did not end within kStepDeadlineMs, and was killed
     bool killed = false;
     QStringList steps;
     QString report;
 };
+
+// How long one Save As of the helper may take: far beyond what it takes on a loaded machine, so
+// that a hang is told by the step it hung at rather than by the whole test's time running out.
+constexpr int kStepDeadlineMs = 120000;
 
 // Runs this test program again as the helper below with the step library preloaded
 // (tests/support/kill_at_rename.c): a main window opens original by File > Open and saves it as
 // target by File > Save Project As. The library counts the steps the window takes in target's
 // folder and logs each; with killAt, it ends the process by SIGKILL just before that step. refuse:
 // what the folder's file system is made to refuse ("exchange": two names exchanged in one step).
-StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt, const QString& refuse = {})
+// preload: another library preloaded beside the step library.
+StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt, const QString& refuse = {},
+                         const QStringList& preload = {}, const QStringList& settings = {})
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString log = folder + ".steps", report = folder + ".report";
     QFile::remove(log);
     QFile::remove(report);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", ZORAL_KILL_AT_RENAME);
+    env.insert("LD_PRELOAD", (QStringList{ZORAL_KILL_AT_RENAME} + preload).join(':'));
+    for (const QString& setting : settings)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     env.insert("ZORAL_STEPS_IN", folder);
     env.insert("ZORAL_STEP_LOG", log);
     if (killAt > 0)
@@ -1011,8 +1076,13 @@ StepRun saveAsStepByStep(const QString& original, const QString& target, int kil
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveAsSteps.Helper"});
-    EXPECT_TRUE(process.waitForFinished(180000)) << "the helper did not end";
     StepRun run;
+    if (!process.waitForFinished(kStepDeadlineMs)) {
+        process.kill();
+        process.waitForFinished(10000);
+        run.ended = false;
+        return run;
+    }
     run.killed = process.exitStatus() == QProcess::CrashExit;
     if (!run.killed) {
         EXPECT_EQ(process.exitCode(), 0) << "the helper failed";
@@ -1063,8 +1133,52 @@ void placeEarlierProject(const QString& folder)
     QDir().mkpath(folder);
     const QString example = app_test::copyExampleProject(folder);
     replaceInObjectFile(example, "conductivity", "conductivity ");
+    // Its run computes other figures than the saved project's: a mixed pair would show.
+    replaceInObjectFile(example, "end_frequency: 16.0 GHz", "end_frequency: 15.5 GHz");
     ASSERT_TRUE(QFile::rename(example, folder + "/kill.zoral"));
     ASSERT_TRUE(QDir().rename(dataFolderOf(example), folder + "/kill.zoral_data"));
+}
+
+// zoral-analysis run on a project as a user runs it ("zoral-analysis <project> o.out o.log"), in a
+// working folder of its own: whether it ended, its exit status, its screen, out file and log with
+// their lines joined (a report is broken into lines of the screen's width), and the figures it
+// computed (the pattern cut of the project's command file).
+struct AnalysisRun {
+    bool ended = false;
+    int exit = -1;
+    QString screen, out, log;
+    QByteArray figures;
+};
+QString joined(const QByteArray& text) { return QString::fromUtf8(text).simplified(); }
+AnalysisRun runAnalysis(const QString& project, const QString& work)
+{
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QProcess process;
+    process.setWorkingDirectory(work);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString(ZORAL_BIN_DIR) + "/zoral-analysis", {project, "o.out", "o.log"});
+    AnalysisRun run;
+    run.ended = process.waitForFinished(kStepDeadlineMs);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished(10000);
+        return run;
+    }
+    run.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.screen = joined(process.readAll());
+    run.out = joined(bytesOf(work + "/o.out"));
+    run.log = joined(bytesOf(work + "/o.log"));
+    if (QFileInfo::exists(work + "/pattern.cut"))
+        run.figures = bytesOf(work + "/pattern.cut");
+    return run;
+}
+
+// A copy of folder made as cp -a makes one (every file under another inode, times and marks kept).
+void copyAsCpDoes(const QString& folder, const QString& copy)
+{
+    QDir(copy).removeRecursively();
+    ASSERT_EQ(QProcess::execute("cp", {"-a", folder, copy}), 0);
 }
 
 }  // namespace
@@ -1199,8 +1313,15 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         const QString reference = dir.filePath(QString("reference-%1").arg(fs.where));
         ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
         const auto earlier = projectPair(reference);
+        const AnalysisRun earlierRun = runAnalysis(reference + "/kill.zoral", reference + ".work");
+        ASSERT_EQ(earlierRun.exit, 0) << earlierRun.screen.toStdString();
         const StepRun whole = named(saveAsStepByStep(original, reference + "/kill.zoral", 0, fs.refuse));
+        ASSERT_TRUE(whole.ended) << "the whole Save As did not end within " << kStepDeadlineMs / 1000 << " s";
         ASSERT_FALSE(whole.killed);
+        const AnalysisRun savedRun = runAnalysis(reference + "/kill.zoral", reference + ".work");
+        ASSERT_EQ(savedRun.exit, 0) << savedRun.screen.toStdString();
+        ASSERT_FALSE(savedRun.figures.isEmpty());
+        ASSERT_NE(savedRun.figures, earlierRun.figures);
         EXPECT_EQ(whole.report.toStdString(), (reference + "/kill.zoral\n").toStdString());
         const auto saved = projectPair(reference);
         ASSERT_NE(saved, earlier);
@@ -1221,6 +1342,8 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             const QString target = folder + "/kill.zoral";
             ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
             const StepRun killed = named(saveAsStepByStep(original, target, static_cast<int>(i + 1), fs.refuse));
+            ASSERT_TRUE(killed.ended) << "the Save As to be killed before step " << i + 1 << " (" << row.step
+                                      << ") did not end within " << kStepDeadlineMs / 1000 << " s";
             EXPECT_TRUE(killed.killed);
             EXPECT_EQ(killed.steps.join("\n").toStdString(),
                       expected.mid(0, static_cast<int>(i + 1)).join("\n").toStdString());
@@ -1232,26 +1355,74 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                                  QDirIterator::Subdirectories);
                  it.hasNext();)
                 ageBy(it.next());
-            user.questions.clear();
-            user.files = {target};
-            gui.form().action(ActionId::Load)->trigger();
-            settle();
-            EXPECT_EQ(gui.project()->fileName(), target);
-            if (row.after == Completed) {
-                const QString told = "A Save As to " + target +
-                                     " was cut off before it had put the project in place. ZORAL has completed "
-                                     "it: " +
-                                     target + " and its data folder " + target +
-                                     "_data now hold the project that Save As saved.";
-                EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
-                if (!user.questions.empty()) {
-                    EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+            // Two copies of the folder as the kill left it (cp -a): one for each program.
+            const QString openedCopy = folder + "-opened", runCopy = folder + "-run";
+            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, openedCopy));
+            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, runCopy));
+            // What either program tells when it completes the replacement of the project in
+            // projectFolder; in a copy it found the files by what they hold.
+            const auto told = [&](const QString& projectFolder, bool copied) {
+                const QString project = projectFolder + "/kill.zoral";
+                QString text =
+                    "A Save As to " + project +
+                    " was cut off before it had put the project in place. ZORAL has completed it: " + project +
+                    " and its data folder " + project + "_data now hold the project that Save As saved.";
+                if (copied)
+                    text += " The record " + projectFolder +
+                            "/.kill.zoral.zoral-journal named other copies of these files (the folder was copied): "
+                            "they were found by what they hold.";
+                return text;
+            };
+            // zoral-analysis on the project: it completes the replacement and says so, or runs the
+            // project that is whole; it never runs the earlier project file with the saved data.
+            const auto expectRun = [&](const QString& projectFolder, bool copied, bool completes) {
+                SCOPED_TRACE("zoral-analysis on " + projectFolder.toStdString());
+                const AnalysisRun run = runAnalysis(projectFolder + "/kill.zoral", projectFolder + ".work");
+                ASSERT_TRUE(run.ended) << "zoral-analysis did not end within " << kStepDeadlineMs / 1000 << " s";
+                EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+                if (completes) {
+                    const QString warning = "WARNING: " + told(projectFolder, copied);
+                    EXPECT_TRUE(run.screen.contains(warning)) << run.screen.toStdString();
+                    EXPECT_TRUE(run.log.contains(warning)) << run.log.toStdString();
+                } else {
+                    EXPECT_FALSE(run.screen.contains("A Save As to")) << run.screen.toStdString();
                 }
+                EXPECT_EQ(run.figures, row.after == Earlier ? earlierRun.figures : savedRun.figures);
+                EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(projectFolder)), "");
+                const QString record = projectFolder + "/.kill.zoral.zoral-journal";
+                EXPECT_FALSE(QFileInfo::exists(record));
+            };
+            // File > Open of the project: completed and told, or opened as it is.
+            const auto expectOpen = [&](const QString& projectFolder, bool copied, bool completes) {
+                SCOPED_TRACE("File > Open of " + projectFolder.toStdString());
+                const QString project = projectFolder + "/kill.zoral";
+                user.questions.clear();
+                user.files = {project};
+                gui.form().action(ActionId::Load)->trigger();
+                settle();
+                EXPECT_EQ(gui.project()->fileName(), project);
+                if (completes) {
+                    EXPECT_EQ(user.texts().join("\n").toStdString(), told(projectFolder, copied).toStdString());
+                    if (!user.questions.empty()) {
+                        EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+                    }
+                } else {
+                    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+                }
+                EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(projectFolder)), "");
+                EXPECT_EQ((zoralAttributes(project) + zoralAttributes(project + "_data")).join("\n").toStdString(), "");
+            };
+            // Both programs on the one project, either first; then each on a copy of it.
+            const bool completes = row.after == Completed;
+            if (fs.where == notExchanging) {
+                ASSERT_NO_FATAL_FAILURE(expectRun(folder, false, completes));
+                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false, false));
             } else {
-                EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false, completes));
+                ASSERT_NO_FATAL_FAILURE(expectRun(folder, false, false));
             }
-            EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(folder)), "");
-            EXPECT_EQ((zoralAttributes(target) + zoralAttributes(target + "_data")).join("\n").toStdString(), "");
+            ASSERT_NO_FATAL_FAILURE(expectOpen(openedCopy, true, completes));
+            ASSERT_NO_FATAL_FAILURE(expectRun(runCopy, true, completes));
             // The next Save As to it: beside the project, only the lock of the window that holds it.
             openByMenu(gui, original);
             user.files = {target};
@@ -1280,6 +1451,8 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
     const QString original = app_test::copyExampleProject(dir.filePath("original"));
     const QString reference = dir.filePath("reference");
     ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const AnalysisRun earlierRun = runAnalysis(reference + "/kill.zoral", reference + ".work");
+    ASSERT_EQ(earlierRun.exit, 0) << earlierRun.screen.toStdString();
     const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
     const int recorded = static_cast<int>(whole.steps.indexOf("link .kill.zoral.zoral-journal")) + 1;
     ASSERT_GT(recorded, 0) << whole.steps.join("\n").toStdString();
@@ -1305,6 +1478,27 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
             ASSERT_TRUE(QDir(file + "_data").removeRecursively());
         }
         const auto before = snapshot(folder);
+        // zoral-analysis first: it refuses the project in the same words, or runs the earlier one.
+        const AnalysisRun run = runAnalysis(target, folder + ".work");
+        ASSERT_TRUE(run.ended);
+        if (row.dataGone) {
+            EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+            EXPECT_EQ(run.figures, earlierRun.figures);
+        } else {
+            EXPECT_EQ(run.exit, 1);
+            const QString refused = "ERROR: A Save As to " + target +
+                                    " was cut off before it had put the project in place, and ZORAL cannot complete "
+                                    "it: the saved project file is gone. The files are left as they are; the record " +
+                                    folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
+                                    " and its data folder " + file +
+                                    "_data. Put back what it names to have the saved project completed, or remove "
+                                    "the record to keep " +
+                                    target + " as it is.";
+            EXPECT_TRUE(run.screen.contains(refused)) << run.screen.toStdString();
+            EXPECT_TRUE(run.log.contains(refused)) << run.log.toStdString();
+            EXPECT_TRUE(run.figures.isEmpty());
+            EXPECT_EQ(changes(before, snapshot(folder)), "");
+        }
         user.questions.clear();
         user.files = {target};
         gui.form().action(ActionId::Load)->trigger();
@@ -1319,10 +1513,59 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
                                  " was cut off before it had put the project in place, and ZORAL cannot complete "
                                  "it: the saved project file is gone. The files are left as they are; the record " +
                                  folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
-                                 " and its data folder " + file + "_data.";
+                                 " and its data folder " + file +
+                                 "_data. Put back what it names to have the saved project completed, or remove the "
+                                 "record to keep " +
+                                 target + " as it is.";
             EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
             EXPECT_NE(gui.project()->fileName(), target);
             EXPECT_EQ(changes(before, snapshot(folder)), "");
+        }
+    }
+}
+
+// A Save As over a project whose file cannot be given its mode once it is written (the file system
+// answers the change with ENOSPC) is refused, naming the file and the reason, and leaves the earlier
+// project whole with nothing of the program's beside it: the project file never stays private to
+// its owner on every later save. Without the fault the saved file takes the earlier file's mode.
+TEST_F(ProjectFiles, ASaveAsWhoseFileCannotTakeItsModeIsRefusedAndTheEarlierProjectStays)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    struct Row {
+        const char* name;
+        bool fault;
+    };
+    for (const Row row : {Row{"fchmod refused", true}, Row{"fchmod taken", false}}) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(row.fault ? "refused" : "taken"), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const auto earlier = projectPair(folder);
+        const StepRun run = row.fault ? saveAsStepByStep(original, target, 0, {}, {ZORAL_FAIL_FCHMOD},
+                                                         {"ZORAL_FAIL_FCHMOD_OF=.kill.zoral.zoral-tmp-"})
+                                      : saveAsStepByStep(original, target, 0);
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.killed);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        if (row.fault) {
+            EXPECT_EQ(run.report.toStdString(),
+                      (original + "\nFailed to write project file " + target +
+                       ". Please check that you have write permissions.\nCannot set the mode of " + target +
+                       ": No space left on device")
+                          .toStdString());
+            EXPECT_EQ(changes(earlier, projectPair(folder)), "");
+            EXPECT_EQ(QDir(folder)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join(" ")
+                          .toStdString(),
+                      "kill.zoral kill.zoral_data");
+        } else {
+            EXPECT_EQ(run.report.toStdString(), (target + "\n").toStdString());
+            EXPECT_NE(changes(earlier, projectPair(folder)), "");
         }
     }
 }

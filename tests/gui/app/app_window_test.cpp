@@ -222,14 +222,20 @@ TEST_F(Window, SaveAsRefusesTheProjectsOwnFolderAndCopiesItsData)
     result.write("kept");
     result.close();
     const std::size_t before = sent().size();
-    for (const QString& target : {file, dir.filePath("horn.zoral_data/sub/copy.zoral")}) {
-        user.questions.clear();
-        user.files = {target};
-        EXPECT_FALSE(gui.saveProjectAs());
-        ASSERT_EQ(user.questions.size(), 1u);
-        EXPECT_EQ(user.questions[0].text, "Cannot save a copy of the project to a subfolder of the original project!");
-    }
+    user.questions.clear();
+    user.files = {dir.filePath("horn.zoral_data/sub/copy.zoral")};
+    EXPECT_FALSE(gui.saveProjectAs());
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].text, "Cannot save a copy of the project to a subfolder of the original project!");
     EXPECT_EQ(sent().size(), before);  // nothing written
+    // The project's own file chosen: saved there as Save saves it, its runs kept.
+    user.questions.clear();
+    user.files = {file};
+    EXPECT_TRUE(gui.saveProjectAs());
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), file);
+    EXPECT_GT(sent().size(), before);
+    EXPECT_TRUE(QFile::exists(dir.filePath("horn.zoral_data/result.txt")));
     user.files = {dir.filePath("copy")};
     EXPECT_TRUE(gui.saveProjectAs());
     EXPECT_EQ(gui.project()->fileName(), dir.filePath("copy.zoral"));

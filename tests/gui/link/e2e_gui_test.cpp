@@ -174,6 +174,79 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     EXPECT_EQ(m_proxy->listedObjects().size(), m_objects.size());
 }
 
+// An object the GUI writes is taken whole or not at all: when the analysis program refuses one
+// member at last (or the first), the members written before it are put back too, and the twin
+// reads back as it was. A member refused on the way and taken once the others came down (a mode
+// converter's slots lowered below its old slot count) still leaves the object written whole.
+TEST_F(RealAnalysis, AnObjectWriteIsTakenWholeOrNotAtAll)
+{
+    struct Row {
+        const char* name;
+        double radius_mm, length_mm, conductivity;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"every member taken", 8, 30, 3e7, false},
+        {"the last member refused", 8, 30, -1, true},
+        {"the first member refused", -8, 30, 3e7, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = "feed" + std::to_string(&row - rows);  // a twin of its own
+        auto feed = create("circular_waveguide_section", name);
+        set(feed, "radius", mm(9.5));
+        set(feed, "length", mm(20));
+        set(feed, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
+        ASSERT_TRUE(m_proxy->writeObject(feed));
+        set(feed, "radius", mm(row.radius_mm));
+        set(feed, "length", mm(row.length_mm));
+        set(feed, "conductivity", QVariant::fromValue(kavro::Unit("S/m", row.conductivity)));
+        bool refused = false;
+        try {
+            m_proxy->writeObject(feed);
+        } catch (const TError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, row.refused);
+        auto twin = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+            zoral::mirrors::createMirror("circular_waveguide_section", name, 2));
+        m_proxy->readObjectAttributes(twin, 2);
+        const auto value = [&](const char* path) { return twin->valueByPath(path).value<kavro::Unit>(); };
+        EXPECT_NEAR(value("radius").valueInUnit(), row.refused ? 9.5 : row.radius_mm, 1e-9);
+        EXPECT_NEAR(value("length").valueInUnit(), row.refused ? 20 : row.length_mm, 1e-9);
+        EXPECT_NEAR(value("conductivity").value(), row.refused ? 5.8e7 : row.conductivity, 1e-3);
+    }
+    auto profile = create("linear_profile", "mc_profile");
+    set(profile, "input_radius", mm(9.5));
+    set(profile, "output_radius", mm(10.5));
+    set(profile, "length", mm(20));
+    auto converter = create("single_depth_mode_converter", "converter");
+    converter->member("profile")->reference = profile;
+    set(converter, "design_frequency", ghz(15));
+    set(converter, "output_frequency", ghz(15));
+    set(converter, "number_of_slots", integer(6));
+    set(converter, "number_of_slots_mode_converter", integer(6));
+    set(converter, "width_to_pitch_ratio", real(0.8));
+    set(converter, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
+    const auto written = [&] {
+        try {
+            m_proxy->writeObject(converter);
+            return std::string();
+        } catch (const TError& e) {
+            return e.message.toStdString();
+        }
+    };
+    ASSERT_EQ(written(), "");
+    set(converter, "number_of_slots", integer(3));
+    set(converter, "number_of_slots_mode_converter", integer(3));
+    EXPECT_EQ(written(), "");
+    auto twin = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("single_depth_mode_converter", "converter", 2));
+    m_proxy->readObjectAttributes(twin, 2);
+    EXPECT_EQ(twin->valueByPath("number_of_slots").value<kavro::Integer>().value(), 3);
+    EXPECT_EQ(twin->valueByPath("number_of_slots_mode_converter").value<kavro::Integer>().value(), 3);
+}
+
 TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
 {
     for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {

@@ -85,6 +85,10 @@ public:
     OmCommand& operator=(const OmCommand&) = delete;
     // The command failed without a FATAL report of its own (a data-mode request's status).
     void refuse();
+    // Takes back the refusal of a part of the command (refuse(), or its FATAL report) that a later
+    // part makes good: an object's data-mode write, whose member refused on the way is set again
+    // once the others came down, is decided at its end. What that part changed stays kept.
+    void take_back_refusal();
 };
 
 // The attribute store's note before it changes an attribute tree that a class module holds for an

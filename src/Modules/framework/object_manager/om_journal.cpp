@@ -608,6 +608,12 @@ OmCommand::OmCommand()
 
 void OmCommand::refuse() { refuse_command(); }
 
+void OmCommand::take_back_refusal()
+{
+    journal().refused = false;
+    lsi().error_seen = false;
+}
+
 OmCommand::~OmCommand()
 {
     Journal& j = journal();

@@ -10,6 +10,8 @@
 #include "main/navigator/navigator.h"
 
 #include <new>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -112,6 +114,31 @@ void serve(std::string message)
     chan_write_record("ok", status);
 }
 
+// A request of an object write: "set_object"/"set_function" (one member) or
+// "update_object"/"update_function", with the object's kind and name and the member's name.
+struct WriteRequest {
+    enum Kind { none, set, update } kind = none;
+    std::string object, member;
+};
+WriteRequest write_request(const std::string& request, const std::string& message)
+{
+    WriteRequest r;
+    if (request == "set_object" || request == "set_function")
+        r.kind = WriteRequest::set;
+    else if (request == "update_object" || request == "update_function")
+        r.kind = WriteRequest::update;
+    else
+        return r;
+    const auto record = [&](std::size_t at) {
+        return message.size() > at ? std::string(trimmed(std::string_view(message).substr(
+                                         at, std::min<std::size_t>(message.size() - at, 132))))
+                                   : std::string();
+    };
+    r.object = request.substr(request.find('_')) + " " + record(132);
+    r.member = record(264);
+    return r;
+}
+
 }  // namespace
 
 void PRG_DATA_MODE()
@@ -128,12 +155,29 @@ void PRG_DATA_MODE()
     }
     chan_write_record("ok", status);
     send_reply();
+    // An object the GUI writes (its "set" requests, then its "update") is one command: a member the
+    // program refuses, at last, or a refused update puts back every member the write had set. A
+    // member refused on its way is kept apart and may be set again before the update: the members
+    // are checked against one another, and one may be taken only once another has come down.
+    std::optional<OmCommand> write;
+    std::string written;                    // the request's kind and object name of the write under way
+    std::set<std::string> refused_members;  // refused, and not set since
+    const auto end_write = [&] {
+        if (!write)
+            return;
+        if (!refused_members.empty())
+            write->refuse();
+        write.reset();
+        written.clear();
+        refused_members.clear();
+    };
     while (true) {
         lsi().fatal_state = false;  // each request's first error is reported
         KAV_LSI_NEW_REPLY();
         std::string message;
         const Read got = read_request(message);
         if (got == Read::failed) {
+            end_write();
             send_reply();
             return;  // the connection is gone: the command loop ends on its next read
         }
@@ -143,10 +187,19 @@ void PRG_DATA_MODE()
         }
         const std::string request(
             trimmed(fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132)));
-        if (request == "cui_mode")
+        if (request == "cui_mode") {
+            end_write();
             return;
+        }
         if (request == "break")
             continue;
+        const WriteRequest part = write_request(request, message);
+        if (write && (part.kind == WriteRequest::none || part.object != written))
+            end_write();
+        if (part.kind != WriteRequest::none && !write) {
+            write.emplace();
+            written = part.object;
+        }
         {
             // All or nothing: a request that is refused (its value, or the class's check of the whole
             // object at "update") leaves the object, its references and its marks as they were.
@@ -159,7 +212,18 @@ void PRG_DATA_MODE()
             } catch (const std::length_error&) {
                 OM_REPORT_ALLOCATION_FAILURE(kRoutine);
             }
+            if (part.kind == WriteRequest::set) {
+                // The refusal went to the GUI as this request's reply; the write as a whole is
+                // decided at its end.
+                if (lsi().error_seen)
+                    refused_members.insert(part.member);
+                else
+                    refused_members.erase(part.member);
+                write->take_back_refusal();
+            }
         }
+        if (part.kind == WriteRequest::update)
+            end_write();
         send_reply();
     }
 }

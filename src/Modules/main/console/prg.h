@@ -22,8 +22,11 @@ struct RunSettings {
     std::string first_argument;  // the file named by the first positional argument
     int status = 0;              // the run's status: not 0 ends the run with exit status 1
     int thread_count = 1;
-    double start_time = 0.0;        // seconds, for "Total time was"
-    std::string definitions_error;  // why the definition files named by the GUI could not be read
+    double start_time = 0.0;  // seconds, for "Total time was"
+    // Why the run stops before its first command: the definition files named by the GUI could not
+    // be read, or the project is left half replaced by a Save As that cannot be completed.
+    std::string definitions_error;
+    std::string project_notice;  // a Save As over the project that was cut off, and completed now
 };
 RunSettings& run_settings();
 

@@ -3,6 +3,7 @@
 
 #include "base/platform/file_faults.h"
 #include "base/platform/platform.h"
+#include "base/platform/project_replacement.h"
 #include "base/platform/text_input.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
@@ -189,6 +190,17 @@ ArgumentResult read_arguments()
             ++positional;
             if (positional == 1) {
                 rs.first_argument = a;
+                // A Save As of the graphical program over this project that was cut off while it put
+                // its copy in place is completed before the file is read, as the graphical program's
+                // Open does; one that cannot be is refused once the log is open, never run half
+                // replaced.
+                if (!has_control_character(a)) {
+                    const InterruptedSaveOutcome mended = complete_interrupted_save(a);
+                    if (mended.failed)  // the run then stops where unreadable definitions stop it
+                        rs.definitions_error = mended.message;
+                    else
+                        rs.project_notice = mended.message;
+                }
                 std::string command = cui().command_file_name;
                 // Opened once: a file that is no project is the command file, read from its start.
                 TextInputFile& first = cui().command_file;
