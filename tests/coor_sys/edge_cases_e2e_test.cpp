@@ -239,9 +239,10 @@ TEST(FrequencyEdges, RangesAndListsThatGiveNoPositiveFrequencyAreRefused)
 // base means the global system.
 TEST(CoordinateSystemEdges, ABaseThatIsNoDefinedObjectIsAnErrorInTheBase)
 {
-    const std::string made = "command object a create coor_sys\ncommand object a set ( origin : struct(x: 1 m, "
-                             "y: 0 m, z: 0 m) )\ncommand object b create coor_sys\ncommand object b set ( base : "
-                             "ref(gh) )\n";
+    const std::string made =
+        "command object a create coor_sys\ncommand object a set ( origin : struct(x: 1 m, "
+        "y: 0 m, z: 0 m) )\ncommand object b create coor_sys\ncommand object b set ( base : "
+        "ref(gh) )\n";
     struct Row {
         const char* what;
         std::string command;
@@ -269,15 +270,14 @@ TEST(CoordinateSystemEdges, ABaseThatIsNoDefinedObjectIsAnErrorInTheBase)
         const int line = 5 + static_cast<int>(std::count(row.command.begin(), row.command.end(), '\n')) - 1;
         if (!row.refused) {
             EXPECT_EQ(r.exit_status, 0);
-            EXPECT_TRUE(has_run(r.out, {" a defined in base: Global_coor_sys",
-                                        "  Origin : struct(x: 1 m, y: 0 m, z: 0 m) ,"}));
+            EXPECT_TRUE(
+                has_run(r.out, {" a defined in base: Global_coor_sys", "  Origin : struct(x: 1 m, y: 0 m, z: 0 m) ,"}));
             continue;
         }
         EXPECT_EQ(r.exit_status, 1);
         const std::string where = " Command file t.kmd line " + std::to_string(line);
-        EXPECT_EQ(r.screen, (std::vector<std::string>{" ERROR: Message from object a",
-                                                      " Error in base of coordinate system", where, " ",
-                                                      " ERROR: Message from object a", " " + kCoorSysFailed, where,
-                                                      " "}));
+        EXPECT_EQ(r.screen, (std::vector<std::string>{
+                                " ERROR: Message from object a", " Error in base of coordinate system", where, " ",
+                                " ERROR: Message from object a", " " + kCoorSysFailed, where, " "}));
     }
 }

@@ -357,7 +357,8 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
         std::string screen;  // the whole screen; "": the run goes on and shows the class file it took
         std::string taken;   // that file, "<bin>", "<work>" marking the folders
     };
-    const std::string found_nowhere_head = " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
+    const std::string found_nowhere_head =
+        " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
     const Row rows[] = {
         {"both beside the program, both here too",
          {{"zoral.idl", "bin"}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
@@ -513,8 +514,9 @@ TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
         {"a name that is no object", "command object nothing get_coor_sys ()",
          " ERROR: Object nothing does not exist!\n \n"},
     };
-    const std::string head = " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
-                             " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
+    const std::string head =
+        " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
+        " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
     const std::string block = "  *** Object name:  cs1\n  *** Class name :  coor_sys\n  *** Message    :  ";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -546,9 +548,10 @@ TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
 // and, when there is none, that the project has no analysis run yet, naming no folder it lacks.
 TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
 {
-    const std::string lead = " ERROR: File zoral.kmd not found!\n"
-                             " A project saved by the GUI has no command file of its own; each of its\n"
-                             " analysis runs keeps the command file that repeats it in its run folder.\n";
+    const std::string lead =
+        " ERROR: File zoral.kmd not found!\n"
+        " A project saved by the GUI has no command file of its own; each of its\n"
+        " analysis runs keeps the command file that repeats it in its run folder.\n";
     const std::string none = lead +
                              " This project has no analysis run yet: no run folder in\n H x.zoral_data\n"
                              " holds a geometry.kmd. Run an analysis of it in the GUI and save it,\n"
@@ -562,18 +565,25 @@ TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
     const Row rows[] = {
         {"no run folder", {}, none + usage},
         {"a run folder without its command file", {"Analysis_0001"}, none + usage},
-        {"the first run", {"Analysis_0001/"},
-         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
-                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
-        {"the first run that has its command file", {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
-         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
-                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+        {"the first run",
+         {"Analysis_0001/"},
+         lead +
+             " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
+             " and run zoral-analysis geometry.kmd inside the copy.\n" +
+             usage},
+        {"the first run that has its command file",
+         {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
+         lead +
+             " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
+             " and run zoral-analysis geometry.kmd inside the copy.\n" +
+             usage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir;
-        dir.write("H x.zoral", "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
-                               "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
+        dir.write("H x.zoral",
+                  "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+                  "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
         std::filesystem::create_directory(dir.path() / "H x.zoral_data");
         dir.write("H x.zoral_data/geometry.kob", "");
         for (const std::string& run : row.runs) {

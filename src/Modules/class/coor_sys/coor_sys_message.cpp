@@ -1,7 +1,7 @@
 // coor_sys_message.cpp — COOR_SYS_MESSAGE: command word -> handler.
-#include "class/coor_sys/coor_sys.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
+#include "class/coor_sys/coor_sys.h"
 #include "class/skeleton/class_module.h"
 #include "framework/object_manager/object_manager.h"
 
