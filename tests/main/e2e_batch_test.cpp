@@ -3,6 +3,7 @@
 #include "analysis_run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,43 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_EQ(r.out, placed(row.screen));
     }
+}
+
+// A class-definition file that cannot be read ends the search where it stands, beside the good
+// pair of the current folder: it is named with the reason. Run as another user (nobody) where the
+// test runs as root, for whom no file is unreadable.
+TEST(Startup, AnUnreadableClassFileEndsTheSearch)
+{
+    ScratchDir dir("zoral_defs_unreadable_");
+    const fs::path bin = dir.path() / "bin", work = dir.path() / "work";
+    fs::create_directories(bin);
+    fs::create_directories(work);
+    const fs::path built(ZORAL_BIN_DIR);
+    fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
+    for (const char* name : {"zoral.idl", "zoral.cmd"}) {
+        fs::copy_file(built / name, bin / name);
+        fs::copy_file(built / name, work / name);
+    }
+    fs::permissions(bin / "zoral.idl", fs::perms::none);
+    std::ofstream(work / "t.kmd") << "prg_config show idl_file\nquit\n";
+    // The other user passes through the folders and writes the run's files in the current one.
+    for (const fs::path& folder : {dir.path(), bin})
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(work, fs::perms::all);
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"PATH=/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+    std::vector<std::string> args = {"t.kmd", "t.out", "t.log"};
+    options.program = (bin / "zoral-analysis").string();
+    if (::geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", options.program});
+        options.program = "/usr/bin/setpriv";
+    }
+    const RunResult r = run_in(work, args, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.out, " FATAL: Error in IDL file - program terminates\n IDL FILE: " + (bin / "zoral.idl").string() +
+                         "\n Reason: Permission denied\n \n");
 }
 
 // A vocabulary that cannot be read is named with the system's reason: a folder or a FIFO where the
