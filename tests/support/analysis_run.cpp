@@ -2,6 +2,7 @@
 #include "analysis_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -337,7 +338,7 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     pid_t pid = -1;
     bool not_run = false;  // the child was made but could not run the program
     const auto started = std::chrono::steady_clock::now();
-    if (options.file_size_limit < 0 && options.address_space_limit < 0) {
+    if (options.file_size_limit < 0 && options.address_space_limit < 0 && options.user == 0) {
         // posix_spawn runs no fork handlers and copies nothing: the file actions and exec alone.
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
@@ -358,7 +359,8 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
             not_run = true;
         }
     } else {
-        // A resource limit needs a child of our own; it makes only async-signal-safe calls.
+        // A resource limit or another user needs a child of our own; it makes only async-signal-safe
+        // calls.
         pid = ::fork();
         if (pid == 0) {
             ::dup2(fds[1], 1);
@@ -385,6 +387,10 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
                 ::dup2(::open(".stdin", O_RDONLY), 0);
             if (input >= 0)
                 ::dup2(input, 0);
+            const gid_t group = static_cast<gid_t>(options.user);
+            if (options.user != 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(options.user) != 0))
+                ::_exit(127);
             ::execve(options.program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }

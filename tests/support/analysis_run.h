@@ -103,6 +103,10 @@ struct RunOptions {
     bool file_size_signal = false;
     // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
     long long address_space_limit = -1;
+    // Another user to run the program as, with the group of the same number: the child gives up
+    // root's groups, its group and its user before it starts the program (a test that runs as root
+    // only). 0: as this process runs.
+    uid_t user = 0;
     // A program still running this many seconds after its start is killed, and the result says it
     // timed out: a run that would wait for ever fails its test instead of hanging it. 0: no deadline.
     double deadline_seconds = 0;

@@ -8,9 +8,11 @@
  *    or by descriptor) is counted. ZORAL_STEP_LOG=<file> gets one line per step ("rename a -> b",
  *    the names relative to the folder; a file not yet named reads "#<inode> (deleted)"), and
  *    ZORAL_KILL_AT_STEP=<n> ends the program just before its n-th step (the first is 1), the step
- *    not taken. ZORAL_REFUSE=exchange,unnamed makes the program meet a file system that exchanges
- *    no two names in one step (renameat2 RENAME_EXCHANGE fails with EINVAL) or makes no unnamed
- *    files (open with O_TMPFILE fails with EOPNOTSUPP). The programs it starts (the GUI's
+ *    not taken. ZORAL_REFUSE=exchange,unnamed,fchmod makes the program meet a file system that
+ *    exchanges no two names in one step (renameat2 RENAME_EXCHANGE fails with EINVAL), makes no
+ *    unnamed files (open with O_TMPFILE fails with EOPNOTSUPP) or has no room to change a file's
+ *    mode (fchmod of a file in the folder, named or not yet, fails with ENOSPC: a step not counted,
+ *    as it changes no name). The programs it starts (the GUI's
  *    zoral-analysis) are left alone: the library takes itself out of the environment they inherit.
  * Every call then goes on to the system's. */
 #define _GNU_SOURCE
@@ -18,9 +20,9 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,7 +39,7 @@ static char g_log[PATH_MAX];
 static long g_kill_at = 0;
 static long g_steps = 0;
 static int g_counting = 0;
-static int g_refuse_exchange = 0, g_refuse_unnamed = 0;
+static int g_refuse_exchange = 0, g_refuse_unnamed = 0, g_refuse_fchmod = 0;
 
 __attribute__((constructor)) static void read_settings(void)
 {
@@ -55,6 +57,7 @@ __attribute__((constructor)) static void read_settings(void)
     const char* refuse = getenv("ZORAL_REFUSE");
     g_refuse_exchange = refuse != NULL && strstr(refuse, "exchange") != NULL;
     g_refuse_unnamed = refuse != NULL && strstr(refuse, "unnamed") != NULL;
+    g_refuse_fchmod = refuse != NULL && strstr(refuse, "fchmod") != NULL;
     unsetenv("ZORAL_REFUSE");
     unsetenv("ZORAL_STEPS_IN");
     unsetenv("ZORAL_STEP_LOG");
@@ -147,8 +150,8 @@ static void step(const char* what, const char* a, const char* separator, const c
         char line[PATH_MAX * 3];
         int length;
         if (b != NULL)
-            length = snprintf(line, sizeof line, "%s %s %s %s\n", what, ra != NULL ? ra : a, separator,
-                              rb != NULL ? rb : b);
+            length =
+                snprintf(line, sizeof line, "%s %s %s %s\n", what, ra != NULL ? ra : a, separator, rb != NULL ? rb : b);
         else
             length = snprintf(line, sizeof line, "%s %s\n", what, ra != NULL ? ra : a);
         const int fd = open(g_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -207,8 +210,7 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
             return -1;
         }
     }
-    return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to,
-                                                                                       flags);
+    return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to, flags);
 }
 
 /* open and open64 (one and the same on 64-bit systems): only to refuse unnamed files in the folder. */
@@ -322,7 +324,7 @@ int setxattr(const char* path, const char* name, const void* value, size_t size,
         step("setxattr", a, NULL, NULL);
     }
     return REAL("setxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
-                                                                                        flags);
+                                                                                         flags);
 }
 
 int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags)
@@ -333,7 +335,7 @@ int lsetxattr(const char* path, const char* name, const void* value, size_t size
         step("setxattr", a, NULL, NULL);
     }
     return REAL("lsetxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
-                                                                                         flags);
+                                                                                          flags);
 }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
@@ -374,4 +376,17 @@ int fremovexattr(int fd, const char* name)
         step("removexattr", a, NULL, NULL);
     }
     return REAL("fremovexattr", int (*)(int, const char*))(fd, name);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    if (g_counting && g_refuse_fchmod) {
+        char a[PATH_MAX];
+        name_of_fd(fd, a, sizeof a);
+        if (in_folder(a) != NULL) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return REAL("fchmod", int (*)(int, mode_t))(fd, mode);
 }

@@ -342,7 +342,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         // The shared words reached the object: its comment stands before it in the file written.
         const std::string written = dir.read("written.kob");
         const std::string head = object + "  " + row.class_name + "  \n(";
-        EXPECT_NE(written.find(common ? "/*checked here*/\n" + head : "\n" + head), std::string::npos) << written;
+        EXPECT_NE(written.find(common ? "/*checked here*/ \n" + head : "\n" + head), std::string::npos) << written;
     }
 }
 

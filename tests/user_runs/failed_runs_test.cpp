@@ -1,7 +1,8 @@
 // failed_runs_test.cpp — command files that fail, as a batch run, a pipe left open and a person at
 // a terminal meet them: the run ends with exit status 1, nothing after the failing line runs, the
-// console takes over only at a terminal, and the screen, the log and the out file end by saying
-// that the run failed and where. Whole screens are compared.
+// console takes over only at a terminal, the screen ends by saying that the run failed and where,
+// and the log and the out file say it before the time the program stopped, which closes them as it
+// closes a good run's. Whole screens and endings are compared.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -361,6 +362,53 @@ INSTANTIATE_TEST_SUITE_P(StandardInput, FailedRuns,
                                                 : info.param == StdinKind::idle_pipe ? "IdlePipe"
                                                                                      : "Terminal");
                          });
+
+// A good run and a failed one end their log and out file alike: the total time, for a failed run the
+// line that says where it failed, then the time the program stopped (hours and days below ten with a
+// blank for the leading zero), and in the out file an empty line; the screen ends with the total
+// time or the failure.
+TEST(RunEndings, TheLogAndTheOutFileOfAGoodAndAFailedRunEndWithTheStopTime)
+{
+    struct Row {
+        const char* what;
+        std::string commands;
+        int exit_status;
+        std::vector<std::string> ending;  // the log's last lines, from the total time
+    };
+    const std::string failed = " The run failed at line 2 of t.kmd; the lines after it were not run.";
+    const Row rows[] = {
+        {"a good run", "calculate 2*3 dummy 0\nquit\n", 0, {" Total time was <t>", " Program stopped at <clock>"}},
+        {"a failed run",
+         "calculate 2*3 dummy 0\nxyzzy\nquit\n",
+         1,
+         {" Total time was <t>", failed, " Program stopped at <clock>"}},
+    };
+    static const std::regex stop_time(
+        "^ Program stopped at [ 1-2][0-9]:[0-5][0-9]:[0-5][0-9] on [ 1-3][0-9] (January|February|March|April|May|"
+        "June|July|August|September|October|November|December) [0-9]{4}$");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir("zoral_run_ending_");
+        dir.write("t.kmd", row.commands);
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+        options.feed_stdin = true;
+        const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
+        const std::vector<std::string> screen = screen_after_banner(r.out);
+        EXPECT_EQ(
+            std::vector<std::string>(screen.end() - static_cast<std::ptrdiff_t>(row.ending.size() - 1), screen.end()),
+            std::vector<std::string>(row.ending.begin(), row.ending.end() - 1));
+        const std::string log = dir.read("t.log"), out = dir.read("t.out");
+        EXPECT_EQ(last_lines(log, row.ending.size()), row.ending) << log;
+        std::vector<std::string> out_ending = row.ending;
+        out_ending.push_back(" ");
+        EXPECT_EQ(last_lines(out, out_ending.size()), out_ending) << out;
+        EXPECT_TRUE(std::regex_match(lines(log).back(), stop_time)) << lines(log).back();
+        EXPECT_EQ(lines(out).at(lines(out).size() - 2), lines(log).back());
+    }
+}
 
 // After a failure the file is passed over to a line that holds QUIT, which ends the run: nothing of
 // that line runs, also when the word stands inside a command (an object named quit_cs).

@@ -1,15 +1,17 @@
-// held_texts_test.cpp — the texts an object holds in 132 characters (a file name, a comment, a
-// struct member's file name, a table's text cell, a referenced name): one longer is refused with
-// the attribute and its length wherever it comes in (a set, an object file, the GUI's data mode, a
-// command's or a held command's arguments) and never cut; one of 132 is taken whole, and the texts
-// read whole are used whole past 132. zoral-analysis is driven by command files and by the GUI's
-// channel; whole reports and whole files compared.
+// held_texts_test.cpp — the texts an object holds in 132 bytes (a file name, a comment, a struct
+// member's file name, a table's text cell, a referenced name, the object's comment): one longer is
+// refused with the attribute and its length wherever it comes in (a set, an object file, the GUI's
+// data mode, a command's or a held command's arguments, set_comment) and never cut; one of 132 is
+// taken whole, and the texts read whole are used whole past 132. A text taken (a separator alone in
+// double quotes among them) is written in the form every later write repeats. zoral-analysis is
+// driven by command files and by the GUI's channel; whole reports and whole files compared.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis_run.h"
@@ -98,32 +100,32 @@ std::vector<HeldText> held_texts()
     return {
         {"a file name: the analysis's results file", waveguide_horn(), "horn1", "corrugated_horn_mode_matching",
          "output_file_name : \"" + kFileName + "\"",
-         checked(" The text has 136 characters, more than the 132 a text may have\n", "output_file_name", "horn1",
+         checked(" The text has 136 bytes, more than the 132 a text may have\n", "output_file_name", "horn1",
                  "corrugated_horn_mode_matching"),
          "", "output_file_name : horn1.edi", data_text(kFileName), "output_file_name",
-         "ERROR: The text has 136 characters, more than the 132 a text may have", "Not able to execute message."},
+         "ERROR: The text has 136 bytes, more than the 132 a text may have", "Not able to execute message."},
         {"a comment: the title line of the cut file",
          "command object c1 create spherical_cut\ncommand object c1 set ( comment : \"the cut\" )\n", "c1",
          "spherical_cut", "comment : \"" + kComment + "\"",
-         checked(" The text has 140 characters, more than the 132 a text may have\n", "comment", "c1", "spherical_cut"),
-         "", "comment          : \"the cut\"", data_text(kComment), "comment",
-         "ERROR: The text has 140 characters, more than the 132 a text may have",
+         checked(" The text has 140 bytes, more than the 132 a text may have\n", "comment", "c1", "spherical_cut"), "",
+         "comment          : \"the cut\"", data_text(kComment), "comment",
+         "ERROR: The text has 140 bytes, more than the 132 a text may have",
          "Error in subroutine called from FIELD_STORAGE_MESSAGE"},
         {"a struct member's file name: the optimisation summary", "command object om1 create optimisation_manager\n",
          "om1", "optimisation_manager", "summary : struct(status: on, summary_file: \"" + std::string(133, 'o') + "\")",
-         checked(" The text has 133 characters, more than the 132 a text may have\n", "summary_file", "om1",
+         checked(" The text has 133 bytes, more than the 132 a text may have\n", "summary_file", "om1",
                  "optimisation_manager", {" Error in struct member", " Attribute  : summary"}),
          "", "om1  optimisation_manager  \n(\n)", "", "", "", ""},
         {"a table's text cell: a lobe template's name", "command object g create optimisation_goals_tracking_pattern\n",
          "g", "optimisation_goals_tracking_pattern",
          "lobe_template : table( 1 " + std::string(133, 't') + " 1.0 target )",
-         checked(" The text in table row 1, col 2 has 133 characters, more than the 132 a text may\n have\n",
-                 "lobe_template", "g", "optimisation_goals_tracking_pattern"),
+         checked(" The text in table row 1, col 2 has 133 bytes, more than the 132 a text may have\n", "lobe_template",
+                 "g", "optimisation_goals_tracking_pattern"),
          "", "g  optimisation_goals_tracking_pattern  \n(\n)", "", "", "", ""},
         {"a table's text cell: an optimisation variable's name", "command object ov create optimisation_variables\n",
          "ov", "optimisation_variables",
          "explicit_variables : table( " + std::string(133, 'v') + " wg radius 0.009 0.011 )",
-         checked(" The text in table row 1, col 1 has 133 characters, more than the 132 a text may\n have\n",
+         checked(" The text in table row 1, col 1 has 133 bytes, more than the 132 a text may have\n",
                  "explicit_variables", "ov", "optimisation_variables"),
          "", "ov  optimisation_variables  \n(\n)", "", "", "", ""},
         {"a referenced name: a coordinate system's base", "command object cs create coor_sys\n", "cs", "coor_sys",
@@ -271,4 +273,125 @@ TEST(HeldTexts, ATextAtItsBoundIsTakenWholeAndTheTextsReadWholeHaveNone)
     for (const std::string& text : {edi, bin, comment, cut, surface, transform})
         EXPECT_TRUE(has(first, text)) << text << "\n" << first;
     EXPECT_EQ(dir.read("second.kob"), first);
+}
+
+namespace {
+
+// A text given to an object as the value of the cut's comment attribute (by a set or in an object
+// file), or as the object's comment (by set_comment).
+enum class Given { set, set_comment };
+
+struct GivenText {
+    const char* what;
+    Given given;
+    std::string text;     // as typed: a set's value in double quotes, set_comment's text as it stands
+    std::string written;  // the attribute's line, or the comment's line, in the object file written
+    std::string refusal;  // the whole report of a refused one (then nothing is written)
+};
+
+const std::string kE = "\xc3\xa9";  // é: two bytes in UTF-8
+
+std::vector<GivenText> given_texts()
+{
+    const auto by_set = [](const std::string& first) {
+        return " ERROR:\n" + first + "\n Attribute  : comment\n In object  : c1\n Of class   : spherical_cut\n \n";
+    };
+    const auto by_set_comment = [](const std::string& first) {
+        return " ERROR: Message from object c1\n" + first + "\n Command file t.kmd line 3\n \n";
+    };
+    const auto value = [](const std::string& written) { return "  comment          : " + written; };
+    const std::string a132(132, 'a'), c132(132, 'c');
+    return {
+        {"132 bytes", Given::set, a132, value("\n" + a132), ""},  // a value past the line's width on a line of its own
+        {"133 bytes", Given::set, std::string(133, 'a'), "",
+         by_set(" The text has 133 bytes, more than the 132 a text may have")},
+        {"130 letters and an e acute: 132 bytes", Given::set, std::string(130, 'a') + kE,
+         value("\n\"" + std::string(130, 'a') + kE + "\""), ""},
+        {"131 letters and an e acute: 133 bytes", Given::set, std::string(131, 'a') + kE, "",
+         by_set(" The text has 133 bytes, more than the 132 a text may have")},
+        {"a colon", Given::set, ":", value("\":\""), ""},
+        {"a comma", Given::set, ",", value("\",\""), ""},
+        {"an opening parenthesis", Given::set, "(", value("\"(\""), ""},
+        {"a closing parenthesis", Given::set, ")", value("\")\""), ""},
+        {"an equals sign", Given::set, "=", value("\"=\""), ""},
+        {"punctuation among words", Given::set, "a: b, (c) = d", value("\"a: b, (c) = d\""), ""},
+        {"a comment of 132 bytes", Given::set_comment, c132, "/*" + c132 + "*/ ", ""},
+        {"a comment of 133 bytes", Given::set_comment, std::string(133, 'c'), "",
+         by_set_comment(" The text of the comment has 133 bytes, more than the 132 a text may have")},
+        {"a comment of 200 bytes", Given::set_comment, std::string(200, 'c'), "",
+         by_set_comment(" The text of the comment has 200 bytes, more than the 132 a text may have")},
+        {"a comment of 131 letters and an e acute", Given::set_comment, std::string(131, 'c') + kE, "",
+         by_set_comment(" The text of the comment has 133 bytes, more than the 132 a text may have")},
+        {"a comment in double quotes", Given::set_comment, "\"plain words\"", "/*\"plain words\"*/ ", ""},
+        {"a comment of plain words", Given::set_comment, "plain words", "/*plain words*/ ", ""},
+        {"a comment of one letter", Given::set_comment, "x", "/*x*/ ", ""},
+        {"a comment holding the end of a comment", Given::set_comment, "a */ b", "/*a * / b*/ ", ""},
+        {"a comment holding the start of a comment", Given::set_comment, "see /* here", "/*see / * here*/ ", ""},
+        {"a comment ending in a slash", Given::set_comment, "and/or/", "/*and/or/ */ ", ""},
+        {"a comment ending in a star", Given::set_comment, "note *", "/*note **/ ", ""},
+        {"a comment holding the line-break mark", Given::set_comment, "50%&% of %& here", "/*50%&% of %& here*/ ", ""},
+        {"a comment of punctuation", Given::set_comment, "( : , = )", "/*( : , = )*/ ", ""},
+        {"a comment with an e acute", Given::set_comment, "caf" + kE, "/*caf" + kE + "*/ ", ""},
+    };
+}
+
+}  // namespace
+
+// A text within its bound is taken as given, and the object file written then is the one every
+// later write repeats: read back and written again, twice, byte for byte, and so is a copy made in
+// memory and the same text in an object file the user wrote. One past the bound (which counts bytes:
+// an e acute counts two) is refused with its length in bytes, at set, in an object file and by
+// set_comment, and the object keeps what it held.
+TEST(HeldTexts, ATextIsTakenAsGivenAndWrittenInItsSettledFormOrRefusedPastItsBound)
+{
+    for (const GivenText& t : given_texts()) {
+        SCOPED_TRACE(t.what);
+        const ScratchDir dir("zoral_given_texts_");
+        const std::string line = t.given == Given::set ? "command object c1 set ( comment : \"" + t.text + "\" )\n"
+                                                       : "command object c1 set_comment " + t.text + "\n";
+        const Outcome given = run_commands(dir, "command object c1 create spherical_cut\nfiles write all before.kob\n" +
+                                                    line + "files write all first.kob\n");
+        if (!t.refusal.empty()) {
+            EXPECT_EQ(given.exit_status, 1);
+            EXPECT_EQ(given.reports, t.refusal);
+            EXPECT_FALSE(dir.exists("first.kob"));
+            const Outcome kept =
+                run_commands(dir, "files read all before.kob\nprompt\n", line + "files write all after.kob\n");
+            EXPECT_EQ(kept.exit_status, 1);
+            EXPECT_EQ(dir.read("after.kob"), dir.read("before.kob"));
+            if (t.given == Given::set) {
+                dir.write("in.kob", "c1  spherical_cut\n(\n  comment : \"" + t.text + "\"\n)\n");
+                const Outcome read = run_commands(dir, "files read all in.kob\n");
+                EXPECT_EQ(read.exit_status, 1);
+                EXPECT_EQ(read.reports, t.refusal + " ERROR: The kob-file has not been read!\n \n");
+            }
+            continue;
+        }
+        EXPECT_EQ(given.exit_status, 0) << given.reports;
+        if (given.exit_status != 0)
+            continue;  // the next rows are still tried
+        const std::string first = dir.read("first.kob");
+        const std::string head = "c1  spherical_cut  \n(\n";
+        EXPECT_EQ(first, t.given == Given::set ? head + t.written + "\n)\n \n" : t.written + "\n" + head + ")\n \n");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"first", "second"}, {"second", "third"}}) {
+            SCOPED_TRACE(to);
+            const Outcome again =
+                run_commands(dir, "files read all " + from + ".kob\nfiles write all " + to + ".kob\n");
+            EXPECT_EQ(again.exit_status, 0) << again.reports;
+            EXPECT_EQ(dir.read(to + ".kob"), first);
+        }
+        // Through the object text in memory as well: a copy, written once the original is gone.
+        const Outcome copied = run_commands(
+            dir, "files read all first.kob\ncopy c1 c2\ncommand object c1 delete\nfiles write all copy.kob\n");
+        EXPECT_EQ(copied.exit_status, 0) << copied.reports;
+        std::string renamed = first;
+        renamed.replace(renamed.find("c1  spherical_cut"), 2, "c2");
+        EXPECT_EQ(dir.read("copy.kob"), renamed);
+        if (t.given == Given::set) {  // the same text in an object file the user wrote
+            dir.write("in.kob", "c1 spherical_cut ( comment : \"" + t.text + "\" )\n");
+            const Outcome read = run_commands(dir, "files read all in.kob\nfiles write all from_in.kob\n");
+            EXPECT_EQ(read.exit_status, 0) << read.reports;
+            EXPECT_EQ(dir.read("from_in.kob"), first);
+        }
+    }
 }

@@ -3,8 +3,9 @@
 // reference, a sequence of values, a table whose rows make ghosts) and a read of an object file
 // with one bad object among good ones (plain and under a prefix) leave the session as it was: the
 // listings of objects, ghosts and references, the change mark and the object file the session
-// writes are the same bytes before and after, and that file reads back. The out file's blocks tell
-// the refusal where they would tell of values taken or objects made. A ghost never takes a name
+// writes are the same bytes before and after, and that file reads back. So does a refused create (a
+// name that is taken, a class the program does not know). The out file's blocks tell the refusal
+// where they would tell of values taken or objects made. A ghost never takes a name
 // create would refuse. zoral-analysis is driven at its console and by command files; whole screens,
 // reports and files compared.
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ std::vector<std::string> object_block(const std::string& name, const std::string
 }
 
 const std::string kNotTaken = "Values not taken: the command was refused";
+const std::string kNotCreated = "Object not created: the command was refused";
 
 // The refused set's block: it tells the set as refused.
 std::vector<std::vector<std::string>> refused_set_out(const std::string& name, const std::string& cls)
@@ -129,7 +131,7 @@ std::vector<std::vector<std::string>> refused_read_out(const std::string& prefix
              "  *** Message    :  " + kNotTaken},
             {"  Waveguide length    :   -20.0000     mm", "   and in SI units    :  -0.200000E-01 meter"},
             {"  *** Object name:  " + prefix + "feed2", "  *** Class name :  circular_waveguide_section",
-             "  *** Message    :  Object not created: the command was refused"},
+             "  *** Message    :  " + kNotCreated},
             {" ", "  The kob-file has not been read!"}};
 }
 
@@ -182,6 +184,18 @@ std::vector<Row> rows()
          "command object g set ( lobe_template : table( 1 tpl1 1.0 target 1 tpl2 1.0 bogus ) )", "g",
          object_report("g", {"Wrong valued specified for the optimisation action."}),
          refused_set_out("g", "optimisation_goals_tracking_pattern")},
+        // A refused create writes the block a taken one writes, telling the refusal, also when it is
+        // refused before its class module is reached.
+        {"a create of a name that is taken",
+         "command object feed create coor_sys",
+         "feed",
+         {" ERROR: Object feed already exists. No creation!", " "},
+         {object_block("feed", "coor_sys", kNotCreated)}},
+        {"a create of a class the program does not know",
+         "command object newone create no_such_class",
+         "feed",
+         {" ERROR: Unknown class >no_such_class< for newone", " "},
+         {object_block("newone", "no_such_class", kNotCreated)}},
         {"a read of a file with one bad object among good ones", "files read all bad.kob", "feed", read,
          refused_read_out("")},
         {"the same read under a prefix", "files read prefixall imp_ bad.kob", "feed", prefixed,

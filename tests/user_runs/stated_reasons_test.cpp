@@ -364,3 +364,68 @@ TEST(StatedReasons, AnIllegalNameOfAnObjectFileIsShownEscaped)
 }
 
 }  // namespace
+
+// A class listing names a class the program does not know as such and fails the run there, in a
+// table with objects and in an empty one, plain and real; a class it knows lists its objects, or says
+// that there are none of it (or none at all), and the run goes on, as it does for the class of an
+// object kept from a file that the program does not know (such objects are never listed).
+TEST(StatedReasons, AListingOfAClassThatDoesNotExistNamesItAndFailsTheRun)
+{
+    struct BrowseRow {
+        const char* what;
+        std::string kob;       // the objects read first; empty: none
+        std::string commands;  // after them
+        int exit_status;
+        std::vector<std::string> screen;
+    };
+    const std::string known = "c1 coor_sys ( )\n";
+    const std::string kept = known + "x1 future_class ( a : 1 )\n";
+    const BrowseRow rows[] = {
+        {"an unknown class among objects",
+         known,
+         "browse class coor_sy\nbrowse objects\n",
+         1,
+         {" ERROR: Unknown class >coor_sy<", " "}},
+        {"an unknown class, real",
+         known,
+         "browse real class no_such_class\n",
+         1,
+         {" ERROR: Unknown class >no_such_class<", " "}},
+        {"an unknown class in capitals, no objects at all",
+         "",
+         "browse class No_Such_Class\n",
+         1,
+         {" ERROR: Unknown class >no_such_class<", " "}},
+        {"a known class without objects", known, "browse class frequency\n", 0, {" INFO: No such objects found.", " "}},
+        {"a known class, no objects at all", "", "browse class frequency\n", 0, {" INFO: No objects found.", " "}},
+        {"a known class with an object",
+         known,
+         "browse class coor_sys\n",
+         0,
+         {" MESSAGE: The objects are:", " No.  Name                       Class                    Status",
+          " ------------------------------------------------------------------------------",
+          " 1    c1                         coor_sys                 complete    (saved)", " End of list.", " ", " "}},
+        {"the class of a kept object the program does not know",
+         kept,
+         "browse class future_class\n",
+         0,
+         {" WARNING: Foreign objects/attributes found in kob file -", " check log file for details", " ",
+          " INFO: No such objects found.", " ", " INFO: 2 WARNINGS ENCOUNTERED.", " ", " WARNING NO. 1",
+          " Issued by routine: OM_CREATE_OBJECT", " Foreign objects/attributes found in kob file -",
+          " check log file for details", " ", " ", " WARNING NO. 2", " Issued by routine: OM_CREATE_OBJECT",
+          " Foreign object >x1<", " ", " ", " "}},
+    };
+    for (const BrowseRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ScratchDir dir("zoral_browse_class_");
+        const bool read = !row.kob.empty();
+        const Outcome r =
+            run_files(dir, {{"o.kob", row.kob}}, (read ? "files read all o.kob\n" : "") + row.commands + "quit\n");
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        EXPECT_EQ(r.screen, row.screen);
+        // The log says where the run failed, after the last report.
+        const std::string failed =
+            " The run failed at line " + std::to_string(read ? 2 : 1) + " of t.kmd; the lines after it were not run.";
+        EXPECT_EQ(dir.read("t.log").find(failed) != std::string::npos, row.exit_status == 1);
+    }
+}

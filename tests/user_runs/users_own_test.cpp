@@ -1,9 +1,14 @@
 // users_own_test.cpp — what is the user's stays the user's: a command held under a name never takes
 // the user's function instance of that name, a set the class refuses leaves the object as it was
-// (written, it reads back), and a reference never makes an object under a name no object may have.
-// zoral-analysis is driven by command files and at its console; whole screens and files compared.
+// (written, it reads back), a reference never makes an object under a name no object may have, and
+// a file the user may not write is not replaced by one of the user's. zoral-analysis is driven by
+// command files and at its console, as root and as another user; whole screens and files compared.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -282,5 +287,118 @@ TEST(GhostNames, AReferenceNamesOnlyAnObjectThatCouldBeCreated)
                                      " ZORAL> INFO: No ghost objects found.", " "});
         EXPECT_TRUE(has_in_order(run_screen(r.out), screen));
         EXPECT_EQ(dir.read("w.kob"), "c1  coor_sys  \n(\n)\n \ng  optimisation_goals_tracking_pattern  \n(\n)\n \n");
+    }
+}
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody, and its group nogroup of the same number
+
+// "zoral-analysis t.kmd" in dir as the user `user` (root: as this process is), with an empty
+// standard input, its error stream merged into the screen, its out and log files /dev/null (a
+// folder the user may not write takes none).
+RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
+{
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+    options.user = user;
+    return run_in(dir.path(), {"t.kmd", "/dev/null", "/dev/null"}, options);
+}
+
+struct Stat {
+    bool exists = false;
+    unsigned mode = 0;
+    uid_t owner = 0;
+    ino_t inode = 0;
+};
+Stat stat_of(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_mode & 07777u, st.st_uid, st.st_ino};
+}
+
+}  // namespace
+
+// A file the user may not write (its mode, the owner's or the others' bits) is not replaced by a
+// write of the user's, in a folder the user may write, where a rename would be allowed: the write is
+// refused naming the file and the reason, and the file keeps its contents, its mode, its owner and
+// itself, as when the folder takes no file of the user's. A file the user may write (another user's
+// of mode 666, or of the user's group where that may write) or none at all is written, and is then
+// the user's own. Root keeps root's rights: it replaces another user's file of mode 444, which
+// keeps its mode and is then root's.
+TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of another user are made and the program run as one by root only";
+    struct Row {
+        const char* what;
+        uid_t writer;            // who runs the program
+        bool there;              // ro.kob is there before
+        uid_t owner;             // its owner
+        gid_t group;             // and group
+        unsigned mode;           // and mode
+        bool replaced;           // false: refused, the file as it was
+        unsigned folder = 0777;  // the folder's mode
+    };
+    const Row rows[] = {
+        {"another user's file of mode 444", kOtherUser, true, 0, 0, 0444, false},
+        {"another user's file of mode 644", kOtherUser, true, 0, 0, 0644, false},
+        {"another user's file of mode 464, its group not the user's", kOtherUser, true, 0, 0, 0464, false},
+        {"the user's own file of mode 444", kOtherUser, true, kOtherUser, kOtherUser, 0444, false},
+        {"another user's file of mode 666", kOtherUser, true, 0, 0, 0666, true},
+        {"another user's file of mode 464, its group the user's", kOtherUser, true, 0, kOtherUser, 0464, true},
+        {"no file yet", kOtherUser, false, 0, 0, 0, true},
+        {"no file yet, in a folder the user may not write", kOtherUser, false, 0, 0, 0, false, 0755},
+        {"another user's file of mode 666, in a folder the user may not write", kOtherUser, true, 0, 0, 0666, false,
+         0755},
+        {"root, over another user's file of mode 444", 0, true, kOtherUser, kOtherUser, 0444, true},
+        {"root, over its own file of mode 444", 0, true, 0, 0, 0444, true},
+    };
+    const std::string earlier = "the earlier objects\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ScratchDir dir("zoral_users_files_");
+        // Mostly a folder every user may write, and no sticky bit: the folder alone would let anyone
+        // rename a file over another's.
+        ASSERT_EQ(::chmod(dir.path().c_str(), row.folder), 0);
+        dir.write("t.kmd", "command object c1 create coor_sys\nfiles write all ro.kob\nquit\n");
+        const std::filesystem::path target = dir.path() / "ro.kob";
+        if (row.there) {
+            dir.write("ro.kob", earlier);
+            ASSERT_EQ(::chown(target.c_str(), row.owner, row.group), 0);
+            ASSERT_EQ(::chmod(target.c_str(), row.mode), 0);
+        }
+        const Stat before = stat_of(target);
+        const RunResult r = run_t_kmd_as(dir, row.writer);
+        ASSERT_TRUE(r.started);
+        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << row.writer << " in "
+                                      << dir.path().string() << ": is every folder on the way open to that user?";
+        const std::vector<std::string> screen = lines_after(r.out, " ZORAL found ");
+        const Stat after = stat_of(target);
+        if (!row.replaced) {
+            EXPECT_EQ(r.exit_status, 1) << r.out;
+            EXPECT_EQ(screen, (std::vector<std::string>{" ERROR: Output file could not be opened!",
+                                                        " Cannot open file ro.kob: Permission denied", " "}))
+                << r.out;
+            EXPECT_TRUE(has(r.out, " The run failed at line 2 of t.kmd; the lines after it were not run.\n"));
+            EXPECT_EQ(after.exists, row.there);
+            EXPECT_EQ(dir.read("ro.kob"), row.there ? earlier : "");
+            EXPECT_EQ(after.mode, before.mode);
+            EXPECT_EQ(after.owner, before.owner);
+            EXPECT_EQ(after.inode, before.inode);
+        } else {
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_EQ(screen, std::vector<std::string>{}) << r.out;
+            EXPECT_TRUE(has(dir.read("ro.kob"), "c1  coor_sys")) << dir.read("ro.kob");
+            EXPECT_EQ(after.owner, row.writer);
+            if (row.there) {
+                EXPECT_EQ(after.mode, row.mode);
+            }
+        }
+        EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
     }
 }

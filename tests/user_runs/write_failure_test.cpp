@@ -4,6 +4,9 @@
 // Also: outputs that are the run's own inputs are refused, and unreadable command files are named.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -389,4 +392,104 @@ TEST(WriteFailure, OutAndLogFiles)
     const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has(r.out, ": File too large")) << r.out;
+}
+
+namespace {
+
+// The commands run with the step library preloaded (tests/support/kill_at_rename.c), which makes
+// the file system refuse what `refuse` names in dir; as the user `user` (0: as this process runs).
+WriteRun run_refusing(const ScratchDir& dir, const std::string& commands, const std::string& refuse, uid_t user = 0)
+{
+    dir.write("t.kmd", commands + "quit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "LD_PRELOAD=" + std::string(ZORAL_KILL_AT_RENAME),
+                   "ZORAL_STEPS_IN=" + dir.path().string()};
+    if (!refuse.empty())
+        options.env.push_back("ZORAL_REFUSE=" + refuse);
+    options.user = user;
+    const RunResult r = run_in(dir.path(), {"t.kmd", "/dev/null", "/dev/null"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out};
+}
+
+}  // namespace
+
+// A file system that has no room to give the file put in place its mode (fchmod fails with ENOSPC)
+// fails the write, as each writer reports it with the file and the reason: a new file is not made
+// and an earlier one stays byte for byte with its mode, no temporary left, whether the file system
+// makes unnamed files or not. Where the mode is given, the file written has the earlier file's mode,
+// or a new one's (0666 less the umask). As another user, over a file of the user's group whose
+// mode keeps its owner from writing it (given last, once the file is in place, where no unnamed files
+// are made), the refusal comes before anything is in place too.
+TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
+{
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    struct Target {
+        const char* what;
+        bool there;
+        unsigned mode;
+    };
+    const Target targets[] = {{"a new file", false, 0},
+                              {"an earlier file of mode 640", true, 0640},
+                              {"an earlier file of mode 604", true, 0604}};
+    for (const char* refuse : {"fchmod", "fchmod,unnamed", "", "unnamed"}) {
+        const bool refused = std::string(refuse).find("fchmod") != std::string::npos;
+        for (const WriterCase& w : writer_cases("out.kob"))
+            for (const Target& t : targets) {
+                SCOPED_TRACE(std::string(w.name) + ", " + t.what + ", refused: " + (*refuse ? refuse : "nothing"));
+                ScratchDir dir("zoral_write_mode_");
+                if (t.there) {
+                    dir.write("out.kob", kEarlier);
+                    ASSERT_EQ(::chmod((dir.path() / "out.kob").c_str(), t.mode), 0);
+                }
+                const WriteRun r = run_refusing(dir, w.commands, refuse);
+                struct stat st {};
+                const bool exists = ::stat((dir.path() / "out.kob").c_str(), &st) == 0;
+                if (refused) {
+                    EXPECT_EQ(r.exit_status, 1) << r.screen;
+                    EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+                    EXPECT_EQ(exists, t.there);
+                    if (t.there) {
+                        EXPECT_EQ(dir.read("out.kob"), kEarlier);
+                        EXPECT_EQ(st.st_mode & 0777, t.mode);
+                    }
+                } else {
+                    EXPECT_EQ(r.exit_status, 0) << r.screen;
+                    ASSERT_TRUE(exists);
+                    EXPECT_NE(dir.read("out.kob"), kEarlier);
+                    EXPECT_EQ(st.st_mode & 0777, t.there ? t.mode : (0666 & ~umask));
+                }
+                EXPECT_EQ(hidden_files(dir), 0);
+            }
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the file of another user is made and the program run as one by root only";
+    constexpr uid_t kOtherUser = 65534;  // nobody, whose group nogroup has the same number
+    for (const char* refuse : {"fchmod,unnamed", "fchmod", "unnamed", ""}) {
+        const bool refused = std::string(refuse).find("fchmod") != std::string::npos;
+        SCOPED_TRACE(std::string("another user, refused: ") + (*refuse ? refuse : "nothing"));
+        ScratchDir dir("zoral_write_mode_user_");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const fs::path target = dir.path() / "out.kob";
+        dir.write("out.kob", kEarlier);
+        ASSERT_EQ(::chown(target.c_str(), 0, kOtherUser), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0464), 0);
+        const WriteRun r =
+            run_refusing(dir, "command object cs1 create coor_sys\nfiles write all out.kob\n", refuse, kOtherUser);
+        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << kOtherUser << " in "
+                                      << dir.path().string() << ": is every folder on the way open to that user?";
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0464u);
+        EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.screen;
+        EXPECT_EQ(dir.read("out.kob") == kEarlier, refused);
+        EXPECT_EQ(st.st_uid, refused ? 0u : kOtherUser);
+        if (refused) {
+            EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+        }
+        EXPECT_EQ(hidden_files(dir), 0);
+    }
 }

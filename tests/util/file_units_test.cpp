@@ -1,4 +1,5 @@
 // Tests of file units: free units, the open codes, record I/O and scratch-file names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -285,6 +286,10 @@ TEST_F(FileUnits, UnitsWrittenInPlaceNeverWriteOverARunInput)
     const std::string commands = "command object a create coor_sys\nquit\n";
     write_file(path("run.kmd"), commands);
     register_run_input(path("run.kmd"));
+    // The table keeps the input by its inode for the rest of the process: held open, the file keeps
+    // its inode when its folder is removed, so that no later test's new file can take it and be
+    // refused as this input.
+    [[maybe_unused]] static const int held = ::open(path("run.kmd").c_str(), O_RDONLY | O_CLOEXEC);
     const std::string refusal = "5 Cannot write file " + path("run.kmd") + ": it is an input of this run";
     struct Row {
         const char* what;

@@ -68,6 +68,14 @@ TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
     EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 set_comment hello"), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 get_comment"), record("answer") + "hello%&%");
+    // The same once the object is written and read back, and a comment the file itself holds.
+    dir.write("c.kob", "/* from the file */\ncs9  coor_sys\n(\n)\n");
+    EXPECT_EQ(gui.ask("files write object cs1 c1.kob"), record("ok"));
+    EXPECT_EQ(gui.ask("command object cs1 delete"), record("ok"));
+    EXPECT_EQ(gui.ask("files read all c1.kob"), record("ok"));
+    EXPECT_EQ(gui.ask("command object cs1 get_comment"), record("answer") + "hello%&%");
+    EXPECT_EQ(gui.ask("files read all c.kob"), record("ok"));
+    EXPECT_EQ(gui.ask("command object cs9 get_comment"), record("answer") + " from the file %&%");
     EXPECT_EQ(gui.ask("command function f1 create get_coor_sys cs1"), record("ok"));
     EXPECT_EQ(gui.ask("command function f1 activate"), record("ok"));
     EXPECT_EQ(gui.ask("command function f1 get_active"), record("fnc_active_status") + "active  ");

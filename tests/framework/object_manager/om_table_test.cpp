@@ -329,7 +329,7 @@ TEST_F(ObjectTable, ACommentHoldingTheEndMarkStaysOneComment)
     OM_GET_OBJECT_DATA(number_of("k"), tree, status);
     ASSERT_EQ(status, 0);
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->comment, "/*a * / b*/%&%");
+    EXPECT_EQ(tree->comment, "/*a * / b*/ %&%");  // as a read of the file it is written to gives it back
 }
 
 TEST_F(ObjectTable, ClassPointerTableReusesTheLowestFreeSlot)

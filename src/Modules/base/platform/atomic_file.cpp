@@ -60,6 +60,30 @@ std::string folder_of(const std::string& path)
 
 std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Whether the user may replace the regular file `path`: 0, or the errno value (EACCES) of a file the
+// user may not open for writing. The folder's rights alone would let a rename put a new file over
+// one its mode keeps from the user, and the new file would be the user's: the file's own mode
+// decides, for the real user, as an open for writing would (root keeps the rights root has). A name
+// that is not there, or is no regular file by now, is left to the rename.
+int replace_refusal(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : (errno == ENOENT ? 0 : errno);
+}
+
+// Gives the file open as fd the mode `mode`: 0, or the errno value of a change the system refused.
+// A file that has the mode already (a file system that keeps one mode for all) is as wanted.
+int give_mode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    const int err = errno;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode ? 0 : err;
+}
+
 mode_t current_umask()
 {
     const mode_t m = ::umask(0);
@@ -572,6 +596,12 @@ int AtomicFile::open(std::string_view target, std::string& error)
         error = run_input_refusal(target_);
         return EPERM;
     }
+    if (look.place == OutputPlace::regular) {
+        if (const int err = replace_refusal(target_); err != 0) {
+            error = "Cannot open file " + target_ + ": " + reason_text(err);
+            return err;
+        }
+    }
     if (look.place == OutputPlace::in_place) {
         // A device or a FIFO is written where it is: a temporary could never take its place.
         FileFault fault;
@@ -606,18 +636,23 @@ int AtomicFile::open(std::string_view target, std::string& error)
     // (or answered for by a marked witness).
     lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     // The file gets the mode of the one it replaces. A mode that keeps its owner from changing the
-    // file would keep a mark on it: on a marked temporary such a mode is given once the mark is off.
+    // file would keep a mark on it: on a marked temporary such a mode is given once the mark is off,
+    // and the mode with the owner's write permission now, so that a system that refuses the change
+    // refuses it before anything is in place. A refused change is the write's failure: the file
+    // would be put in place private to its owner, and stay so on every later write.
     const mode_t mode = look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask());
-    if (!witness_.empty() || (mode & S_IWUSR) != 0 || ::geteuid() == 0)
-        ::fchmod(fd, mode);
-    else
+    const bool late = witness_.empty() && (mode & S_IWUSR) == 0 && ::geteuid() != 0;
+    int fault = give_mode(fd, late ? (mode | S_IWUSR) : mode);
+    if (late)
         late_mode_ = static_cast<int>(mode);
-    file_ = ::fdopen(fd, "wb");
+    file_ = fault == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (file_ == nullptr) {
-        const int fault = errno;
+        if (fault == 0)
+            fault = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
         forget_temp();
+        forget_witness();
         release_lock();
         error = "Cannot open file " + target_ + ": " + reason_text(fault);
         return fault;
@@ -677,6 +712,9 @@ int AtomicFile::commit(std::string& error)
     // leave, when killed in between, a whole temporary without the mark that no cleaning may take;
     // this one leaves the finished file with a mark that names another file, which no cleaning takes
     // for a temporary and the next write replaces.
+    // The target's mode is looked at again just before it is replaced: it may have changed since.
+    if (err == 0 && !in_place_)
+        err = replace_refusal(target_);
     if (err == 0 && !in_place_ && std::rename(temp_.c_str(), target_.c_str()) != 0)
         err = errno;
     if (err != 0) {
@@ -694,11 +732,16 @@ int AtomicFile::commit(std::string& error)
     } else if (!in_place_ && lock_fd_ >= 0) {
         unmark_temporary(lock_fd_);
         if (late_mode_ >= 0)
-            ::fchmod(lock_fd_, static_cast<mode_t>(late_mode_));
+            err = give_mode(lock_fd_, static_cast<mode_t>(late_mode_));
     }
     release_lock();
     if (!in_place_)
         remove_stale_temporaries(target_);
+    if (err != 0) {
+        // In place already, with the owner's write permission the earlier file did not give.
+        error = "Cannot write file " + target_ + ": " + reason_text(err);
+        return err;
+    }
     return 0;
 }
 

@@ -27,7 +27,11 @@ public:
     // Starts writing `target`. Returns 0, or an errno value with `error` set to
     // "Cannot open file <target>: <reason>" (the reasons of look_at_output and open_output_file: "a
     // symbolic link, which the program does not write through; …", "a FIFO with no reader"); a target
-    // that is one of the run's inputs (run_inputs.h) is refused with EPERM and the refusal text.
+    // that is one of the run's inputs (run_inputs.h) is refused with EPERM and the refusal text, and a
+    // file the user may not write (its mode, for the real user: root may) with EACCES, "Permission
+    // denied", as an open for writing would refuse it, however the folder's rights stand. The new file
+    // gets the mode of the one it replaces (a new one 0666 less the umask); a mode the system refuses
+    // to give fails the write here, the target untouched.
     int open(std::string_view target, std::string& error);
     bool is_open() const { return file_ != nullptr; }
     const std::string& target() const { return target_; }
@@ -50,7 +54,10 @@ public:
     std::string write_error_text() const;
 
     // Flushes, syncs and closes the file and renames it over the target. Returns 0, or an errno
-    // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was.
+    // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was
+    // (a target the user may no longer write is refused again just before the rename). The one
+    // exception: a mode without its owner's write permission that the system refuses once the file
+    // is in place (given last on a marked temporary) leaves the new file with that permission.
     // The file in place bears no mark of a temporary.
     int commit(std::string& error);
     // Drops what was written; the target stays as it was.

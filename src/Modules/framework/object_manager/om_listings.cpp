@@ -25,6 +25,15 @@ std::string token_of(std::string_view rest) { return to_lower(first_word(rest).s
 
 bool is_ghost(const ObjectRecord& r) { return r.instance < 0; }
 
+// Whether an object of the table, listed or not, is of the class cls.
+bool class_held(const std::string& cls)
+{
+    for (int i = 1; i <= OM_COUNT(); ++i)
+        if (const ObjectRecord* r = object(i); r && r->class_name == cls)
+            return true;
+    return false;
+}
+
 std::string fnci_status(const FnciRecord& f)
 {
     return std::string(f.complete ? "compl./" : "incompl./") + (f.active ? "act." : "inact.");
@@ -256,6 +265,11 @@ void OM_BROWSE(std::string_view keyword_in, std::string_view rest)
         token = token_of(rest);
         if (keyword == "browseclass" && token.empty())
             return OM_REPORT_MISSING_OR_ILLEGAL(kBrowse, "class name", "");
+        // A class that is neither defined nor held by an object read from a file (a foreign object's)
+        // has no objects to list: a misspelt class is told as such, and the command fails.
+        if ((keyword == "browseclass" || keyword == "browse_real_class") && !token.empty() && !class_known(token) &&
+            !class_held(token))
+            return KAV_LSI_MESSAGE(kBrowse, "FATAL", "Unknown class >" + token + "<");
     }
     const bool real = keyword.find("browse_real") != std::string::npos;
     if (keyword == "browse_real_object")

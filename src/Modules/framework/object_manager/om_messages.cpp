@@ -268,7 +268,8 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
             if (i + 1 < c.size()) {
                 const std::string_view two(c.data() + i, 2);
                 if (two == "//" || two == "/*" || two == "*/") {
-                    i += 2;
+                    // The blank a read puts after a "*/" that ends its line is no part of the text.
+                    i += two == "*/" && c.compare(i + 2, 4, " %&%") == 0 ? 3 : 2;
                     continue;
                 }
             }
@@ -284,11 +285,18 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
 
 void ATT_SET_COMMENT(ATTRIBUTE_TREE& tree)
 {
-    // A "*/" inside the text would end the comment early and the object file would not read back.
-    std::string payload = channel_view();
-    for (std::size_t at = payload.find("*/"); at != std::string::npos; at = payload.find("*/", at + 3))
-        payload.replace(at, 2, "* /");
-    tree.comment = "/*" + payload + "*/%&%";
+    // The comment is held as a read of the object file gives it back, so that the first write is
+    // the one every later write repeats: its characters as a file holds them ("%&" no line end), a
+    // "*/" or a "/*" inside parted (one would end the comment early, the other open one inside it
+    // that never closes), a "/" at its end parted from the closing "*/", and the blank a read puts
+    // after a "*/" that ends its line.
+    std::string payload = comment_text_held(channel_view());
+    for (std::string_view mark : {"*/", "/*"})
+        for (std::size_t at = payload.find(mark); at != std::string::npos; at = payload.find(mark, at + 3))
+            payload.replace(at, 2, std::string{mark[0], ' ', mark[1]});
+    if (payload.ends_with('/'))
+        payload += ' ';
+    tree.comment = "/*" + payload + "*/ %&%";
     CHAN_VIEW_SET("", 0);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
+#include "framework/oscheck/text_bounds.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
 
@@ -296,6 +297,10 @@ void set_comment(std::string_view name, std::string_view text_in)
     int number = 0;
     if (!find_defined(name, number))
         return OM_REPORT_NOT_FOUND("OM_SET_COMMENT", name, 'O');
+    // A comment is a text the object holds, in as many bytes as any other: one longer is refused,
+    // the comment there before kept.
+    if (const std::size_t length = held_text_length(text); length > kMaxHeldText)
+        return OM_OBJECT_MESSAGE(number, "OM_SET_COMMENT", "FATAL", long_text_refusal(length, "of the comment"));
     CHAN_VIEW_SET(text, static_cast<int>(text.size()));
     channel_input_switch() = 0;  // the comment is the payload; no attribute input follows
     int st = 0;
@@ -431,6 +436,9 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     if (action == "create" || action == "cr") {
         const std::string cls =
             to_lower(trim(remainder.substr(0, std::min<std::size_t>(remainder.size(), kNameLength)), " \t"));
+        // A refused create says so in the out file where a taken one writes "Object created", also
+        // when it was refused before its class module wrote anything.
+        refusal_out_lines(object_block_lines(shown_name(name), cls, "Object not created: the command was refused"));
         if (class_known(cls)) {
             int st = 0;
             OM_CREATE_OBJECT(name, cls, st);

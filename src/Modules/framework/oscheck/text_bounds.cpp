@@ -52,7 +52,7 @@ std::size_t held_text_length(std::string_view text)
 std::string long_text_refusal(std::size_t length, std::string_view where)
 {
     return "The text " + (where.empty() ? std::string() : std::string(where) + " ") + "has " + std::to_string(length) +
-           " characters, more than the " + std::to_string(kMaxHeldText) + " a text may have";
+           " bytes, more than the " + std::to_string(kMaxHeldText) + " a text may have";
 }
 
 }  // namespace zoral

@@ -357,6 +357,8 @@ char next_char() { return tk().file_mode ? next_char_file() : next_char_text(); 
 
 bool is_separator(char c) { return c == '=' || c == '(' || c == ')' || c == ':' || c == ','; }
 
+bool is_separator_keyword(std::string_view k) { return k.size() == 1 && is_separator(k[0]); }
+
 void read_raw_token()
 {
     Tokenizer& t = tk();
@@ -438,9 +440,10 @@ void PARSER_NEXT_TOKEN()
     read_raw_token();
     if (r.status != 0)
         return;
+    // A separator in double quotes is a text of that character: only a bare one separates.
     const std::string lowered = to_lower(t.raw);
     for (std::string_view k : kKeywords)
-        if (trim_right(lowered, " \t") == k) {
+        if (trim_right(lowered, " \t") == k && !(t.quoted && is_separator_keyword(k))) {
             t.token_class = std::string(k);
             return;
         }
@@ -479,6 +482,15 @@ bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_righ
 namespace {
 
 constexpr size_t kMaxNameToken = kMaxNameLength;  // a longer name is no "namestring"
+
+// A word of the syntax ("struct", "table", ...), which reads back as that word, in double quotes
+// too; a separator ("(", ":", ...) in double quotes reads back as a text.
+bool is_keyword_word(std::string_view text)
+{
+    const std::string lowered = to_lower(std::string(text));
+    return std::any_of(object_text::kKeywords.begin(), object_text::kKeywords.end(),
+                       [&](std::string_view k) { return lowered == k && !object_text::is_separator_keyword(k); });
+}
 
 bool is_keyword(std::string_view text)
 {
@@ -539,7 +551,7 @@ TokenWriting value_token(std::string_view text_in, bool keep_quotes)
         return refused(text, "holds a control character");
     if (text.find("%&%") != std::string::npos)
         return refused(text, "holds %&%, which stands for a line end in object text");
-    if (is_keyword(text))
+    if (is_keyword_word(text))
         return refused(text, "reads back as the keyword " + to_lower(text) + ", in double quotes too");
     // The readers of the items tell a value from an end only by its text.
     const std::string item = trim(text, " ");

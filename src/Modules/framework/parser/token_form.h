@@ -20,9 +20,10 @@ struct TokenWriting {
 // the tokenizer reads the bare text back as one token of that text (letters, digits and -*.$%&_/\^
 // only, no comment start "//" or "/*", no keyword); otherwise in double quotes when they give it
 // back (a text that begins like a comment too: the quotes tell it from one); otherwise it is not
-// writable: a double quote, a control character or the line-break mark "%&%" inside, a keyword even
-// in quotes ("(", "table", ...), a text the item readers would take for the end of a value or of a
-// table row. Trailing blanks are not part of a token, and an empty text reads back as one blank:
+// writable: a double quote, a control character or the line-break mark "%&%" inside, a word of the
+// syntax even in quotes ("table", "ref", ...), a text the item readers would take for the end of a
+// value or of a table row. A separator alone ("(", ":", ",", "=", ")") is written in double quotes,
+// in which it reads back as a text. Trailing blanks are not part of a token, and an empty text reads back as one blank:
 // both are written as they read back (the empty text as " ").
 // keep_quotes: the text was read in double quotes, and is written in them again.
 TokenWriting value_token(std::string_view text, bool keep_quotes = false);
