@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "base/strings/vstr.h"
 
@@ -934,4 +935,97 @@ TEST(FunctionCommands, MissingArgumentsAreToldFirstAndACommentKeepsItsBlanks)
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
     EXPECT_EQ(dir.read("o.kmd"), "#a  comment   \n// \n# \n// \nQUIT\n");
+}
+
+namespace {
+
+// The whole screen after the banner's core count, the run's clocks and its total time masked.
+std::vector<std::string> screen_after_banner(const std::string& screen)
+{
+    static const std::regex clock("(Started at|Completed at|Total time was|Total task time:) .*");
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& line : lines(screen)) {
+        if (in)
+            out.push_back(std::regex_replace(line, clock, "$1 *"));
+        in = in || line.rfind(" ZORAL found", 0) == 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A held command's comment is held in as many bytes as an object's: one of 132 is taken and the
+// command file written then reads back and is written again byte for byte; one longer (an e acute
+// counts two) is refused in a command file, which ends there, and at the console, and the held
+// command keeps the comment it had.
+TEST(FunctionCommands, ACommentPastTheBoundOfATextIsRefusedAndTheHeldCommandKeptAsItWas)
+{
+    const std::string e_acute = "\xc3\xa9";
+    const struct {
+        const char* what;
+        std::string comment;
+        std::size_t refused_length;  // 0: taken
+    } rows[] = {
+        {"132 bytes", std::string(132, 'c'), 0},
+        {"130 letters and an e acute: 132 bytes", std::string(130, 'c') + e_acute, 0},
+        {"132 bytes and blanks after them", std::string(132, 'c') + "   ", 0},
+        {"133 bytes", std::string(133, 'c'), 133},
+        {"131 letters and an e acute: 133 bytes", std::string(131, 'c') + e_acute, 133},
+        {"200 bytes", std::string(200, 'c'), 200},
+    };
+    const std::string make =
+        "command object cs1 create coor_sys\ncommand function f1 create get_coor_sys cs1\n"
+        "command function f1 set_comment kept\nfiles write kmd_all before.kmd\n";
+    const std::string held = "//COMMAND OBJECT cs1 get_coor_sys () f1 \nQUIT\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string set = "command function f1 set_comment " + row.comment + "\n";
+        const std::string refusal = " ERROR: The text of the comment has " + std::to_string(row.refused_length) +
+                                    " bytes, more than the 132 a text may have";
+        {
+            SCOPED_TRACE("in a command file");
+            ScratchDir dir;
+            dir.write("t.kmd", make + set + "files write kmd_all after.kmd\nquit\n");
+            const RunResult r = run_t_kmd(dir);
+            if (row.refused_length > 0) {
+                EXPECT_EQ(r.exit_status, 1);
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{refusal, " ", " Total time was *",
+                                                    " The run failed at line 5 of t.kmd; the lines after it were "
+                                                    "not run."}));
+                EXPECT_FALSE(dir.exists("after.kmd"));
+            } else {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_EQ(screen_after_banner(r.out), (std::vector<std::string>{" Total time was *"}));
+                const std::string written = dir.read("after.kmd");
+                EXPECT_EQ(written, "#" + row.comment + "\n" + held);
+                dir.write("t.kmd",
+                          "command object cs1 create coor_sys\nfiles read kmd after.kmd\nfiles write kmd_all "
+                          "again.kmd\nquit\n");
+                const RunResult again = run_t_kmd(dir);
+                EXPECT_EQ(again.exit_status, 0) << again.out;
+                EXPECT_EQ(dir.read("again.kmd"), written);
+            }
+        }
+        {
+            SCOPED_TRACE("at the console");
+            ScratchDir dir;
+            dir.write("t.kmd", make + "prompt\n");
+            const RunResult r = run_t_kmd(dir, set + "files write kmd_all after.kmd\nquit\n");
+            if (row.refused_length > 0) {
+                EXPECT_EQ(r.exit_status, 1);
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{" ZORAL>" + refusal, " ", " ZORAL> ZORAL> Total time was *",
+                                                    " The run failed: an error was reported."}));
+                EXPECT_EQ(dir.read("after.kmd"), dir.read("before.kmd"));
+                EXPECT_EQ(dir.read("after.kmd"), "#kept\n" + held);
+            } else {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{" ZORAL> ZORAL> ZORAL> Total time was *"}));
+                EXPECT_EQ(dir.read("after.kmd"), "#" + row.comment + "\n" + held);
+            }
+        }
+    }
 }
