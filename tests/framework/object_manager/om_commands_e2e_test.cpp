@@ -1028,6 +1028,20 @@ TEST(FunctionCommands, ACommentPastTheBoundOfATextIsRefusedAndTheHeldCommandKept
             }
         }
     }
+    // The comments a command file holds have no such bound, as an object file's have none: a stored
+    // file with a long comment line, and one of many lines, reads and is written back byte for byte.
+    for (const std::string& comment :
+         {"#" + std::string(200, 'c') + "\n", std::string("#first line\n#  second line  \n# \n")}) {
+        SCOPED_TRACE(comment);
+        ScratchDir dir;
+        dir.write("stored.kmd", comment + held);
+        dir.write(
+            "t.kmd",
+            "command object cs1 create coor_sys\nfiles read kmd stored.kmd\nfiles write kmd_all again.kmd\nquit\n");
+        const RunResult r = run_t_kmd(dir);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_EQ(dir.read("again.kmd"), dir.read("stored.kmd"));
+    }
 }
 
 // "compute" after a read of a command file runs its active lines, the held commands and the ordinary
