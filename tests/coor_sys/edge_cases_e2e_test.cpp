@@ -231,3 +231,53 @@ TEST(FrequencyEdges, RangesAndListsThatGiveNoPositiveFrequencyAreRefused)
 }
 
 }  // namespace
+
+// The base named in get_coor_sys or coor_sys_change_base must be a defined coordinate system: a
+// ghost, an unknown name, and "Global_coor_sys" when no object has that name are refused with
+// "Error in base of coordinate system" on behalf of the object, with the router's line after it, as
+// the handler's failures are; an object named Global_coor_sys is an ordinary base, and an omitted
+// base means the global system.
+TEST(CoordinateSystemEdges, ABaseThatIsNoDefinedObjectIsAnErrorInTheBase)
+{
+    const std::string made =
+        "command object a create coor_sys\ncommand object a set ( origin : struct(x: 1 m, "
+        "y: 0 m, z: 0 m) )\ncommand object b create coor_sys\ncommand object b set ( base : "
+        "ref(gh) )\n";
+    struct Row {
+        const char* what;
+        std::string command;
+        bool refused;
+        const char* routine;  // the handler the refusal is made under
+    };
+    const Row rows[] = {
+        {"get_coor_sys, a ghost", "command object a get_coor_sys ( base : ref(gh) )\n", true, "COOR_SYS_GET"},
+        {"get_coor_sys, an unknown name", "command object a get_coor_sys ( base : ref(nob) )\n", true, "COOR_SYS_GET"},
+        {"get_coor_sys, Global_coor_sys", "command object a get_coor_sys ( base : ref(Global_coor_sys) )\n", true,
+         "COOR_SYS_GET"},
+        {"coor_sys_change_base, a ghost", "command object a coor_sys_change_base ( base : ref(gh) )\n", true,
+         "COOR_SYS_CHANGE_BASE"},
+        {"coor_sys_change_base, Global_coor_sys",
+         "command object a coor_sys_change_base ( base : ref(Global_coor_sys) )\n", true, "COOR_SYS_CHANGE_BASE"},
+        {"get_coor_sys, an object named Global_coor_sys",
+         "command object Global_coor_sys create coor_sys\ncommand object a get_coor_sys ( base : "
+         "ref(Global_coor_sys) )\n",
+         false, ""},
+        {"get_coor_sys, no base", "command object a get_coor_sys ()\n", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Shown r = run(made + row.command + "files write all after.kob\n");
+        const int line = 5 + static_cast<int>(std::count(row.command.begin(), row.command.end(), '\n')) - 1;
+        if (!row.refused) {
+            EXPECT_EQ(r.exit_status, 0);
+            EXPECT_TRUE(
+                has_run(r.out, {" a defined in base: Global_coor_sys", "  Origin : struct(x: 1 m, y: 0 m, z: 0 m) ,"}));
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1);
+        const std::string where = " Command file t.kmd line " + std::to_string(line);
+        EXPECT_EQ(r.screen, (std::vector<std::string>{
+                                " ERROR: Message from object a", " Error in base of coordinate system", where, " ",
+                                " ERROR: Message from object a", " " + kCoorSysFailed, where, " "}));
+    }
+}

@@ -176,12 +176,9 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
          "Message not answered: set_comment"},
         {"command object pw create plot_window\n", "command object pw no_such_msg", "pw",
          "Message not answered: no_such_msg"},
-        {"files read all z.kob\n", "command object z get_comment", "z",
-         "Message not answered: get_comment"},
-        {"files read all z.kob\n", "command object z get_channel", "z",
-         "Message not answered: get_channel"},
-        {"files read all z.kob\n", "command object z no_such_msg", "z",
-         "Message not answered: no_such_msg"},
+        {"files read all z.kob\n", "command object z get_comment", "z", "Message not answered: get_comment"},
+        {"files read all z.kob\n", "command object z get_channel", "z", "Message not answered: get_channel"},
+        {"files read all z.kob\n", "command object z no_such_msg", "z", "Message not answered: no_such_msg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

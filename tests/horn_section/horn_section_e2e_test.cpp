@@ -306,7 +306,8 @@ TEST(HornSectionRun, UnknownWordIsRefusedAndEndsTheRun)
                               "command object cw1 get_horn_section_mesh ( unit: mm)\n");
     EXPECT_EQ(r.exit_status, 1) << r.screen;
     EXPECT_EQ(zoral_test::error_reports(r.screen),
-              " ERROR: Message from object cw1\n Illegal message\n Command file t.kmd line 2\n \n")
+              " ERROR: Message from object cw1\n Illegal message\n Message not answered: no_such_word\n"
+              " Command file t.kmd line 2\n \n")
         << r.screen;
     EXPECT_EQ(r.out.find("Get horn section mesh received"), std::string::npos) << r.out;  // the run ended
 }

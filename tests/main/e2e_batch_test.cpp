@@ -3,6 +3,7 @@
 #include "analysis_run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -357,7 +358,8 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
         std::string screen;  // the whole screen; "": the run goes on and shows the class file it took
         std::string taken;   // that file, "<bin>", "<work>" marking the folders
     };
-    const std::string found_nowhere_head = " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
+    const std::string found_nowhere_head =
+        " FATAL: IDL file not found\n IDL FILE: zoral.idl, with zoral.cmd beside it\n";
     const Row rows[] = {
         {"both beside the program, both here too",
          {{"zoral.idl", "bin"}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
@@ -457,6 +459,43 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
     }
 }
 
+// A class-definition file that cannot be read ends the search where it stands, beside the good
+// pair of the current folder: it is named with the reason. Run as another user (nobody) where the
+// test runs as root, for whom no file is unreadable.
+TEST(Startup, AnUnreadableClassFileEndsTheSearch)
+{
+    ScratchDir dir("zoral_defs_unreadable_");
+    const fs::path bin = dir.path() / "bin", work = dir.path() / "work";
+    fs::create_directories(bin);
+    fs::create_directories(work);
+    const fs::path built(ZORAL_BIN_DIR);
+    fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
+    for (const char* name : {"zoral.idl", "zoral.cmd"}) {
+        fs::copy_file(built / name, bin / name);
+        fs::copy_file(built / name, work / name);
+    }
+    fs::permissions(bin / "zoral.idl", fs::perms::none);
+    std::ofstream(work / "t.kmd") << "prg_config show idl_file\nquit\n";
+    // The other user passes through the folders and writes the run's files in the current one.
+    for (const fs::path& folder : {dir.path(), bin})
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(work, fs::perms::all);
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"PATH=/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+    std::vector<std::string> args = {"t.kmd", "t.out", "t.log"};
+    options.program = (bin / "zoral-analysis").string();
+    if (::geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", options.program});
+        options.program = "/usr/bin/setpriv";
+    }
+    const RunResult r = run_in(work, args, options);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.out, " FATAL: Error in IDL file - program terminates\n IDL FILE: " + (bin / "zoral.idl").string() +
+                         "\n Reason: Permission denied\n \n");
+}
+
 // A vocabulary that cannot be read is named with the system's reason: a folder or a FIFO where the
 // file should be (the reason for want of file descriptors, "ulimit -n", comes the same way).
 TEST(Startup, AVocabularyThatCannotBeOpenedIsNamedWithTheReason)
@@ -513,8 +552,9 @@ TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
         {"a name that is no object", "command object nothing get_coor_sys ()",
          " ERROR: Object nothing does not exist!\n \n"},
     };
-    const std::string head = " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
-                             " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
+    const std::string head =
+        " Kmd file: t.kmd\n Out file: t.out\n Log file: t.log\n \n \n"
+        " ZORAL version 2.1.0 (Linux x86_64 64-bit)\n \n \n ZORAL found 1 CPU core\n";
     const std::string block = "  *** Object name:  cs1\n  *** Class name :  coor_sys\n  *** Message    :  ";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -546,9 +586,10 @@ TEST(Console, TheTaskAfterARefusedMessageIsHeadedWithItsOwnCommand)
 // and, when there is none, that the project has no analysis run yet, naming no folder it lacks.
 TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
 {
-    const std::string lead = " ERROR: File zoral.kmd not found!\n"
-                             " A project saved by the GUI has no command file of its own; each of its\n"
-                             " analysis runs keeps the command file that repeats it in its run folder.\n";
+    const std::string lead =
+        " ERROR: File zoral.kmd not found!\n"
+        " A project saved by the GUI has no command file of its own; each of its\n"
+        " analysis runs keeps the command file that repeats it in its run folder.\n";
     const std::string none = lead +
                              " This project has no analysis run yet: no run folder in\n H x.zoral_data\n"
                              " holds a geometry.kmd. Run an analysis of it in the GUI and save it,\n"
@@ -562,18 +603,25 @@ TEST(Startup, AProjectOfTheGuiIsToldWhatItHasToRun)
     const Row rows[] = {
         {"no run folder", {}, none + usage},
         {"a run folder without its command file", {"Analysis_0001"}, none + usage},
-        {"the first run", {"Analysis_0001/"},
-         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
-                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
-        {"the first run that has its command file", {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
-         lead + " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
-                " and run zoral-analysis geometry.kmd inside the copy.\n" + usage},
+        {"the first run",
+         {"Analysis_0001/"},
+         lead +
+             " Copy a run folder, such as\n H x.zoral_data/Analysis_0001\n"
+             " and run zoral-analysis geometry.kmd inside the copy.\n" +
+             usage},
+        {"the first run that has its command file",
+         {"Analysis_0001", "Analysis_0003/", "Analysis_0002/"},
+         lead +
+             " Copy a run folder, such as\n H x.zoral_data/Analysis_0002\n"
+             " and run zoral-analysis geometry.kmd inside the copy.\n" +
+             usage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir;
-        dir.write("H x.zoral", "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
-                               "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
+        dir.write("H x.zoral",
+                  "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+                  "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<x/>\n");
         std::filesystem::create_directory(dir.path() / "H x.zoral_data");
         dir.write("H x.zoral_data/geometry.kob", "");
         for (const std::string& run : row.runs) {

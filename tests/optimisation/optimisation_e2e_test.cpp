@@ -117,7 +117,8 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
                                       "command object om frobnicate\n");
     EXPECT_EQ(ok.exit_status, 1) << ok.screen;
     EXPECT_EQ(zoral_test::error_reports(ok.screen),
-              " ERROR: Message from object om\n Illegal message\n Command file t.kmd line 3\n \n")
+              " ERROR: Message from object om\n Illegal message\n Message not answered: frobnicate\n"
+              " Command file t.kmd line 3\n \n")
         << ok.screen;
 }
 

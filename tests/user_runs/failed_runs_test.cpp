@@ -80,7 +80,12 @@ const FailingLine kFailingLines[] = {
      kContinuationRefused,
      {},
      "ZORAL>"},
-    {"a continuation into a blank line", false, "calculate 1+ &\n\n", "calc 1+ &\n\n", kContinuationRefused, {},
+    {"a continuation into a blank line",
+     false,
+     "calculate 1+ &\n\n",
+     "calc 1+ &\n\n",
+     kContinuationRefused,
+     {},
      "ZORAL>"},
     // Below a keyword on the same line the word is refused as at the first level.
     {"a word below a keyword that its level does not know",

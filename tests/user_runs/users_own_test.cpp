@@ -75,12 +75,8 @@ TEST(NamedCommands, AHeldCommandNeverTakesTheUsersInstanceOfItsName)
         {"command file, a name of its own", line + " other\n" + listed_and_written, "", 0, kKeepmeListed, true},
         // One rule at the console: the name is the user's held command's, and the line is refused
         // there too (nothing runs, the instance stays); under a name of its own it runs.
-        {"console, the user's name",
-         "prompt\n",
-         line + " keepme\n" + listed_and_written,
-         1,
-         with_listing({" A command named keepme", " has already been loaded.", " "}),
-         false},
+        {"console, the user's name", "prompt\n", line + " keepme\n" + listed_and_written, 1,
+         with_listing({" A command named keepme", " has already been loaded.", " "}), false},
         {"console, a name of its own", "prompt\n", line + " other\n" + listed_and_written, 0, kKeepmeListed, true},
     };
     for (const Row& row : rows) {

@@ -167,10 +167,10 @@ void report_definitions_not_found(const DefinitionSearch& search)
     KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL file not found", "start");
     KAV_LSI_MESSAGE_PART(routine, "STOP", "IDL FILE: " + search.idl + ", with " + search.cmd + " beside it", "append");
     for (const DefinitionSearch::Place& place : search.places)
-        KAV_LSI_MESSAGE_PART(routine, "STOP",
-                             place.label + ": " + shown_with_escapes(place.folder) + " (" +
-                                 shown_with_escapes(place.missing) + ")",
-                             "append");
+        KAV_LSI_MESSAGE_PART(
+            routine, "STOP",
+            place.label + ": " + shown_with_escapes(place.folder) + " (" + shown_with_escapes(place.missing) + ")",
+            "append");
     if (!search.not_along_path.empty())
         KAV_LSI_MESSAGE_PART(routine, "STOP", "Along PATH: " + shown_with_escapes(search.not_along_path), "append");
     KAV_LSI_MESSAGE_PART(routine, "STOP", "Both files must stand in one of these folders.", "flush");

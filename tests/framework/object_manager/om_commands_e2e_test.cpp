@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "base/strings/vstr.h"
 
@@ -934,4 +935,253 @@ TEST(FunctionCommands, MissingArgumentsAreToldFirstAndACommentKeepsItsBlanks)
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
     EXPECT_EQ(dir.read("o.kmd"), "#a  comment   \n// \n# \n// \nQUIT\n");
+}
+
+namespace {
+
+// The whole screen after the banner's core count, the run's clocks and its total time masked.
+std::vector<std::string> screen_after_banner(const std::string& screen)
+{
+    static const std::regex clock("(Started at|Completed at|Total time was|Total task time:) .*");
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& line : lines(screen)) {
+        if (in)
+            out.push_back(std::regex_replace(line, clock, "$1 *"));
+        in = in || line.rfind(" ZORAL found", 0) == 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A held command's comment is held in as many bytes as an object's: one of 132 is taken and the
+// command file written then reads back and is written again byte for byte; one longer (an e acute
+// counts two) is refused in a command file, which ends there, and at the console, and the held
+// command keeps the comment it had.
+TEST(FunctionCommands, ACommentPastTheBoundOfATextIsRefusedAndTheHeldCommandKeptAsItWas)
+{
+    const std::string e_acute = "\xc3\xa9";
+    const struct {
+        const char* what;
+        std::string comment;
+        std::size_t refused_length;  // 0: taken
+    } rows[] = {
+        {"132 bytes", std::string(132, 'c'), 0},
+        {"130 letters and an e acute: 132 bytes", std::string(130, 'c') + e_acute, 0},
+        {"132 bytes and blanks after them", std::string(132, 'c') + "   ", 0},
+        {"133 bytes", std::string(133, 'c'), 133},
+        {"131 letters and an e acute: 133 bytes", std::string(131, 'c') + e_acute, 133},
+        {"200 bytes", std::string(200, 'c'), 200},
+    };
+    const std::string make =
+        "command object cs1 create coor_sys\ncommand function f1 create get_coor_sys cs1\n"
+        "command function f1 set_comment kept\nfiles write kmd_all before.kmd\n";
+    const std::string held = "//COMMAND OBJECT cs1 get_coor_sys () f1 \nQUIT\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string set = "command function f1 set_comment " + row.comment + "\n";
+        const std::string refusal = " ERROR: The text of the comment has " + std::to_string(row.refused_length) +
+                                    " bytes, more than the 132 a text may have";
+        {
+            SCOPED_TRACE("in a command file");
+            ScratchDir dir;
+            dir.write("t.kmd", make + set + "files write kmd_all after.kmd\nquit\n");
+            const RunResult r = run_t_kmd(dir);
+            if (row.refused_length > 0) {
+                EXPECT_EQ(r.exit_status, 1);
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{refusal, " ", " Total time was *",
+                                                    " The run failed at line 5 of t.kmd; the lines after it were "
+                                                    "not run."}));
+                EXPECT_FALSE(dir.exists("after.kmd"));
+            } else {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_EQ(screen_after_banner(r.out), (std::vector<std::string>{" Total time was *"}));
+                const std::string written = dir.read("after.kmd");
+                EXPECT_EQ(written, "#" + row.comment + "\n" + held);
+                dir.write("t.kmd",
+                          "command object cs1 create coor_sys\nfiles read kmd after.kmd\nfiles write kmd_all "
+                          "again.kmd\nquit\n");
+                const RunResult again = run_t_kmd(dir);
+                EXPECT_EQ(again.exit_status, 0) << again.out;
+                EXPECT_EQ(dir.read("again.kmd"), written);
+            }
+        }
+        {
+            SCOPED_TRACE("at the console");
+            ScratchDir dir;
+            dir.write("t.kmd", make + "prompt\n");
+            const RunResult r = run_t_kmd(dir, set + "files write kmd_all after.kmd\nquit\n");
+            if (row.refused_length > 0) {
+                EXPECT_EQ(r.exit_status, 1);
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{" ZORAL>" + refusal, " ", " ZORAL> ZORAL> Total time was *",
+                                                    " The run failed: an error was reported."}));
+                EXPECT_EQ(dir.read("after.kmd"), dir.read("before.kmd"));
+                EXPECT_EQ(dir.read("after.kmd"), "#kept\n" + held);
+            } else {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_EQ(screen_after_banner(r.out),
+                          (std::vector<std::string>{" ZORAL> ZORAL> ZORAL> Total time was *"}));
+                EXPECT_EQ(dir.read("after.kmd"), "#" + row.comment + "\n" + held);
+            }
+        }
+    }
+    // The comments a command file holds have no such bound, as an object file's have none: a stored
+    // file with a long comment line, and one of many lines, reads and is written back byte for byte.
+    for (const std::string& comment :
+         {"#" + std::string(200, 'c') + "\n", std::string("#first line\n#  second line  \n# \n")}) {
+        SCOPED_TRACE(comment);
+        ScratchDir dir;
+        dir.write("stored.kmd", comment + held);
+        dir.write(
+            "t.kmd",
+            "command object cs1 create coor_sys\nfiles read kmd stored.kmd\nfiles write kmd_all again.kmd\nquit\n");
+        const RunResult r = run_t_kmd(dir);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_EQ(dir.read("again.kmd"), dir.read("stored.kmd"));
+    }
+}
+
+// "compute" after a read of a command file runs its active lines, the held commands and the ordinary
+// commands an inspection read holds as they were read, in the file's order, wherever its other line
+// stands, from a command file and at the console; with nothing active it runs nothing and fails,
+// and a command file ends there.
+TEST(CommandFile, ComputeRunsTheLinesAReadHeldAndFailsWhenNoneIsActive)
+{
+    const std::vector<std::string> get = {"  *** Object name:  cs1",
+                                          "  *** Class name :  coor_sys",
+                                          "  *** Message    :  Get coordinate system parameters",
+                                          " cs1 defined in base: Global_coor_sys",
+                                          "  Origin : struct(x: 0 m, y: 0 m, z: 0 m) ,",
+                                          "  x_axis : struct(x: 1, y: 0, z: 0) ,",
+                                          "  y_axis : struct(x: 0, y: 1, z: 0) ,",
+                                          "  z_axis : struct(x: 0, y: 0, z: 1)"};
+    const std::vector<std::string> create = {"  *** Object name:  cs2", "  *** Class name :  coor_sys",
+                                             "  *** Message    :  Object created"};
+    const std::string get_line = "COMMAND OBJECT cs1 get_coor_sys () c1\n",
+                      create_line = "COMMAND OBJECT cs2 create coor_sys\n";
+    const struct {
+        const char* what;
+        std::string held;
+        bool warned;                                 // the read tells that the file holds other lines
+        std::vector<std::vector<std::string>> runs;  // the blocks compute writes to the out file; none: it fails
+    } rows[] = {
+        {"an object command after a held one", get_line + create_line + "QUIT\n", true, {get, create}},
+        {"an object command before a held one", create_line + get_line + "QUIT\n", true, {create, get}},
+        {"an object command last, without a quit", get_line + create_line, true, {get, create}},
+        {"held commands only", get_line + "QUIT\n", false, {get}},
+        {"nothing active", "//" + get_line + "QUIT\n", false, {}},
+        {"nothing active, an object command among the lines",
+         "//" + get_line + "//" + create_line + "QUIT\n",
+         true,
+         {}},
+    };
+    const std::vector<std::string> note = {" Commands can be inspected in the pre-processor but can't",
+                                           " be submitted. The KMD-file may be executed by ZORAL",
+                                           " in batch mode by running the program from",
+                                           " the command line with the KMD-file as the first argument."};
+    const auto listing = [](bool both) {
+        std::vector<std::string> l = {
+            "MESSAGE: The objects are:", " No.  Name                       Class                    Status",
+            " ------------------------------------------------------------------------------",
+            " 1    cs1                        coor_sys                 complete    (unsaved)"};
+        if (both)
+            l.push_back(" 2    cs2                        coor_sys                 complete    (unsaved)");
+        l.insert(l.end(), {" End of list.", " ", " "});
+        return l;
+    };
+    for (const auto& row : rows) {
+        for (const bool console : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (console ? ", at the console" : ", in a command file"));
+            ScratchDir dir;
+            dir.write("held.kmd", row.held);
+            const std::string commands = "files read kmd held.kmd\ncompute\nbrowse objects\n";
+            dir.write("t.kmd", "command object cs1 create coor_sys\n" + (console ? "prompt\n" : commands));
+            const RunResult r = run_t_kmd(dir, console ? commands + "quit\n" : "");
+            const bool runs = !row.runs.empty();
+            const bool both = std::any_of(row.runs.begin(), row.runs.end(),
+                                          [&](const std::vector<std::string>& b) { return b == create; });
+            const std::string prompt = console ? " ZORAL> " : " ";
+            std::vector<std::string> screen;
+            // What the next line starts with: a prompt for each command read at the console before it.
+            std::string next = console ? " ZORAL>" : "";
+            auto add = [&](const std::string& line) {
+                screen.push_back(next.empty() ? line : next + (line.empty() || line[0] != ' ' ? " " : "") + line);
+                next.clear();
+            };
+            if (row.warned) {
+                add(next.empty() ? " WARNING: Illegal commands in the KMD-file!"
+                                 : "WARNING: Illegal commands in the KMD-file!");
+                for (const std::string& l : note)
+                    add(l);
+                add(" ");
+                next = console ? " ZORAL>" : "";
+            } else if (console) {
+                next = " ZORAL> ZORAL>";
+            }
+            if (!runs) {
+                add(next.empty() ? " ERROR: No commands found!" : "ERROR: No commands found!");
+                add(" ");
+                if (console) {
+                    next = " ZORAL>";
+                    for (const std::string& l : listing(false))
+                        add(l);
+                    next = " ZORAL>";
+                }
+                if (row.warned)
+                    for (const std::string& l :
+                         {" INFO: 1 WARNING ENCOUNTERED.", " Inspect the log-file for further details.", " ", " "})
+                        add(l);
+                add(" Total time was *");
+                screen.push_back(console ? " The run failed: an error was reported."
+                                         : " The run failed at line 3 of t.kmd; the lines after it were not run.");
+            } else {
+                if (next.empty())
+                    add(" ");
+                else
+                    screen.push_back(next + " ");
+                next.clear();
+                for (const std::string& l : {" ----- TASK No. 1 -----     Started at *", " ", " Total task time: *"})
+                    add(l);
+                next = console ? " ZORAL>" : "";
+                for (const std::string& l : listing(both))
+                    add(next.empty() && l[0] != ' ' ? " " + l : l);
+                if (console)
+                    screen.push_back(" ZORAL> ");
+                else
+                    screen.push_back(" ");
+                add(" ----- END OF TASKS -----     Completed at *");
+                add(" ");
+                if (row.warned) {
+                    for (const std::string& l :
+                         {" INFO: 1 WARNING ENCOUNTERED.", " ", " WARNING NO. 1", " Issued by routine: OM_READKMD",
+                          " Illegal commands in the KMD-file!"})
+                        add(l);
+                    for (const std::string& l : note)
+                        add(l);
+                    for (int i = 0; i < 3; ++i)
+                        add(" ");
+                }
+                add(" Total time was *");
+            }
+            EXPECT_EQ(r.exit_status, runs ? 0 : 1) << r.out;
+            EXPECT_EQ(screen_after_banner(r.out), screen);
+            // The out file's task: the blocks of the lines run, in the file's order.
+            std::vector<std::string> task, expected;
+            bool in = false;
+            for (const std::string& raw : lines(dir.read("t.out"))) {
+                const std::string l = zoral::trim_right(raw);
+                if (l.find("----- END OF TASKS") != std::string::npos)
+                    break;
+                if (in && !l.empty())
+                    task.push_back(l);
+                in = in || l.find("----- TASK No. 1") != std::string::npos;
+            }
+            for (const std::vector<std::string>& b : row.runs)
+                expected.insert(expected.end(), b.begin(), b.end());
+            EXPECT_EQ(task, expected);
+        }
+    }
 }

@@ -595,11 +595,13 @@ TEST(FunctionInstances, AComputeOfAMissingCommandRunsNone)
 // object of another class, or no name at all, is still refused when the command is made.
 TEST(FunctionInstances, AHeldCommandMayComeBeforeItsObject)
 {
-    const std::string feed = "command object feed create circular_waveguide_section\n"
-                             "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n";
-    const std::string held = "command function c1 create export_step feed\n"
-                             "command function c1 set ( output_file_name : \"feed.stp\", tolerance : 0.01 mm )\n"
-                             "command function c1 activate\n";
+    const std::string feed =
+        "command object feed create circular_waveguide_section\n"
+        "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n";
+    const std::string held =
+        "command function c1 create export_step feed\n"
+        "command function c1 set ( output_file_name : \"feed.stp\", tolerance : 0.01 mm )\n"
+        "command function c1 activate\n";
     const std::string ghost_listed = "1    feed                       horn_section             not existing";
     struct Row {
         const char* what;
@@ -618,7 +620,8 @@ TEST(FunctionInstances, AHeldCommandMayComeBeforeItsObject)
          held + "compute\n" + feed + "quit\n",
          1,
          false,
-         {"ERROR: Object feed does not exist!", " The run failed at line 4 of p.kmd; the lines after it were not run."}},
+         {"ERROR: Object feed does not exist!",
+          " The run failed at line 4 of p.kmd; the lines after it were not run."}},
         {"read from a command file before the object",
          "files read kmd k.kmd\nbrowse ghosts\n" + feed + "compute\nquit\n",
          0,
@@ -629,7 +632,10 @@ TEST(FunctionInstances, AHeldCommandMayComeBeforeItsObject)
          1,
          false,
          {"Illegal reference from", "object/function c1", "to object feed", "classes are incompatible"}},
-        {"a target that is no name", "command function c1 create export_step 1feed\nquit\n", 1, false,
+        {"a target that is no name",
+         "command function c1 create export_step 1feed\nquit\n",
+         1,
+         false,
          {"Illegal target object name: 1feed"}},
     };
     for (const Row& row : rows) {

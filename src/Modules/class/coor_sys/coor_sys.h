@@ -18,6 +18,9 @@ struct COOR_SYS_RECORD {
     ATTRIBUTE_TREE tree;
 };
 
+// Installs with the object manager what the module answers before its handlers run: a base named
+// in get_coor_sys or coor_sys_change_base that is no defined object is the handler's own refusal.
+void COOR_SYS_INSTALL();
 // The router and its handlers. status 0 on success; on failure the routine has reported why.
 void COOR_SYS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       int& status);

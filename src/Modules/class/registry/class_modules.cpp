@@ -60,6 +60,7 @@ void CLASS_MODULES_REGISTER()
             OM_REGISTER_CLASS_MODULE(e.family, e.router);
     for (const UnmadeClass& u : kUnmadeClasses)
         OM_REGISTER_UNMADE_CLASS(u.class_name, u.reason);
+    COOR_SYS_INSTALL();        // a base that is no object is refused in the module's own words
     WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
     PLOT_INSTALL();            // the horn drawing's primitives and "create_plot_objects"
 }

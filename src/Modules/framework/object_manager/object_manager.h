@@ -259,7 +259,14 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
 void OM_OBJECT(std::string_view name, std::string_view text);
 void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& status);
 void OM_DELETE_OBJECT(std::string_view name);
+// A message whose class module tells in its own words a reference argument that names no defined
+// object (an unknown name or a ghost): the command line's check hands such a name to the refusal,
+// which reports it on behalf of the object the message was sent to, instead of the general "Object
+// ... does not exist!". Registered by the class module at start.
+using OmReferenceRefusal = void (*)(int object, std::string_view message, std::string_view referenced);
+void OM_REGISTER_REFERENCE_REFUSAL(std::string_view message, OmReferenceRefusal refusal);
 // held: the values the object already holds, for a set of an existing object (see OSCHECK_CONTEXT).
+// For kind 'C' (a message's arguments), number is the object the message is sent to.
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
                    bool check_mode, int& status, const ATTRIBUTE_TREE* held = nullptr);
 void OM_SENDTO_OBJECT(std::string_view name, std::string_view message, std::string_view arguments);

@@ -9,6 +9,7 @@
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
+#include "framework/oscheck/text_bounds.h"
 
 namespace zoral {
 
@@ -502,8 +503,12 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
         if (after.ends_with("  "))
             after.remove_suffix(2);
         const std::size_t from = after.find_first_not_of(" \t");
-        OMFNCI_SET_COMMENT(
-            number, from == std::string_view::npos ? std::string(arguments) : std::string(after.substr(from)), st);
+        std::string comment = from == std::string_view::npos ? std::string(arguments) : std::string(after.substr(from));
+        // Held in as many bytes as an object's comment: one longer is refused, the comment there
+        // before kept.
+        if (const std::size_t length = held_text_length(comment); length > kMaxHeldText)
+            return KAV_LSI_MESSAGE(routine, "FATAL", long_text_refusal(length, "of the comment"));
+        OMFNCI_SET_COMMENT(number, std::move(comment), st);
     } else if (action == "get_comment" || action == "get_c") {
         show_comment(name);
     } else if (action == "activate" || action == "act") {

@@ -336,7 +336,8 @@ void OM_READKMD(std::string_view file, std::istream& in)
         if (t.empty())
             return true;
         if (is_comment(t)) {
-            const std::string piece = t.substr(1);
+            // The comment keeps the blanks it ends with, as it was given and as it was written.
+            const std::string piece = text.substr(text.find('#') + 1);
             add_comment(piece.empty() ? std::string(" ") : piece);
             return true;
         }

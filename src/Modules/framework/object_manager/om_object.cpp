@@ -3,6 +3,8 @@
 // checked against its definition and the model's fitness first. Also copying objects and the parse
 // of attribute data or message arguments for one owner.
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
@@ -174,6 +176,29 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
     }
 }
 
+namespace {
+
+std::vector<std::pair<std::string, OmReferenceRefusal>>& reference_refusals()
+{
+    static std::vector<std::pair<std::string, OmReferenceRefusal>> table;
+    return table;
+}
+
+OmReferenceRefusal reference_refusal(std::string_view message)
+{
+    for (const auto& [word, refusal] : reference_refusals())
+        if (word == message)
+            return refusal;
+    return nullptr;
+}
+
+}  // namespace
+
+void OM_REGISTER_REFERENCE_REFUSAL(std::string_view message, OmReferenceRefusal refusal)
+{
+    reference_refusals().emplace_back(to_lower(trim(message, " \t")), refusal);
+}
+
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
                    bool check_mode, int& status, const ATTRIBUTE_TREE* held)
 {
@@ -207,7 +232,10 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
             const std::string r = trim(referenced, " \t");
             int other = 0;
             if (!(r == "all" || r == "ALL") && !r.empty() && !find_defined(r, other)) {
-                OM_REPORT_NOT_FOUND("OM_PARSE_DATA", r, 'O');
+                if (const OmReferenceRefusal refusal = reference_refusal(to_lower(trim(class_name, " \t"))))
+                    refusal(number, class_name, r);
+                else
+                    OM_REPORT_NOT_FOUND("OM_PARSE_DATA", r, 'O');
                 rs = 1;
             }
         }
@@ -527,7 +555,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
             }
         }
         int st = 0;
-        OM_PARSE_DATA("xxx_Command_line", 0, args, message, 'C', false, st);
+        OM_PARSE_DATA("xxx_Command_line", number, args, message, 'C', false, st);
         if (st == 1) {
             if (temporary > 0)
                 send(temporary, "delete", st, 'F');

@@ -180,8 +180,8 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         lsi().general_threshold = 0;
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Command file holds no command words!", "start");
         KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "append");
-        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Reason: it holds only comments and blank lines, or nothing",
-                             "flush");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL",
+                             "Reason: it holds only comments and blank lines, or nothing", "flush");
         ready = false;
         return;
     }

@@ -30,7 +30,7 @@ struct CuiState {
     // The word reader refused a word of the line being run (Command error): the line's handlers
     // unwind, and the command file's failure is then told and handled where its next line is read.
     bool word_refused = false;
-    bool project = false;      // the run belongs to a project: end of file means quit
+    bool project = false;  // the run belongs to a project: end of file means quit
     // The project names no command file of its own: it runs the default one of its data folder.
     bool project_default_commands = false;
     int argument_count = 0;     // positional and option arguments the program was given

@@ -37,7 +37,7 @@ void READ_PROJECT_FILE(TextInputFile& in, const std::string& file_name, std::str
 struct DefinitionSearch {
     std::string cmd, idl;  // "zoral.cmd", "zoral.idl"
     struct Place {
-        std::string label;    // "Beside the program", "In the current folder", "Where PATH finds ..."
+        std::string label;  // "Beside the program", "In the current folder", "Where PATH finds ..."
         std::string folder;
         std::string missing;  // what of the pair it lacks ("no zoral.idl"), or why it could not be looked into
     };
