@@ -316,8 +316,9 @@ TEST_F(HornSectionModule, ASampleIsCheckedAsEveryHornIsBelowAndPastTheHornsLimit
     // A cone has no uniform module to merge: its mesh is its modules.
     const ToleranceLimits of_modules = tolerance_limits(nominal);
     EXPECT_EQ(limits.radial.value, of_modules.radial.value);
-    EXPECT_FALSE(limits.longitudinal.bounded());
-    EXPECT_FALSE(of_modules.longitudinal.bounded());
+    // Nothing but the longest length of a sample the analysis holds.
+    EXPECT_GT(limits.longitudinal.value, 1e98);
+    EXPECT_GT(of_modules.longitudinal.value, 1e98);
     struct Case {
         double longitudinal, radial;
         bool refused;

@@ -255,7 +255,7 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
         example.add(z, rho);
     const ToleranceLimits limits = tolerance_limits(example);
     ASSERT_NEAR(limits.radial.value, 0.0095, 1e-12);
-    ASSERT_FALSE(limits.longitudinal.bounded());
+    ASSERT_GT(limits.longitudinal.value, 1e98);  // only the longest length a sample may have
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     open(gui);
@@ -285,7 +285,8 @@ TEST_F(Tolerance, TheDialogsLimitsAndTheStudysRefusalAreOneRule)
     gui.form().action(ActionId::Analyse_Tolerances)->trigger();
 
     EXPECT_NEAR(radial, limits.radial.value, 1e-12);
-    EXPECT_EQ(longitudinal, kavro::kRealMax);
+    // No step of the horn bounds a length: only the longest length of a sample, far past any horn.
+    EXPECT_GT(longitudinal, 1e98);
     const std::optional<std::string> refusal =
         tolerance_refusal(limits, {1e-4, 0.1, "mm"}, {limits.radial.value, limits.radial.value * 1000, "mm"});
     ASSERT_TRUE(refusal);

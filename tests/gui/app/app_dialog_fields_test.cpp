@@ -327,10 +327,10 @@ TEST_F(DialogFields, TheToleranceStudysRefusalsBelongToTheirFields)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
-    // The example horn's teeth, its shortest pieces, are 0.666667 mm wide (a fifth of the 3.33 mm
-    // pitch) and its narrowest wall radius is 9.5 mm.
+    // The example horn's narrowest wall radius is 9.5 mm; no step of it bounds a length, only the
+    // longest length of a sample.
     const QString longitudinal =
-        "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 0.66667 mm.";
+        "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 1.2987E+101 mm.";
     const QString radial =
         "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm and below 9.5 mm.";
     const QString unit =

@@ -145,10 +145,10 @@ struct FailedLaunch : ExampleOpen {
 
 }  // namespace
 
-// The example horn's smallest radius is 9.5 mm (its feed) and its teeth, its shortest pieces, are
-// 0.666667 mm wide: a radial tolerance of that radius or more would leave a perturbed horn without a
-// wall, a longitudinal one of a tooth's width or more could take a tooth away; both are refused
-// naming the horn's limit, and so is 1e308.
+// The example horn's smallest radius is 9.5 mm (its feed): a radial tolerance of that radius or more
+// would leave a perturbed horn without a wall and is refused naming the horn's limit, and so is
+// 1e308. Its teeth, 0.666667 mm wide, bound no length (a tooth drawn away joins two slots): only a
+// length no sample can hold is refused.
 TEST_F(FailedLaunch, AToleranceBeyondWhatTheHornCanTakeIsRefusedWithItsLimit)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -158,13 +158,13 @@ TEST_F(FailedLaunch, AToleranceBeyondWhatTheHornCanTakeIsRefusedWithItsLimit)
         QString typed, refusal;  // empty: taken
     };
     const QString radial = " takes a number above 0.0 mm and below 9.5 mm.";
-    const QString longitudinal = " takes a number above 0.0 mm and below 0.66667 mm.";
+    const QString longitudinal = " takes a number above 0.0 mm and below 1.2987E+101 mm.";
     const Entry entries[] = {
         {"radial", "9.5", "9.5 mm is outside the limits: Radial tolerance" + radial},
         {"radial", "1e308", "1e308 mm is outside the limits: Radial tolerance" + radial},
         {"radial", "9.4", ""},
-        {"longitudinal", "140", "140 mm is outside the limits: Longitudinal tolerance" + longitudinal},
-        {"longitudinal", "0.7", "0.7 mm is outside the limits: Longitudinal tolerance" + longitudinal},
+        {"longitudinal", "140", ""},
+        {"longitudinal", "0.7", ""},
         {"longitudinal", "1e308", "1e308 mm is outside the limits: Longitudinal tolerance" + longitudinal},
         {"longitudinal", "0.66", ""},
     };

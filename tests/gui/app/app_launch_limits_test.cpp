@@ -97,8 +97,9 @@ TEST_F(LaunchLimits, ToleranceFieldsTakeOnlyWhatTheStudyTakesAndAStudyAtTheLimit
         QString refusal;    // empty: taken
         QString kept = {};  // the field's text after a refused entry
     };
-    // Below the example horn's smallest radius (9.5 mm) and its teeth's width (0.666667 mm).
-    const QString longitudinalTakes = " takes a number above 0.0 mm and below 0.66667 mm.";
+    // Below the example horn's smallest radius (9.5 mm); no step of it bounds a length, only the
+    // longest length of a sample.
+    const QString longitudinalTakes = " takes a number above 0.0 mm and below 1.2987E+101 mm.";
     const QString radialTakes = " takes a number above 0.0 mm and below 9.5 mm.";
     const QString sampleLimits = ": Number of samples takes a whole number not below 1.";
     const Entry entries[] = {
@@ -174,8 +175,9 @@ TEST_F(LaunchLimits, AToleranceRefusedAsOkIsPressedKeepsTheDialogOnce)
         press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
     });
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(shown,
-              "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 0.66667 mm.");
+    EXPECT_EQ(
+        shown,
+        "-1 mm is outside the limits: Longitudinal tolerance takes a number above 0.0 mm and below 1.2987E+101 mm.");
     EXPECT_EQ(after, "0.1");
     EXPECT_EQ(runs, 1) << joined(messageTexts());
 }

@@ -223,6 +223,11 @@ TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
          " ERROR: The radial_tolerance 20 mm is not below the horn's narrowest wall\n"
          " radius: a perturbed radius could reach zero or less. The largest it takes is\n"
          " 9.49999 mm.\n"},
+        // No piece bounds a length, but a sample's lengths stay numbers the analysis holds.
+        {"longitudinal_tolerance : 1e308 mm, radial_tolerance : 0.1 mm",
+         " ERROR: The longitudinal_tolerance 1e+308 mm is not below the longest tolerance\n"
+         " whose samples the analysis holds: a perturbed horn's lengths could reach 1e+100\n"
+         " m, more than the analysis holds. The largest it takes is 1.35135e+101 mm.\n"},
         // The largest taken in the unit given.
         {"longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.95 cm",
          " ERROR: The radial_tolerance 0.95 cm is not below the horn's narrowest wall\n"

@@ -325,16 +325,13 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"flare, 1 mm", flare, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.02 mm", 20, ""},
         {"flare, 3 mm", flare, "longitudinal_tolerance : 3 mm, radial_tolerance : 0.02 mm", 20, ""},
         {"flare, 5 mm", flare, "longitudinal_tolerance : 5 mm, radial_tolerance : 0.02 mm", 20, ""},
-        // A sample 139.9 mm longer or shorter reaches through the outside: the study names it.
+        // A sample 139.9 mm longer or shorter could reach through the outside: refused with the
+        // clearance along the axis (the flare's slots drawn back under the tapering outer wall).
         {"the example with its outside, 139.9 mm", example_horn(),
          "longitudinal_tolerance : 139.9 mm, radial_tolerance : 0.02 mm", 20,
-         " ERROR: Message from object horn\n"
-         " The horn mesh crosses itself\n"
-         " at (z,rho) = (-0.665E-01 m, 0.250E-01 m).\n"
-         " Command file t.kmd line 4\n"
-         " \n"
-         " ERROR: Sample 1 of 20 (random seed 7) could not be analysed: the study writes\n"
-         " no statistics.\n"
+         " ERROR: The longitudinal_tolerance 139.9 mm is not below the clearance of the\n"
+         " horn's inside from its outside along the axis: a perturbed horn could cross its\n"
+         " outside. The largest it takes is 0.82783 mm.\n"
          " \n" +
              std::string(kNotAble) + "4\n \n"},
         // The guide drawn as short as nothing is still a guide's end.
@@ -385,19 +382,17 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
          " 0.000199861 mm.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},
-        // The sample's outline is checked against the outside as every horn's is: the third sample
-        // is more than 0.05 mm longer.
+        // The outside comes down 0.05 mm behind the throat: the two lengths of the horn (the feed
+        // is merged into the step) may grow by less than 0.025 mm each.
         {"an outside behind the throat", kWallBehindTheThroat,
          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
-         " ERROR: Message from object horn\n"
-         " The horn mesh crosses itself\n"
-         " at (z,rho) = (-0.301E-01 m, 0.951E-02 m).\n"
-         " Command file t.kmd line 15\n"
-         " \n"
-         " ERROR: Sample 3 of 5 (random seed 7) could not be analysed: the study writes no\n"
-         " statistics.\n"
+         " ERROR: The longitudinal_tolerance 0.1 mm is not below the clearance of the\n"
+         " horn's inside from its outside along the axis: a perturbed horn could cross its\n"
+         " outside. The largest it takes is 0.0250475 mm.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},
+        {"an outside behind the throat, 0.025 mm", kWallBehindTheThroat,
+         "longitudinal_tolerance : 0.025 mm, radial_tolerance : 0.01 mm", 5, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -421,10 +416,16 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         const std::vector<double> cx = statistics_row(s.statistics, "CX polar performance");
         const std::vector<double> d = statistics_row(s.statistics, "On Axis Directivity");
         ASSERT_EQ(rl.size(), 4u) << s.statistics;
-        // The nominal return loss is that of the first analysis (a guide matched to its floor of
-        // 1e-20 shows 400 dB); no sample is worse than the mean
+        // The nominal return loss is that of the first analysis, with its outside where it has one
+        // (a guide matched to its floor of 1e-20 shows 400 dB); no sample is worse than the mean
         // the samples make, and none reflects more than it is fed (a positive return loss).
-        EXPECT_NEAR(rl[0], -20 * std::log10(std::max(coefficients.front(), 1e-20)), 1e-3) << s.statistics;
+        double nominal = -20 * std::log10(std::max(coefficients.front(), 1e-20));
+        for (const std::string& line : zoral_test::lines(s.out))
+            if (const std::size_t at = line.find("+ext "); at != std::string::npos) {
+                nominal = std::stod(line.substr(at + 5));
+                break;
+            }
+        EXPECT_NEAR(rl[0], nominal, 1e-3) << s.statistics;
         EXPECT_GT(rl[3], 0.0) << s.statistics;
         EXPECT_LE(rl[3], rl[1]) << s.statistics;
         EXPECT_GE(cx[3], cx[1]) << s.statistics;
@@ -545,6 +546,8 @@ TEST(HornToleranceSamples, OnlyAHornNoOneCanMakeBoundsATolerance)
         // The radii's clearance from the outer wall, 2.506437 mm: six digits round it up.
         {"the example's clearance", example_horn(), "radial_tolerance", "9.49 mm", "longitudinal_tolerance : 0.01 mm",
          "the clearance of the horn's inside from its outside"},
+        {"the example's clearance along the axis", example_horn(), "longitudinal_tolerance", "139.9 mm",
+         "radial_tolerance : 0.02 mm", "the clearance of the horn's inside from its outside along the axis"},
         {"a stub's length", kAxialSlots, "longitudinal_tolerance", "3 mm", "radial_tolerance : 0.1 mm",
          "the shortest coaxial stub of the horn's inside"},
         {"a stub's room", kAxialSlots, "radial_tolerance", "0.05 cm", "longitudinal_tolerance : 0.1 mm",

@@ -103,6 +103,9 @@ const std::vector<Horn>& horns()
 
 ToleranceEntry in_mm(double v) { return {v * 1e-3, v, "mm"}; }
 
+// A bound set by the horn, not by the longest length of a sample the analysis holds.
+bool set_by_the_horn(const ToleranceBound& b) { return b.bounded() && b.value < 1.0; }
+
 // The limits as the study takes them: of the mesh the perturbation is drawn on.
 ToleranceLimits limits_of(const InteriorMesh& modules)
 {
@@ -117,9 +120,14 @@ TEST(ToleranceLimits, EachBoundIsTheOneItsHornsChecksSet)
         SCOPED_TRACE(h.name);
         const ToleranceLimits limits = limits_of(h.modules);
         EXPECT_NEAR(limits.radial.value, h.radial_mm * 1e-3, 1e-12);
-        EXPECT_EQ(limits.longitudinal.bounded(), h.longitudinal_mm > 0);
-        if (limits.longitudinal.bounded()) {
+        EXPECT_EQ(set_by_the_horn(limits.longitudinal), h.longitudinal_mm > 0);
+        if (h.longitudinal_mm > 0) {
             EXPECT_NEAR(limits.longitudinal.value, h.longitudinal_mm * 1e-3, 1e-12);
+        } else {
+            // The sum of all draws of a sample stays below the longest length the analysis holds.
+            EXPECT_EQ(limits.longitudinal.what, "the longest tolerance whose samples the analysis holds");
+            EXPECT_GT(limits.longitudinal.value, 1e98);
+            EXPECT_LT(limits.longitudinal.value, kLongestSampleLength / 2);
         }
         // A tolerance equal to its bound is refused with the bound's text.
         const ToleranceEntry small = in_mm(1e-3);
@@ -222,13 +230,15 @@ TEST(ToleranceLimits, EveryPerturbedMeshOfAStudyPassesTheChecksOrTheStudyIsRefus
         const ToleranceLimits limits = limits_of(h.modules);
         for (const bool radial : {true, false}) {
             const ToleranceBound& of_kind = radial ? limits.radial : limits.longitudinal;
+            const bool bounded = set_by_the_horn(of_kind);
             const std::vector<double> factors =
-                of_kind.bounded() ? std::vector<double>{0.5, 0.99, 1.0, 1.2, 3.0} : std::vector<double>{0.5, 100.0};
+                bounded ? std::vector<double>{0.5, 0.99, 1.0, 1.2, 3.0} : std::vector<double>{0.5, 100.0};
             for (const double factor : factors) {
-                const double bound = of_kind.bounded() ? of_kind.value : 0.02;  // unbounded: of the longest length
+                const double bound = bounded ? of_kind.value : 0.02;  // unbounded: of the longest length
                 const double t = factor * bound;
-                const double other = 1e-3 * (radial ? (limits.longitudinal.bounded() ? limits.longitudinal.value : 1e-3)
-                                                    : limits.radial.value);
+                const double other =
+                    1e-3 * (radial ? (set_by_the_horn(limits.longitudinal) ? limits.longitudinal.value : 1e-3)
+                                   : limits.radial.value);
                 SCOPED_TRACE(std::string(h.name) + (radial ? ", radial " : ", longitudinal ") + std::to_string(factor));
                 HornToleranceRecord record;
                 record.radial = radial ? t : other;
@@ -265,7 +275,7 @@ TEST(ToleranceLimits, EveryPerturbedMeshOfAStudyPassesTheChecksOrTheStudyIsRefus
                 };
                 int status = -1;
                 HORN_TOLERANCE_STUDY(record, limits, sampler, analyse, " 15 GHz,", status);
-                if (factor < 1.0 || !of_kind.bounded()) {
+                if (factor < 1.0 || !bounded) {
                     EXPECT_EQ(status, 0);
                     EXPECT_EQ(analyses, record.samples + 1);
                     EXPECT_EQ(refused, 0);
@@ -353,19 +363,19 @@ TEST(ToleranceLimits, ADrawnStaircaseTakesTheLimitsOfItsMesh)
     const ToleranceLimits meshed = tolerance_limits(horns()[0].modules);
     EXPECT_NEAR(drawn.radial.value, meshed.radial.value, 1e-12);
     EXPECT_EQ(drawn.radial.what, meshed.radial.what);
-    EXPECT_FALSE(drawn.longitudinal.bounded());
-    EXPECT_FALSE(meshed.longitudinal.bounded());
+    EXPECT_FALSE(set_by_the_horn(drawn.longitudinal));
+    EXPECT_FALSE(set_by_the_horn(meshed.longitudinal));
 
     HornExtent cone;
     cone.add(-0.1, 0.0095);
     cone.add(0.0, 0.025);
     const ToleranceLimits sloping = tolerance_limits(cone);
     EXPECT_NEAR(sloping.radial.value, 0.0095, 1e-12);
-    EXPECT_FALSE(sloping.longitudinal.bounded());
+    EXPECT_FALSE(set_by_the_horn(sloping.longitudinal));
     HornExtent guide;
     guide.add(-0.07, 0.01);
     guide.add(0.0, 0.01);
-    EXPECT_FALSE(tolerance_limits(guide).longitudinal.bounded());
+    EXPECT_FALSE(set_by_the_horn(tolerance_limits(guide).longitudinal));
 }
 
 }  // namespace

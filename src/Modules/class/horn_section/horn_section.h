@@ -138,11 +138,12 @@ void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, do
 SECTION_TOLERANCE HORN_SECTION_GET_TOLERANCE(int number);
 // The tolerances horn `number` takes in an analysis at this shortest wavelength (metres) and
 // segmentation accuracy, its outside meshed as exterior_mode says (0 not at all, 1 its exterior wall,
-// 3 the wall and a subreflector) at exterior_accuracy: tolerance_limits() of its modules before the
-// tolerance step, the radial bound narrowed, when the outside is meshed, to what keeps every sample's
-// outline clear of the outside (the outline with every radius moved out or in by the tolerance,
-// against the outside built from the moved aperture rim). The horn as designed must pass the checks
-// its samples are held to: a horn the analysis would refuse is refused here, reported as the
+// 3 the wall and a subreflector) at exterior_accuracy: tolerance_limits() of its modules as the
+// tolerance step draws on them (MESH_TOLERANCE_BASE), the bounds narrowed, when the outside is
+// meshed, to what keeps every sample's outline clear of the outside: the radial one with every
+// radius moved out or in by the tolerance, against the outside built from the moved aperture rim;
+// the longitudinal one with every length drawn as long, and as short, as the tolerance allows. The horn as designed
+// must pass the checks its samples are held to: a horn the analysis would refuse is refused here, reported as the
 // analysis reports it.
 void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
                                    double exterior_accuracy, ToleranceLimits& limits, int& status);

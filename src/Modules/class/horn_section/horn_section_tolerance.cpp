@@ -149,6 +149,43 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
     };
     if (fault_at(0.0) != OutsideFault::none)
         return;  // the analysis refuses the horn as designed, with its own report
+    // Along the axis: every length of a sample, and so every junction's distance from the aperture,
+    // grows with every draw of its lengths. The samples of the tolerance t lie between the one whose
+    // every draw is -t and the one whose every draw is t, each junction of them at its nearest to
+    // the aperture and at its farthest; the outline of both is checked against the outside.
+    auto axial_fault_at = [&](double t) {
+        for (const double d : {t, -t}) {
+            InteriorMesh drawn = modules;
+            const double change = MESH_PERTURB_LENGTHS(drawn, [d] { return d; });
+            std::vector<WallPoint> outline;
+            int segments = 0, ok = 0;
+            INTERIOR_ZRHO_POLYLINE(-(length + change), drawn.modules(), drawn, segments, outline, ok);
+            const std::optional<ReflectorOutline> there = moved.at(aperture);
+            if (ok != 0 || !there || !horn_mesh_crossing(outline, *there).empty())
+                return true;
+        }
+        return false;
+    };
+    // The least tolerance at which the predicate holds, found between 0 and `start` (doubled while it
+    // does not hold, up to `most`); nothing when it does not hold below `most`.
+    auto least_fault = [](const auto& faults, double start, double most) -> std::optional<double> {
+        double lo = 0.0, hi = start;
+        while (!faults(hi)) {
+            lo = hi;
+            hi *= 2.0;
+            if (!(hi < most))
+                return std::nullopt;
+        }
+        for (int i = 0; i < 60 && hi - lo > 1e-15 * hi; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (faults(mid) ? hi : lo) = mid;
+        }
+        return hi;
+    };
+    if (const std::optional<double> hi = least_fault(axial_fault_at, length, 1e3 * length + 1.0))
+        limits.longitudinal.narrow(*hi, "the clearance of the horn's inside from its outside along the axis",
+                                   "a perturbed horn could cross its outside");
+
     double lo = 0.0, hi = limits.radial.bounded() ? limits.radial.value : aperture;
     if (!(hi > 0) || fault_at(hi) == OutsideFault::none)
         return;

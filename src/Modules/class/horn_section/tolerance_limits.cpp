@@ -73,8 +73,17 @@ ToleranceLimits tolerance_limits(const InteriorMesh& m)
         return 0;
     };
     double total = 0.0;
-    for (int j = 1; j <= n; ++j)
+    int draws = n >= 1 ? 1 : 0;  // of the longitudinal pass: one first, one per module and stub
+    for (int j = 1; j <= n; ++j) {
         total += m(5, j) + m(6, j);
+        draws += m(4, j) > 0 ? 2 : 1;
+    }
+    // However long, a sample stays a horn; but its lengths, each at most the draws before it long,
+    // must stay numbers the analysis holds (and squares, as its outline's checks take them).
+    if (draws > 0)
+        limits.longitudinal.narrow(kLongestSampleLength / (draws + 1),
+                                   "the longest tolerance whose samples the analysis holds",
+                                   "a perturbed horn's lengths could reach 1e+100 m, more than the analysis holds");
     if (double hi = 2.0 * total + 1.0; stub_met_at(hi) != 0 && stub_met_at(0.0) == 0) {
         double lo = 0.0;
         for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {

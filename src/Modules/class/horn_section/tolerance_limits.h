@@ -25,6 +25,10 @@ struct ToleranceLimits {
     ToleranceBound radial, longitudinal;
 };
 
+// The longest length of a sample a longitudinal tolerance may give (metres): far beyond any horn,
+// and far below what the analysis's arithmetic (the outline's squares among it) still holds.
+constexpr double kLongestSampleLength = 1e100;
+
 // The limits of a horn whose interior mesh before the tolerance step is `unperturbed`
 // (MESH_ADD_TOLERANCES then perturbs it). Every draw of a perturbation lies strictly
 // inside (-t, t), so below these limits every sample passes the module checks of the mesh and
@@ -36,7 +40,8 @@ struct ToleranceLimits {
 // - longitudinal: every coaxial stub keeps a positive length, and the junctions beside a stub's
 //   stay apart from it by more than the floor of one plane. No other piece bounds it: the
 //   perturbation turns no shift negative (what one cannot give up moves on to the next), and
-//   junctions that meet are one junction, joined before the analysis sees them.
+//   junctions that meet are one junction, joined before the analysis sees them. Nor does any
+//   length but the sum of all its draws, which stays below kLongestSampleLength.
 // `unperturbed` is the mesh the perturbation is drawn on (MESH_TOLERANCE_BASE): its junctions at one
 // plane joined, its matched radii one.
 ToleranceLimits tolerance_limits(const InteriorMesh& unperturbed);
