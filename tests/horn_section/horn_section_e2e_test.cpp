@@ -324,6 +324,8 @@ TEST(HornSectionRun, AHornRefusesASectionThatAddsNothing)
         "f1 frequency ( frequency_list : sequence(15 GHz) )\n"
         "feed circular_waveguide_section ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
         "chs circular_symmetric_horn_section ( conductivity : 5.8e7 S/m )\n"
+        "hs horn_section ( )\n"
+        "bare combined_horn_section ( horn_sections : sequence(ref(feed), ref(hs), ref(flare)) )\n"
         "cone linear_profile ( input_radius : 9.5 mm, output_radius : 11 mm, length : 10 mm )\n"
         "flare smooth_walled_section ( profile : ref(cone), conductivity : 5.8e7 S/m )\n"
         "none combined_horn_section ( )\n"
@@ -354,6 +356,12 @@ TEST(HornSectionRun, AHornRefusesASectionThatAddsNothing)
          "command object horn1 set ( horn : ref(nested) )\ncommand object horn1 get_modes\n",
          "nested",
          {" The horn section none adds nothing to the horn: it joins no sections"},
+         "horn1",
+         "horn1.edi"},
+        {"the analysis, a section of the family's own class",
+         "command object horn1 set ( horn : ref(bare) )\ncommand object horn1 get_modes\n",
+         "bare",
+         {" The horn section hs adds nothing to the horn: its class horn_section only", " gathers the section kinds"},
          "horn1",
          "horn1.edi"},
         {"the 3D export", "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",

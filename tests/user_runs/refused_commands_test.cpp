@@ -10,6 +10,7 @@
 // reports and files compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -333,8 +334,9 @@ TEST(RefusedCommands, AGhostTakesOnlyANameCreateTakes)
 
 namespace {
 
-// The objects of the example horn that a mode converter needs, and a smooth-walled section on a
-// sinusoidal profile whose exponent is left at its default.
+// The objects of the example horn that a mode converter needs, a smooth-walled section on a
+// sinusoidal profile whose exponent is left at its default, and a cut of the analysis's field
+// written in the default format.
 const std::string kConverterModel =
     "command object f15 create frequency\n"
     "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
@@ -354,7 +356,10 @@ const std::string kConverterModel =
     "command object horn set ( horn_sections : sequence(ref(feed), ref(converter)) )\n"
     "command object horn1 create corrugated_horn_mode_matching\n"
     "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
-    "output_file_name : \"horn1.edi\" )\n";
+    "output_file_name : \"horn1.edi\" )\n"
+    "command object sc create spherical_cut\n"
+    "command object sc set ( file_name : \"sc.edi\", theta_range : struct(start : 0, end : 90, np : 31), "
+    "phi_range : struct(start : 0, end : 90, np : 3) )\n";
 
 // A console report of a refused set: the class's reason (its line as shown), then the router's.
 std::string refused_set(const std::string& object, const std::string& reason)
@@ -365,10 +370,9 @@ std::string refused_set(const std::string& object, const std::string& reason)
 
 struct KeptRow {
     const char* what;
-    std::string object;              // the object the refused set goes to
     std::string before;              // console lines before the refused set, each taken
     std::string refused;             // the set the class refuses after storing part of it
-    std::string reason;              // its report's first text line
+    std::string report;              // what the console shows of its refusal
     std::vector<std::string> later;  // valid console lines that must be taken after it
     std::string setting;             // the same values given cleanly, in place of everything above
     std::string work;                // the work whose file must equal the clean run's
@@ -379,10 +383,9 @@ std::vector<KeptRow> kept_rows()
 {
     return {
         {"a mode converter's min_ratio beside its max_ratio",
-         "converter",
          "command object converter set ( max_ratio : 0.5 )\n",
          "command object converter set ( min_ratio : 0.9 )",
-         "  Mode converter: There max_ratio must not be smaller than the min_ratio.",
+         refused_set("converter", "  Mode converter: There max_ratio must not be smaller than the min_ratio."),
          {"command object converter set ( output_frequency : 16 GHz )",
           "command object converter set ( max_ratio : 1.0 )", "command object converter set ( max_ratio : 0.8 )",
           "command object converter set ( mode_converter_type : variable_width_to_pitch_slot )"},
@@ -391,23 +394,30 @@ std::vector<KeptRow> kept_rows()
          "command object horn1 get_modes",
          "horn1.edi"},
         {"an analysis's additional modes beside an accuracy it refuses",
-         "horn1",
          "",
          "command object horn1 set ( additional_modes : 5, exterior_segmentation_accuracy : -1 )",
-         " The exterior segmentation accuracy must be a positive number",
+         refused_set("horn1", " The exterior segmentation accuracy must be a positive number"),
          {"command object horn1 set ( output_file_name : \"horn1.edi\" )"},
          "command object horn1 set ( output_file_name : \"horn1.edi\" )\n",
          "command object horn1 get_modes",
          "horn1.edi"},
         {"a profile's exponent beside a weight it refuses",
-         "prof",
          "",
          "command object prof set ( exponent : 4, weight : 5 )",
-         "  The weight must be in the interval from zero to one",
+         refused_set("prof", "  The weight must be in the interval from zero to one"),
          {"command object prof set ( weight : 0.25 )"},
          "command object prof set ( weight : 0.25 )\n",
          "command object sws export_step_2d ( output_file_name : \"sws.stp\", tolerance : 0.01 mm )",
          "sws.stp"},
+        {"a cut's file format beside a range it refuses",
+         "",
+         "command object sc set ( file_format : kavro, theta_range : struct(start : 0, end : 90, np : 0) )",
+         "ERROR: Message from object sc\n  Invalid theta range\n The number of points of theta_range (np 0) is less "
+         "than 1\n \n ERROR: Message from object sc\n Error in subroutine called from FIELD_STORAGE_MESSAGE\n \n",
+         {"command object sc set ( phi_range : struct(start : 0, end : 90, np : 5) )"},
+         "command object sc set ( phi_range : struct(start : 0, end : 90, np : 5) )\n",
+         "command object horn1 get_modes\ncommand object sc get_field ( source : ref(horn1) )",
+         "sc.edi"},
     };
 }
 
@@ -441,8 +451,9 @@ TEST(RefusedCommands, ARefusedSetLeavesWhatTheClassKeepsBesideTheTreeAsItWas)
         EXPECT_EQ(r.exit_status, 1) << r.out;  // the refused set
         const std::vector<std::string> shown = console_outputs(r.out);
         const std::size_t before = row.before.empty() ? 0 : 1;
-        ASSERT_EQ(shown.size(), 2 + before + 1 + row.later.size() + 2) << r.out;
-        EXPECT_EQ(shown[1 + before], refused_set(row.object, row.reason)) << r.out;
+        const std::size_t work_lines = static_cast<std::size_t>(std::count(row.work.begin(), row.work.end(), '\n')) + 1;
+        ASSERT_EQ(shown.size(), before + row.later.size() + 4 + work_lines) << r.out;
+        EXPECT_EQ(shown[1 + before], row.report) << r.out;
         for (std::size_t k = 0; k < row.later.size(); ++k)  // each taken without a word
             EXPECT_EQ(shown[2 + before + k], "") << row.later[k] << "\n" << r.out;
         const std::string written = dir.read(row.file);

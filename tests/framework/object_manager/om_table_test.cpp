@@ -9,6 +9,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
 #include "framework/idl/class_tree.h"
 #include "framework/idl/idl.h"
 
@@ -32,6 +33,10 @@ class meta_cls root [M]
 0
 class bare root
 0
+class counted_cls root
+1
+refuse                          _ generic
+real                            _ 0.0
 class holder root
 1
 target                          _ generic
@@ -155,6 +160,49 @@ void BARE_MESSAGE(int number, std::string_view name, std::string_view cls, std::
     status = 1;  // no tree to give, nothing else answered
 }
 
+// A class module whose records keep a value of their own beside the tree: every set counts itself
+// there, and a set that gives "refuse" stores its count, then fails.
+struct Counted {
+    int sets = 0;
+    ATTRIBUTE_TREE tree;
+};
+CLASS_POINTER_TABLE<Counted>& counted()
+{
+    static CLASS_POINTER_TABLE<Counted> t;
+    return t;
+}
+
+void COUNTED_MESSAGE(int number, std::string_view name, std::string_view cls, std::string_view message, int& status)
+{
+    status = 0;
+    const std::string word(trimmed(message));
+    if (word == "create") {
+        const int slot = counted().new_object(name, cls, number, status);
+        if (slot != 0)
+            OBJECT_STRUCTURE(trimmed(cls), 1, counted().at(slot)->tree, status);
+        if (status == 0)
+            OM_SET_COMPLETE(number, true, status);
+        return;
+    }
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    Counted* rec = status == 0 ? counted().at(instance) : nullptr;
+    if (!rec) {
+        status = 1;
+        return;
+    }
+    if (word == "delete") {
+        counted().delete_object(instance, number, status);
+    } else if (word == "set") {
+        OBJECT_INPUT(name, rec->tree, status);
+        ++rec->sets;
+        if (status == 0 && ATT_CHANGED(rec->tree, "refuse"))
+            set_failed(status, number, "COUNTED_SET", "refused as asked");
+    } else if (DEFAULT_MESSAGE_FILTER(word) == "default") {
+        OM_COMMON_MESSAGE(name, cls, word, rec->tree, status);
+    }
+}
+
 class ObjectTable : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,6 +220,8 @@ protected:
         for (const char* family : {"base_cls", "other", "holder", "narrow_holder", "collector", "node_cls", "filer"})
             OM_REGISTER_CLASS_MODULE(family, THING_MESSAGE);
         OM_REGISTER_CLASS_MODULE("bare", BARE_MESSAGE);
+        OM_REGISTER_CLASS_MODULE("counted_cls", COUNTED_MESSAGE);
+        counted().clear();
         bares().clear();
         bare_creates() = 0;
         deletions().clear();
@@ -404,6 +454,69 @@ TEST_F(ObjectTable, ARefusedCommandMakesAgainAnObjectDeletedWithoutATree)
     EXPECT_EQ(bares().at(instance)->number, number);
     om("object", "b1 delete");
     EXPECT_EQ(number_of("b1"), 0);
+}
+
+// What a class keeps beside the tree is put back with the tree when the command is refused: the
+// count the refused set stored is gone, and a set taken after it counts on from the one before.
+TEST_F(ObjectTable, ARefusedSetPutsBackTheValuesTheClassKeepsBesideTheTree)
+{
+    om("object", "c1 create counted_cls");
+    om("object", "c1 set ( )");
+    int instance = 0, status = 1;
+    OM_GET_INSTANCE(number_of("c1"), instance, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(counted().at(instance)->sets, 1);
+    testing::internal::CaptureStdout();
+    om("object", "c1 set ( refuse : 1 )");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("refused as asked"), std::string::npos) << out;
+    lsi().fatal_state = false;
+    EXPECT_EQ(counted().at(instance)->sets, 1);
+    EXPECT_FALSE(counted().at(instance)->tree.given[0]);  // and the tree as it was
+    om("object", "c1 set ( )");
+    EXPECT_EQ(counted().at(instance)->sets, 2);
+}
+
+// A refused command that adds and drops referrers of an object many others refer to, in any order,
+// leaves them as they were, newest first; the next commands find them by key again.
+TEST_F(ObjectTable, ARefusedCommandLeavesTheReferrersOfASharedObjectInTheirOrder)
+{
+    om("object", "b1 create base_cls");
+    om("object", "b2 create base_cls");
+    for (int i = 1; i <= 40; ++i) {
+        om("object", "h" + std::to_string(i) + " create holder");
+        om("object", "h" + std::to_string(i) + " set ( target : ref(b1) )");
+    }
+    const int b1 = number_of("b1");
+    const auto keys = [](const std::vector<OmReference>& list) {
+        std::vector<std::pair<int, int>> out;
+        for (const OmReference& r : list)
+            out.emplace_back(r.number, r.index);
+        return out;
+    };
+    const auto before = keys(om_references(b1, false));
+    ASSERT_EQ(before.size(), 40u);
+    {
+        OmCommand command;
+        om("object", "h3 set ( target : ref(b2) )");   // dropped from the middle
+        om("object", "h40 set ( target : ref(b2) )");  // the newest
+        om("object", "h1 set ( target : ref(b2) )");   // the oldest
+        om("object", "h41 create holder");
+        om("object", "h41 set ( target : ref(b1) )");  // added
+        om("object", "h3 set ( target : ref(b1) )");   // back, as the newest
+        om("object", "h20 delete");                    // dropped with its object
+        command.refuse();
+    }
+    EXPECT_EQ(keys(om_references(b1, false)), before);
+    EXPECT_EQ(number_of("h41"), 0);
+    EXPECT_TRUE(om_references(number_of("b2"), false).empty());
+    // The list answers by key again: a holder set to another object leaves it, one set back joins it.
+    om("object", "h5 set ( target : ref(b2) )");
+    EXPECT_EQ(om_references(b1, false).size(), 39u);
+    om("object", "h5 set ( target : ref(b1) )");
+    const auto after = keys(om_references(b1, false));
+    ASSERT_EQ(after.size(), 40u);
+    EXPECT_EQ(after.front().first, number_of("h5"));
 }
 
 TEST_F(ObjectTable, ClassPointerTableReusesTheLowestFreeSlot)

@@ -144,8 +144,9 @@ std::optional<std::string> empty_section_refusal(const SectionRef& section)
     const HORN_SECTION_RECORD* rec = section.instance == 0 ? nullptr : horn_section_record(section.instance);
     if (!rec)
         return std::nullopt;
-    // A circular-symmetric section has its kind on the level below circular_symmetric_horn_section.
-    if (section.kind == 1 && rec->levels < 3)
+    // A circular-symmetric section has its kind on the level below circular_symmetric_horn_section;
+    // an object of horn_section itself has none at all.
+    if ((section.kind == 1 && rec->levels < 3) || rec->levels < 2)
         return "The horn section " + section.name + " adds nothing to the horn: its class " +
                (rec->class_path.empty() ? std::string() : rec->class_path.back()) + " only gathers the section kinds";
     if (section.kind == 2 && rec->combined && rec->combined->sections.empty())

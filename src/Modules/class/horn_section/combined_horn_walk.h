@@ -20,8 +20,9 @@ struct SectionRef {
 };
 SectionRef combined_section(int number);
 // Why a section of a horn's list adds nothing to it, in the words the horn refuses it with: an
-// object of a class that only gathers the section kinds (its mesh is empty, as the class's own
-// is), or a combined horn that joins no sections. Nothing for a section that makes modules.
+// object of a class that only gathers the section kinds (horn_section itself, or
+// circular_symmetric_horn_section: its mesh is empty, as the class's own is), or a combined horn
+// that joins no sections. Nothing for a section that makes modules.
 std::optional<std::string> empty_section_refusal(const SectionRef& section);
 
 // The exterior (kind 3) or reflector (kind 4) a horn names, checked to be of that kind; false with

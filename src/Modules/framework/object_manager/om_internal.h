@@ -115,16 +115,17 @@ public:
 
 private:
     static constexpr std::size_t kIndexedFrom = 16;
-    iterator locate(const RefKey& key);  // end() when absent
-    void drop_index()
+    const_iterator locate(const RefKey& key) const;  // end() when absent; builds the index when due
+    void drop_index() const
     {
         index_.clear();
         indexed_ = false;
     }
 
     Nodes nodes_;
-    std::unordered_map<RefKey, iterator, RefKeyHash> index_;
-    bool indexed_ = false;
+    // Built on a look-up, so a look-up of a list read only may build it.
+    mutable std::unordered_map<RefKey, const_iterator, RefKeyHash> index_;
+    mutable bool indexed_ = false;
 };
 
 // status 0 added, 1 an equal node (number, kind, index) is present.

@@ -16,7 +16,7 @@ using namespace om;
 
 namespace om {
 
-RefList::iterator RefList::locate(const RefKey& key)
+RefList::const_iterator RefList::locate(const RefKey& key) const
 {
     if (nodes_.size() < kIndexedFrom) {
         for (auto it = nodes_.begin(); it != nodes_.end(); ++it)
@@ -37,7 +37,7 @@ RefList::iterator RefList::locate(const RefKey& key)
 
 const RefNode* RefList::find(const RefKey& key) const
 {
-    const auto it = const_cast<RefList*>(this)->locate(key);
+    const const_iterator it = locate(key);
     return it == nodes_.end() ? nullptr : &*it;
 }
 
@@ -46,7 +46,7 @@ bool RefList::add(RefNode node)
     const RefKey key = key_of(node);
     if (locate(key) != nodes_.end())
         return false;
-    const iterator made = nodes_.insert(nodes_.begin(), std::move(node));
+    const const_iterator made = nodes_.insert(nodes_.cbegin(), std::move(node));
     if (indexed_)
         index_.emplace(key, made);
     return true;
@@ -57,8 +57,8 @@ bool RefList::insert_before(const std::optional<RefKey>& before, RefNode node)
     const RefKey key = key_of(node);
     if (locate(key) != nodes_.end())
         return false;
-    const iterator at = before ? locate(*before) : nodes_.end();
-    const iterator made = nodes_.insert(at, std::move(node));
+    const const_iterator at = before ? locate(*before) : nodes_.cend();
+    const const_iterator made = nodes_.insert(at, std::move(node));
     if (indexed_)
         index_.emplace(key, made);
     return true;
@@ -66,11 +66,11 @@ bool RefList::insert_before(const std::optional<RefKey>& before, RefNode node)
 
 std::optional<std::pair<RefNode, std::optional<RefKey>>> RefList::remove(const RefKey& key)
 {
-    const iterator it = locate(key);
+    const const_iterator it = locate(key);
     if (it == nodes_.end())
         return std::nullopt;
-    const iterator next = std::next(it);
-    std::pair<RefNode, std::optional<RefKey>> gone{std::move(*it),
+    const const_iterator next = std::next(it);
+    std::pair<RefNode, std::optional<RefKey>> gone{*it,
                                                    next == nodes_.end() ? std::nullopt : std::optional(key_of(*next))};
     if (indexed_)
         index_.erase(key);
