@@ -50,9 +50,7 @@ const ClassRow kClasses[] = {
      "( frequency_range : struct(start_frequency : 14 GHz, end_frequency : 16 GHz, number_of_frequencies : 3) )",
      Refusal::invalid},
     {"frame", "fm", "( )", Refusal::foreign},
-    {"horn_profile", "", "", Refusal::no_object,
-     "Object o not created: no object can be made of the class horn_profile, the root of its family; "
-     "objects are made of the 9 classes derived from it."},
+    {"horn_profile", "hp", "( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )", Refusal::illegal},
     {"linear_profile", "lin", "( input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm )", Refusal::illegal},
     {"exponential_profile", "exp", "( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )",
      Refusal::illegal},

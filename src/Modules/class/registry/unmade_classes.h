@@ -20,7 +20,6 @@ inline constexpr UnmadeClass kUnmadeClasses[] = {
     {"field_storage", {}},
     {"cut", {}},
     {"grid", {}},
-    {"horn_profile", {}},
     {"corrugated_circ_sym_section", {}},
     {"obj_plot", {}},
     {"mom_plot", "this program has no drawing for it"},
