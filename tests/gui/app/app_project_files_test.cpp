@@ -1359,6 +1359,8 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             const QString openedCopy = folder + "-opened", runCopy = folder + "-run";
             ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, openedCopy));
             ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, runCopy));
+            const QString savedCopy = folder + "-saved";  // and a Save As onto a third
+            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, savedCopy));
             // What either program tells when it completes the replacement of the project in
             // projectFolder; in a copy it found the files by what they hold.
             const auto told = [&](const QString& projectFolder, bool copied) {
@@ -1423,6 +1425,16 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             }
             ASSERT_NO_FATAL_FAILURE(expectOpen(openedCopy, true, completes));
             ASSERT_NO_FATAL_FAILURE(expectRun(runCopy, true, completes));
+            if (completes) {
+                // File > Save Project As onto the copy: completed and told first, then saved over.
+                openByMenu(gui, original);
+                user.files = {savedCopy + "/kill.zoral"};
+                gui.form().action(ActionId::SaveAs)->trigger();
+                settle();
+                EXPECT_EQ(user.texts().join("\n").toStdString(), told(savedCopy, true).toStdString());
+                EXPECT_EQ(gui.project()->fileName(), savedCopy + "/kill.zoral");
+                EXPECT_EQ(changes(saved, projectPair(savedCopy)), "");
+            }
             // The next Save As to it: beside the project, only the lock of the window that holds it.
             openByMenu(gui, original);
             user.files = {target};
