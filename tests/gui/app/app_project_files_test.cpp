@@ -1670,3 +1670,41 @@ TEST_F(ProjectFiles, AnInterruptedReplacementBesideAUsersLookAlikeOrOfAnotherUse
         }
     }
 }
+
+// A Save As still at work over the project holds its record locked: zoral-analysis does not run the
+// project, and File > Open does not open it, while the files are being exchanged; both say so and
+// name the record, and touch nothing. Once the Save As is gone (its lock with it), a record of no
+// use is dropped and the project runs and opens.
+TEST_F(ProjectFiles, AProjectWhoseSaveAsIsStillAtWorkIsNeitherRunNorOpened)
+{
+    const QString folder = dir.filePath("busy"), target = folder + "/kill.zoral";
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+    const QString record = folder + "/.kill.zoral.zoral-journal";
+    int held = -1;
+    ASSERT_EQ(zoral::create_marked_file(QFile::encodeName(record).toStdString(), "cut off\n", held), 0);
+    const auto before = snapshot(folder);
+    const QString told = "A Save As to " + target + " is at work now (its record " + record +
+                         " is held): the project is being replaced. Open or run it once that Save As has ended.";
+    const AnalysisRun run = runAnalysis(target, folder + ".work");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.screen.contains("ERROR: " + told)) << run.screen.toStdString();
+    EXPECT_TRUE(run.figures.isEmpty());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {target};
+    gui.form().action(ActionId::Load)->trigger();
+    settle();
+    EXPECT_EQ(user.texts().join("\n").toStdString(),
+              ("The project " + target + " cannot be opened.\n" + told).toStdString());
+    EXPECT_NE(gui.project()->fileName(), target);
+    EXPECT_EQ(changes(before, snapshot(folder)), "");
+
+    ::close(held);  // the Save As ends: its record is not whole, and goes
+    const AnalysisRun after = runAnalysis(target, folder + ".work");
+    EXPECT_EQ(after.exit, 0) << after.screen.toStdString();
+    EXPECT_FALSE(after.figures.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(record));
+    user.questions.clear();
+    openByMenu(gui, target);
+}
