@@ -27,15 +27,17 @@ bool isHeldStagedProject(const QString& staged);
 // project this window holds.
 bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QString& error);
 // Puts the staged project file and its data folder in place of target's. First a record of the
-// replacement is made beside the target, ".<target name>.zoral-journal": marked, locked, and
-// naming the staged project and what the target's earlier data folder is (device and inode), so that
-// should this be cut off at any step, the next open or Save As of the target completes it
-// (completeInterruptedSave). Then the staged file and folder lose their marks (the record covers
-// them) and take the mode the target's file had; the data folders are exchanged in one step
-// (renameat2 RENAME_EXCHANGE; where the file system refuses it, the earlier folder is renamed aside
-// first), the staged file is renamed over the target, the earlier data folder is removed (a link as
-// a link) and the record last. When a rename fails, what was renamed is renamed back. False with the
-// folder or file and the system's reason in error.
+// replacement is made beside the target (base/platform/project_replacement.h): marked, locked, and
+// naming the staged project and what the target's earlier data folder is (identities and contents),
+// so that should this be cut off at any step, the next open or Save As of the target, or the next
+// zoral-analysis run of it, completes it. A file of the user's under the record's name is left
+// alone: the record then takes the other name. Then the staged file and folder lose their marks (the
+// record covers them) and the file takes the mode the target's file had (a mode that cannot be given
+// stops here); the data folders are exchanged in one step (where the file system refuses it, the
+// earlier folder is renamed aside first), the staged file is renamed over the target, the earlier
+// data folder is removed (a link as a link) and the record last. When a rename fails, what was
+// renamed is renamed back; what cannot be is left to the record, which stays. False with the folder
+// or file and the system's reason in error.
 bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error);
 // Removes a staged project that did not take its target's place, unless a replacement that could not
 // rename back what it had renamed left it to its record (the next open completes it).
@@ -43,21 +45,19 @@ void discardStagedProject(const QString& staged);
 
 // What completeInterruptedSave did.
 struct InterruptedSave {
-    // What to tell the user: what was done, or why nothing could be; empty when there was nothing to
-    // mend (no record, one another window holds, one of no use) or only the leftovers of a replacement
-    // that had already put the project in place went.
+    // What to tell the user: what was done, or why nothing could be and what to do; empty when there
+    // was nothing to mend (no record of the program's, one of no use) or only the leftovers of a
+    // replacement that had already put the project in place went.
     QString message;
     bool failed = false;  // the target is neither project whole: its files are left as they are
 };
 // Completes a Save As over target that was cut off (the program killed, the machine stopped) while it
-// put its project in place: the record it left beside the target names the staged project, which is
-// whole, and the record of a Save As that is still at work is locked. The staged file and data folder
-// are renamed into the target's place where they are not yet, the marks go, the earlier data folder
-// goes, and the record last; the message then says so. A record that is not the program's (no mark)
-// or that another window holds is left alone; one that was cut off while it was written is removed
-// (no step follows it before it is whole), and so is one of whose saved project nothing is left while
-// the earlier project is where it was. One whose saved file or folder is gone otherwise fails, its
-// message naming the record and what it names.
+// put its project in place, as zoral-analysis does before it runs the project: one routine of the
+// layer both programs link (zoral::complete_interrupted_save), which finds the record's files by
+// their identities or, in a copy of the folder, by what they hold. A record that is not the
+// program's (no mark) is left alone and blocks nothing; one that a Save As still at work holds, or
+// whose saved file or folder is gone, fails, its message naming the record, what was found and
+// what to do.
 InterruptedSave completeInterruptedSave(const QString& target);
 // ".<name>.zoral-journal" beside the project file: the record of a replacement under way.
 QString replacementRecordOf(const QString& target);

@@ -50,6 +50,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -1359,6 +1360,8 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             const QString openedCopy = folder + "-opened", runCopy = folder + "-run";
             ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, openedCopy));
             ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, runCopy));
+            const QString savedCopy = folder + "-saved";  // and a Save As onto a third
+            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, savedCopy));
             // What either program tells when it completes the replacement of the project in
             // projectFolder; in a copy it found the files by what they hold.
             const auto told = [&](const QString& projectFolder, bool copied) {
@@ -1423,6 +1426,16 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             }
             ASSERT_NO_FATAL_FAILURE(expectOpen(openedCopy, true, completes));
             ASSERT_NO_FATAL_FAILURE(expectRun(runCopy, true, completes));
+            if (completes) {
+                // File > Save Project As onto the copy: completed and told first, then saved over.
+                openByMenu(gui, original);
+                user.files = {savedCopy + "/kill.zoral"};
+                gui.form().action(ActionId::SaveAs)->trigger();
+                settle();
+                EXPECT_EQ(user.texts().join("\n").toStdString(), told(savedCopy, true).toStdString());
+                EXPECT_EQ(gui.project()->fileName(), savedCopy + "/kill.zoral");
+                EXPECT_EQ(changes(saved, projectPair(savedCopy)), "");
+            }
             // The next Save As to it: beside the project, only the lock of the window that holds it.
             openByMenu(gui, original);
             user.files = {target};
@@ -1568,4 +1581,130 @@ TEST_F(ProjectFiles, ASaveAsWhoseFileCannotTakeItsModeIsRefusedAndTheEarlierProj
             EXPECT_NE(changes(earlier, projectPair(folder)), "");
         }
     }
+}
+
+// A file of the user's named like the record (no mark of the program's) beside the project: a Save
+// As over the project keeps its record under the other name, and when it is killed once the data
+// folders are exchanged, zoral-analysis and then File > Open find that record, complete the
+// replacement and say so; the user's file stays byte for byte, and so does a record of another
+// user's, which neither program completes: both refuse the project, naming it.
+TEST_F(ProjectFiles, AnInterruptedReplacementBesideAUsersLookAlikeOrOfAnotherUserIsToldByBothPrograms)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const QByteArray mine = "my own notes, named as I like\n";
+    writeBytes(reference + "/.kill.zoral.zoral-journal", mine);
+    const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
+    ASSERT_TRUE(whole.ended);
+    const int exchanged =
+        static_cast<int>(whole.steps.indexOf("exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data")) + 1;
+    ASSERT_GT(exchanged, 0) << whole.steps.join("\n").toStdString();
+    EXPECT_EQ(bytesOf(reference + "/.kill.zoral.zoral-journal"), mine);
+    const AnalysisRun savedRun = runAnalysis(reference + "/kill.zoral", reference + ".work");
+    ASSERT_EQ(savedRun.exit, 0);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+
+    struct Row {
+        const char* name;
+        bool anotherUser;
+    };
+    for (const Row row : {Row{"beside the user's look-alike", false}, Row{"a record of another user's", true}}) {
+        SCOPED_TRACE(row.name);
+        if (row.anotherUser && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] a record of another user's: making one (lchown) needs root\n";
+            continue;
+        }
+        const QString folder = dir.filePath(row.anotherUser ? "theirs" : "mine"), target = folder + "/kill.zoral";
+        ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+        if (!row.anotherUser)
+            writeBytes(folder + "/.kill.zoral.zoral-journal", mine);
+        const StepRun killed = saveAsStepByStep(original, target, exchanged + 1);
+        ASSERT_TRUE(killed.ended);
+        EXPECT_TRUE(killed.killed);
+        const QStringList records = QDir(folder).entryList({".kill.zoral.zoral-journal*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(records.size(), row.anotherUser ? 1 : 2) << records.join(" ").toStdString();
+        const QString record = folder + "/" + (row.anotherUser ? records[0] : records[1]);
+        if (row.anotherUser) {
+            ASSERT_EQ(::lchown(QFile::encodeName(record).constData(), 65534, 65534), 0) << std::strerror(errno);
+        } else {
+            ASSERT_TRUE(records[1].startsWith(".kill.zoral.zoral-journal-")) << records[1].toStdString();
+        }
+        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            ageBy(it.next());
+        const auto before = snapshot(folder);
+        const AnalysisRun run = runAnalysis(target, folder + ".work");
+        ASSERT_TRUE(run.ended);
+        user.questions.clear();
+        user.files = {target};
+        gui.form().action(ActionId::Load)->trigger();
+        settle();
+        if (row.anotherUser) {
+            const QString refused = "A Save As to " + target +
+                                    " was cut off before it had put the project in place, and its record " + record +
+                                    " belongs to another user (uid 65534). The files are left as they are; open "
+                                    "the project in ZORAL as that user to complete it.";
+            EXPECT_EQ(run.exit, 1);
+            EXPECT_TRUE(run.screen.contains("ERROR: " + refused)) << run.screen.toStdString();
+            EXPECT_TRUE(run.figures.isEmpty());
+            EXPECT_EQ(user.texts().join("\n").toStdString(),
+                      ("The project " + target + " cannot be opened.\n" + refused).toStdString());
+            EXPECT_NE(gui.project()->fileName(), target);
+            EXPECT_EQ(changes(before, snapshot(folder)), "");
+        } else {
+            const QString told =
+                "A Save As to " + target +
+                " was cut off before it had put the project in place. ZORAL has completed it: " + target +
+                " and its data folder " + target + "_data now hold the project that Save As saved.";
+            EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
+            EXPECT_TRUE(run.screen.contains("WARNING: " + told)) << run.screen.toStdString();
+            EXPECT_EQ(run.figures, savedRun.figures);
+            EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->fileName(), target);
+            EXPECT_FALSE(QFileInfo::exists(record));
+            EXPECT_EQ(bytesOf(folder + "/.kill.zoral.zoral-journal"), mine);
+        }
+    }
+}
+
+// A Save As still at work over the project holds its record locked: zoral-analysis does not run the
+// project, and File > Open does not open it, while the files are being exchanged; both say so and
+// name the record, and touch nothing. Once the Save As is gone (its lock with it), a record of no
+// use is dropped and the project runs and opens.
+TEST_F(ProjectFiles, AProjectWhoseSaveAsIsStillAtWorkIsNeitherRunNorOpened)
+{
+    const QString folder = dir.filePath("busy"), target = folder + "/kill.zoral";
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+    const QString record = folder + "/.kill.zoral.zoral-journal";
+    int held = -1;
+    ASSERT_EQ(zoral::create_marked_file(QFile::encodeName(record).toStdString(), "cut off\n", held), 0);
+    const auto before = snapshot(folder);
+    const QString told = "A Save As to " + target + " is at work now (its record " + record +
+                         " is held): the project is being replaced. Open or run it once that Save As has ended.";
+    const AnalysisRun run = runAnalysis(target, folder + ".work");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.screen.contains("ERROR: " + told)) << run.screen.toStdString();
+    EXPECT_TRUE(run.figures.isEmpty());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {target};
+    gui.form().action(ActionId::Load)->trigger();
+    settle();
+    EXPECT_EQ(user.texts().join("\n").toStdString(),
+              ("The project " + target + " cannot be opened.\n" + told).toStdString());
+    EXPECT_NE(gui.project()->fileName(), target);
+    EXPECT_EQ(changes(before, snapshot(folder)), "");
+
+    ::close(held);  // the Save As ends: its record is not whole, and goes
+    const AnalysisRun after = runAnalysis(target, folder + ".work");
+    EXPECT_EQ(after.exit, 0) << after.screen.toStdString();
+    EXPECT_FALSE(after.figures.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(record));
+    user.questions.clear();
+    openByMenu(gui, target);
 }

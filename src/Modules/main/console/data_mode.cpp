@@ -162,14 +162,18 @@ void PRG_DATA_MODE()
     std::optional<OmCommand> write;
     std::string written;                    // the request's kind and object name of the write under way
     std::set<std::string> refused_members;  // refused, and not set since
+    bool refused_on_the_way = false;        // the run still ends with its error status
     const auto end_write = [&] {
         if (!write)
             return;
         if (!refused_members.empty())
             write->refuse();
         write.reset();
+        if (refused_on_the_way)
+            lsi().error_seen = true;
         written.clear();
         refused_members.clear();
+        refused_on_the_way = false;
     };
     while (true) {
         lsi().fatal_state = false;  // each request's first error is reported
@@ -215,6 +219,7 @@ void PRG_DATA_MODE()
             if (part.kind == WriteRequest::set) {
                 // The refusal went to the GUI as this request's reply; the write as a whole is
                 // decided at its end.
+                refused_on_the_way = refused_on_the_way || lsi().error_seen;
                 if (lsi().error_seen)
                     refused_members.insert(part.member);
                 else
