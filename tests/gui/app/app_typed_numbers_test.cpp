@@ -121,6 +121,8 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     ASSERT_EQ(count->value(), 3);
     user.questions.clear();
 
+    QUndoStack& stack = *gui.project()->undoStack();
+    const int steps = stack.count();
     QStringList seen, expected;
     std::vector<Typed> rows = wholeRefusals("Number of frequencies", "a whole number from 1 to 10000");
     rows.push_back(
@@ -129,6 +131,8 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(count->value(), 3);
     EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+    EXPECT_EQ(stack.count(), steps) << "a refused entry left a step: " << stack.text(stack.count() - 1).toStdString();
+    EXPECT_FALSE(gui.mainWindow()->isWindowModified());
 
     // 14 to 16 GHz: the start above 0 and not above the end, the end not below the start.
     seen.clear();
@@ -148,6 +152,7 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
             Qt::Key_Return, seen, expected);
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+    EXPECT_EQ(stack.count(), steps);
 
     // Good values: a start equal to the end is a range of one frequency; the end then moves the
     // start's limit with it.
