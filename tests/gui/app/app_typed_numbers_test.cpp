@@ -9,8 +9,10 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisTab.h"
 #include "FancyTabWidget.h"
+#include "FilterInputDialog.h"
 #include "HornProject.h"
 #include "OptimStart.h"
+#include "ProgressReport.h"
 #include "TabStates.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
@@ -18,10 +20,12 @@
 #include "app_limits_support.h"
 #include "gui_test_support.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -240,4 +244,59 @@ TEST_F(TypedNumbers, TheLaunchersStepsAndIterationsRefuseWhatTheyCannotHold)
         settle();
     }
     EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// A start frequency below the feed's cut-off, typed on the Analysis page, two more analyses added
+// there below it too, and Analysis > Analyse Horn: the run warns that the feed is below cut-off,
+// and the user is shown that warning once, not once for each analysis that meets it.
+TEST_F(TypedNumbers, ARunShowsEachWarningOnce)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+    auto* start = tab.findChild<widgets::TUnitLineEdit*>("tUnitLineEditStartFreq");
+    ASSERT_TRUE(start);
+    typeInto(start->lineEdit(), "2", Qt::Key_Return);
+    ASSERT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
+    // Two more analyses from a design frequency of 2 GHz, the feed below cut-off in each.
+    typeInto(gui.designFrequencyField()->lineEdit(), "2", Qt::Key_Return);
+    for (const char* name : {"low1", "low2"}) {
+        ModalAnswers answers;
+        answers.once<widgets::FilterInputDialog>([name](widgets::FilterInputDialog& dialog) {
+            QLineEdit* line = dialog.comboBox()->lineEdit();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+        settle();
+    }
+    ASSERT_EQ(gui.project()->analysisCount(), 3);
+    ASSERT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
+    user.answers.push_back(QMessageBox::Ok);  // the changed project is saved first
+    QStringList warnings;
+    int runs = 0;
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (progress.property("answered").toBool() || (!ok->isEnabled() && !progress.failed()))
+                return;
+            progress.setProperty("answered", true);
+            warnings = progress.shownWarnings();
+            ++runs;
+            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+    }
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(warnings.filter("BELOW cut-off").size(), 1) << warnings.join("\n").toStdString();
 }
