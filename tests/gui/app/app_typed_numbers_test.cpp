@@ -14,6 +14,8 @@
 #include "OptimStart.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
+#include "UserDialogs.h"
+#include "UserMessage.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -299,4 +302,58 @@ TEST_F(TypedNumbers, ARunShowsEachWarningOnce)
     }
     ASSERT_EQ(runs, 1);
     EXPECT_EQ(warnings.filter("BELOW cut-off").size(), 1) << warnings.join("\n").toStdString();
+}
+
+// The Analysis page's Add with a name longer than a run can use: the refusal comes in the program's
+// own box (its real handler, not the tests' one), and the long name in it breaks where it must, so
+// that every line of the text stays inside the box.
+TEST_F(TypedNumbers, TheAddRefusalOfALongNameStaysInsideItsBox)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+    const QString name = "a" + QString(127, QChar('x'));
+    const values::UserMessageHandler tests = values::setUserMessageHandler(messageBoxHandler());
+    QString text, overflow;
+    bool shown = false;
+    {
+        ModalAnswers answers;
+        answers.once<widgets::FilterInputDialog>([&](widgets::FilterInputDialog& dialog) {
+            QLineEdit* line = dialog.comboBox()->lineEdit();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            shown = true;
+            settle();
+            const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            text = label ? label->text() : QString();
+            if (label) {
+                // Each piece between break chances must fit the label, and the label the box.
+                const QFontMetrics metrics(label->font());
+                for (const QString& piece : QString(text).replace(QChar(0x200B), ' ').split(QRegularExpression("\\s+")))
+                    if (metrics.horizontalAdvance(piece) > label->width())
+                        overflow += piece.left(20) + "... ";
+                if (!box.rect().contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())))
+                    overflow += "the label runs past the box";
+                QDir().mkpath(SCREENSHOT_DIR);
+                box.grab().save(QString("%1/add_refusal_long_name.png").arg(SCREENSHOT_DIR));
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+        settle();
+    }
+    values::setUserMessageHandler(tests);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(
+        QString(text).remove(QChar(0x200B)).startsWith("Failed to create analysis.. \nThe analysis name " + name))
+        << text.toStdString();
+    EXPECT_EQ(overflow.toStdString(), "");
+    EXPECT_EQ(gui.project()->analysisCount(), 1);
 }
