@@ -149,7 +149,7 @@ QGroupBox* AnalysisTab::buildFrequencyGroup()
     // A refused entry is told under the field's name, with what the field takes.
     new FieldGuard(m_start, tr("Start frequency"));
     new FieldGuard(m_end, tr("End frequency"));
-    new FieldGuard(m_count, tr("Number of frequencies"));
+    m_countGuard = new FieldGuard(m_count, tr("Number of frequencies"));
     frequencyForm->addRow(tr("Start frequency"), m_start);
     frequencyForm->addRow(tr("End frequency"), m_end);
     frequencyForm->addRow(tr("Number of frequencies"), m_count);
@@ -296,6 +296,8 @@ void AnalysisTab::setProject(const std::weak_ptr<AnalysisProject>& project)
     const std::shared_ptr<AnalysisProject> p = project.lock();
     if (!p)
         return;
+    // The count is a step per key: a refused entry takes back the steps it made on the way.
+    m_countGuard->takesBackStepsOfRefusedEntries(p->undoStack());
     AnalysisListModel* model = p->analysisList();
     if (m_table->model() != model) {
         m_table->setModel(model);

@@ -23,6 +23,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTableView;
 namespace zoral::widgets {
+class FieldGuard;
 class TItemLineEdit;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
@@ -111,6 +112,7 @@ private:
     QGroupBox *m_settings, *m_frequency, *m_excitation, *m_accuracy;
     widgets::TUnitLineEdit *m_start, *m_end;
     QSpinBox* m_count;
+    widgets::FieldGuard* m_countGuard = nullptr;
     QLabel* m_step;
     QCheckBox* m_detailed;
     QStackedWidget* m_pages;

@@ -247,8 +247,14 @@ void ProgressReport::warning(QString text)
         finish(QDialog::Accepted);
         return;
     }
+    // The program warns once per part of the run that meets the cause (a feed below cut-off at
+    // every sub-analysis): the user reads each warning once.
+    const QString warning = text.simplified();
+    if (m_warned.contains(warning))
+        return;
+    m_warned << warning;
     m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
-    m_warnings->showMessage(text.simplified());
+    m_warnings->showMessage(warning);
 }
 
 void ProgressReport::ok(std::vector<char> reply)

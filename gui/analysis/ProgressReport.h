@@ -4,6 +4,7 @@
 #pragma once
 #include <QDialog>
 #include <QRect>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ public:
     QLabel* statusLabel() const { return m_label; }
 
     QTextEdit* log() const { return m_log; }
+    const QStringList& shownWarnings() const { return m_warned; }  // each warning of the run, as shown
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     QProgressBar* progressBar() const { return m_bar; }
     QPushButton* detailsButton() const { return m_details; }
@@ -77,6 +79,7 @@ private:
     QTextEdit* m_log;
     QDialogButtonBox* m_buttons;
     QErrorMessage* m_warnings;
+    QStringList m_warned;  // the warnings shown in this run, each once
     std::shared_ptr<link::ChannelCom> m_channel;
     bool m_stop = false;
     int m_anchor = -1;

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "UserMessage.h"
+
 #include <functional>
 
 class QWidget;
@@ -24,6 +26,13 @@ struct Question {
 using QuestionHandler = std::function<QMessageBox::StandardButton(QWidget* parent, const Question&)>;
 QuestionHandler setQuestionHandler(QuestionHandler handler);  // returns the previous one
 QMessageBox::StandardButton ask(QWidget* parent, const Question& question);
+
+// The program's own telling of a message: a box with the one button OK, as ask shows it.
+zoral::values::UserMessageHandler messageBoxHandler();
+
+// The text as a box shows it: a run of characters with no blank longer than a box is wide (a long
+// analysis name, a path) may break after every 40 characters, so that it stays inside the box.
+QString breakableText(const QString& text);
 
 // "There are unsaved changes in your project": Save (default), Don't Save, Cancel.
 QMessageBox::StandardButton askUnsavedChanges(QWidget* parent);

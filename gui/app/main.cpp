@@ -2,6 +2,7 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "ProgramIcons.h"
+#include "UserDialogs.h"
 #include "UserMessage.h"
 #include "ZoralGUI.h"
 
@@ -20,20 +21,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationDomain("kavro.example");
     QApplication::setApplicationName("ZORAL");
     zoral::widgets::registerProgramIcons();
-    zoral::values::setUserMessageHandler(
-        [](zoral::values::MessageKind kind, const QString& title, const QString& text) {
-            switch (kind) {
-            case zoral::values::MessageKind::Information:
-                QMessageBox::information(nullptr, title, text);
-                break;
-            case zoral::values::MessageKind::Warning:
-                QMessageBox::warning(nullptr, title, text);
-                break;
-            case zoral::values::MessageKind::Critical:
-                QMessageBox::critical(nullptr, title, text);
-                break;
-            }
-        });
+    zoral::values::setUserMessageHandler(zoral::app::messageBoxHandler());
     // Before the store first reads its file: a link or a FIFO there is never written through nor
     // waited for.
     const QString settingsNotice = zoral::app::guardSettingsFile();

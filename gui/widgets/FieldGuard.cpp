@@ -2,6 +2,7 @@
 // its refusal told in the dialog.
 #include "FieldGuard.h"
 
+#include "UndoSteps.h"
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "WholeEntrySpinBoxes.h"
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QSpinBox>
+#include <QUndoStack>
+
+#include <memory>
 
 using namespace zoral::values;
 
@@ -81,6 +85,7 @@ void FieldGuard::tell(const QString& text)
     emit refused(text);
     if (!isSignalConnected(QMetaMethod::fromSignal(&FieldGuard::refused)))
         tellLater(text);
+    emit entryRefused();
 }
 
 namespace {
@@ -145,8 +150,23 @@ QString FieldGuard::spinRefusal() const
     return spinEntryRefusal(*static_cast<QDoubleSpinBox*>(m_field), fieldName());
 }
 
+void FieldGuard::takesBackStepsOfRefusedEntries(QUndoStack* stack)
+{
+    auto begun = std::make_shared<int>(-1);
+    connect(this, &FieldGuard::entryBegins, stack, [stack, begun] { *begun = stack->index(); });
+    connect(this, &FieldGuard::entryRefused, stack, [stack, begun] {
+        if (*begun < 0 || stack->index() < *begun)
+            return;
+        while (stack->index() > *begun)
+            stack->undo();
+        while (stack->canRedo())
+            dropUndoneStep(stack);
+    });
+}
+
 void FieldGuard::noteShownValue()
 {
+    emit entryBegins();
     m_shownText = m_line->text();
     if (auto* spin = qobject_cast<QSpinBox*>(m_field))
         m_shownValue = spin->value();

@@ -15,6 +15,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QUndoStack;
 
 namespace zoral::widgets {
 
@@ -48,12 +49,20 @@ public:
     // Shows the refusals in label (plain text, wrapped), hidden while the field's last entry was
     // taken.
     void tellIn(QLabel* label);
+    // For a spin box whose every change is a step on stack as it is typed ("120" is 1, 12, 120):
+    // the steps an entry made on the way to a refusal ("1" of "1e300") are undone and taken off the
+    // history, so that a refused entry leaves the project as it was, its clean state too.
+    void takesBackStepsOfRefusedEntries(QUndoStack* stack);
 
 signals:
     // A finished entry the field did not take: the text that says why, with the field's limits.
     void refused(const QString& text);
     // A finished entry the field takes: what was said of an earlier one no longer holds.
     void taken();
+    // The user begins an entry: the field shows and holds what it had.
+    void entryBegins();
+    // After refused, for what a refusal undoes rather than shows.
+    void entryRefused();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

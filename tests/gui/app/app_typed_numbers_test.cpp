@@ -9,20 +9,27 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisTab.h"
 #include "FancyTabWidget.h"
+#include "FilterInputDialog.h"
 #include "HornProject.h"
 #include "OptimStart.h"
+#include "ProgressReport.h"
 #include "TabStates.h"
+#include "UserDialogs.h"
+#include "UserMessage.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
 #include "app_limits_support.h"
 #include "gui_test_support.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -121,6 +128,8 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     ASSERT_EQ(count->value(), 3);
     user.questions.clear();
 
+    QUndoStack& stack = *gui.project()->undoStack();
+    const int steps = stack.count();
     QStringList seen, expected;
     std::vector<Typed> rows = wholeRefusals("Number of frequencies", "a whole number from 1 to 10000");
     rows.push_back(
@@ -129,6 +138,8 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(count->value(), 3);
     EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+    EXPECT_EQ(stack.count(), steps) << "a refused entry left a step: " << stack.text(stack.count() - 1).toStdString();
+    EXPECT_FALSE(gui.mainWindow()->isWindowModified());
 
     // 14 to 16 GHz: the start above 0 and not above the end, the end not below the start.
     seen.clear();
@@ -148,6 +159,7 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
             Qt::Key_Return, seen, expected);
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
+    EXPECT_EQ(stack.count(), steps);
 
     // Good values: a start equal to the end is a range of one frequency; the end then moves the
     // start's limit with it.
@@ -235,4 +247,113 @@ TEST_F(TypedNumbers, TheLaunchersStepsAndIterationsRefuseWhatTheyCannotHold)
         settle();
     }
     EXPECT_EQ(joined(seen), joined(expected));
+}
+
+// A start frequency below the feed's cut-off, typed on the Analysis page, two more analyses added
+// there below it too, and Analysis > Analyse Horn: the run warns that the feed is below cut-off,
+// and the user is shown that warning once, not once for each analysis that meets it.
+TEST_F(TypedNumbers, ARunShowsEachWarningOnce)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->resize(1200, 900);
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+    auto* start = tab.findChild<widgets::TUnitLineEdit*>("tUnitLineEditStartFreq");
+    ASSERT_TRUE(start);
+    typeInto(start->lineEdit(), "2", Qt::Key_Return);
+    ASSERT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
+    // Two more analyses from a design frequency of 2 GHz, the feed below cut-off in each.
+    typeInto(gui.designFrequencyField()->lineEdit(), "2", Qt::Key_Return);
+    for (const char* name : {"low1", "low2"}) {
+        ModalAnswers answers;
+        answers.once<widgets::FilterInputDialog>([name](widgets::FilterInputDialog& dialog) {
+            QLineEdit* line = dialog.comboBox()->lineEdit();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+        settle();
+    }
+    ASSERT_EQ(gui.project()->analysisCount(), 3);
+    ASSERT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
+    user.answers.push_back(QMessageBox::Ok);  // the changed project is saved first
+    QStringList warnings;
+    int runs = 0;
+    {
+        ModalAnswers answers;
+        answers.once<analysis::AnalysisStart>(
+            [](analysis::AnalysisStart& launcher) { launcher.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (progress.property("answered").toBool() || (!ok->isEnabled() && !progress.failed()))
+                return;
+            progress.setProperty("answered", true);
+            warnings = progress.shownWarnings();
+            ++runs;
+            (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+        });
+        gui.form().action(ActionId::Analyse_horn)->trigger();
+        settle();
+    }
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(warnings.filter("BELOW cut-off").size(), 1) << warnings.join("\n").toStdString();
+}
+
+// The Analysis page's Add with a name longer than a run can use: the refusal comes in the program's
+// own box (its real handler, not the tests' one), and the long name in it breaks where it must, so
+// that every line of the text stays inside the box.
+TEST_F(TypedNumbers, TheAddRefusalOfALongNameStaysInsideItsBox)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+    const QString name = "a" + QString(127, QChar('x'));
+    const values::UserMessageHandler tests = values::setUserMessageHandler(messageBoxHandler());
+    QString text, overflow;
+    bool shown = false;
+    {
+        ModalAnswers answers;
+        answers.once<widgets::FilterInputDialog>([&](widgets::FilterInputDialog& dialog) {
+            QLineEdit* line = dialog.comboBox()->lineEdit();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            shown = true;
+            settle();
+            const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            text = label ? label->text() : QString();
+            if (label) {
+                // Each piece between break chances must fit the label, and the label the box.
+                const QFontMetrics metrics(label->font());
+                for (const QString& piece : QString(text).replace(QChar(0x200B), ' ').split(QRegularExpression("\\s+")))
+                    if (metrics.horizontalAdvance(piece) > label->width())
+                        overflow += piece.left(20) + "... ";
+                if (!box.rect().contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())))
+                    overflow += "the label runs past the box";
+                QDir().mkpath(SCREENSHOT_DIR);
+                box.grab().save(QString("%1/add_refusal_long_name.png").arg(SCREENSHOT_DIR));
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+        settle();
+    }
+    values::setUserMessageHandler(tests);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(
+        QString(text).remove(QChar(0x200B)).startsWith("Failed to create analysis.. \nThe analysis name " + name))
+        << text.toStdString();
+    EXPECT_EQ(overflow.toStdString(), "");
+    EXPECT_EQ(gui.project()->analysisCount(), 1);
 }
