@@ -384,16 +384,11 @@ void AnalysisTab::refresh()
     m_settings->setTitle(tr("Settings for analysis") + " <" + QString::fromStdString(analysis->name()) + ">");
     if (const ClassBasePtr range = frequencyRangeOf(analysis)) {
         m_frequency->setEnabled(true);
-        // What zoral-analysis takes of a range: every frequency above 0. The start is held not above
-        // the end too, so that the page never shows a negative step. A range stored against the
-        // rule (an older project) is shown as stored: the limits narrow no further than it.
+        // What zoral-analysis takes of a range: every frequency above 0. A start above the end is
+        // a decreasing set of frequencies, which a run takes as well (the step shown is negative).
         const kavro::Unit start = startFrequency(range), end = endFrequency(range);
-        const double low = std::min(start.value(), end.value()), high = std::max(start.value(), end.value());
-        const bool atFloor = !spectrum_value_taken(low);
-        m_start->setLimits(kSpectrumValueAbove, spectrum_value_taken(high) ? high : kavro::kRealMax,
-                           kavro::OpenEnds::Minimum);
-        m_end->setLimits(atFloor ? kSpectrumValueAbove : low, kavro::kRealMax,
-                         atFloor ? kavro::OpenEnds::Minimum : kavro::OpenEnds::None);
+        for (widgets::TUnitLineEdit* field : {m_start, m_end})
+            field->setLimits(kSpectrumValueAbove, kavro::kRealMax, kavro::OpenEnds::Minimum);
         m_start->setUnit(start);
         m_end->setUnit(end);
         m_count->setValue(numberOfFrequencies(range));

@@ -109,9 +109,9 @@ struct TypedNumbers : ExampleOpen {
 
 // Analysis page > Number of frequencies, Start and End frequency: each entry the field cannot hold
 // is refused in a warning box with the field's limits, the page and the frequency object keep their
-// values, and a good one is taken. A start of 0 (typed as 0 or -0) and a start above the end are
-// refused at once with the rule of the analysis program's frequency ranges, so that Save is never
-// refused later for them; the project then saves without a word.
+// values, and a good one is taken. A start of 0 (typed as 0 or -0) is refused at once with the rule
+// of the analysis program's frequency ranges, so that Save is never refused later for it, while a
+// start above the end is the decreasing range a run takes too; the project then saves without a word.
 TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -141,28 +141,27 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     EXPECT_EQ(stack.count(), steps) << "a refused entry left a step: " << stack.text(stack.count() - 1).toStdString();
     EXPECT_FALSE(gui.mainWindow()->isWindowModified());
 
-    // 14 to 16 GHz: the start above 0 and not above the end, the end not below the start.
+    // 14 to 16 GHz: a start and an end above 0.
     seen.clear();
     expected.clear();
-    const QString startTakes = ": Start frequency takes a number above 0.0 GHz and not above 16.0 GHz.";
+    const QString startTakes = ": Start frequency takes a number above 0.0 GHz.";
     typeAll(*gui.mainWindow(), start->lineEdit(), nullptr,
             {{"0", "0 GHz is outside the limits" + startTakes},
              {"-0", "-0 GHz is outside the limits" + startTakes},
-             {"16.5", "16.5 GHz is outside the limits" + startTakes},
              {"1e-320", "1e-320 GHz is too small a number to be held" + startTakes},
              {"1,5", "\"1,5\" is not a number" + startTakes},
              {"", "An empty entry is not a number" + startTakes}},
             Qt::Key_Return, seen, expected);
     typeAll(*gui.mainWindow(), end->lineEdit(), nullptr,
-            {{"13", "13 GHz is outside the limits: End frequency takes a number not below 14.0 GHz."},
-             {"-0", "-0 GHz is outside the limits: End frequency takes a number not below 14.0 GHz."}},
+            {{"0", "0 GHz is outside the limits: End frequency takes a number above 0.0 GHz."},
+             {"-0", "-0 GHz is outside the limits: End frequency takes a number above 0.0 GHz."}},
             Qt::Key_Return, seen, expected);
     EXPECT_EQ(joined(seen), joined(expected));
     EXPECT_EQ(tab.frequencyStep()->text(), "1.0 GHz");
     EXPECT_EQ(stack.count(), steps);
 
-    // Good values: a start equal to the end is a range of one frequency; the end then moves the
-    // start's limit with it.
+    // Good values: a start equal to the end is a range of one frequency, a start above the end a
+    // decreasing range, which the step shows.
     typeInto(start->lineEdit(), "16", Qt::Key_Return);
     EXPECT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
     typeInto(end->lineEdit(), "18", Qt::Key_Return);
@@ -170,10 +169,10 @@ TEST_F(TypedNumbers, TheAnalysisPageRefusesWhatARunCannotTake)
     typeInto(count, "5", Qt::Key_Return);
     EXPECT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
     EXPECT_EQ(tab.frequencyStep()->text(), "0.25 GHz");
-    typeInto(start->lineEdit(), "18.5", Qt::Key_Return);
-    EXPECT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(),
-              "18.5 GHz is outside the limits: Start frequency takes a number above 0.0 GHz and not above 18.0 GHz.");
-    EXPECT_EQ(start->lineEdit()->text(), "17.0");
+    typeInto(start->lineEdit(), "19", Qt::Key_Return);
+    EXPECT_EQ(toldOf(*gui.mainWindow(), nullptr).toStdString(), "");
+    EXPECT_EQ(start->lineEdit()->text(), "19.0");
+    EXPECT_EQ(tab.frequencyStep()->text(), "-0.25 GHz");
 
     // Save: zoral-analysis takes the range, so nothing is refused.
     gui.form().action(ActionId::Save)->trigger();
