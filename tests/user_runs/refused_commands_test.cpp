@@ -249,8 +249,7 @@ TEST(RefusedCommands, ARefusedSetOrReadAtTheConsoleLeavesTheSessionAsItWas)
         const std::string use = row.use.empty() ? std::string() : row.use + "\n";
         const RunResult r = run_t_kmd(dir, "files write all before.kob\n" + listings(row.target) + row.command + "\n" +
                                                listings(row.target) + "files write all after.kob\n" + use + "quit\n");
-        if (row.use.empty())  // a run that ends after a held command's task ends with that task's status
-            EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(r.exit_status, 1) << r.out;  // the refusal fails the run, whatever ran after it
         const std::vector<std::string> shown = console_outputs(r.out);
         ASSERT_EQ(shown.size(), row.use.empty() ? 17u : 18u) << r.out;
         if (!row.use.empty()) {  // the held command ran whole, as before the refusal

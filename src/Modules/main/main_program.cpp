@@ -149,7 +149,7 @@ std::string project_object_file_refusal(const std::string& project, const std::s
 // file failed, or what else failed.
 std::string run_failure_line(const RunSettings& rs)
 {
-    if (rs.status == 0 && !lsi().error_seen)
+    if (rs.status == 0 && !lsi().errors_reported)
         return "";
     if (const CuiState& c = cui(); c.failed_line > 0)
         return "The run failed at line " + std::to_string(c.failed_line) + " of " +
@@ -384,7 +384,8 @@ int run(int argc, char** argv)
         GET_KEY(key);
     }
     std::cout.flush();
-    return (rs.status != 0 || st.error_seen || status != 0) ? 1 : 0;
+    // An error told at any point fails the run, also one a later compute did not repeat.
+    return (rs.status != 0 || st.errors_reported || status != 0) ? 1 : 0;
 }
 
 }  // namespace
