@@ -12,7 +12,7 @@ namespace {
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
 {
-    QMessageBox box(q.icon, q.title, breakableText(q.text), q.buttons, parent);
+    QMessageBox box(q.icon, q.title, q.text, q.buttons, parent);
     if (q.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(q.defaultButton);
     for (auto t = q.buttonTexts.cbegin(); t != q.buttonTexts.cend(); ++t)
@@ -93,24 +93,6 @@ QString chooseFile(FileDialogKind kind, const QString& caption, const QString& s
                    const QString& selectedFilter)
 {
     return fileDialogHandler()(kind, caption, start, filter, selectedFilter);
-}
-
-QString breakableText(const QString& text)
-{
-    // A zero-width space is where a line may break and shows as nothing.
-    constexpr int kRun = 40;
-    QString shown;
-    shown.reserve(text.size() + text.size() / kRun);
-    int run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > kRun) {
-            shown += QChar(0x200B);
-            run = 1;
-        }
-        shown += c;
-    }
-    return shown;
 }
 
 zoral::values::UserMessageHandler messageBoxHandler()

@@ -30,10 +30,6 @@ QMessageBox::StandardButton ask(QWidget* parent, const Question& question);
 // The program's own telling of a message: a box with the one button OK, as ask shows it.
 zoral::values::UserMessageHandler messageBoxHandler();
 
-// The text as a box shows it: a run of characters with no blank longer than a box is wide (a long
-// analysis name, a path) may break after every 40 characters, so that it stays inside the box.
-QString breakableText(const QString& text);
-
 // "There are unsaved changes in your project": Save (default), Don't Save, Cancel.
 QMessageBox::StandardButton askUnsavedChanges(QWidget* parent);
 

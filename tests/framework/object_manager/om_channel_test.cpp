@@ -316,9 +316,18 @@ TEST(GuiChannel, ARefusedDataModeValueLeavesTheClassRecordAsItWas)
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->substr(0, 5), "error") << *refused;
     EXPECT_NE(refused->find("max_ratio must not be smaller than the min_ratio"), std::string::npos) << *refused;
-    EXPECT_EQ(gui.ask(converter + record("output_frequency") + dbl(16.0) + text("GHz")), record("ok"));
-    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(1.0) + text(" ")), record("ok"));
-    EXPECT_EQ(gui.ask(converter + record("max_ratio") + dbl(0.8) + text(" ")), record("ok"));
+    // The GUI ends each object's write with its update: the write whose member stayed refused is
+    // taken back whole, and the writes after it are checked against what the object holds.
+    const std::string update = record("update_object") + record("converter");
+    const std::optional<std::string> ended = gui.ask(update);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->substr(0, 5), "error") << *ended;
+    for (const std::string& member :
+         {record("output_frequency") + dbl(16.0) + text("GHz"), record("max_ratio") + dbl(1.0) + text(" "),
+          record("max_ratio") + dbl(0.8) + text(" ")}) {
+        EXPECT_EQ(gui.ask(converter + member), record("ok"));
+        EXPECT_EQ(gui.ask(update), record("ok"));
+    }
     EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
     EXPECT_EQ(gui.ask("files write all o.kob"), record("ok"));
     const std::string written = dir.read("o.kob");

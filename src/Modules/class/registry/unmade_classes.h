@@ -15,14 +15,10 @@ struct UnmadeClass {
 // kinds' gathering class circular_symmetric_horn_section is not among them: its objects are made,
 // with no kind and an empty mesh, and a horn that names one refuses it.
 inline constexpr UnmadeClass kUnmadeClasses[] = {
-    {"source", {}},
-    {"mode_matching", {}},
-    {"field_storage", {}},
-    {"cut", {}},
-    {"grid", {}},
-    {"corrugated_circ_sym_section", {}},
-    {"obj_plot", {}},
-    {"mom_plot", "this program has no drawing for it"},
+    {"source", {}},        {"mode_matching", {}},
+    {"field_storage", {}}, {"cut", {}},
+    {"grid", {}},          {"corrugated_circ_sym_section", {}},
+    {"obj_plot", {}},      {"mom_plot", "this program has no drawing for it"},
 };
 
 }  // namespace zoral
