@@ -12,8 +12,10 @@
  *    exchanges no two names in one step (renameat2 RENAME_EXCHANGE fails with EINVAL), makes no
  *    unnamed files (open with O_TMPFILE fails with EOPNOTSUPP) or has no room to change a file's
  *    mode (fchmod of a file in the folder, named or not yet, fails with ENOSPC: a step not counted,
- *    as it changes no name). The programs it starts (the GUI's
- *    zoral-analysis) are left alone: the library takes itself out of the environment they inherit.
+ *    as it changes no name). ZORAL_REFUSE_FCHMOD_OF=<prefix> narrows that refusal to the files
+ *    whose name (its last part; a file made unnamed, by the name it was given since) begins with
+ *    the prefix. The programs it starts (the GUI's zoral-analysis) are left alone: the library
+ *    takes itself out of the environment they inherit.
  * Every call then goes on to the system's. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -40,6 +42,7 @@ static long g_kill_at = 0;
 static long g_steps = 0;
 static int g_counting = 0;
 static int g_refuse_exchange = 0, g_refuse_unnamed = 0, g_refuse_fchmod = 0;
+static char g_refuse_fchmod_of[NAME_MAX + 1];
 
 __attribute__((constructor)) static void read_settings(void)
 {
@@ -58,7 +61,11 @@ __attribute__((constructor)) static void read_settings(void)
     g_refuse_exchange = refuse != NULL && strstr(refuse, "exchange") != NULL;
     g_refuse_unnamed = refuse != NULL && strstr(refuse, "unnamed") != NULL;
     g_refuse_fchmod = refuse != NULL && strstr(refuse, "fchmod") != NULL;
+    const char* fchmod_of = getenv("ZORAL_REFUSE_FCHMOD_OF");
+    if (fchmod_of != NULL)
+        snprintf(g_refuse_fchmod_of, sizeof g_refuse_fchmod_of, "%s", fchmod_of);
     unsetenv("ZORAL_REFUSE");
+    unsetenv("ZORAL_REFUSE_FCHMOD_OF");
     unsetenv("ZORAL_STEPS_IN");
     unsetenv("ZORAL_STEP_LOG");
     unsetenv("ZORAL_KILL_AT_STEP");
@@ -383,7 +390,9 @@ int fchmod(int fd, mode_t mode)
     if (g_counting && g_refuse_fchmod) {
         char a[PATH_MAX];
         name_of_fd(fd, a, sizeof a);
-        if (in_folder(a) != NULL) {
+        const char* slash = strrchr(a, '/');
+        const char* leaf = slash != NULL ? slash + 1 : a;
+        if (in_folder(a) != NULL && strncmp(leaf, g_refuse_fchmod_of, strlen(g_refuse_fchmod_of)) == 0) {
             errno = ENOSPC;
             return -1;
         }

@@ -1049,17 +1049,17 @@ constexpr int kStepDeadlineMs = 120000;
 // (tests/support/kill_at_rename.c): a main window opens original by File > Open and saves it as
 // target by File > Save Project As. The library counts the steps the window takes in target's
 // folder and logs each; with killAt, it ends the process by SIGKILL just before that step. refuse:
-// what the folder's file system is made to refuse ("exchange": two names exchanged in one step).
-// preload: another library preloaded beside the step library.
+// what the folder's file system is made to refuse ("exchange": two names exchanged in one step;
+// "fchmod": a file's mode). settings: more of the library's settings, "NAME=value" each.
 StepRun saveAsStepByStep(const QString& original, const QString& target, int killAt, const QString& refuse = {},
-                         const QStringList& preload = {}, const QStringList& settings = {})
+                         const QStringList& settings = {})
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString log = folder + ".steps", report = folder + ".report";
     QFile::remove(log);
     QFile::remove(report);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", (QStringList{ZORAL_KILL_AT_RENAME} + preload).join(':'));
+    env.insert("LD_PRELOAD", ZORAL_KILL_AT_RENAME);
     for (const QString& setting : settings)
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     env.insert("ZORAL_STEPS_IN", folder);
@@ -1556,8 +1556,8 @@ TEST_F(ProjectFiles, ASaveAsWhoseFileCannotTakeItsModeIsRefusedAndTheEarlierProj
         ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const auto earlier = projectPair(folder);
-        const StepRun run = row.fault ? saveAsStepByStep(original, target, 0, {}, {ZORAL_FAIL_FCHMOD},
-                                                         {"ZORAL_FAIL_FCHMOD_OF=.kill.zoral.zoral-tmp-"})
+        const StepRun run = row.fault ? saveAsStepByStep(original, target, 0, "fchmod",
+                                                         {"ZORAL_REFUSE_FCHMOD_OF=.kill.zoral.zoral-tmp-"})
                                       : saveAsStepByStep(original, target, 0);
         ASSERT_TRUE(run.ended);
         ASSERT_FALSE(run.killed);
