@@ -302,4 +302,3 @@ TEST_F(TypedNumbers, ARunShowsEachWarningOnce)
     ASSERT_EQ(runs, 1);
     EXPECT_EQ(warnings.filter("BELOW cut-off").size(), 1) << warnings.join("\n").toStdString();
 }
-
