@@ -297,12 +297,13 @@ const ClassSpec kPwlReflector{
                 "attribute \"nodes\" defining the reflector geometry."),
      item("coor_order", "", {"z_rho", "rho_z"}), of("nodes", MemberKind::Table2)},
     {"z_offset", "length_unit", "coor_order", "nodes", "grow_thickness"}};
-const ClassSpec kSplineReflector{
-    "spline_circ_sym_reflector",
-    "",
-    {positive(unit("thickness", "", 0)), unit("z_offset", ""), lengthUnit("length_unit", ""),
-     item("coor_order", "", {"rho_z", "z_rho"}), of("nodes", MemberKind::Table2)},
-    {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
+// No reflector's thickness holds a lower limit here: zoral-analysis refuses one not above 0 where the
+// reflector is set, and the subreflector modules tell it in their own words.
+const ClassSpec kSplineReflector{"spline_circ_sym_reflector",
+                                 "",
+                                 {unit("thickness", ""), unit("z_offset", ""), lengthUnit("length_unit", ""),
+                                  item("coor_order", "", {"rho_z", "z_rho"}), of("nodes", MemberKind::Table2)},
+                                 {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
 const ClassSpec kTabulatedReflector{
     "tabulated_circ_sym_reflector",
     "Tabulated Circularly Symmetric Reflector",

@@ -278,6 +278,29 @@ TEST(Mirrors, ProfileLimitsAreLockedAndClamp)
     EXPECT_EQ(ratio->valueByPath("length_ratio").value<kavro::Real>().value(), 0);
 }
 
+// A reflector's thickness is held as it is given, 0 and below too: the mirrors set no lower limit
+// on any thickness, whichever reflector holds it.
+TEST(Mirrors, NoReflectorThicknessHoldsALowerLimit)
+{
+    const std::pair<const char*, const char*> thicknesses[] = {
+        {"piecewise_linear_reflector", "grow_thickness:thickness"},
+        {"spline_circ_sym_reflector", "thickness"},
+        {"tabulated_circ_sym_reflector", "thickness"},
+    };
+    for (const auto& [type, path] : thicknesses) {
+        SCOPED_TRACE(type);
+        auto o = make(type);
+        ASSERT_TRUE(o);
+        for (const double given : {2.0, 0.0, -1.0}) {
+            const kavro::Unit thickness("mm", given);
+            o->setValueByPath(path, QVariant::fromValue(thickness));
+            const auto held = o->valueByPath(path).value<kavro::Unit>();
+            EXPECT_EQ(held.value(), thickness.value()) << given;
+            EXPECT_EQ(held.unit(), "mm");
+        }
+    }
+}
+
 TEST(Mirrors, TablesAreReachedByRowAndColumn)
 {
     auto spline = make("spline_profile");
