@@ -302,3 +302,60 @@ TEST_F(TypedNumbers, ARunShowsEachWarningOnce)
     ASSERT_EQ(runs, 1);
     EXPECT_EQ(warnings.filter("BELOW cut-off").size(), 1) << warnings.join("\n").toStdString();
 }
+
+// The Analysis page's Add with a name longer than a run can use: the refusal comes in the program's
+// own box (its real handler, not the tests' one); the long name, which a box cannot break, is shown
+// shortened in its middle so that every line stays inside the box, and the whole text stands under
+// Show Details as it was told.
+TEST_F(TypedNumbers, TheAddRefusalOfALongNameStaysInsideItsBox)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    gui.mainWindow()->show();
+    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+    settle();
+    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+    const QString name = "a" + QString(127, QChar('x'));
+    const values::UserMessageHandler tests = values::setUserMessageHandler(messageBoxHandler());
+    QString text, details, overflow;
+    bool shown = false;
+    {
+        ModalAnswers answers;
+        answers.once<widgets::FilterInputDialog>([&](widgets::FilterInputDialog& dialog) {
+            QLineEdit* line = dialog.comboBox()->lineEdit();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            shown = true;
+            settle();
+            details = box.detailedText();
+            const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            text = label ? label->text() : QString();
+            if (label) {
+                // Each piece between blanks must fit the label, and the label the box.
+                const QFontMetrics metrics(label->font());
+                for (const QString& piece : text.split(QRegularExpression("\\s+")))
+                    if (metrics.horizontalAdvance(piece) > label->width())
+                        overflow += piece.left(20) + "... ";
+                if (!box.rect().contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())))
+                    overflow += "the label runs past the box";
+                QDir().mkpath(SCREENSHOT_DIR);
+                box.grab().save(QString("%1/add_refusal_long_name.png").arg(SCREENSHOT_DIR));
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(tab.findChild<QPushButton*>("pushButtonAddAnalysis"), Qt::LeftButton);
+        settle();
+    }
+    values::setUserMessageHandler(tests);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(details.startsWith("Failed to create analysis.. \nThe analysis name " + name)) << details.toStdString();
+    EXPECT_TRUE(text.startsWith("Failed to create analysis.. \nThe analysis name a")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();  // shortened in its middle
+    EXPECT_FALSE(text.contains(name)) << text.toStdString();
+    EXPECT_EQ(overflow.toStdString(), "");
+    EXPECT_EQ(gui.project()->analysisCount(), 1);
+}
