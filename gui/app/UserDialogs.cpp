@@ -8,52 +8,45 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace zoral::app {
 namespace {
 
-// The widest run without a blank a message box can show inside itself: it grows to its widest
-// word, up to a limit of the screen's (the whole of a screen up to 1024 pixels wide, else all but
-// 480 pixels and at most 1000), of which its icon and margins take about a hundred pixels.
+// The widest run between two places where a line may break that a message box shows inside
+// itself: a box whose text is wider than half the screen (at most 500 pixels) wraps it at that
+// width, of which its icon and margins take under a hundred pixels.
 int widestRunShown(const QMessageBox& box)
 {
     const QScreen* screen = box.screen();
     const int width = screen ? screen->availableGeometry().width() : 1024;
-    const int limit = width <= 1024 ? width : std::min(width - 480, 1000);
-    return std::max(limit - 100, 100);
+    return std::max(std::min(width / 2, 500) - 100, 100);
 }
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
 {
     QMessageBox box(q.icon, q.title, q.text, q.buttons, parent);
-    // A box breaks its text only at blanks and wraps it at half the screen's width, so that a run
-    // without a blank (a path, a long analysis name) would run past it: the box is made as wide as
-    // its widest run, and a run wider than any box is shown shortened in its middle, the whole text
-    // then standing under Show Details, where it is read and copied as it is.
-    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+    // A box breaks a line only where the text allows it (a blank, after a slash or a hyphen), so a
+    // run without such a place (a long analysis name) wider than the box would run past it: it is
+    // shown shortened in its middle, and the whole text stands under Show Details, where it is read
+    // and copied as it is.
+    if (const auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
         const QFontMetrics metrics(label->font());
         const int widest = widestRunShown(box);
         QString shown;
-        QString run;
-        int widestWord = 0;
-        const auto endRun = [&] {
-            const int advance = metrics.horizontalAdvance(run);
-            widestWord = std::max(widestWord, std::min(advance, widest));
-            shown += advance > widest ? metrics.elidedText(run, Qt::ElideMiddle, widest) : run;
-            run.clear();
-        };
-        for (const QChar c : q.text) {
-            if (c.isSpace()) {
-                endRun();
-                shown += c;
-            } else {
-                run += c;
-            }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, q.text);
+        int start = 0;
+        while (start < q.text.size()) {
+            breaks.setPosition(start);
+            int end = breaks.toNextBoundary();
+            if (end < 0 || end <= start)
+                end = int(q.text.size());
+            const QString run = q.text.mid(start, end - start);
+            shown += metrics.horizontalAdvance(run) > widest ? metrics.elidedText(run, Qt::ElideMiddle, widest) : run;
+            start = end;
         }
-        endRun();
-        label->setMinimumWidth(widestWord);
         if (shown != q.text) {
             box.setText(shown);
             box.setDetailedText(q.text);

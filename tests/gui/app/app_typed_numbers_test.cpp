@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -335,11 +336,19 @@ TEST_F(TypedNumbers, TheAddRefusalOfALongNameStaysInsideItsBox)
             const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
             text = label ? label->text() : QString();
             if (label) {
-                // Each piece between blanks must fit the label, and the label the box.
+                // Each piece between two places where a line may break must fit the label, and the
+                // label the box.
                 const QFontMetrics metrics(label->font());
-                for (const QString& piece : text.split(QRegularExpression("\\s+")))
+                QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+                for (int start = 0, end = 0; start < text.size(); start = end) {
+                    breaks.setPosition(start);
+                    end = breaks.toNextBoundary();
+                    if (end <= start)
+                        end = int(text.size());
+                    const QString piece = text.mid(start, end - start).trimmed();
                     if (metrics.horizontalAdvance(piece) > label->width())
                         overflow += piece.left(20) + "... ";
+                }
                 if (!box.rect().contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())))
                     overflow += "the label runs past the box";
                 QDir().mkpath(SCREENSHOT_DIR);
