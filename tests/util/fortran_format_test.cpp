@@ -194,4 +194,34 @@ TEST(FortranFormat, PlainIsShortestRoundTrip)
     EXPECT_EQ(std::stod(plain(v)), v);
 }
 
+// A bound offered in six digits lies on the side of it a value must be on: at or above a least
+// value, at or below a largest one, and within a step of the sixth digit of it.
+TEST(FortranFormat, SixDigitsTowardABoundStayOnItsSide)
+{
+    constexpr double most = std::numeric_limits<double>::max();
+    const struct {
+        double bound;
+        bool up;
+        const char* text;
+    } cases[] = {
+        {83.448775, true, "83.4488"},
+        {83.448775, false, "83.4487"},
+        {2.5, true, "2.5"},
+        {999.99951, true, "1000"},
+        {1000.00001, false, "1000"},
+        {most, false, "1.79769e+308"},
+        {most / 1e9, false, "1.79769e+299"},
+        {299792458.0 / most, true, "1.66766e-300"},
+        {0.12345678, false, "0.123456"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = six_digits_toward(c.bound, c.up);
+        EXPECT_EQ(text, c.text);
+        const double typed = std::stod(text);
+        EXPECT_TRUE(c.up ? typed >= c.bound : typed <= c.bound) << typed;
+        EXPECT_LE(std::abs(typed - c.bound), 1e-5 * std::abs(c.bound)) << typed;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // frequency_module_test.cpp — frequency and wavelength objects through the dispatcher: counts,
-// wavelengths, wavenumbers, echo and description, and the failures that leave them incomplete.
+// wavelengths, wavenumbers, echo and description, and the failures that leave them incomplete,
+// values beyond the numbers the analysis holds among them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "class/wavelength/wavelength.h"
 #include "module_harness.h"
 #include "text_checks.h"
+#include "util/constants.h"
 
 namespace {
 
@@ -110,6 +112,140 @@ TEST(FrequencyModule, WavelengthRange)
     std::string text(40, '#');  // the caller's length is kept: blank-padded
     zoral::WAVELENGTH_STRING(n, text, status);
     EXPECT_EQ(text, "start_wavelength: 30 mm, 10 mm, 3       ");
+}
+
+// A report as one text: its lines without their leading column, joined by single blanks.
+std::string one_text(const std::string& reports)
+{
+    std::string text;
+    for (const std::string& line : zoral_test::lines(reports)) {
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos)
+            text += (text.empty() ? "" : " ") + line.substr(first);
+    }
+    return text;
+}
+
+struct HeldCase {
+    const char* name;
+    const char* cls;
+    const char* attribute;
+    std::vector<double> values;
+    std::vector<std::string> units;
+    int refused;          // the value refused (from 0), or -1 when the values are taken
+    const char* refusal;  // the set's report
+};
+
+// Every value of a set is a finite number in hertz (or metres) whose reciprocal, c0 over it, is
+// finite as well: a value beyond is refused at set, named as written, with the bound in its own
+// unit, which typed back is taken.
+TEST(FrequencyModule, ValuesBeyondTheNumbersAreRefusedAtSetWithTheBoundTaken)
+{
+    constexpr double most = std::numeric_limits<double>::max();
+    const std::vector<std::string> ghz{"GHz", "GHz", " "}, mm{"mm", "mm", " "};
+    const HeldCase cases[] = {
+        {"1e300 GHz is infinite in hertz",
+         "frequency",
+         "frequency_list",
+         {10, 1e300},
+         {"GHz", "GHz"},
+         1,
+         "The frequency 1e+300 GHz (No. 2) is more than the analysis holds in hertz; it takes at most "
+         "1.79769e+299 GHz."},
+        {"so is 1e300 THz",
+         "frequency",
+         "frequency_list",
+         {1e300},
+         {"THz"},
+         0,
+         "The frequency 1e+300 THz (No. 1) is more than the analysis holds in hertz; it takes at most "
+         "1.79769e+296 THz."},
+        {"1e300 MHz is not", "frequency", "frequency_list", {1e300}, {"MHz"}, -1, ""},
+        {"the largest double in hertz", "frequency", "frequency_list", {most}, {"Hz"}, -1, ""},
+        {"a wavelength beyond the numbers",
+         "frequency",
+         "frequency_list",
+         {1e-301},
+         {"Hz"},
+         0,
+         "The frequency 1e-301 Hz (No. 1) gives a wavelength beyond the numbers the analysis holds; it takes at "
+         "least 1.66766e-300 Hz."},
+        {"a range's start",
+         "frequency_range",
+         "frequency_range",
+         {1e300, 1e299, 3},
+         ghz,
+         0,
+         "The start_frequency 1e+300 GHz is more than the analysis holds in hertz; it takes at most "
+         "1.79769e+299 GHz."},
+        {"a range's end",
+         "frequency_range",
+         "frequency_range",
+         {1, 1e300, 3},
+         ghz,
+         1,
+         "The end_frequency 1e+300 GHz is more than the analysis holds in hertz; it takes at most "
+         "1.79769e+299 GHz."},
+        {"1e306 km is infinite in metres",
+         "wavelength",
+         "wavelength_list",
+         {1e306},
+         {"km"},
+         0,
+         "The wavelength 1e+306 km (No. 1) is more than the analysis holds in metres; it takes at most "
+         "1.79769e+305 km."},
+        {"1e300 km is not", "wavelength", "wavelength_list", {1e300}, {"km"}, -1, ""},
+        {"a frequency beyond the numbers",
+         "wavelength",
+         "wavelength_list",
+         {1e-320},
+         {"mm"},
+         0,
+         "The wavelength 1e-320 mm (No. 1) gives a frequency beyond the numbers the analysis holds; it takes "
+         "at least 1.66766e-297 mm."},
+        {"a wavelength range's end",
+         "wavelength_range",
+         "wavelength_range",
+         {1e-296, 1e-300, 3},
+         mm,
+         1,
+         "The end_wavelength 1e-300 mm gives a frequency beyond the numbers the analysis holds; it takes at "
+         "least 1.66766e-297 mm."},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleHarness h;
+        ASSERT_GT(h.create("f", c.cls), 0);
+        const int n = h.number("f");
+        int status = -1;
+        h.put("f", c.attribute, c.values, c.units);
+        h.reports();
+        const int sent = h.send("f", "set");
+        const std::string told = one_text(h.reports());
+        if (c.refused < 0) {
+            ASSERT_EQ(sent, 0) << told;
+            EXPECT_TRUE(h.complete("f"));
+            // Every query gives finite numbers: wavelength, wavenumber and the frequency back.
+            const double lambda = zoral::WAVELEN_VAL(n, 1, status), k = zoral::WAVENUM_VAL(n, 1, status);
+            EXPECT_TRUE(lambda > 0 && std::isfinite(lambda)) << lambda;
+            EXPECT_TRUE(k > 0 && std::isfinite(k)) << k;
+            EXPECT_TRUE(std::isfinite(zoral::c0 / lambda)) << lambda;
+            continue;
+        }
+        EXPECT_NE(sent, 0);
+        EXPECT_TRUE(has(told, c.refusal)) << told;
+        EXPECT_FALSE(h.complete("f"));
+        EXPECT_EQ(zoral::FREQ_N(n, status), 0);
+        // The bound offered, typed back in place of the value refused, is taken.
+        const std::string refusal = c.refusal;
+        const std::size_t at = refusal.rfind(" at ");
+        ASSERT_NE(at, std::string::npos);
+        std::vector<double> again = c.values;
+        again[static_cast<std::size_t>(c.refused)] = std::stod(refusal.substr(refusal.find(' ', at + 4) + 1));
+        h.put("f", c.attribute, again, c.units);
+        EXPECT_EQ(h.send("f", "set"), 0) << one_text(h.reports());
+        EXPECT_TRUE(h.complete("f"));
+    }
 }
 
 }  // namespace

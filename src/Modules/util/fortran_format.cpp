@@ -137,4 +137,21 @@ std::string plain(double v)
     return std::string(buf, r.ptr);
 }
 
+std::string six_digits_toward(double v, bool up)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.5e", v);
+    double p = std::strtod(buf, nullptr);
+    if (v != 0 && (up ? !(p >= v) : !(p <= v))) {
+        // One step of the sixth digit towards the side asked for; the text then carries it (a
+        // step across a power of ten gives one digit more, which %.5e rounds away in the right
+        // direction, being a step of the fifth digit of the larger exponent).
+        const double step = std::pow(10.0, std::floor(std::log10(std::abs(std::isfinite(p) ? p : v))) - 5.0);
+        p = std::isfinite(p) ? p + (up ? step : -step) : v - step;
+        std::snprintf(buf, sizeof buf, "%.5e", p);
+    }
+    std::snprintf(buf, sizeof buf, "%.6g", std::strtod(buf, nullptr));
+    return buf;
+}
+
 }  // namespace zoral::fmt

@@ -44,6 +44,10 @@ std::string gp_field(double v, int w, int d, const FieldStyle& style = {});
 std::string i_field(long long v, int w);
 // Free form: the shortest text that reads back as the same double ("10", "0.025", "1e-05").
 std::string plain(double v);
+// A bound as a refusal offers it, in six significant digits ("83.4469", "1.79769e+299"): the
+// nearest such number at or above the finite bound v (up) or at or below it (down), so that the
+// value typed back lies on the bound's side a value must be on to be taken.
+std::string six_digits_toward(double v, bool up);
 
 // The out-file and progress lines of the mode-matching core: non-finite values as asterisks, a
 // negative number that rounds to zero unsigned, no point without decimals.

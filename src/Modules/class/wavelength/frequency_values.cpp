@@ -2,11 +2,13 @@
 #include "class/wavelength/frequency_values.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "util/constants.h"
 #include "util/fortran_format.h"
+#include "util/units.h"
 
 namespace zoral {
 bool is_frequency_kind(SpectrumKind kind)
@@ -53,6 +55,26 @@ std::vector<double> range_values(double start, double end, int n)
     for (int i = 1; i <= n; ++i)
         v[static_cast<std::size_t>(i - 1)] = start + (i - 1) * step;
     return v;
+}
+
+std::optional<std::string> spectrum_value_refusal(SpectrumKind kind, const std::string& what, const std::string& which,
+                                                  double written, const std::string& unit, double base)
+{
+    constexpr double most = std::numeric_limits<double>::max();
+    if (!(base > 0) || (std::isfinite(base) && std::isfinite(c0 / base)))
+        return std::nullopt;
+    const bool freq = is_frequency_kind(kind);
+    int flag = 0;
+    const double per_unit = UNIT_FACTOR(freq ? "frequency" : "length", trim_right(unit), flag);
+    const std::string u = trim_right(unit);
+    const std::string value = what + " " + fmt::plain(written) + " " + u + which;
+    if (flag != 0 || !(per_unit > 0))
+        return value + " is beyond the numbers the analysis holds.";
+    if (!std::isfinite(base))
+        return value + " is more than the analysis holds in " + (freq ? "hertz" : "metres") + "; it takes at most " +
+               fmt::six_digits_toward(per_unit > 1 ? most / per_unit : most, false) + " " + u + ".";
+    return value + " gives " + (freq ? "a wavelength" : "a frequency") + " beyond the numbers the analysis holds; " +
+           "it takes at least " + fmt::six_digits_toward(c0 / most / per_unit, true) + " " + u + ".";
 }
 
 std::vector<double> wavelengths_of(const std::vector<double>& frequencies_hz)

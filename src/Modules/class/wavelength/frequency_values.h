@@ -22,6 +22,15 @@ std::optional<SpectrumKind> spectrum_kind(const std::string& class_name);
 inline constexpr double kSpectrumValueAbove = 0.0;
 inline bool spectrum_value_taken(double value) { return value > kSpectrumValueAbove; }
 
+// A positive value is held when it is finite in hertz (or metres) and so is its reciprocal as a
+// wavelength (or frequency), c0 over it: at most the largest double, at least c0 over it. Nothing
+// when `base` (hertz or metres) is held or not positive (refused as such); else the refusal, naming
+// the value as written with its unit and the bound it passes in that unit, each value typed back
+// taken. `what` names it before the value ("The start_frequency", "The frequency"), `which` after it
+// (" (No. 2)" in a list).
+std::optional<std::string> spectrum_value_refusal(SpectrumKind kind, const std::string& what, const std::string& which,
+                                                  double written, const std::string& unit, double base);
+
 // A count given as a real: nearest integer, halves away from zero. Values beyond the 32-bit range
 // give nothing (no table of that many frequencies can be held).
 std::optional<int> rounded_count(double value);

@@ -115,6 +115,15 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
                 clear();
                 return failed(getter_failure, false);
             }
+            for (int j = 0; j < m; ++j) {
+                const std::size_t at = static_cast<std::size_t>(j);
+                if (const std::optional<std::string> refusal = spectrum_value_refusal(
+                        kind, freq ? "The frequency" : "The wavelength", " (No. " + std::to_string(j + 1) + ")",
+                        written[at], units[at], converted[at])) {
+                    clear();
+                    return failed(*refusal, true);
+                }
+            }
             base_values.assign(converted.begin(), converted.begin() + m);
         } else {
             if (m < 3)
@@ -143,6 +152,16 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
             if (const std::optional<std::string> refusal = range_memory_refusal(freq, *n)) {
                 clear();
                 return failed(*refusal, true);
+            }
+            // Between two held bounds every value of the range is held.
+            for (std::size_t b = 0; b < 2; ++b) {
+                const std::string what =
+                    std::string(b == 0 ? "The start_" : "The end_") + (freq ? "frequency" : "wavelength");
+                if (const std::optional<std::string> refusal =
+                        spectrum_value_refusal(kind, what, "", written[b], units[b], converted[b])) {
+                    clear();
+                    return failed(*refusal, true);
+                }
             }
             base_values = range_values(converted[0], converted[1], *n);
         }
