@@ -14,6 +14,7 @@
 #include "../get_modes/get_modes_support.h"
 
 #include "util/constants.h"
+#include "util/fortran_format.h"
 
 namespace {
 
@@ -290,6 +291,142 @@ TEST(CoreRun, TheExampleHornIsAnalysedFromJustAboveItsFeedsCutOff)
         EXPECT_EQ(r.screen.find("gives back more power"), std::string::npos) << r.screen;
         EXPECT_EQ(reflections(dir).size(), std::size(above)) << r.screen;
     }
+}
+
+// The lines of the warning a frequency whose return losses fall below 0 dB gets, after its headline.
+const std::vector<std::string> kBelowZeroWhy = {
+    "Near the feed's cut-off |S11| is no ratio of powers: below it the feeding mode",
+    "carries none, and just above it the loss of the walls turns its wave impedance,",
+    "so that |S11| may exceed 1 though the horn gives back no more real power than",
+    "it is fed. The return losses shown there, -20 log10 |S11|, are no power ratios.",
+};
+
+// The lines of a text without their leading blanks.
+std::vector<std::string> stripped_lines(const std::string& text)
+{
+    std::vector<std::string> got;
+    for (const std::string& l : zoral_test::lines(text))
+        got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+    return got;
+}
+
+// The phasor Z/|Z| of the TE11 wave impedance omega mu0 / beta of an air-filled guide of radius a
+// with walls of conductivity sigma: the surface impedance Zs = (1 + j) Rs of the wall perturbs
+// beta^2 by (1 - j) 2 beta0 alpha, alpha the mode's wall attenuation (Pozar, Microwave Engineering,
+// 3.4: alpha = Rs / (a k eta0 beta0) (kc^2 + k^2 / (p'^2 - 1))), which stays finite at cut-off.
+std::complex<double> te11_impedance_phasor(double f, double a, double sigma)
+{
+    const double p = 1.8411837813406593, k = 2 * zoral::pi * f / zoral::c0, kc = p / a;
+    const double rs = std::sqrt(2 * zoral::pi * f * zoral::mu0 / (2 * sigma));
+    const double two_beta_alpha = 2 * rs / (a * k * zoral::eta0) * (kc * kc + k * k / (p * p - 1));
+    const std::complex<double> beta =
+        std::sqrt(std::complex<double>(k * k - kc * kc + two_beta_alpha, -two_beta_alpha));
+    return std::conj(beta) / std::abs(beta);
+}
+
+// The share of the real power a unit incident wave brings that its reflection s takes back, with
+// amplitudes scaled by the root of the wave impedance (phasor w): the power into the guide is
+// Re(w (1 + s)(1 - s)*) = Re w (1 - |s|^2) - 2 Im w Im s.
+double reflected_real_power(std::complex<double> s, std::complex<double> w)
+{
+    return std::norm(s) + 2 * w.imag() / w.real() * s.imag();
+}
+
+// The example horn at 1.0001, 1.001 and 1.01 times its feed's TE11 cut-off in four metals, with
+// and without its outside. Just above cut-off the lossy walls turn the feed's wave impedance and
+// |S11| may exceed 1 while the horn stays passive in real power; a return loss shown below 0 dB
+// (of any module's line or the frequency's with the outside) comes with the warning that says so,
+// after that frequency's lines in the out file, on the screen and in the log, and no other does.
+// The figures shown are those of the result file.
+TEST(CoreRun, AReturnLossBelowZeroNearTheFeedsCutOffIsWarnedOfWhileTheRealPowerBalances)
+{
+    constexpr double a = 0.0095;
+    const double fc = 1.8411837813406593 * zoral::c0 / (2 * zoral::pi * a);
+    const double above[] = {1.0001, 1.001, 1.01};
+    std::string frequencies;
+    for (const double x : above)
+        frequencies += (frequencies.empty() ? "" : ", ") + std::to_string(x * fc * 1e-9) + " GHz";
+    const struct {
+        const char* metal;
+        double sigma;
+    } metals[] = {{"copper", 5.8e7}, {"aluminium", 3.5e7}, {"brass", 1.5e7}, {"1e5 S/m", 1e5}};
+    const std::regex figure(R"(^#([0-9])/3 +([0-9.]+ GHz) +([0-9]+)/([0-9]+)(\+ext)? +(-?[0-9]+\.[0-9]+) dB$)");
+    int warned = 0, quiet = 0;
+    for (const auto& metal : metals)
+        for (const std::string outside : {"off", "on"}) {
+            SCOPED_TRACE(std::string(metal.metal) + ", outside " + outside);
+            std::string horn = example_horn(frequencies);
+            for (std::size_t at = horn.find("5.8e7 S/m"); at != std::string::npos; at = horn.find("5.8e7 S/m", at + 1))
+                horn.replace(at, 5, zoral::fmt::plain(metal.sigma));
+            const zoral_test::ScratchDir dir("zoral_core_below_zero_");
+            const get_modes_test::Run r =
+                run_commands(dir, horn +
+                                      "command object horn1 create corrugated_horn_mode_matching\n"
+                                      "command object horn1 set ( frequency : ref(f1), horn : ref(horn), "
+                                      "exterior_analysis : " +
+                                      outside +
+                                      ", additional_modes : 0, output_file_name : \"horn1.edi\", "
+                                      "detailed_analysis_data : on )\n"
+                                      "command object horn1 get_modes\n");
+            ASSERT_EQ(r.exit_status, 0) << r.screen;
+            EdiReader edi((dir.path() / "horn1.edi").string());
+            ASSERT_TRUE(edi.ok());
+            const std::vector<std::complex<double>> gamma = edi.complexes("horn1_ReflectionCoefficient");
+            const std::vector<std::complex<double>> modules = edi.complexes("horn1_ModulesReflection");
+            ASSERT_EQ(gamma.size(), 3u);
+            ASSERT_FALSE(modules.empty());
+            const std::size_t n_mod = modules.size() / 3;
+            const std::vector<std::string> out = stripped_lines(r.out);
+            const std::vector<std::string> screen = stripped_lines(r.screen), log = stripped_lines(r.log);
+            for (std::size_t f = 0; f < 3; ++f) {
+                SCOPED_TRACE(above[f]);
+                const std::complex<double> w = te11_impedance_phasor(above[f] * fc, a, metal.sigma);
+                // Every reflection shown, each module's and the frequency's: passive in real power,
+                // its line the figure of the result file.
+                double largest = 0;
+                std::string label;
+                std::size_t last_line = 0, shown = 0;
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    std::smatch m;
+                    if (!std::regex_match(out[i], m, figure) || std::stoul(m[1]) != f + 1)
+                        continue;
+                    label = "#" + m[1].str() + "/3 " + m[2].str();
+                    last_line = i;
+                    ++shown;
+                    const std::size_t module = std::stoul(m[3]);
+                    ASSERT_EQ(std::stoul(m[4]), n_mod);
+                    const std::complex<double> s = m[5].matched ? gamma[f] : modules[module - 1 + n_mod * f];
+                    EXPECT_LE(reflected_real_power(s, w), 1 + 1e-5) << out[i];
+                    EXPECT_NEAR(std::stod(m[6]), -20 * std::log10(std::abs(s)), 0.00051) << out[i];
+                    largest = std::max(largest, std::abs(s));
+                }
+                ASSERT_EQ(shown, n_mod + (outside == "on" ? 1 : 0)) << r.out;
+                const std::string least = zoral::fmt::f_field(-20 * std::log10(largest), 16, 3);
+                const std::string headline = "Return losses below 0 dB at " + label + " (down to " +
+                                             least.substr(least.find_first_not_of(' ')) + " dB).";
+                const std::size_t after = outside == "off" ? last_line + 2 : last_line + 1;
+                std::vector<std::string> block = {"", "WARNING: " + headline};
+                block.insert(block.end(), kBelowZeroWhy.begin(), kBelowZeroWhy.end());
+                const bool told = after + block.size() <= out.size() &&
+                                  std::equal(block.begin(), block.end(), out.begin() + static_cast<long>(after));
+                std::vector<std::string> report = {"WARNING: Message from object horn1", headline};
+                report.insert(report.end(), kBelowZeroWhy.begin(), kBelowZeroWhy.end());
+                if (largest > 1) {
+                    ++warned;
+                    EXPECT_TRUE(told) << r.out;
+                    EXPECT_TRUE(zoral_test::has_in_order(screen, report));
+                    EXPECT_TRUE(zoral_test::has_in_order(log, report));
+                } else {
+                    ++quiet;
+                    EXPECT_FALSE(told) << r.out;
+                    EXPECT_FALSE(get_modes_test::has(r.screen, "Return losses below 0 dB at " + label)) << r.screen;
+                    EXPECT_FALSE(get_modes_test::has(r.out, "Return losses below 0 dB at " + label)) << r.out;
+                }
+            }
+        }
+    // The table holds frequencies of both kinds.
+    EXPECT_GT(warned, 0);
+    EXPECT_GT(quiet, 0);
 }
 
 // With the outside each frequency shows, on one screen line that each stage overwrites, the

@@ -2,12 +2,14 @@
 // every horn a study analyses is one the mesh checks take. A study whose tolerances a horn cannot
 // take is refused before its first analysis, a sample the checks refuse ends the study naming it,
 // and no statistic is ever written of such a horn; a study the horn takes prints no reflection
-// coefficient above 1 (the horns are lossy and passive).
+// coefficient above 1 (the horns are lossy and passive) unless just above its feed's cut-off, where
+// it says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -580,6 +582,96 @@ TEST(HornToleranceSamples, OnlyAHornNoOneCanMakeBoundsATolerance)
         EXPECT_EQ(zoral_test::error_reports(again.screen), "") << again.screen;
         EXPECT_TRUE(again.statistics_written);
     }
+}
+
+// The example analysed at one frequency, `above` times its feed's TE11 cut-off (9.5 mm), for a
+// study with the tolerances.
+Study study_above_cut_off(double above, const std::string& tolerances, int samples)
+{
+    std::string horn = example_analysis();
+    const std::string ghz = std::to_string(above * 1.8411837813406593 * 299792458.0 / (2 * M_PI * 0.0095) * 1e-9);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"start_frequency : 14 GHz", "start_frequency : " + ghz + " GHz"},
+          {"end_frequency : 16 GHz", "end_frequency : " + ghz + " GHz"},
+          {"number_of_frequencies : 3", "number_of_frequencies : 1"}}) {
+        EXPECT_NE(horn.find(from), std::string::npos) << from;
+        horn.replace(horn.find(from), from.size(), to);
+    }
+    return run_study(horn, tolerances, samples);
+}
+
+// The return losses of a study's analyses as the out file shows them, the nominal one first.
+std::vector<double> shown_return_losses(const std::string& out)
+{
+    std::vector<double> found;
+    const std::regex line(R"(^ #1/1 +[0-9.]+ GHz +[0-9]+/[0-9]+\+ext +(-?[0-9]+\.[0-9]+) dB$)");
+    for (const std::string& l : zoral_test::lines(out))
+        if (std::smatch m; std::regex_match(l, m, line))
+            found.push_back(std::stod(m[1]));
+    return found;
+}
+
+// Just above the feed's cut-off the example's |S11| may exceed 1 (lossy walls turn the feed's wave
+// impedance): return losses below 0 dB, which the statistics file shows by their magnitudes as its
+// layout says, the worst sample's among them looking the best. The study says so after its
+// statistics, with the figures' signs and why they are no power ratios, in the out file and as its
+// warning; its analyses leave it to the study. A study whose figures are all above 0 dB says nothing.
+TEST(HornToleranceSamples, AStudyOfReturnLossesBelowZeroSaysSoAfterItsStatistics)
+{
+    const Study s = study_above_cut_off(1.0001, "longitudinal_tolerance : 1e-3 mm, radial_tolerance : 1e-3 mm", 5);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    ASSERT_TRUE(s.statistics_written) << s.screen;
+    const std::vector<double> shown = shown_return_losses(s.out);
+    ASSERT_EQ(shown.size(), 6u) << s.out;
+    const double nominal = shown[0], worst = *std::min_element(shown.begin() + 1, shown.end());
+    double mean = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        mean += shown[i] / 5;
+    ASSERT_LT(std::min(nominal, worst), 0.0) << s.out;
+    // The file's figures as its layout prints them: magnitudes.
+    const std::vector<double> row = statistics_row(s.statistics, "Return loss performance");
+    ASSERT_EQ(row.size(), 4u) << s.statistics;
+    EXPECT_NEAR(row[0], std::abs(nominal), 0.0006) << s.statistics;
+    EXPECT_NEAR(row[1], std::abs(mean), 0.0006) << s.statistics;
+    EXPECT_NEAR(row[3], std::abs(worst), 0.0006) << s.statistics;
+    // After the statistics, the figures with their signs, labelled as the file's rows.
+    const std::vector<std::string> out = zoral_test::lines(s.out);
+    const auto head = std::find(out.begin(), out.end(),
+                                " WARNING: The statistics hold return losses below 0 dB; their file shows magnitudes:");
+    ASSERT_NE(head, out.end()) << s.out;
+    ASSERT_GE(out.end() - head, 6);
+    EXPECT_EQ(*(head - 1), " ");
+    const std::string label = s.statistics.substr(s.statistics.find("\n9.") + 1, 11);  // the row's
+    EXPECT_EQ((head + 1)->rfind(" " + label + ": nominal ", 0), 0u) << *(head + 1);
+    const std::regex signs(R"(^ [0-9.]+ GHz: nominal (-?[0-9.]+) dB, mean (-?[0-9.]+) dB, worst (-?[0-9.]+) dB$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*(head + 1), m, signs)) << *(head + 1);
+    EXPECT_NEAR(std::stod(m[1]), nominal, 0.0006);
+    EXPECT_NEAR(std::stod(m[2]), mean, 0.0011);
+    EXPECT_NEAR(std::stod(m[3]), worst, 0.0006);
+    const std::vector<std::string> why = {
+        " Near the feed's cut-off |S11| is no ratio of powers: below it the feeding mode",
+        " carries none, and just above it the loss of the walls turns its wave impedance,",
+        " so that |S11| may exceed 1 though the horn gives back no more real power than",
+        " it is fed. The return losses shown there, -20 log10 |S11|, are no power ratios.",
+    };
+    EXPECT_EQ(std::vector<std::string>(head + 2, head + 6), why);
+    // As the study's warning, once; none of its analyses warns on its own.
+    EXPECT_TRUE(zoral_test::has(s.screen,
+                                "WARNING: Message from object study\n The statistics hold return losses "
+                                "below 0 dB; their file shows magnitudes:\n" +
+                                    *(head + 1) + "\n"))
+        << s.screen;
+    EXPECT_FALSE(zoral_test::has(s.screen, "Return losses below 0 dB at")) << s.screen;
+    EXPECT_FALSE(zoral_test::has(s.out, "Return losses below 0 dB at")) << s.out;
+
+    const Study above = study_above_cut_off(1.1, "longitudinal_tolerance : 1e-3 mm, radial_tolerance : 1e-3 mm", 2);
+    ASSERT_EQ(above.exit_status, 0) << above.screen;
+    const std::vector<double> clear = shown_return_losses(above.out);
+    ASSERT_EQ(clear.size(), 3u) << above.out;
+    EXPECT_GT(*std::min_element(clear.begin(), clear.end()), 0.0) << above.out;
+    EXPECT_FALSE(zoral_test::has(above.out, "below 0 dB")) << above.out;
+    EXPECT_FALSE(zoral_test::has(above.screen, "below 0 dB")) << above.screen;
 }
 
 // A study of an analysis that warns of its figures (the example at 16 GHz with 216 aperture modes,

@@ -84,8 +84,8 @@ namespace {
 std::string result_line(const std::string& label, const std::string& modules, cplx gamma, int decimals)
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
-    const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
-    return fixed_text(label, 20) + "     " + fixed_text(modules, 13) + fmt::f_field(rl, 8, decimals) + " dB";
+    return fixed_text(label, 20) + "     " + fixed_text(modules, 13) +
+           fmt::f_field(return_loss_db(gamma), 8, decimals) + " dB";
 }
 
 }  // namespace
@@ -657,7 +657,7 @@ void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigu
     figures.cross_polar.assign(n, 0.0);
     figures.directivity.assign(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-        figures.return_loss[i] = -20.0 * std::log10(std::max(std::abs(run.refl_coef[i]), 1e-20));
+        figures.return_loss[i] = return_loss_db(run.refl_coef[i]);
         if (beam.fundamental && i < beam.on_axis_directivity.size()) {
             figures.cross_polar[i] = beam.cx_max_level[i];
             figures.directivity[i] = beam.on_axis_directivity[i];
@@ -689,6 +689,8 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
         if (status == 0) {
             study_figures(*run, out.beam, figures);
             figures.warning = std::move(out.exterior_warning);
+            if (std::any_of(figures.return_loss.begin(), figures.return_loss.end(), [](double rl) { return rl < 0; }))
+                figures.below_zero_return_loss = return_loss_below_zero_lines();
         }
     } catch (const std::bad_alloc&) {
         fail_object(status, request.object, kRoutine, "Insufficient memory");

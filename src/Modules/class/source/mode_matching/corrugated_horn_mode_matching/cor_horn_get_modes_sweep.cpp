@@ -19,6 +19,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/constants.h"
 
 namespace zoral {
@@ -33,21 +34,25 @@ struct SweepFrequency {
 
 // Where the lines of one frequency go: straight to the screen and the out file, or into a list
 // that a parallel sweep hands on in frequency order.
+// A warning is a report of the object `object`: its text the headline, `lines` its continuation.
 struct SweepLine {
-    enum Kind { progress, out, progress_end } kind;
+    enum Kind { progress, out, progress_end, warning } kind;
     std::string text;
+    std::vector<std::string> lines = {};
+    int object = 0;
 };
 
 struct SweepSink {
     std::vector<SweepLine>* kept = nullptr;  // null: written at once
 
-    void put(SweepLine::Kind kind, std::string text) const
+    void put(SweepLine line) const
     {
         if (kept != nullptr)
-            kept->push_back({kind, std::move(text)});
+            kept->push_back(std::move(line));
         else
-            replay_line({kind, std::move(text)});
+            replay_line(line);
     }
+    void put(SweepLine::Kind kind, std::string text) const { put(SweepLine{kind, std::move(text)}); }
     static void replay_line(const SweepLine& line)
     {
         switch (line.kind) {
@@ -60,9 +65,30 @@ struct SweepSink {
         case SweepLine::progress_end:
             KAV_LSI_PROGRESS_END();
             break;
+        case SweepLine::warning:
+            for (const std::string& more : line.lines)
+                OM_MESSAGE_LINE(more);
+            OM_OBJECT_MESSAGE(line.object, "COR_HORN_MODE_MATCHING_GET_MODES", "WARNING", line.text);
+            break;
         }
     }
 };
+
+// A frequency whose return losses shown fall below 0 dB (least_db) is told so after its lines, in
+// the out file and as the run's warning, with why: a study's analysis leaves it to the study.
+void warn_return_loss_below_zero(const GetModesRequest& request, const SweepFrequency& fq, double least_db,
+                                 const SweepSink& sink)
+{
+    if (!(least_db < 0.0) || request.study)
+        return;
+    const std::string headline = return_loss_below_zero_text(fq.label, least_db);
+    const std::vector<std::string>& why = return_loss_below_zero_lines();
+    sink.put(SweepLine::out, "");
+    sink.put(SweepLine::out, "WARNING: " + headline);
+    for (const std::string& line : why)
+        sink.put(SweepLine::out, line);
+    sink.put(SweepLine{SweepLine::warning, headline, why, request.object});
+}
 
 // The interior's scattering matrix at one frequency, joined to the exterior solution when there
 // is one, with the return-loss lines. Writes only the frequency's own columns of the run record
@@ -118,6 +144,9 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
         failure = "Mode matching failed at " + get_modes_frequency_text(f) + ".";
         return false;
     }
+    // The least return loss this frequency shows: its module lines, then its line with the outside
+    // or a study's one line.
+    double least_shown = mm_core().least_shown_return_loss;
     if (job.n_ext > 0) {
         sink.put(SweepLine::progress, fq.label + "     Computing exterior MoM");
         if (outside_task) {
@@ -135,14 +164,17 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
             detail->final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
         sink.put(SweepLine::progress, get_modes_exterior_line(fq.label, module_count, gamma, 2));
         sink.put(SweepLine::out, get_modes_exterior_line(fq.label, module_count, gamma, 3));
+        least_shown = std::min(least_shown, return_loss_db(gamma));
     } else if (request.study && i - 1 < static_cast<int>(run.refl_coef.size())) {
         // A study keeps the interior's module lines off the screen: the frequency's return loss
         // still stands under the table's header, one line each.
         const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
         sink.put(SweepLine::progress, get_modes_interior_line(fq.label, module_count, gamma, 2));
         sink.put(SweepLine::out, get_modes_interior_line(fq.label, module_count, gamma, 3));
+        least_shown = std::min(least_shown, return_loss_db(gamma));
     }
     sink.put(SweepLine::progress_end, {});
+    warn_return_loss_below_zero(request, fq, least_shown, sink);
     return true;
 }
 

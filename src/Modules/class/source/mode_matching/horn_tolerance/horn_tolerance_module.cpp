@@ -1,5 +1,8 @@
 // horn_tolerance_module.cpp — the horn_tolerance records, HORN_TOLERANCE_MESSAGE, creation,
 // deletion and get_influence.
+#include <algorithm>
+#include <cmath>
+
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/horn_section.h"
@@ -7,6 +10,7 @@
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -137,25 +141,64 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
     };
     // One study, one warning of a feed below cut-off, however many samples find it.
     std::vector<std::string> warned;  // the first warning of an analysis of the study on its figures
-    auto analyse = [&src, source, &warned, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
+    // The return losses as the analyses gave them, signed, per frequency: the horn as designed (the
+    // study's first analysis), the samples' sum and least; and why those below 0 dB are no power
+    // ratios, in the analysis's words.
+    struct SignedLoss {
+        double nominal = 0, sum = 0, worst = HUGE_VAL;
+    };
+    std::vector<SignedLoss> losses;
+    std::vector<std::string> below_zero;
+    int analysed = 0;
+    auto analyse = [&, cut_off_told = false](const InteriorMesh& m, HornFigures& f) mutable {
         const int st = src.analyse(source, m, cut_off_told, f);
-        if (st == 0 && warned.empty())
+        if (st != 0)
+            return st;
+        if (warned.empty())
             warned = f.warning;
+        if (below_zero.empty())
+            below_zero = f.below_zero_return_loss;
+        losses.resize(std::max(losses.size(), f.return_loss.size()));
+        for (std::size_t j = 0; j < f.return_loss.size(); ++j) {
+            SignedLoss& l = losses[j];
+            (analysed == 0 ? l.nominal : l.sum) += f.return_loss[j];
+            if (analysed > 0)
+                l.worst = std::min(l.worst, f.return_loss[j]);
+        }
+        ++analysed;
         return st;
     };
     HORN_TOLERANCE_STUDY(rec->study, limits, mesh, analyse, frequency_text, status);
-    if (status != 0 || warned.empty())
+    if (status != 0)
         return;
     // Statistics of figures the analysis itself doubts say so, beside them in the out file and as
     // the study's warning.
-    const std::string headline = "The statistics are of analyses that warned of their figures:";
-    KAV_LSI_WRITE_OUT("");
-    KAV_LSI_WRITE_OUT("WARNING: " + headline);
-    for (const std::string& line : warned)
-        KAV_LSI_WRITE_OUT(line);
-    for (const std::string& line : warned)
-        OM_MESSAGE_LINE(line);
-    OM_OBJECT_MESSAGE(number, routine, "WARNING", headline);
+    const auto warn = [number, routine](const std::string& headline, const std::vector<std::string>& lines) {
+        KAV_LSI_WRITE_OUT("");
+        KAV_LSI_WRITE_OUT("WARNING: " + headline);
+        for (const std::string& line : lines)
+            KAV_LSI_WRITE_OUT(line);
+        for (const std::string& line : lines)
+            OM_MESSAGE_LINE(line);
+        OM_OBJECT_MESSAGE(number, routine, "WARNING", headline);
+    };
+    if (!warned.empty())
+        warn("The statistics are of analyses that warned of their figures:", warned);
+    if (below_zero.empty())
+        return;
+    // The statistics file shows the return losses by their magnitudes, so that one below 0 dB
+    // looks like a loss: they are named here with their signs, the frequencies labelled as there.
+    std::vector<std::string> lines;
+    const std::vector<std::string> labels = frequency_labels(frequency_text);
+    const double samples = std::max(analysed - 1, 1);
+    const auto db = [](double v) { return trim(fmt::f_field(v, 16, 3)) + " dB"; };
+    for (std::size_t j = 0; j < losses.size(); ++j)
+        if (losses[j].nominal < 0 || losses[j].worst < 0)
+            lines.push_back((j < labels.size() ? trim(labels[j]) : "Frequency no. " + std::to_string(j + 1)) +
+                            ": nominal " + db(losses[j].nominal) + ", mean " + db(losses[j].sum / samples) +
+                            ", worst " + db(losses[j].worst));
+    lines.insert(lines.end(), below_zero.begin(), below_zero.end());
+    warn("The statistics hold return losses below 0 dB; their file shows magnitudes:", lines);
 }
 
 }  // namespace zoral

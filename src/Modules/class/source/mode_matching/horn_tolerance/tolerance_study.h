@@ -18,6 +18,9 @@ struct HornFigures {
     // What the analysis warned of figures it gives (its lines, the first the headline): they may be
     // wrong. Empty when it warned of nothing.
     std::vector<std::string> warning;
+    // Why return losses below 0 dB among the figures are no power ratios, in the analysis's words;
+    // empty when every return loss is at or above 0 dB.
+    std::vector<std::string> below_zero_return_loss;
 };
 
 // The horn of the study as its analysis meshes it, through the mesh routine every horn goes

@@ -54,14 +54,50 @@ std::string short_number(double v) { return trim(fmt::pe_field(v, 16, 2)); }
 
 }  // namespace
 
-std::string passive_refusal_text(const std::string& label)
+namespace {
+
+// A frequency's label as a report names it: its runs of blanks made one.
+std::string squeezed(const std::string& label)
 {
-    std::string at;  // the label with its runs of blanks made one
+    std::string at;
     for (const char ch : trim(label))
         if (ch != ' ' || at.back() != ' ')
             at += ch;
+    return at;
+}
+
+}  // namespace
+
+std::string passive_refusal_text(const std::string& label)
+{
+    const std::string at = squeezed(label);
     return "The analysis " + (at.empty() ? std::string() : "at " + at + " ") +
            "gives back more power than the horn is fed.";
+}
+
+double return_loss_db(cplx s) { return -20.0 * std::log10(std::max(std::abs(s), 1e-20)); }
+
+std::string return_loss_below_zero_text(const std::string& label, double least_db)
+{
+    const std::string at = squeezed(label);
+    return "Return losses below 0 dB " + (at.empty() ? std::string() : "at " + at + " ") + "(down to " +
+           trim(fmt::f_field(least_db, 16, 3)) + " dB).";
+}
+
+const std::vector<std::string>& return_loss_below_zero_lines()
+{
+    // Below cut-off the feeding mode carries no power and its |S11| is a ratio of reactive fields.
+    // Just above it a lossy wall gives the mode's wave impedance Z a phase (up to 22.5 degrees at
+    // cut-off): a unit incident wave and its reflection s carry Re(w (1 + s)(1 - s)*) into the horn
+    // (w = Z/|Z|), and the balance that holds is Re w |s|^2 + 2 Im w Im s <= Re w, not |s| <= 1
+    // (outgoing_real_power).
+    static const std::vector<std::string> lines = {
+        "Near the feed's cut-off |S11| is no ratio of powers: below it the feeding mode",
+        "carries none, and just above it the loss of the walls turns its wave impedance,",
+        "so that |S11| may exceed 1 though the horn gives back no more real power than",
+        "it is fed. The return losses shown there, -20 log10 |S11|, are no power ratios.",
+    };
+    return lines;
 }
 
 std::string passive_power_line(const std::string& what, double power)
@@ -389,7 +425,7 @@ bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const Sc
 
 // The reflection of the excited mode after module i, reported as return loss on the progress and
 // out-file lines and kept with the transmission into both families in the detailed data.
-cplx scat_report_module(const MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
+cplx scat_report_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
                         DETAILED_ANALYSIS_DATA* detail)
 {
     const int j0 = c.j0, f = c.f;
@@ -404,8 +440,9 @@ cplx scat_report_module(const MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, 
     } else {
         s = core.TOTAL_S11(c.n_in + j0, c.n_in + j0);
     }
-    const double rl = -20.0 * std::log10(std::max(std::abs(s), 1e-20));
+    const double rl = return_loss_db(s);
     if (!c.quiet) {
+        core.least_shown_return_loss = std::min(core.least_shown_return_loss, rl);
         const std::string module_text = fit(std::to_string(i) + "/" + c.count_text, 10);
         const std::string head = fit(c.freq_text, 20) + std::string(5, ' ') + module_text + std::string(3, ' ');
         if (core.shell.progress)
@@ -771,6 +808,7 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     constexpr std::string_view routine = kScatRoutine;
     status = 0;
     MM_CORE_MODULE& core = mm_core();
+    core.least_shown_return_loss = HUGE_VAL;
     // Guards against a call the set-up did not prepare: the final steps read the last module.
     if (n_mod < 1)
         return mm_fail(status, routine, "The horn interior has no modules", object_number);

@@ -100,6 +100,18 @@ constexpr double kPassiveExcess = 1e-6;
 // times the power fed.", or "no finite power.").
 std::string passive_refusal_text(const std::string& label);
 std::string passive_power_line(const std::string& what, double power);
+
+// The return loss (dB) the run shows of a reflection s: -20 log10 |s|, a vanishing reflection at
+// the floor of 400 dB. Below 0 dB where |s| exceeds 1.
+double return_loss_db(cplx s);
+// Where |S11| of the excited mode exceeds 1 the return loss shown falls below 0 dB: near the feed's
+// cut-off |S11|^2 is no ratio of powers, the real power balancing all the same (kPassiveExcess).
+// The warning of such a frequency: its headline, naming the frequency as the progress lines head
+// it and the least return loss shown ("Return losses below 0 dB at #1/1 9.2482 GHz (down to
+// -0.362 dB)."), and the lines that say why (each within 80 characters), which a tolerance study
+// repeats for its own.
+std::string return_loss_below_zero_text(const std::string& label, double least_db);
+const std::vector<std::string>& return_loss_below_zero_lines();
 // The unit phasors Z/|Z| of the wave impedances of modes 1..count of each family (TE at 0..count-1,
 // then TM) of the run's order in a guide of radius_m with relative permittivity eps and walls of
 // conductivity sigma (S/m), at free-space wavenumber k0 (rad/m): the amplitudes are scaled by the
@@ -128,7 +140,8 @@ std::function<void(int module)>& scat_module_fault_hook();
 // after a FATAL report under "SCAT_MATRIX" (the text is also in MM_MESSAGE). It throws nothing: what
 // a module's work throws, on any thread of the module stage, is the frequency's failure. A cascade
 // that gives back more power than the excited mode feeds in (kPassiveExcess), after any module,
-// fails the frequency before that module's line or any result of it is written.
+// fails the frequency before that module's line or any result of it is written. The least return
+// loss the module lines showed is left in the core (least_shown_return_loss).
 void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
                  const std::string& module_count_text, double k0, int n_mod, const HORN_INTERIOR_MESH& mesh,
                  DETAILED_ANALYSIS_DATA* detail, int& status, std::vector<GSM_NODE>* nodes = nullptr,

@@ -2,6 +2,7 @@
 // scattering matrices of one module and of the cascade, the module's work arrays, the views onto
 // the run record and the links to the analysis shell.
 #pragma once
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -132,6 +133,9 @@ struct MM_CORE_MODULE {
     // amplitude into the real power it carries when the walls lose.
     std::vector<cplx> input_phasors, output_phasors;
     std::string MM_MESSAGE;  // the text of the last failure, as reported
+    // The least return loss (dB) the module lines of the last SCAT_MATRIX showed; infinite when it
+    // showed none (quiet, or a failure before the first line).
+    double least_shown_return_loss = HUGE_VAL;
 
     // The scattering matrix of one module (after the last module of a frequency: of the whole
     // interior, N = horn input, W = horn output) held as four doubled matrices, leading dimension
