@@ -1,6 +1,6 @@
 // get_modes_reports_e2e_test.cpp — zoral-analysis reports of a get_modes run from command files,
-// compared whole: the cut-off warning of the feed for each kind of exciting mode, and a results
-// file that cannot be written.
+// compared whole: the cut-off warning of the feed for each kind of exciting mode, walls of no good
+// conductor, and a results file that cannot be written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +111,77 @@ TEST(GetModesReports, HigherOrderModeAboveItsCutOffGivesNoWarning)
         dir, road(", excitation : higher_order_mode, higher_order_mode : struct(mode: TE12, rotation: 0.0)", "40.0"));
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_FALSE(has(r.screen, "BELOW cut-off")) << r.screen;
+}
+
+// A feed of wall conductivity `feed` and a 30 mm cone of `cone` out to 15 mm, 8 to 12 GHz.
+std::string walls(const std::string& feed, const std::string& cone)
+{
+    return get_modes_test::frequencies(8.0, 12.0, 3) +
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : " +
+           feed +
+           " S/m, radius : 10 mm, length : 20 mm )\n"
+           "command object lp create linear_profile\n"
+           "command object lp set ( input_radius : 10 mm, output_radius : 15 mm, length : 30 mm )\n"
+           "command object cone create smooth_walled_section\n"
+           "command object cone set ( profile : ref(lp), conductivity : " +
+           cone +
+           " S/m )\n"
+           "command object h create combined_horn_section\n"
+           "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
+           "output_file_name : \"horn1.edi\" )\n"
+           "command object horn1 get_modes\n";
+}
+
+// The walls' loss is the surface impedance of a good conductor, which holds only where the wall's
+// conduction current far outweighs the displacement current, sigma >> omega eps0: at 12 GHz
+// omega eps0 is 0.66759003 S/m (2 pi 12e9 Hz times 8.854187817e-12 F/m), and the analysis takes a
+// hundred times that, 66.759003 S/m (66.7591 in six digits up). A horn with a wall below (the
+// least of its walls named) is refused before anything is analysed; the least it offers, typed
+// back, is taken, and so are metals and graphite.
+TEST(GetModesReports, WallsOfNoGoodConductorAreRefusedBeforeTheAnalysis)
+{
+    const std::string why =
+        "S/m is too low for the analysis at 12.000 GHz: it takes the walls' loss from the surface "
+        "impedance of a good conductor, which holds only far above omega eps0 (0.667591 S/m "
+        "there); it takes 66.7591 S/m (100 omega eps0) and more.";
+    const struct {
+        const char* name;
+        const char* feed;
+        const char* cone;
+        const char* refused;  // the conductivity the refusal names, or nullptr: analysed
+    } rows[] = {
+        {"walls of 1e-3 S/m", "0.001", "0.001", "0.001"},
+        {"a copper feed and a cone of 1 S/m", "5.8e7", "1", "1"},
+        {"just below the bound", "66.759", "5.8e7", "66.759"},
+        {"the least offered", "66.7591", "5.8e7", nullptr},
+        {"graphite", "1e5", "1e5", nullptr},
+        {"copper", "5.8e7", "5.8e7", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const zoral_test::ScratchDir dir("zoral_get_modes_walls_");
+        const get_modes_test::Run r = run_commands(dir, walls(row.feed, row.cone));
+        if (row.refused == nullptr) {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_TRUE(has(r.out, "REFLECTION COEFFICIENT")) << r.out;
+            EXPECT_FALSE(has(r.screen, "too low for the analysis")) << r.screen;
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        std::string told;
+        for (const std::string& line : zoral_test::lines(zoral_test::error_reports(r.screen)))
+            told += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
+        EXPECT_TRUE(
+            has(told, std::string("ERROR: Message from object horn1 The wall conductivity ") + row.refused + " " + why))
+            << told;
+        // Before the work: no mode count, no sweep, no file.
+        EXPECT_FALSE(has(r.screen, "Number of modes")) << r.screen;
+        EXPECT_FALSE(has(r.out, "Return loss")) << r.out;
+        EXPECT_FALSE(dir.exists("horn1.edi"));
+    }
 }
 
 // A results file in a folder that does not exist: the run's solution stands on the screen, the

@@ -20,6 +20,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes_stages.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
@@ -109,6 +110,24 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 
 namespace {
 
+// A wall the loss model does not hold for at the frequency f_hz (least_wall_conductivity): the least
+// conductivity of the mesh, named with the frequency and the least the model takes there.
+std::optional<std::string> wall_conductivity_refusal(const HORN_INTERIOR_MESH& mesh, double f_hz)
+{
+    double sigma = HUGE_VAL;
+    for (const HornModule& m : mesh)
+        sigma = std::min(sigma, m.conductivity);
+    const double least = least_wall_conductivity(f_hz);
+    if (mesh.empty() || sigma >= least)
+        return std::nullopt;
+    return "The wall conductivity " + fmt::plain(sigma) + " S/m is too low for the analysis at " +
+           get_modes_frequency_text(f_hz) +
+           ": it takes the walls' loss from the surface impedance of a good conductor, which holds only far above "
+           "omega eps0 (" +
+           fmt::six_digits_toward(least / kGoodConductorRatio, true) + " S/m there); it takes " +
+           fmt::six_digits_toward(least, true) + " S/m (" + fmt::plain(kGoodConductorRatio) + " omega eps0) and more.";
+}
+
 // The interior mesh at the shortest wavelength, the aperture and the number of modes.
 bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
 {
@@ -158,6 +177,9 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         return job.fail("Not able to get the coordinate system of the horn.");
     job.n_mod = n_mod;
     job.mesh = mesh_from_columns(interior.data(), n_mod);
+    // The walls are held to the shortest wavelength, as the mesh is.
+    if (const std::optional<std::string> refusal = wall_conductivity_refusal(job.mesh, c0 / lambda_min))
+        return job.fail(*refusal);
 
     run.n_modules = n_mod;
     const double a = interior(3, n_mod);

@@ -50,6 +50,19 @@ void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m);
 cplx lossy_beta_tm(double chi, double a, double k2, double delta);
 cplx lossy_beta_te(int n, double chi_p, double a, double k2, double delta);
 
+// The walls' loss enters every mode as the surface impedance of a good conductor, Zs = (1 + j)
+// sqrt(omega mu0 / (2 sigma)), to first order in Zs / eta0. Both hold only where conduction far
+// outweighs displacement current in the wall, sigma >> omega eps0 (Leontovich's condition |n| >> 1,
+// n^2 = 1 - j sigma / (omega eps0)): the exact Zs = sqrt(j omega mu0 / (sigma + j omega eps0)) departs
+// from it by about omega eps0 / (2 sigma), and the first-order perturbation by about |Zs| / eta0 =
+// sqrt(omega eps0 / sigma). At kGoodConductorRatio omega eps0 |Zs| is a tenth of eta0 and the skin
+// depth a fortieth of the wavelength; a wall of lower conductivity (1 S/m at 15 GHz is 1.2 omega
+// eps0, a wall the field goes through) is no conductor the analysis describes. Metals (1e6 to 6e7
+// S/m) and graphite (1e5 S/m) hold to beyond 100 GHz.
+constexpr double kGoodConductorRatio = 100.0;
+// The least wall conductivity (S/m) the loss model holds for at frequency f_hz.
+inline double least_wall_conductivity(double f_hz) { return kGoodConductorRatio * two_pi * f_hz * eps0; }
+
 // Electric field of TM and TE modes 1..count of the table's order at (rho, phi) of a guide of
 // radius a: column m of e_tm / e_te (rows E_x, E_y and, with with_ez, E_z; column-major with
 // `rows` rows) is the power-normalised mode times the square root of its wave impedance.
