@@ -246,6 +246,7 @@ struct Study {
     int exit_status = -1;
     std::string screen, out, statistics;
     bool statistics_written = false;
+    std::string log;
 };
 
 // The horn's commands, then a study of horn1 with the tolerances, and get_influence.
@@ -268,6 +269,7 @@ Study run_study(const std::string& horn, const std::string& tolerances, int samp
     Study s{r.exit_status, r.out, dir.read("t.out"), {}, dir.exists("stats.txt")};
     if (s.statistics_written)
         s.statistics = dir.read("stats.txt");
+    s.log = dir.read("t.log");
     return s;
 }
 
@@ -662,6 +664,12 @@ TEST(HornToleranceSamples, AStudyOfReturnLossesBelowZeroSaysSoAfterItsStatistics
                                 "below 0 dB; their file shows magnitudes:\n" +
                                     *(head + 1) + "\n"))
         << s.screen;
+    std::vector<std::string> report = {
+        "WARNING: Message from object study",
+        "The statistics hold return losses below 0 dB; their file shows magnitudes:", (head + 1)->substr(1)};
+    for (const std::string& line : why)
+        report.push_back(line.substr(1));
+    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(s.log), report));
     EXPECT_FALSE(zoral_test::has(s.screen, "Return losses below 0 dB at")) << s.screen;
     EXPECT_FALSE(zoral_test::has(s.out, "Return losses below 0 dB at")) << s.out;
 
