@@ -477,7 +477,8 @@ void OPTIMISATION_MANAGER(int number, int& status)
     failed_run = failed_run || stop == kEvaluationFailed;
     OPT_MANAGER_TERMINATION(run.algorithm, stop, st);
 
-    // 8. The model keeps the best point seen (every optimiser's, whatever point it returned).
+    // 8. The model keeps the best point seen (every optimiser's, whatever point it returned, also
+    // when the user stopped the run part way).
     if (!run.best_x.empty()) {
         std::vector<double> best = run.best_x;
         OPTIM_VARIABLES_SET_PARAMS(rec->variables, n, best, false, st);
@@ -686,15 +687,10 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         code = 2;
         return;
     }
-    // The best point is the algorithm's result: the best it ranked, never a child of the generation
-    // the run ended in. A run stopped in its initial population ranked nothing, and keeps the best
-    // point it evaluated.
-    if (generations >= 1 && run.ga_generation >= 1) {
-        run.best = run.ga_ranked.value;
-        run.best_x = run.ga_ranked.x;
-        run.best_r = run.ga_ranked.r;
-        run.best_goal_values = run.ga_ranked.goal_values;
-    }
+    // The run keeps the objective's best point, not the algorithm's result r: a run stopped part way
+    // through a generation has evaluated children the algorithm has not ranked yet, and the best of
+    // them is the best design so far, the one a save would have written. The last generation's
+    // children, which the algorithm never ranks, never became the best point (OPT_MANAGER_GA_FUNC).
     code = generations < rec.ga_generations - 1 ? 1 : 0;
     for (int i = 0; i < n; ++i)
         x[i] = run.lower[i] + (run.upper[i] - run.lower[i]) * r[i];
