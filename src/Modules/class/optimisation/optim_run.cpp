@@ -478,10 +478,14 @@ void OPTIMISATION_MANAGER(int number, int& status)
     OPT_MANAGER_TERMINATION(run.algorithm, stop, st);
 
     // 8. The model keeps the best point seen (every optimiser's, whatever point it returned, also
-    // when the user stopped the run part way).
+    // when the user stopped the run part way). Its independent part becomes the variables' start
+    // values, as a save of the best solution makes it: the next run starts from the horn kept.
     if (!run.best_x.empty()) {
         std::vector<double> best = run.best_x;
         OPTIM_VARIABLES_SET_PARAMS(rec->variables, n, best, false, st);
+        const OPTIM_VARIABLES_RECORD* variables = optim_variables_record(rec->variables);
+        if (st == 0 && variables && variables->independent_count() > 0)
+            OPTIM_VARIABLES_UPDATE_SELF(rec->variables, n, best, st);
     }
     if (run.algorithm == optim_code::genetic_algorithm)
         run.iteration = run.generations;  // the summary counts generations for this optimiser
