@@ -498,3 +498,52 @@ TEST_F(OptimisationStop, StopPartWayThroughAGenerationKeepsTheBestDesignEvaluate
     EXPECT_NEAR(fresh[1], keptL, kEightDigits * keptL) << output;
     EXPECT_NEAR(fresh[2], bestObjective, kSixDigits * std::fabs(bestObjective)) << output;
 }
+
+// The mode converter's percentage factor bound to an independent variable, pf, by pf*1.5: after a run
+// ended well, the variables shown take the optimum the horn took (pf is the converter's percentage
+// factor over 1.5, not its start of 30), and the next run starts from that horn.
+TEST_F(OptimisationStop, TheVariablesTakeTheOptimumTheHornTakesOver)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    setUpProject(gui);
+    if (HasFatalFailure())
+        return;
+    HornProject& p = *gui.project();
+    const ClassBasePtr converter = gui.proxy()->findObject("converter", 1);
+    ASSERT_TRUE(converter);
+    optimisation::VariableModel* variables = p.variableModel();
+    variables->createVariable("pf*1.5", "percentage_factor", converter);
+    using V = optimisation::VariableModel;
+    for (auto [column, value] : {std::pair{V::kInitialValue, 30.0}, {V::kLowerBound, 27.0}, {V::kUpperBound, 33.0}})
+        variables->setData(variables->indexOfVariable("pf", column), QVariant::fromValue(kavro::Real(value)));
+    const auto shownPf = [&] { return variables->independentVariable("pf")->initialValue().value(); };
+    ASSERT_EQ(shownPf(), 30.0);
+    const ClassBasePtr manager = p.optimisationManager();
+    analysis::setIntegerAt(manager, "ga_population_size", 8);
+    analysis::setIntegerAt(manager, "ga_generations", 2);
+    analysis::setIntegerAt(manager, "ga_seed", 3);
+
+    const OptimisationEnd end = optimise(gui, Press::Nothing);
+    ASSERT_TRUE(end.okEnabled) << end.log.toStdString();
+    const double percentage = converter->valueByPath("percentage_factor").value<kavro::Real>().value();
+    EXPECT_NE(percentage, 45.0) << "the converter moved";
+    EXPECT_NE(shownPf(), 30.0);
+    EXPECT_NEAR(1.5 * shownPf(), percentage, 1e-9 * percentage);
+    EXPECT_EQ(variables->indexOfVariable("pf", V::kType).data().toString(), "Independent");
+    EXPECT_EQ(variables->index(0, V::kTargetObject).data().toString(), "flare_profile");
+
+    // The next run starts from the horn shown: its design before the run holds the same pf.
+    const OptimisationEnd next = optimise(gui, Press::Nothing);
+    ASSERT_TRUE(next.okEnabled) << next.log.toStdString();
+    QFile start(dir.filePath("horn.zoral_data/Optimise_0002/geometry_orig.kob"));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    const std::string objects = start.readAll().toStdString();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        objects, m, std::regex("independent_variables\\s*:\\s*table\\s*\\(\\s*\"?pf\"?\\s+([-0-9.eE+]+)")))
+        << objects;
+    EXPECT_NEAR(std::stod(m[1].str()), percentage / 1.5, 1e-9 * percentage) << objects;
+    ASSERT_TRUE(std::regex_search(objects, m, std::regex("percentage_factor\\s*:\\s*([-0-9.eE+]+)"))) << objects;
+    EXPECT_NEAR(std::stod(m[1].str()), percentage, 1e-9 * percentage) << objects;
+}
