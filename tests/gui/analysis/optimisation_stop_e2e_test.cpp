@@ -8,11 +8,13 @@
 #include "AnalysisValues.h"
 #include "AppInfo.h"
 #include "ChannelCom.h"
+#include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
 #include "OptimStart.h"
 #include "PageOptimGoals.h"
 #include "ProgressOptimisation.h"
+#include "TabStates.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
 #include "ZoralGUI.h"
@@ -427,7 +429,7 @@ TEST_F(OptimisationStop, StopPartWayThroughAGenerationKeepsTheBestDesignEvaluate
                      });
 
     const QString saved = dir.filePath("kept.kob");
-    bool ended = false, saveEnabled = false;
+    bool ended = false, saveEnabled = false, pictured = false;
     QString label;
     QStringList told;
     app_test::ModalAnswers answers;
@@ -446,6 +448,8 @@ TEST_F(OptimisationStop, StopPartWayThroughAGenerationKeepsTheBestDesignEvaluate
         QTest::mouseClick(progress.saveButton(), Qt::LeftButton);
         for (const gui_test::UserMessage& m : gui_test::userMessages())
             told << m.text;
+        QDir().mkpath(SCREENSHOT_DIR);
+        pictured = progress.grab().save(QString(SCREENSHOT_DIR) + "/optimisation_stopped_part_way.png");
         ok->click();
     });
     gui.form().action(ActionId::Optimise)->trigger();
@@ -455,6 +459,7 @@ TEST_F(OptimisationStop, StopPartWayThroughAGenerationKeepsTheBestDesignEvaluate
     EXPECT_EQ(label, "Stopped; the best design so far is kept:");
     EXPECT_TRUE(saveEnabled) << "Save after Stop";
     EXPECT_EQ(told, QStringList{"Best solution saved!"});
+    EXPECT_TRUE(pictured);
 
     // Every evaluation the run logged, the last of them in the generation Stop came in.
     const QString run = dir.filePath("horn.zoral_data/Optimise_0001");
@@ -532,6 +537,11 @@ TEST_F(OptimisationStop, TheVariablesTakeTheOptimumTheHornTakesOver)
     EXPECT_NEAR(1.5 * shownPf(), percentage, 1e-9 * percentage);
     EXPECT_EQ(variables->indexOfVariable("pf", V::kType).data().toString(), "Independent");
     EXPECT_EQ(variables->index(0, V::kTargetObject).data().toString(), "flare_profile");
+    // The Variables page as the user sees it then.
+    gui.tabWidget()->setCurrentIndex(kTabVariables);
+    QApplication::processEvents();
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/optimisation_variables_taken_over.png"));
 
     // The next run starts from the horn shown: its design before the run holds the same pf.
     const OptimisationEnd next = optimise(gui, Press::Nothing);
