@@ -529,6 +529,14 @@ TEST_F(OptimisationStop, TheVariablesTakeTheOptimumTheHornTakesOver)
     analysis::setIntegerAt(manager, "ga_generations", 2);
     analysis::setIntegerAt(manager, "ga_seed", 3);
 
+    // A cancelled run takes nothing over: the variables in zoral-analysis are the project's again.
+    const OptimisationEnd cancelled = optimise(gui, Press::Cancel);
+    EXPECT_TRUE(cancelled.closedByItself) << cancelled.log.toStdString();
+    gui.proxy()->readObjectAttributes(analysis::referenceAt(manager, "variables"), 1);
+    gui.proxy()->readObject({converter});
+    EXPECT_EQ(shownPf(), 30.0);
+    EXPECT_DOUBLE_EQ(converter->valueByPath("percentage_factor").value<kavro::Real>().value(), 45.0);
+
     const OptimisationEnd end = optimise(gui, Press::Nothing);
     ASSERT_TRUE(end.okEnabled) << end.log.toStdString();
     const double percentage = converter->valueByPath("percentage_factor").value<kavro::Real>().value();
