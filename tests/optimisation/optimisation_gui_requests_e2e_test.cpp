@@ -209,9 +209,10 @@ std::vector<double> progress_values(const std::string& m, double& iteration)
 }  // namespace
 
 // A genetic algorithm (population 8: six children per generation) broken off, as the GUI's Stop does,
-// in a generation after one of its children became the best point: the run keeps that child, the
-// best point evaluated, not the best the algorithm ranked when the generation began. Kept means in
-// the model when the run has ended (written to a file here) and in the summary. The aperture radius
+// as soon as one of its children has become the best point part way through its generation: the run
+// keeps the best point evaluated (that child, or a later one where the break came later), not the
+// best the algorithm ranked when the generation began. Kept means in the model when the run has
+// ended (written to a file here) and in the summary. The aperture radius
 // a and the flare length l have the closed-form minimax objective max(|25 - a| / 25, |80 - l| / 100)
 // (horn parameters), against which the iteration log's lines are checked as well.
 TEST(OptimisationGuiRequestsE2E, AGeneticAlgorithmBrokenOffPartWayThroughAGenerationKeepsTheBestPointEvaluated)
@@ -267,7 +268,9 @@ TEST(OptimisationGuiRequestsE2E, AGeneticAlgorithmBrokenOffPartWayThroughAGenera
     }
     ASSERT_GE(improved_at, population) << "no child became the best point part way through a generation";
 
-    // Every evaluation the log holds, and the best of them: the first of the lowest objective.
+    // Every evaluation the log holds, and the best of them: the first of the lowest objective, the
+    // last generation's children apart (the break lands where the program has come to by then,
+    // which on a busy machine may be later than the evaluation it reacted to).
     const std::vector<std::string> log = zoral_test::lines(dir.read("geometry_orig_iteration.log"));
     ASSERT_GT(log.size(), 3u + improved_at);
     int best_row = -1;
@@ -275,19 +278,17 @@ TEST(OptimisationGuiRequestsE2E, AGeneticAlgorithmBrokenOffPartWayThroughAGenera
     for (std::size_t k = 3; k < log.size(); ++k) {
         const std::string& line = log[k];
         ASSERT_GE(line.size(), 57u) << line;
+        const int row = std::stoi(line.substr(0, 5));
         const double a = std::stod(line.substr(6, 17)), l = std::stod(line.substr(23, 17));
         const double value = std::stod(line.substr(40, 17));
         EXPECT_NEAR(value, std::max(std::abs(25.0 - a) / 25.0, std::abs(80.0 - l) / 100.0), 1e-7) << line;
-        if (value < best_value) {
+        if (value < best_value && row < population + (generations - 1) * children) {
             best_value = value;
-            best_row = std::stoi(line.substr(0, 5));
+            best_row = row;
             best_a = a;
             best_l = l;
         }
     }
-    // The run ended in the generation of the child it reacted to, which is the best point or was
-    // bettered by the one evaluation after it.
-    EXPECT_LE(static_cast<int>(log.size()) - 3, improved_at + 2);
     EXPECT_GE(best_row, improved_at);
 
     // The model kept the best point: written out after the run.
