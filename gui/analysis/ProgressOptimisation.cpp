@@ -8,6 +8,7 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "ViewStateXml.h"
+#include "ZoralProxy.h"
 #include "base/platform/atomic_file.h"
 
 #include <QAbstractButton>
@@ -263,7 +264,10 @@ void ProgressOptimisation::ok(std::vector<char>)
     m_save->setEnabled(false);
     m_stopButton->setEnabled(false);
     if (m_stop) {
-        // Ended early on request: the bar keeps how far the run came.
+        // Ended early on request: the bar keeps how far the run came. zoral-analysis holds the best
+        // design so far, which Save still writes to an object file.
+        m_stoppedRunEnded = true;
+        m_save->setEnabled(true);
         m_label->setText(tr("Stopped; the best design so far is kept:"));
         return;
     }
@@ -361,6 +365,9 @@ void ProgressOptimisation::stop()
     m_stop = true;
     sendBreak();
     m_stopButton->setEnabled(false);
+    // A save asked now could meet the run already ended and never be answered: Save comes back with
+    // the run's end, when the design it keeps is written directly.
+    m_save->setEnabled(false);
 }
 
 void ProgressOptimisation::connectionClosed(QString text)
@@ -379,6 +386,10 @@ void ProgressOptimisation::saveCurrentDesign()
     const QString name = m_chooseFile ? m_chooseFile() : QString();
     if (name.isEmpty())
         return;
+    if (m_stoppedRunEnded) {
+        saveKeptDesign(name);
+        return;
+    }
     // The request is one record of 132 bytes, the name in UTF-8: a longer name would be cut short and
     // save somewhere else.
     if (ChannelCom::commandBytes(name).size() > kMaxSaveName) {
@@ -398,6 +409,24 @@ void ProgressOptimisation::saveCurrentDesign()
     m_channel->clearBuffer();
     m_channel->appendRecord(QString("save_best_solution %1").arg(name));
     m_channel->sendBufferAsync();
+}
+
+void ProgressOptimisation::saveKeptDesign(const QString& name)
+{
+    // The run is over: the objects zoral-analysis holds are the design Stop kept, and a plain write of
+    // them is the save, answered at once.
+    if (!ZoralProxy::exists() || ZoralProxy::instance()->channel() != m_channel || !m_channel->isConnected()) {
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
+                                       "Lost connection to analysis engine");
+        return;
+    }
+    try {
+        ZoralProxy::instance()->writeAllFiles(name.toLocal8Bit().toStdString());
+    } catch (const zoral::values::TError& e) {
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
+        return;
+    }
+    ok_save_best_solutionReceived();
 }
 
 void ProgressOptimisation::ok_save_best_solutionReceived()

@@ -1,7 +1,8 @@
 // ProgressOptimisation.h — the modal dialog that follows an optimisation run of zoral-analysis:
 // the variables and the residuals drawn against the iteration, the log of the progress texts,
-// Save (the best solution so far into an object file), Stop (end and keep the best design) and
-// Cancel (break off); OK on the finished run writes both plots into the iteration data file.
+// Save (the best solution so far into an object file, also once Stop has ended the run), Stop (end
+// and keep the best design) and Cancel (break off); OK on the finished run writes both plots into the
+// iteration data file.
 #pragma once
 #include <QDialog>
 #include <QList>
@@ -89,6 +90,8 @@ public slots:
 
 private:
     void sendBreak();
+    // After a run that Stop ended: the objects zoral-analysis holds, the design kept, into the file.
+    void saveKeptDesign(const QString& name);
     void fail(const QString& text);
     void receiveValues(SummaryPlot* plot, QList<CompositeCurve*>& curves, double iteration,
                        const QList<double>& values);
@@ -104,7 +107,8 @@ private:
     std::shared_ptr<link::ChannelCom> m_channel;
     bool m_cancel = false, m_received = false, m_stop = false, m_savePlots = false, m_lost = false;
     bool m_failed = false;
-    bool m_evaluated = false;  // an iteration's values arrived: a complete evaluation was made
+    bool m_evaluated = false;        // an iteration's values arrived: a complete evaluation was made
+    bool m_stoppedRunEnded = false;  // Stop ended the run and its final answer came
     QString m_errorText, m_firstWarning, m_lastWarning;
     int m_anchor = -1;
     SummaryPlot* m_variables;

@@ -256,7 +256,7 @@ void GeometryPageController::pan()
 void GeometryPageController::selectHorn()
 {
     // Select while an exterior or a subreflector is being drawn cancels the drawing as Escape
-    // does (it stays on the redo stack).
+    // does: nothing of it is left, not even a step to redo.
     if (m_hornView->state() == MouseCreateExterior || m_hornView->state() == MouseCreateSubreflector) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(m_hornView, &escape);

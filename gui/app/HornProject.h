@@ -120,7 +120,7 @@ public:
     void ensureOptimiser() override;
     // The optimisation models follow the present optimisation manager (made, replaced or gone).
     void attachOptimisationModels();
-    optimisation::VariableModel* variableModel() const { return m_variableModel; }
+    optimisation::VariableModel* variableModel() const override { return m_variableModel; }
     // The free variables with their start values and bounds, for the "Variables" page's table.
     optimisation::OpatabModel* opatabModel() const { return m_opatabModel; }
     // The variables that geometry edits ask about; none before the project has a variables object.

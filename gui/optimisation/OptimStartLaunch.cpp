@@ -20,6 +20,7 @@
 #include "SubAnalysisPreparation.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "VariableModel.h"
 #include "ZoralProxy.h"
 #include "base/platform/atomic_file.h"
 
@@ -104,13 +105,23 @@ private:
 };
 
 // The optimiser left its best values in the analysis program's objects: the horn's objects are
-// read back, the horn laid out again with its exterior, and the project's views told.
-void takeOverOptimisedHorn(analysis::AnalysisProject& project, ZoralProxy& proxy)
+// read back, and so is the variables object, whose independent variables the run left at the point
+// the horn took (the next run starts from the horn shown); the horn is laid out again with its
+// exterior, and the project's views told.
+void takeOverOptimisedHorn(analysis::AnalysisProject& project, ZoralProxy& proxy, const ClassBasePtr& manager)
 {
     const std::shared_ptr<Horn> horn = project.horn();
     if (!horn || !horn->object())
         return;
     proxy.readObject({horn->object()});
+    // Its tables are read whole, their targets found again among the project's objects (a row read
+    // anew holds no object until its name is looked up).
+    if (const ClassBasePtr variables = manager ? analysis::referenceAt(manager, "variables") : nullptr) {
+        proxy.readObjectAttributes(variables, 1);
+        if (auto* optimisation = dynamic_cast<OptimisationProject*>(&project))
+            if (VariableModel* model = optimisation->variableModel())
+                model->resetModel();
+    }
     for (int i = 0; i < horn->moduleCount(); ++i)
         if (const HornModulePtr module = horn->moduleAt(i))
             module->refresh();
@@ -292,7 +303,7 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         return;
     }
     if (accepted)
-        takeOverOptimisedHorn(*project, *proxy);
+        takeOverOptimisedHorn(*project, *proxy, m_manager);
     proxy->writeAllFiles(kOptimObjects);
     if (accepted) {
         restoreNames();  // after the run's own copy, before the project is saved

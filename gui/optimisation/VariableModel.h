@@ -34,6 +34,8 @@ class GeneratedObject;
 
 namespace zoral::optimisation {
 
+class VariableModel;
+
 // What the optimisation set-up needs of the open project beyond its analyses, undo history and horn:
 // an optimisation manager with its variables object, made when there is none yet. The application's
 // project document provides it.
@@ -42,6 +44,8 @@ public:
     // Makes the optimisation manager "optimiser" and its variables object when they are missing,
     // sends the project's objects to the analysis program and attaches the optimisation models.
     virtual void ensureOptimiser() = 0;
+    // The table of the project's variables; null before it has one.
+    virtual VariableModel* variableModel() const = 0;
 };
 
 using OptimisationProjectWeak = std::weak_ptr<OptimisationProject>;
@@ -51,8 +55,6 @@ enum class VariableKind { Explicit = 0, Independent = 1, Dependent = 2 };
 // for any other text.
 const QString& variableKindText(VariableKind kind);
 std::optional<VariableKind> variableKindFromText(const QString& text);
-
-class VariableModel;
 
 // One entry of the variables object. While it is in the table the variables object's row holds its
 // values (edits by attribute path reach it there); out of the table, after a removal or before an

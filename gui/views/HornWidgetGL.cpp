@@ -11,6 +11,7 @@
 #include "MoveCommands.h"
 #include "Picking.h"
 #include "Subreflectors.h"
+#include "UndoSteps.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -216,7 +217,7 @@ void HornWidgetGL::setMouseMode(int mode)
     if (m_state == MouseInsert)
         unsetCursor();
     m_insertPlacement = nullptr;
-    const bool leftCreation = closeCreationMacro();
+    const bool leftCreation = drawingHoldsNothing() ? takeBackCreation() : closeCreationMacro();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
     if (mode == MouseCreateExterior || mode == MouseCreateSubreflector)
@@ -707,6 +708,7 @@ void HornWidgetGL::startCreation(int mode)
         return;
     m_state = mode;
     m_creationStartMeshSound = !hornMeshFault(*horn);
+    m_creationStartIndex = m_undoStack->index();
     if (mode == MouseCreateExterior) {
         m_undoStack->beginMacro(tr("Create exterior"));
         if (!horn->exterior() && m_createExterior)
@@ -742,6 +744,34 @@ bool HornWidgetGL::closeCreationMacro(bool checked)
     check.setMeshSoundBefore(m_creationStartMeshSound);
     m_undoStack->endMacro();
     check.finish();
+    return true;
+}
+
+bool HornWidgetGL::drawingHoldsNothing() const
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (!horn)
+        return false;
+    if (m_state == MouseCreateExterior)
+        return !horn->exterior() || horn->exterior()->count() <= 1;
+    if (m_state == MouseCreateSubreflector) {
+        const auto subreflector = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+        return subreflector && subreflector->isPlaceholder(0);
+    }
+    return false;
+}
+
+bool HornWidgetGL::takeBackCreation()
+{
+    const int before = m_creationStartIndex;
+    if (!closeCreationMacro(false))
+        return false;
+    // An empty macro leaves no step; one that made something is undone and then taken off the
+    // history, so that Redo cannot bring back what the user threw away.
+    if (m_undoStack && m_undoStack->index() > before) {
+        m_undoStack->undo();
+        widgets::dropUndoneStep(m_undoStack);
+    }
     return true;
 }
 
@@ -785,12 +815,7 @@ void HornWidgetGL::subreflectorRelease(Qt::MouseButton button)
         setMouseMode(MouseIdle);
         return;
     }
-    // The lower half is the mirror image: a click there means the point above it, as the follower
-    // drawn at the cursor shows and as the exterior's clicks are taken. A click within the snap
-    // distance of the axis, on either side, lands on it.
-    const double snap = QSettings().value("MainWindow/snapdistance", 4.0).toDouble();
-    const double r = std::fabs(m_releasePoint.y().value());
-    const kavro::UnnnnPoint p = metresPoint(QPointF(m_releasePoint.x().value(), r * m_view.scale < snap ? 0.0 : r));
+    const kavro::UnnnnPoint p = subreflectorLanding(m_releasePoint.x().value(), m_releasePoint.y().value());
     if (!subreflector)
         return;
     pushCommand(SubreflectorLinear::drawPointCommand(subreflector, p));
@@ -800,6 +825,14 @@ void HornWidgetGL::subreflectorRelease(Qt::MouseButton button)
     }
 }
 
+kavro::UnnnnPoint HornWidgetGL::subreflectorLanding(double z, double r) const
+{
+    // A reflector is drawn from its rim to the axis: a click at or below the axis, or within the snap
+    // distance above it, ends on the axis (and the drawing with it), never at its mirror image.
+    const double snap = QSettings().value("MainWindow/snapdistance", 4.0).toDouble();
+    return metresPoint(QPointF(z, r * m_view.scale < snap ? 0.0 : r));
+}
+
 void HornWidgetGL::creationKey(QKeyEvent* event)
 {
     event->accept();
@@ -807,13 +840,11 @@ void HornWidgetGL::creationKey(QKeyEvent* event)
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
     if (key == Qt::Key_Escape) {
         // The whole drawing is one macro: undoing it takes back everything drawn, with nothing to
-        // check or tell.
-        const bool opened = closeCreationMacro(false);
+        // check or tell. The analysis program is told of the horn only then, as it was before.
+        const bool opened = takeBackCreation();
         setMouseMode(MouseIdle);
         if (opened)
             emit leftInsertMode();
-        if (opened && m_undoStack)
-            m_undoStack->undo();
         return;
     }
     if (m_state == MouseCreateExterior) {
@@ -907,9 +938,10 @@ void HornWidgetGL::mouseMoveEvent(QMouseEvent* event)
         const kavro::UnnnnPoint q = metresPoint(QPointF(p.x(), std::fabs(p.y())));
         if (const auto exterior = horn->exterior())
             exterior->setCursorPoint(q);
+        // The subreflector's follower runs to where a click would land.
         if (const auto subreflector = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
             subreflector && m_state == MouseCreateSubreflector)
-            subreflector->cursorMoved(q);
+            subreflector->cursorMoved(subreflectorLanding(p.x(), p.y()));
         update();
     }
 }

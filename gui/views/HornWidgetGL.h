@@ -185,6 +185,15 @@ private:
     // drawing made is kept, and a horn no run could take then is told. False when no creation was
     // under way; emits nothing.
     bool closeCreationMacro(bool checked = true);
+    // Ends the drawing's macro and takes it back whole, leaving no step (no Undo, no Redo) and no
+    // word: Escape, and a drawing left before it holds anything a run could take (a wall with no node
+    // beside its aperture point, a subreflector before its first point). False when no creation was
+    // under way; emits nothing.
+    bool takeBackCreation();
+    bool drawingHoldsNothing() const;
+    // Where a click of the subreflector's drawing at (z, r) in metres lands: on the axis at or below
+    // it and within the snap distance above it, else where it was made.
+    zoral::kavro::UnnnnPoint subreflectorLanding(double z, double r) const;
     void exteriorRelease(Qt::MouseButton button);
     void subreflectorRelease(Qt::MouseButton button);
     void creationKey(QKeyEvent* event);
@@ -220,6 +229,7 @@ private:
     std::vector<QPointF> m_dragStartDrawing;      // what the tree drew when the drag began
     bool m_dragStartMeshSound = true;             // whether the horn's outline passed its checks then
     bool m_creationStartMeshSound = true;         // the same when the drawing under way began
+    int m_creationStartIndex = 0;                 // the history's index then, before its macro
     QPointer<QUndoStack> m_undoStack;
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;

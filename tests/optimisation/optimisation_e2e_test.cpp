@@ -1105,7 +1105,8 @@ TEST(OptimisationRunE2E, ReloadedBestGeometryGivesTheReportedObjective)
 }
 
 // An independent variable without bounds (stored as 0 and 0) moves the flare through a transform:
-// length = 2 t, so the total length of 100 mm asks for t = 40.
+// length = 2 t, so the total length of 100 mm asks for t = 40. The run ends with the variable's start
+// value at the point the horn kept, so that the next run starts from that horn.
 TEST(OptimisationRunE2E, IndependentVariableThroughATransform)
 {
     const zoral_test::ScratchDir dir("zoral_optim_independent_");
@@ -1124,6 +1125,12 @@ TEST(OptimisationRunE2E, IndependentVariableThroughATransform)
     ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
     EXPECT_NEAR(length, 80.0, 80.0 * 1e-3);
     EXPECT_NEAR(radius, 20.0, 1e-9);  // not a variable
+    const std::string best = dir.read("best.kob");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(best, m,
+                                  std::regex("independent_variables\\s*:\\s*table\\s*\\(\\s*\"?t\"?\\s+([-0-9.eE+]+)")))
+        << best;
+    EXPECT_NEAR(std::stod(m[1].str()), length / 2, 1e-7 * length) << best;
 }
 
 // The simplex keeps to the bounds: a goal beyond the upper bound ends on the bound.

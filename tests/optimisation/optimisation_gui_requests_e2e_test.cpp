@@ -191,3 +191,121 @@ TEST(OptimisationGuiRequestsE2E, AStoppedRunEndsWithItsErrorAndTheNextRequestGet
         EXPECT_NE(gui.wait_exit(), -2);
     }
 }
+
+namespace {
+
+// The n values of a PROGRESS_VARIABLES or PROGRESS_RESIDUALS message, with its iteration.
+std::vector<double> progress_values(const std::string& m, double& iteration)
+{
+    double count = 0;
+    std::memcpy(&iteration, m.data() + 132, 8);
+    std::memcpy(&count, m.data() + 140, 8);
+    std::vector<double> values(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < values.size() && 148 + 8 * (i + 1) <= m.size(); ++i)
+        std::memcpy(&values[i], m.data() + 148 + 8 * i, 8);
+    return values;
+}
+
+}  // namespace
+
+// A genetic algorithm (population 8: six children per generation) broken off, as the GUI's Stop does,
+// as soon as one of its children has become the best point part way through its generation: the run
+// keeps the best point evaluated (that child, or a later one where the break came later), not the
+// best the algorithm ranked when the generation began. Kept means in the model when the run has
+// ended (written to a file here) and in the summary. The aperture radius
+// a and the flare length l have the closed-form minimax objective max(|25 - a| / 25, |80 - l| / 100)
+// (horn parameters), against which the iteration log's lines are checked as well.
+TEST(OptimisationGuiRequestsE2E, AGeneticAlgorithmBrokenOffPartWayThroughAGenerationKeepsTheBestPointEvaluated)
+{
+    constexpr int population = 8, generations = 20, children = 6;
+    const zoral_test::ScratchDir dir("zoral_optim_gui_ga_break_");
+    zoral_test::GuiPeer gui;
+    ASSERT_NO_FATAL_FAILURE(start(gui, dir));
+    const std::string setup =
+        optim_test::kFeedAndFlare +
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+        "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), "
+        "total_length : struct(status : on, goal : 100 mm, weight : 1, action : target), "
+        "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n"
+        "command object om create optimisation_manager\n"
+        "command object om set ( variables : ref(vars), goals : sequence(ref(g)), "
+        "optimisation_algorithm : genetic_algorithm, ga_population_size : " +
+        std::to_string(population) + ", ga_generations : " + std::to_string(generations) +
+        ", ga_seed : 5, iteration_log : on )\n"
+        "files write all geometry_orig.kob\n"
+        "command function c_00000 create get_optimum om\n"
+        "command function c_00000 set ()\n"
+        "command function c_00000 activate\n";
+    for (const std::string& line : zoral_test::lines(setup)) {
+        gui.send(line);
+        ASSERT_EQ(gui.receive(), record("ok")) << line;
+    }
+    gui.send("compute");
+    // "break" right after the best point moved to a child that leaves at least one more child of its
+    // generation to come (the break may still let the next evaluation end).
+    std::vector<double> best;
+    int improved_at = -1;
+    std::vector<std::string> run;
+    while (run.empty() || !is_final(run.back())) {
+        const std::optional<std::string> m = gui.receive(60000);
+        ASSERT_TRUE(m) << "no final reply after " << run.size() << " messages";
+        run.push_back(*m);
+        if (improved_at >= 0 || kind_of(*m) != record("PROGRESS_VARIABLES"))
+            continue;
+        double iteration = 0;
+        const std::vector<double> x = progress_values(*m, iteration);
+        const int i = static_cast<int>(iteration);
+        const int child = i >= population ? (i - population) % children + 1 : 0;
+        if (!best.empty() && x != best && child >= 1 && child <= children - 2 &&
+            i < population + (generations - 1) * children) {
+            improved_at = i;
+            gui.send("break");
+        }
+        best = x;
+    }
+    ASSERT_GE(improved_at, population) << "no child became the best point part way through a generation";
+
+    // Every evaluation the log holds, and the best of them: the first of the lowest objective, the
+    // last generation's children apart (the break lands where the program has come to by then,
+    // which on a busy machine may be later than the evaluation it reacted to).
+    const std::vector<std::string> log = zoral_test::lines(dir.read("geometry_orig_iteration.log"));
+    ASSERT_GT(log.size(), 3u + improved_at);
+    int best_row = -1;
+    double best_value = 1e99, best_a = 0, best_l = 0;
+    for (std::size_t k = 3; k < log.size(); ++k) {
+        const std::string& line = log[k];
+        ASSERT_GE(line.size(), 57u) << line;
+        const int row = std::stoi(line.substr(0, 5));
+        const double a = std::stod(line.substr(6, 17)), l = std::stod(line.substr(23, 17));
+        const double value = std::stod(line.substr(40, 17));
+        EXPECT_NEAR(value, std::max(std::abs(25.0 - a) / 25.0, std::abs(80.0 - l) / 100.0), 1e-7) << line;
+        if (value < best_value && row < population + (generations - 1) * children) {
+            best_value = value;
+            best_row = row;
+            best_a = a;
+            best_l = l;
+        }
+    }
+    EXPECT_GE(best_row, improved_at);
+
+    // The model kept the best point: written out after the run.
+    EXPECT_EQ(gui.ask("files write all kept.kob"), record("ok"));
+    const std::string kept = dir.read("kept.kob");
+    const std::optional<double> a = number_after(kept, "flare_profile[^(]*\\([^)]*output_radius *: *([-0-9.eE+]+) *mm");
+    const std::optional<double> l = number_after(kept, "flare_profile[^(]*\\([^)]*length *: *([-0-9.eE+]+) *mm");
+    ASSERT_TRUE(a && l) << kept;
+    EXPECT_NEAR(*a, best_a, 1e-7 * best_a) << kept;
+    EXPECT_NEAR(*l, best_l, 1e-7 * best_l) << kept;
+    EXPECT_NEAR(std::max(std::abs(25.0 - *a) / 25.0, std::abs(80.0 - *l) / 100.0), best_value, 1e-7);
+    // The summary's optimum is the same point.
+    const std::string summary = dir.read("optim_summary.osm");
+    const std::optional<double> summary_a = number_after(summary, "\n +1 +a +[-0-9.E+]+ +([-0-9.E+]+)");
+    ASSERT_TRUE(summary_a) << summary;
+    EXPECT_NEAR(*summary_a, best_a, 5e-6 * best_a) << summary;
+    gui.send("quit");
+    gui.receive();
+    EXPECT_NE(gui.wait_exit(), -2);
+}

@@ -106,11 +106,16 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         // finished, and nothing the stop caused asks to be clicked away.
         ProgressOptimisation dialog("");
         dialog.stop();
+        // Save waits for the run's end: a save asked meanwhile could meet the run gone.
+        EXPECT_FALSE(dialog.saveButton()->isEnabled());
         dialog.warning("WARNING: Breaked by user  WARNING: Error in subroutine  WARNING: Not able to execute message.");
         dialog.error("Optimisation stopped");
         EXPECT_TRUE(gui_test::userMessages().empty());
         EXPECT_FALSE(dialog.warningWindow()->isVisible());
         EXPECT_TRUE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+        // The design Stop kept can still be saved.
+        EXPECT_TRUE(dialog.saveButton()->isEnabled());
+        EXPECT_FALSE(dialog.stopButton()->isEnabled());
     }
     {
         // An error ends the run failed: the dialog names it, keeps no design and only closes.

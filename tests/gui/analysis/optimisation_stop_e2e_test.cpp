@@ -8,15 +8,18 @@
 #include "AnalysisValues.h"
 #include "AppInfo.h"
 #include "ChannelCom.h"
+#include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
 #include "OptimStart.h"
 #include "PageOptimGoals.h"
 #include "ProgressOptimisation.h"
+#include "TabStates.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
+#include "analysis_run.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -33,12 +37,20 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <tuple>
 
 using namespace zoral::values;
@@ -125,17 +137,18 @@ struct OptimisationStop : ::testing::Test {
     // Runs the Optimise action with the genetic algorithm on one frequency; press is given from the
     // third evaluation on, during a mode matching, with the dialog caught up with the program; then
     // OK is pressed as soon as it is offered, or Close when the run failed.
-    OptimisationEnd optimise(ZoralGUI& gui, Press press)
+    // The launcher of Analysis > Optimise answered: the genetic algorithm on one frequency, Ok. A run
+    // that did not end well leaves the launcher open for another try: it is then closed. The changed
+    // project is saved first.
+    void answerTheLauncher(app_test::ModalAnswers& answers)
     {
-        app_test::ModalAnswers answers;
-        // A run that did not end well leaves the launcher open for another try: it is then closed.
-        bool launched = false;
-        answers.every<optimisation::OptimStart>([&launched](optimisation::OptimStart& launcher) {
-            if (launched) {
+        auto launched = std::make_shared<bool>(false);
+        answers.every<optimisation::OptimStart>([launched](optimisation::OptimStart& launcher) {
+            if (*launched) {
                 launcher.reject();
                 return;
             }
-            launched = true;
+            *launched = true;
             QTimer::singleShot(0, &launcher, [&launcher] {
                 launcher.algorithmBox()->setCurrentText("genetic_algorithm");
                 analysis::AnalysisStartModel* model = launcher.analysesModel();
@@ -143,7 +156,12 @@ struct OptimisationStop : ::testing::Test {
                 launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
             });
         });
-        user.answers.push_back(QMessageBox::Ok);  // save the changed project first
+        user.answers.push_back(QMessageBox::Ok);
+    }
+    OptimisationEnd optimise(ZoralGUI& gui, Press press)
+    {
+        app_test::ModalAnswers answers;
+        answerTheLauncher(answers);
         OptimisationEnd end;
         bool pressed = false;
         answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
@@ -270,4 +288,280 @@ TEST_F(OptimisationStop, RefusedHornEndsTheDialogFailedWithTheProgramsError)
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("Optimise_0001"));
     EXPECT_DOUBLE_EQ(unitAt(flare, "output_radius"), radius);
     EXPECT_TRUE(gui.proxy()->channel()->isConnected());
+}
+
+namespace {
+
+// The relative error of a value written with six significant digits (the iteration data file) and
+// with eight (the iteration log).
+constexpr double kSixDigits = 5e-6, kEightDigits = 5e-8;
+
+// A plot of the iteration data file a run leaves (optim_iteration.opd): per curve, by its legend, the
+// points it drew (the iteration, the value).
+struct StoredCurve {
+    QString legend;
+    std::vector<double> x, y;
+};
+
+std::vector<double> storedValues(const QDomElement& list)
+{
+    std::vector<double> values;
+    for (const QString& v : list.firstChildElement("Double").attribute("values").split(' ', Qt::SkipEmptyParts))
+        values.push_back(v.toDouble());
+    return values;
+}
+
+// The curves of the file's plot of that type ("OptimisationVariables", "OptimisationResiduals").
+std::vector<StoredCurve> storedCurves(const QString& file, const QString& type)
+{
+    QFile f(file);
+    QDomDocument document;
+    if (!f.open(QIODevice::ReadOnly) || !document.setContent(&f))
+        return {};
+    std::vector<StoredCurve> curves;
+    for (QDomElement plot = document.documentElement().firstChildElement("SummaryPlot"); !plot.isNull();
+         plot = plot.nextSiblingElement("SummaryPlot")) {
+        if (plot.attribute("type") != type)
+            continue;
+        for (QDomElement c = plot.firstChildElement("Curves").firstChildElement("CompositeCurve"); !c.isNull();
+             c = c.nextSiblingElement("CompositeCurve"))
+            curves.push_back({c.firstChildElement("Legend").attribute("text"),
+                              storedValues(c.firstChildElement("XValues")),
+                              storedValues(c.firstChildElement("YValues"))});
+    }
+    return curves;
+}
+
+// zoral-analysis alone on an object file, in a folder of its own: the manager's variables as they
+// stand evaluated once, as the first point of a simplex run with its iteration log on. The log's
+// first line: the variables and the objective, each to eight digits; empty when the run failed.
+std::vector<double> freshEvaluation(const std::filesystem::path& folder, const QString& objects,
+                                    const std::string& manager, std::string& output)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::copy_file(objects.toStdString(), folder / "kept.kob", error)) {
+        output = objects.toStdString() + ": " + error.message();
+        return {};
+    }
+    std::ofstream(folder / "again.kmd") << "files read all kept.kob\n"
+                                           "command object "
+                                        << manager
+                                        << " set ( optimisation_algorithm : nm_simplex, max_iterations : 1, "
+                                           "iteration_log : on )\n"
+                                           "command object "
+                                        << manager << " get_optimum\nquit\n";
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const zoral_test::RunResult run = zoral_test::run_in(folder, {"again.kmd", "again.out", "again.log"}, options);
+    output = run.out;
+    // Three lines of head, then "    0", the values and "Best".
+    std::ifstream log(folder / "kept_iteration.log");
+    std::string line;
+    for (int i = 0; i < 4 && std::getline(log, line); ++i) {
+    }
+    if (run.exit_status != 0 || line.rfind("    0 ", 0) != 0 || line.size() < 9 ||
+        line.compare(line.size() - 4, 4, "Best") != 0)
+        return {};
+    std::istringstream fields(line.substr(5, line.size() - 9));
+    std::vector<double> values;
+    for (double v = 0; fields >> v;)
+        values.push_back(v);
+    return values;
+}
+
+}  // namespace
+
+// The run of the report: a population of 8 (six children a generation), 20 generations, a fixed seed.
+// Stop is pressed at a known evaluation: the program is held as soon as a child has become the best
+// design of its generation, and once the dialog has read all the program sent, Stop goes out when
+// that is still so and the evaluation under way is one of the same generation. The design kept (in
+// the project, after OK) is then the best the run evaluated, that child or a later one, as the
+// iteration data file lists every evaluation; a fresh zoral-analysis on the file Save wrote after
+// Stop evaluates it to the same objective.
+TEST_F(OptimisationStop, StopPartWayThroughAGenerationKeepsTheBestDesignEvaluatedWhichSaveWrites)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    setUpProject(gui);
+    if (HasFatalFailure())
+        return;
+    constexpr int population = 8, generations = 20, children = 6;
+    const ClassBasePtr manager = gui.project()->optimisationManager();
+    analysis::setIntegerAt(manager, "ga_population_size", population);
+    analysis::setIntegerAt(manager, "ga_generations", generations);
+    analysis::setIntegerAt(manager, "ga_seed", 7);
+    ASSERT_EQ(analysis::itemAt(manager, "objective_measure"), "minmax");
+    const auto generationOf = [](int i) { return i < population ? 0 : (i - population) / children + 1; };
+    const auto childOf = [](int i) { return i < population ? 0 : (i - population) % children + 1; };
+
+    // The best objective after each evaluation as the run reports it: its largest best residual.
+    std::map<int, double> best;
+    analysis::ProgressOptimisation* dialog = nullptr;
+    std::unique_ptr<app_test::HeldAnalysisProgram> held;
+    int stoppedAfter = -1;
+    // Evaluation i is a child, not its generation's last, of a generation before the last, and the
+    // best design is now a child of that generation.
+    const auto aChildIsTheBest = [&](int i) {
+        const int g = generationOf(i), before = population + (g - 1) * children - 1;
+        return g >= 1 && g < generations && childOf(i) < children && best.count(i) > 0 && best.count(before) > 0 &&
+               best[i] < best[before];
+    };
+    QObject receiver;
+    QObject::connect(gui.proxy()->channel().get(), &ChannelCom::progressResiduals, &receiver,
+                     [&](double iteration, QList<double> residuals) {
+                         const int i = static_cast<int>(iteration);
+                         best[i] = *std::max_element(residuals.begin(), residuals.end());
+                         if (!dialog || held || stoppedAfter >= 0 || !aChildIsTheBest(i))
+                             return;
+                         held = std::make_unique<app_test::HeldAnalysisProgram>(gui);
+                         QTimer::singleShot(0, dialog, [&] {
+                             const int shown = dialog->progressBar()->value();
+                             if (held->catchUp() && dialog->stopButton()->isEnabled() &&
+                                 dialog->progressBar()->value() == shown && aChildIsTheBest(shown)) {
+                                 stoppedAfter = shown;
+                                 QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+                             }
+                             held.reset();
+                         });
+                     });
+
+    const QString saved = dir.filePath("kept.kob");
+    bool ended = false, saveEnabled = false, pictured = false;
+    QString label;
+    QStringList told;
+    app_test::ModalAnswers answers;
+    answerTheLauncher(answers);
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        dialog = &progress;
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (!ok->isEnabled() || ended)
+            return;
+        ended = true;
+        label = progress.findChild<QLabel*>("labelProgressBar")->text();
+        saveEnabled = progress.saveButton()->isEnabled();
+        // Save, as a person presses it after Stop, into the file chosen.
+        progress.setFileChooser([saved] { return saved; });
+        gui_test::userMessages().clear();
+        QTest::mouseClick(progress.saveButton(), Qt::LeftButton);
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            told << m.text;
+        QDir().mkpath(SCREENSHOT_DIR);
+        pictured = progress.grab().save(QString(SCREENSHOT_DIR) + "/optimisation_stopped_part_way.png");
+        ok->click();
+    });
+    gui.form().action(ActionId::Optimise)->trigger();
+    QObject::disconnect(gui.proxy()->channel().get(), nullptr, &receiver, nullptr);
+    ASSERT_GE(stoppedAfter, population) << "no child became its generation's best while the dialog kept up";
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(label, "Stopped; the best design so far is kept:");
+    EXPECT_TRUE(saveEnabled) << "Save after Stop";
+    EXPECT_EQ(told, QStringList{"Best solution saved!"});
+    EXPECT_TRUE(pictured);
+
+    // Every evaluation the run logged, the last of them in the generation Stop came in.
+    const QString run = dir.filePath("horn.zoral_data/Optimise_0001");
+    const std::vector<StoredCurve> variables = storedCurves(run + "/optim_iteration.opd", "OptimisationVariables");
+    const std::vector<StoredCurve> residuals = storedCurves(run + "/optim_iteration.opd", "OptimisationResiduals");
+    ASSERT_EQ(variables.size(), 2u);
+    ASSERT_EQ(residuals.size(), 1u);
+    EXPECT_EQ(variables[0].legend, "a");
+    EXPECT_EQ(variables[1].legend, "l");
+    const std::vector<double>& iterations = residuals[0].x;
+    ASSERT_FALSE(iterations.empty());
+    EXPECT_LE(iterations.back(), stoppedAfter + 1);
+    EXPECT_EQ(generationOf(static_cast<int>(iterations.back())), generationOf(stoppedAfter));
+    // The best evaluated: the lowest objective, the last of equal ones (the file keeps six digits, in
+    // which a later, slightly better point may read as the earlier one).
+    std::size_t bestAt = 0;
+    for (std::size_t k = 0; k < iterations.size(); ++k)
+        if (residuals[0].y[k] <= residuals[0].y[bestAt])
+            bestAt = k;
+    const double bestObjective = residuals[0].y[bestAt];
+    const double a = variables[0].y[bestAt], l = variables[1].y[bestAt];
+
+    // The design kept, in the project: the best evaluated, a child of Stop's generation, better than
+    // the best the generation began with.
+    const int generationStart = population + (generationOf(stoppedAfter) - 1) * children;
+    EXPECT_GE(iterations[bestAt], generationStart);
+    const auto startAt = std::find(iterations.begin(), iterations.end(), generationStart - 1.0);
+    ASSERT_NE(startAt, iterations.end());
+    EXPECT_LT(bestObjective, residuals[0].y[static_cast<std::size_t>(startAt - iterations.begin())]);
+    const double keptA = 1000 * unitAt(flare, "output_radius"), keptL = 1000 * unitAt(flare, "length");
+    EXPECT_NEAR(keptA, a, kSixDigits * a);
+    EXPECT_NEAR(keptL, l, kSixDigits * l);
+
+    // The file Save wrote reads back in zoral-analysis alone, whose evaluation of its design gives the
+    // same variables and objective.
+    std::string output;
+    const std::vector<double> fresh =
+        freshEvaluation(std::filesystem::path(dir.path().toStdString()) / "again", saved, manager->name(), output);
+    ASSERT_EQ(fresh.size(), 3u) << output;
+    EXPECT_NEAR(fresh[0], keptA, kEightDigits * keptA) << output;
+    EXPECT_NEAR(fresh[1], keptL, kEightDigits * keptL) << output;
+    EXPECT_NEAR(fresh[2], bestObjective, kSixDigits * std::fabs(bestObjective)) << output;
+}
+
+// The mode converter's percentage factor bound to an independent variable, pf, by pf*1.5: after a run
+// ended well, the variables shown take the optimum the horn took (pf is the converter's percentage
+// factor over 1.5, not its start of 30), and the next run starts from that horn.
+TEST_F(OptimisationStop, TheVariablesTakeTheOptimumTheHornTakesOver)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    setUpProject(gui);
+    if (HasFatalFailure())
+        return;
+    HornProject& p = *gui.project();
+    const ClassBasePtr converter = gui.proxy()->findObject("converter", 1);
+    ASSERT_TRUE(converter);
+    optimisation::VariableModel* variables = p.variableModel();
+    variables->createVariable("pf*1.5", "percentage_factor", converter);
+    using V = optimisation::VariableModel;
+    for (auto [column, value] : {std::pair{V::kInitialValue, 30.0}, {V::kLowerBound, 27.0}, {V::kUpperBound, 33.0}})
+        variables->setData(variables->indexOfVariable("pf", column), QVariant::fromValue(kavro::Real(value)));
+    const auto shownPf = [&] { return variables->independentVariable("pf")->initialValue().value(); };
+    ASSERT_EQ(shownPf(), 30.0);
+    const ClassBasePtr manager = p.optimisationManager();
+    analysis::setIntegerAt(manager, "ga_population_size", 8);
+    analysis::setIntegerAt(manager, "ga_generations", 2);
+    analysis::setIntegerAt(manager, "ga_seed", 3);
+
+    // A cancelled run takes nothing over: the variables in zoral-analysis are the project's again.
+    const OptimisationEnd cancelled = optimise(gui, Press::Cancel);
+    EXPECT_TRUE(cancelled.closedByItself) << cancelled.log.toStdString();
+    gui.proxy()->readObjectAttributes(analysis::referenceAt(manager, "variables"), 1);
+    gui.proxy()->readObject({converter});
+    EXPECT_EQ(shownPf(), 30.0);
+    EXPECT_DOUBLE_EQ(converter->valueByPath("percentage_factor").value<kavro::Real>().value(), 45.0);
+
+    const OptimisationEnd end = optimise(gui, Press::Nothing);
+    ASSERT_TRUE(end.okEnabled) << end.log.toStdString();
+    const double percentage = converter->valueByPath("percentage_factor").value<kavro::Real>().value();
+    EXPECT_NE(percentage, 45.0) << "the converter moved";
+    EXPECT_NE(shownPf(), 30.0);
+    EXPECT_NEAR(1.5 * shownPf(), percentage, 1e-9 * percentage);
+    EXPECT_EQ(variables->indexOfVariable("pf", V::kType).data().toString(), "Independent");
+    EXPECT_EQ(variables->index(0, V::kTargetObject).data().toString(), "flare_profile");
+    // The Variables page as the user sees it then.
+    gui.tabWidget()->setCurrentIndex(kTabVariables);
+    QApplication::processEvents();
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/optimisation_variables_taken_over.png"));
+
+    // The next run starts from the horn shown: its design before the run holds the same pf.
+    const OptimisationEnd next = optimise(gui, Press::Nothing);
+    ASSERT_TRUE(next.okEnabled) << next.log.toStdString();
+    QFile start(dir.filePath("horn.zoral_data/Optimise_0002/geometry_orig.kob"));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    const std::string objects = start.readAll().toStdString();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        objects, m, std::regex("independent_variables\\s*:\\s*table\\s*\\(\\s*\"?pf\"?\\s+([-0-9.eE+]+)")))
+        << objects;
+    EXPECT_NEAR(std::stod(m[1].str()), percentage / 1.5, 1e-9 * percentage) << objects;
+    ASSERT_TRUE(std::regex_search(objects, m, std::regex("percentage_factor\\s*:\\s*([-0-9.eE+]+)"))) << objects;
+    EXPECT_NEAR(std::stod(m[1].str()), percentage, 1e-9 * percentage) << objects;
 }

@@ -16,8 +16,11 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QErrorMessage>
 #include <QFile>
+#include <QTextEdit>
 #include <QUndoStack>
 
 #include <string>
@@ -558,4 +561,168 @@ TEST_F(ProjectEdits, ASectionsOwnContextEntriesStandAfterASeparator)
     EXPECT_EQ(entries.mid(convert - 1).join(" | ").toStdString(),
               "---- | Convert to corrugation list | Convert to spline profile");
     EXPECT_EQ(entries.count("----"), 1) << entries.join(" | ").toStdString();
+}
+
+// ---- drawings left ----------------------------------------------------------------------------------
+
+namespace {
+
+// The example without its exterior wall: the horn's reference and the wall's object taken out.
+QString exampleWithoutTheWall(const QString& folder)
+{
+    const QString project = copyExampleProject(folder);
+    replaceInObjectFile(project, "ref(flare)),\n  horn_exterior    : ref(outside)", "ref(flare))");
+    replaceInObjectFile(
+        project,
+        "outside  piecewise_linear_exterior  \n(\n  length_unit      : mm,\n  nodes            : table\n"
+        "    (\n      0.00000E+00    3.30000E+01  \n     -1.00000E+02    2.10000E+01  \n"
+        "     -1.45000E+02    2.10000E+01  \n    )\n)\n \n",
+        "");
+    return project;
+}
+
+// The titles and texts of the error boxes shown (the window's boxes of the analysis program's
+// refusals), which are closed again.
+QStringList shownErrorBoxes()
+{
+    QStringList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QErrorMessage*>(w); box && box->isVisible()) {
+            const QTextEdit* text = box->findChild<QTextEdit*>();
+            shown << box->windowTitle() + ": " + (text ? text->toPlainText() : QString());
+            box->hide();
+        }
+    return shown;
+}
+
+// How a drawing is left.
+enum class Leave { Escape, SelectTool, PanTool };
+
+struct LeftDrawing {
+    const char* name;
+    ActionId create;
+    const char* type;  // the class of the object the drawing makes
+    int clicks;        // points drawn before it is left
+    Leave leave;
+};
+
+// Every way a drawing is taken back: before it holds anything a run takes (a wall with only its
+// aperture point, a subreflector before its first point), or by Escape after a point.
+constexpr LeftDrawing kLeftDrawings[] = {
+    {"a wall, Escape before its first node", ActionId::Create_Exterior, "piecewise_linear_exterior", 0, Leave::Escape},
+    {"a wall, the Select tool before its first node", ActionId::Create_Exterior, "piecewise_linear_exterior", 0,
+     Leave::SelectTool},
+    {"a wall, the Pan tool before its first node", ActionId::Create_Exterior, "piecewise_linear_exterior", 0,
+     Leave::PanTool},
+    {"a wall, Escape after one node", ActionId::Create_Exterior, "piecewise_linear_exterior", 1, Leave::Escape},
+    {"a subreflector, Escape before its first point", ActionId::Create_Subreflector, "piecewise_linear_reflector", 0,
+     Leave::Escape},
+    {"a subreflector, the Pan tool before its first point", ActionId::Create_Subreflector, "piecewise_linear_reflector",
+     0, Leave::PanTool},
+    {"a subreflector, Escape after one point", ActionId::Create_Subreflector, "piecewise_linear_reflector", 1,
+     Leave::Escape},
+};
+
+}  // namespace
+
+// Tools > Create Exterior (or Create Subreflector) on a horn without a wall, then the drawing left:
+// the whole creation is taken back without a word. No box, no object (in the GUI or in
+// zoral-analysis), no step of the history (no Undo, no Redo), and the view out of its drawing.
+TEST_F(ProjectEdits, ADrawingLeftBeforeItHoldsAPointOrByEscapeLeavesNothing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui, exampleWithoutTheWall(dir.path())));
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    ASSERT_FALSE(horn->exterior());
+    QUndoStack* stack = gui.project()->undoStack();
+    HornWidgetGL* view = gui.geometry().hornView();
+    for (const LeftDrawing& row : kLeftDrawings) {
+        SCOPED_TRACE(row.name);
+        const bool wall = row.create == ActionId::Create_Exterior;
+        const int steps = stack->count();
+        gui.form().action(row.create)->trigger();
+        settle();
+        ASSERT_EQ(view->state(), wall ? MouseCreateExterior : MouseCreateSubreflector);
+        for (int i = 0; i < row.clicks; ++i)
+            wall ? clickAt(view, -60 - 20 * i, 40) : clickAt(view, 20 + 10 * i, 10);
+        if (wall && row.clicks > 0) {
+            ASSERT_TRUE(horn->exterior());
+            ASSERT_EQ(horn->exterior()->count(), 1 + row.clicks);
+        }
+        if (row.leave == Leave::Escape)
+            QTest::keyClick(view, Qt::Key_Escape);
+        else
+            gui.form().action(row.leave == Leave::SelectTool ? ActionId::SelectHorn : ActionId::Pan)->trigger();
+        settle();
+        EXPECT_EQ(told(false).join("\n").toStdString(), "");
+        EXPECT_EQ(shownErrorBoxes().join("\n").toStdString(), "");
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        user.questions.clear();
+        EXPECT_FALSE(horn->exterior());
+        EXPECT_FALSE(horn->subreflector());
+        ASSERT_TRUE(gui.proxy()->objectExists("horn"));  // the listing read again
+        EXPECT_TRUE(gui.proxy()->objectsOfType(row.type).empty());
+        EXPECT_EQ(stack->count(), steps);
+        EXPECT_EQ(stack->index(), steps);
+        QAction* redo = gui.mainWindow()->findChild<QAction*>("editRedo");
+        ASSERT_TRUE(redo);
+        EXPECT_FALSE(redo->isEnabled()) << redo->text().toStdString();
+        EXPECT_NE(view->state(), MouseCreateExterior);
+        EXPECT_NE(view->state(), MouseCreateSubreflector);
+        gui.form().action(ActionId::SelectHorn)->trigger();
+        settle();
+    }
+    // The horn as it was runs.
+    bool failed = false;
+    const QStringList toldAfterRun = run(gui, failed);
+    EXPECT_FALSE(failed) << toldAfterRun.join("\n").toStdString();
+}
+
+// Tools > Create Subreflector, a point above the axis, then a click below it: the click lands on the
+// axis, as every click at or below it does, not at its mirror image above, and ends the drawing
+// there; the follower drawn at the cursor below the axis runs to that point too.
+TEST_F(ProjectEdits, ASubreflectorClickBelowTheAxisLandsOnItAndEndsTheDrawing)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    HornWidgetGL* view = showExample(gui);  // a shown window, also on an X server of no window manager
+    ASSERT_TRUE(view);
+    // View > Zoom Out, so that the space in front of the aperture where the points go is in sight.
+    gui.form().action(ActionId::Zoom_out)->trigger();
+    settle();
+    for (const auto& [z, r] : {std::pair{20.0, 10.0}, {30.0, -7.0}})
+        ASSERT_TRUE(view->rect().contains(pixelAt(view, z, r))) << z << " " << r;
+    gui.form().action(ActionId::Create_Subreflector)->trigger();
+    settle();
+    ASSERT_EQ(view->state(), MouseCreateSubreflector);
+    clickAt(view, 20, 10);
+    ASSERT_EQ(view->state(), MouseCreateSubreflector);
+    const auto subreflector = std::dynamic_pointer_cast<SubreflectorLinear>(gui.project()->horn()->subreflector());
+    ASSERT_TRUE(subreflector);
+    // The points in millimetres: one on the axis at z = 30 mm, none at the mirror image (30, 7).
+    const auto landsOnTheAxis = [&subreflector] {
+        const QPointF offset = subreflector->position().toPointF();
+        bool onTheAxis = false;
+        for (int i = 0; i < subreflector->count(); ++i) {
+            const QPointF p = 1000 * (subreflector->pointPosition(i).toPointF() + offset);
+            EXPECT_GE(p.y(), -1e-9) << i;
+            EXPECT_FALSE(std::abs(p.x() - 30) < 0.5 && std::abs(p.y() - 7) < 0.5) << "mirrored: " << i;
+            onTheAxis = onTheAxis || (std::abs(p.x() - 30) < 0.5 && std::abs(p.y()) < 1e-9);
+        }
+        return onTheAxis;
+    };
+    // The follower drawn at the cursor shows where the click will land.
+    sendMouse(view, QEvent::MouseMove, pixelAt(view, 30, -7));
+    settle();
+    EXPECT_TRUE(landsOnTheAxis()) << "the follower";
+    clickAt(view, 30, -7);
+    EXPECT_NE(view->state(), MouseCreateSubreflector) << "the click on the axis ends the drawing";
+    EXPECT_TRUE(landsOnTheAxis()) << "the point drawn";
+    // The picture of the 2D view is real on an X server only (its run there is named ..._xvfb).
+    if (!qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST")) {
+        QDir().mkpath(SCREENSHOT_DIR);
+        EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/subreflector_ended_on_the_axis.png"));
+    }
+    EXPECT_EQ(told(false).join("\n").toStdString(), "");
+    EXPECT_EQ(shownErrorBoxes().join("\n").toStdString(), "");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
 }

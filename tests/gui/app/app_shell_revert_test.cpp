@@ -232,7 +232,8 @@ TEST_F(ShellRevert, DeletingARunSavesTheProjectWithoutIt)
 }
 
 // Select pressed while an exterior is being drawn cancels the drawing as Escape does: the view
-// selects again, the horn has no exterior, and Edit > Redo brings the drawing back.
+// selects again, the horn has no exterior, and nothing of the drawing is left in the history, no
+// step for Edit > Redo to bring back what the user threw away.
 TEST_F(ShellRevert, SelectDuringAnExteriorDrawingCancelsItAsEscapeDoes)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -252,8 +253,9 @@ TEST_F(ShellRevert, SelectDuringAnExteriorDrawingCancelsItAsEscapeDoes)
     EXPECT_EQ(view->state(), zoral::views::MouseIdle);
     EXPECT_TRUE(gui.form().action(ActionId::SelectHorn)->isChecked());
     EXPECT_FALSE(horn->exterior());
-    EXPECT_EQ(stack->count(), before + 1);
-    ASSERT_TRUE(stack->canRedo());
-    stack->redo();
-    EXPECT_TRUE(horn->exterior());
+    EXPECT_EQ(stack->count(), before);
+    EXPECT_FALSE(stack->canRedo());
+    QAction* redo = gui.mainWindow()->findChild<QAction*>("editRedo");
+    ASSERT_TRUE(redo);
+    EXPECT_FALSE(redo->isEnabled());
 }

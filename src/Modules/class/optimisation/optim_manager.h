@@ -68,17 +68,11 @@ struct OPTIM_RUN_STATE {
     double analysis_seconds = 0.0;  // wall time inside the sources' analyses (the rest is the run's own)
     double best = 1e99, initial = 0.0;
     bool newest_best = false;  // the last point measured became the best (its log line says "Best")
-    // A genetic algorithm's result is a chromosome it ranked: the children of the generation in
-    // which its run ends are evaluated but never ranked. ga_ranked holds the best point as it stood
-    // when that generation began (its ranking); the children of the last generation asked for
-    // become no best point at all (ga_unranked while they are evaluated).
-    struct BestPoint {
-        double value = 1e99;
-        std::vector<double> x, r, goal_values;
-    };
-    BestPoint ga_ranked;
-    int ga_generation = 0;     // the generation whose children are being evaluated
-    bool ga_unranked = false;  // they are the last generation's
+    // A genetic algorithm's result is a chromosome it ranked: the children of its last generation are
+    // evaluated but never ranked, and become no best point (ga_unranked while they are evaluated).
+    // A run stopped part way through an earlier generation keeps the best point evaluated, its
+    // children's included: the best design so far.
+    bool ga_unranked = false;
     std::vector<double> best_x, best_r, goal_values, best_goal_values, start_r, start_goal_values, start_x, probe;
     std::vector<double> work;  // residuals of the vector objective's own calls
     std::vector<double> simplex_clamped, simplex_pulled;

@@ -305,14 +305,10 @@ void OPT_MANAGER_SIMPLEX_FUNC(int n, const double* x, double& value, bool& stop)
 void OPT_MANAGER_GA_FUNC(int n, const double* u, double& value, bool& stop)
 {
     OPTIM_RUN_STATE& run = optim_run();
-    // The first child of a generation: the algorithm has just ranked every point evaluated so far,
-    // and the best of them is what the run returns should it end in this generation.
+    // The children of the last generation are evaluated but never ranked: the algorithm's result is
+    // never one of them, and neither is the run's best point.
     int generation = 0;
     GA_GENERATION_COUNTER("get", generation);
-    if (generation != run.ga_generation) {
-        run.ga_generation = generation;
-        run.ga_ranked = {run.best, run.best_x, run.best_r, run.best_goal_values};
-    }
     run.ga_unranked = generation >= 1 && generation >= run.manager->ga_generations;
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)

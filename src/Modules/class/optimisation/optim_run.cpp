@@ -477,10 +477,15 @@ void OPTIMISATION_MANAGER(int number, int& status)
     failed_run = failed_run || stop == kEvaluationFailed;
     OPT_MANAGER_TERMINATION(run.algorithm, stop, st);
 
-    // 8. The model keeps the best point seen (every optimiser's, whatever point it returned).
+    // 8. The model keeps the best point seen (every optimiser's, whatever point it returned, also
+    // when the user stopped the run part way). Its independent part becomes the variables' start
+    // values, as a save of the best solution makes it: the next run starts from the horn kept.
     if (!run.best_x.empty()) {
         std::vector<double> best = run.best_x;
         OPTIM_VARIABLES_SET_PARAMS(rec->variables, n, best, false, st);
+        const OPTIM_VARIABLES_RECORD* variables = optim_variables_record(rec->variables);
+        if (st == 0 && variables && variables->independent_count() > 0)
+            OPTIM_VARIABLES_UPDATE_SELF(rec->variables, n, best, st);
     }
     if (run.algorithm == optim_code::genetic_algorithm)
         run.iteration = run.generations;  // the summary counts generations for this optimiser
@@ -686,15 +691,10 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         code = 2;
         return;
     }
-    // The best point is the algorithm's result: the best it ranked, never a child of the generation
-    // the run ended in. A run stopped in its initial population ranked nothing, and keeps the best
-    // point it evaluated.
-    if (generations >= 1 && run.ga_generation >= 1) {
-        run.best = run.ga_ranked.value;
-        run.best_x = run.ga_ranked.x;
-        run.best_r = run.ga_ranked.r;
-        run.best_goal_values = run.ga_ranked.goal_values;
-    }
+    // The run keeps the objective's best point, not the algorithm's result r: a run stopped part way
+    // through a generation has evaluated children the algorithm has not ranked yet, and the best of
+    // them is the best design so far, the one a save would have written. The last generation's
+    // children, which the algorithm never ranks, never became the best point (OPT_MANAGER_GA_FUNC).
     code = generations < rec.ga_generations - 1 ? 1 : 0;
     for (int i = 0; i < n; ++i)
         x[i] = run.lower[i] + (run.upper[i] - run.lower[i]) * r[i];
