@@ -592,8 +592,9 @@ int AtomicFile::open(std::string_view target, std::string& error)
         error = output_open_refusal(target_, look.fault);
         return look.fault.error;
     }
-    if (look.place != OutputPlace::absent && is_run_input(target_)) {
-        error = run_input_refusal(target_);
+    if (std::optional<std::string> refusal =
+            look.place != OutputPlace::absent ? run_file_refusal(target_) : std::nullopt) {
+        error = std::move(*refusal);
         return EPERM;
     }
     if (look.place == OutputPlace::regular) {
@@ -792,8 +793,8 @@ int check_output_target(std::string_view target, std::string& error)
 {
     const std::string name(target);
     if (!has_control_character(name) && look_at_output(name).place == OutputPlace::in_place) {
-        if (is_run_input(name)) {
-            error = run_input_refusal(name);
+        if (std::optional<std::string> refusal = run_file_refusal(name)) {
+            error = std::move(*refusal);
             return EPERM;
         }
         return 0;
