@@ -475,9 +475,9 @@ WriteRun run_refusing(const ScratchDir& dir, const std::string& commands, const 
 // fails the write, as each writer reports it with the file and the reason: a new file is not made
 // and an earlier one stays byte for byte with its mode, no temporary left, whether the file system
 // makes unnamed files or not. Where the mode is given, the file written has the earlier file's mode,
-// or a new one's (0666 less the umask). As another user, over a file of the user's group whose
-// mode keeps its owner from writing it (given last, once the file is in place, where no unnamed files
-// are made), the refusal comes before anything is in place too.
+// or a new one's (0666 less the umask). As another user, over a file of the user's group that the
+// user may write through the group's bits alone, the refusal comes before anything is in place too;
+// written, the file is the user's, its owner's bits the group's, and the user's next write is taken.
 TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
 {
     const mode_t umask = ::umask(0);
@@ -538,12 +538,19 @@ TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
                                       << dir.path().string() << ": is every folder on the way open to that user?";
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0464u);
+        // Written, the file is the user's, its owner's bits what the group's gave the user.
+        EXPECT_EQ(st.st_mode & 0777, refused ? 0464u : 0664u);
         EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.screen;
         EXPECT_EQ(dir.read("out.kob") == kEarlier, refused);
         EXPECT_EQ(st.st_uid, refused ? 0u : kOtherUser);
         if (refused) {
             EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+        } else {  // and the user's next write is taken too
+            dir.write("out.kob", kEarlier);
+            const WriteRun again =
+                run_refusing(dir, "command object cs1 create coor_sys\nfiles write all out.kob\n", "", kOtherUser);
+            EXPECT_EQ(again.exit_status, 0) << again.screen;
+            EXPECT_NE(dir.read("out.kob"), kEarlier);
         }
         EXPECT_EQ(hidden_files(dir), 0);
     }
