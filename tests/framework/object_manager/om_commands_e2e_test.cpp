@@ -1056,7 +1056,14 @@ TEST(FunctionCommands, ACommentPastTheBoundOfATextIsRefusedAndTheHeldCommandKept
         std::string comment;
         std::size_t refused_length;  // 0: taken
     } rows[] = {
+        {"130 bytes", std::string(130, 'c'), 0},
+        {"131 bytes", std::string(131, 'c'), 0},
         {"132 bytes", std::string(132, 'c'), 0},
+        // In double quotes, the bytes between them count, as for every text given in quotes.
+        {"130 bytes in double quotes", "\"" + std::string(130, 'c') + "\"", 0},
+        {"131 bytes in double quotes", "\"" + std::string(131, 'c') + "\"", 0},
+        {"132 bytes in double quotes", "\"" + std::string(132, 'c') + "\"", 0},
+        {"133 bytes in double quotes", "\"" + std::string(133, 'c') + "\"", 133},
         {"130 letters and an e acute: 132 bytes", std::string(130, 'c') + e_acute, 0},
         {"132 bytes and blanks after them", std::string(132, 'c') + "   ", 0},
         {"133 bytes", std::string(133, 'c'), 133},
