@@ -13,6 +13,7 @@ struct RunFile {
     dev_t device;
     ino_t inode;
     std::string what;  // "an input", "the out file", "the log file"
+    bool output;       // the out or the log file
 };
 
 std::vector<RunFile>& run_files()
@@ -21,7 +22,7 @@ std::vector<RunFile>& run_files()
     return table;
 }
 
-void remember(std::string_view path, std::string what)
+void remember(std::string_view path, std::string what, bool output)
 {
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -29,16 +30,21 @@ void remember(std::string_view path, std::string what)
     for (const RunFile& f : run_files())
         if (f.device == st.st_dev && f.inode == st.st_ino)
             return;  // the first part a file plays is the one told
-    run_files().push_back({st.st_dev, st.st_ino, std::move(what)});
+    run_files().push_back({st.st_dev, st.st_ino, std::move(what), output});
 }
 
 }  // namespace
 
-void register_run_input(std::string_view path) { remember(path, "an input"); }
+void register_run_input(std::string_view path) { remember(path, "an input", false); }
 
 void register_run_output(std::string_view path, std::string_view what)
 {
-    remember(path, "the " + std::string(what) + " file");
+    remember(path, "the " + std::string(what) + " file", true);
+}
+
+void forget_run_outputs()
+{
+    std::erase_if(run_files(), [](const RunFile& f) { return f.output; });
 }
 
 std::optional<std::string> run_file_refusal(std::string_view path)

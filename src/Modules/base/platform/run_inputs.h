@@ -16,6 +16,8 @@ namespace zoral {
 void register_run_input(std::string_view path);
 // The same for the run's out or log file, once it is open; what: "out" or "log".
 void register_run_output(std::string_view path, std::string_view what);
+// The out and log files are closed: from now on they are files like any other.
+void forget_run_outputs();
 // The refusal of an output over one of the files remembered: "Cannot write file <path>: it is an
 // input of this run", "…: it is the out file of this run", "…: it is the log file of this run";
 // nothing when path names none of them.

@@ -250,6 +250,7 @@ void KAV_LSI_CLOSE_FILES()
     files().out.close();
     lsi().out_open = false;
     files().log.close();
+    forget_run_outputs();
 }
 
 void KAV_LSI_CUSTOMIZE(std::string_view keyword, std::string_view value)
