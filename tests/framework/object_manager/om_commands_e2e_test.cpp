@@ -267,8 +267,10 @@ TEST(ObjectFiles, ACommentNeverClosedKeepsTheRestOfItsFile)
             text += rest;
             expected += rest;
             dir.write("in.kob", text);
-            dir.write("t.kmd",
-                      "files read all in.kob\ncommand object c9 create coor_sys\nfiles write all out.kob\nquit\n");
+            // A file of no object read twice gives its comments once.
+            dir.write("t.kmd", std::string(place.before == 0 ? "files read all in.kob\n" : "") +
+                                   "files read all in.kob\ncommand object c9 create coor_sys\nfiles write all "
+                                   "out.kob\nquit\n");
             const RunResult r = run_t_kmd(dir);
             EXPECT_EQ(r.exit_status, 0) << r.out;
             EXPECT_TRUE(has(r.out, eof_in_comment_warning(lines(text).size() + 1))) << r.out;

@@ -211,11 +211,13 @@ void OM_READALL(std::string_view file)
     s.first_foreign = false;
     if (!error) {
         // A file of comments alone (all of it one comment that is never closed, too) is kept for
-        // the end of the next file of all objects: its text is the user's, and is written back.
+        // the end of the next file of all objects: its text is the user's, and is written back,
+        // once when the file is read again.
         if (announced == 0 && !parser_prefix()) {
             PARSER_REWIND();
             if (std::optional<std::string> comments = parser_closing_comment();
-                comments && *comments != kNoObjectsComment)
+                comments && *comments != kNoObjectsComment &&
+                s.objectless_comments.find(*comments) == std::string::npos)
                 s.objectless_comments += *comments;
         }
         return;
