@@ -121,6 +121,13 @@ TEST_F(Messages, WrappingKeepsLongWordsWhole)
               " MESSAGE: short\n " + word + "\n end\n \n");
     const std::string big(600, 'x');
     EXPECT_EQ(screen([&] { KAV_LSI_MESSAGE("R", "WARNING", big); }), " WARNING:\n " + big + "\n \n");
+    // Past 600 characters a word is whole too, every letter of it (an a umlaut is two bytes).
+    std::string path = "/";
+    for (int i = 0; i < 400; ++i)
+        path += "\xc3\xa4";
+    EXPECT_EQ(screen([&] { KAV_LSI_MESSAGE("R", "FATAL", "Cannot open file " + path + ": Permission denied"); }),
+              " ERROR: Cannot open file\n " + path + ":\n Permission denied\n \n");
+    EXPECT_NE(log().find("\n" + path + ":\n"), std::string::npos) << log();
 }
 
 TEST_F(Messages, CustomizeWidthThresholdAndSwitches)

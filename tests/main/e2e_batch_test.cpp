@@ -340,15 +340,20 @@ struct SplitInstallation {
 
 // The class definitions and the vocabulary are taken as a pair, from the first place that holds
 // both: beside the program, then the current folder, then the folder where PATH finds the program
-// (here a link to it in "tools"). A pair split over two places is no pair; found nowhere, each place
-// is named with what it lacks. The first place that holds both ends the search, whatever stands
-// there: an empty or a folder zoral.idl, an empty zoral.cmd is refused, naming the file and why.
+// (here a link to it in "tools"), the one the shell runs it from: a copy there that nobody may run,
+// or a folder of its name, is passed over with the pair beside it, and a program that runs there (a
+// wrapper that starts the program) is found. A pair split over two places is no pair; found nowhere,
+// each place is named with what it lacks. The first place that holds both ends the search, whatever
+// stands there: an empty or a folder zoral.idl, an empty zoral.cmd is refused, naming the file and
+// why.
 TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
 {
-    enum class Kind { copy, empty, folder };
+    enum class Kind { copy, empty, folder, unrunnable, wrapper };
     struct File {
         const char* name;
-        const char* folder;  // bin (the program's), work (the current one), tools (along PATH)
+        // bin (the program's), work (the current one), tools (along PATH), early (before tools along
+        // PATH)
+        const char* folder;
         Kind kind = Kind::copy;
     };
     struct Row {
@@ -391,6 +396,62 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
              " Beside the program: <bin> (no zoral.cmd)\n In the current folder: <work> (no zoral.idl)\n"
              " Along PATH: PATH is not set\n Both files must stand in one of these folders.\n \n",
          ""},
+        {"a copy of the program nobody may run earlier along PATH, with a pair of its own",
+         {{"zoral.cmd", "bin"},
+          {"zoral.idl", "work"},
+          {"zoral-analysis", "early", Kind::unrunnable},
+          {"zoral.idl", "early"},
+          {"zoral.cmd", "early"},
+          {"zoral.idl", "tools"},
+          {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../tools/zoral.idl"},
+        {"a copy nobody may run earlier along PATH, with an empty class file",
+         {{"zoral.cmd", "bin"},
+          {"zoral.idl", "work"},
+          {"zoral-analysis", "early", Kind::unrunnable},
+          {"zoral.idl", "early", Kind::empty},
+          {"zoral.cmd", "early"},
+          {"zoral.idl", "tools"},
+          {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../tools/zoral.idl"},
+        {"a folder of the program's name earlier along PATH, with a pair",
+         {{"zoral.cmd", "bin"},
+          {"zoral.idl", "work"},
+          {"zoral-analysis", "early", Kind::folder},
+          {"zoral.idl", "early", Kind::empty},
+          {"zoral.cmd", "early"},
+          {"zoral.idl", "tools"},
+          {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../tools/zoral.idl"},
+        {"a wrapper that runs the program earlier along PATH, with a pair of its own",
+         {{"zoral.cmd", "bin"},
+          {"zoral.idl", "work"},
+          {"zoral-analysis", "early", Kind::wrapper},
+          {"zoral.idl", "early"},
+          {"zoral.cmd", "early"},
+          {"zoral.idl", "tools"},
+          {"zoral.cmd", "tools"}},
+         true,
+         "",
+         "../early/zoral.idl"},
+        {"a copy nobody may run earlier along PATH, with a pair, and none where the program runs from",
+         {{"zoral.cmd", "bin"},
+          {"zoral.idl", "work"},
+          {"zoral-analysis", "early", Kind::unrunnable},
+          {"zoral.idl", "early"},
+          {"zoral.cmd", "early"}},
+         true,
+         found_nowhere_head +
+             " Beside the program: <bin> (no zoral.idl)\n In the current folder: <work> (no zoral.cmd)\n"
+             " Where PATH finds zoral-analysis: ../tools (no zoral.cmd and no zoral.idl)\n"
+             " Both files must stand in one of these folders.\n \n",
+         ""},
         {"an empty class file beside the program ends the search",
          {{"zoral.idl", "bin", Kind::empty}, {"zoral.cmd", "bin"}, {"zoral.idl", "work"}, {"zoral.cmd", "work"}},
          true,
@@ -412,8 +473,9 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ScratchDir dir("zoral_defs_pair_");
-        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools";
-        for (const fs::path& folder : {bin, work, tools})
+        const fs::path bin = dir.path() / "bin", work = dir.path() / "work", tools = dir.path() / "tools",
+                       early = dir.path() / "early";
+        for (const fs::path& folder : {bin, work, tools, early})
             fs::create_directories(folder);
         const fs::path built(ZORAL_BIN_DIR);
         fs::copy_file(built / "zoral-analysis", bin / "zoral-analysis");
@@ -425,8 +487,14 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
                 fs::copy_file(built / f.name, target);
             else if (f.kind == Kind::empty)
                 std::ofstream{target};
-            else
+            else if (f.kind == Kind::folder)
                 fs::create_directory(target);
+            else if (f.kind == Kind::unrunnable)  // a left-over copy: read and write, no execute
+                fs::copy_file(built / f.name, target);
+            else
+                std::ofstream(target) << "#!/bin/sh\nexec '" << (bin / "zoral-analysis").string() << "' \"$@\"\n";
+            if (f.kind == Kind::unrunnable || f.kind == Kind::wrapper)
+                fs::permissions(target, f.kind == Kind::wrapper ? fs::perms(0755) : fs::perms(0644));
         }
         std::ofstream(work / "t.kmd") << "prg_config show idl_file\nquit\n";
         RunOptions options;
@@ -436,7 +504,7 @@ TEST(Startup, TheDefinitionFilesAreTakenAsAPairFromTheFirstPlaceThatHoldsBoth)
         if (row.path_set) {
             // Started by its name, as a shell finds it along PATH (a folder given relative to the
             // current one, as PATH allows).
-            options.env = {"PATH=../tools:/usr/bin:/bin", "OMP_NUM_THREADS=1"};
+            options.env = {"PATH=../early:../tools:/usr/bin:/bin", "OMP_NUM_THREADS=1"};
             options.program = "/bin/sh";
             r = run_in(work, {"-c", "exec zoral-analysis t.kmd t.out t.log"}, options);
         } else {

@@ -225,8 +225,8 @@ TEST(ChannelMemory, AMessageWithinTheCapIsHeldOnce)
         {"a command of 256 MiB, the cap", 256 * kMiB, false},
         {"a request of 128 MiB in data mode", 128 * kMiB, true},
     };
-    // The reply to the command: its one word is shown as far as a message goes.
-    const std::string command_error = ("ERROR: Command error >" + std::string(600, 'X')).substr(0, 600);
+    // The reply to the command: the start of its one word, as far as the word reader looks at one.
+    const std::string command_error = "ERROR: Command error >" + std::string(600, 'X') + "<";
     for (const LargeMessage& m : rows) {
         SCOPED_TRACE(m.what);
         const ScratchDir dir("zoral_channel_memory_");

@@ -305,6 +305,75 @@ TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
     }
 }
 
+// A report tells a path of any length whole, past the 600 characters of a message too, and a path of
+// letters outside ASCII with every letter as it is (no byte of one shown as \xNN): on the screen (a
+// word longer than the line stands alone on its line), in the log and in the out file, and over the
+// GUI's channel as one line of the reply, as the start of a program the GUI names a folder of such
+// a path for its definitions is refused.
+TEST(LongPaths, AReportTellsAPathOfAnyLengthWhole)
+{
+    const ScratchDir dir("zoral_long_paths_");
+    std::string path = dir.path().string() + "/";
+    for (const char* letter : {"\xc3\xa4", "\xc3\xb6", "\xc3\xbc", "\xc3\x9f"}) {  // a, o, u umlaut, sharp s
+        for (int i = 0; i < 100; ++i)
+            path += letter;  // folder names of 200 bytes, each one inside the one before
+        path += "/";
+    }
+    const fs::path folder(path);
+    fs::create_directories(folder);
+    ASSERT_GT(path.size(), 750u);
+    dir.write("t.kmd", "");
+    std::ofstream(folder / "bad.kob") << "cs1 coor_sys\n(\n  origin : struct(x: 1 mm\n";
+    struct Row {
+        const char* what;
+        std::string command;
+        std::vector<std::string> screen;  // in this order
+        std::string out;                  // a line of the out file
+    };
+    const Row rows[] = {
+        {"an object file that breaks off",
+         "files read all " + path + "bad.kob",
+         {" ERROR: Unexpected End Of file encountered in or preceding line    4", " in file", " " + path + "bad.kob"},
+         " Reading kob-file: " + path + "bad.kob\n"},
+        {"an object file that is not there",
+         "files read all " + path + "none.kob",
+         {" ERROR: KOB file does not exist!", " File", " name:" + path + "none.kob"},
+         " Reading kob-file: " + path + "none.kob\n"},
+        {"an output into a folder that is not there",
+         "files write all " + path + "none/w.kob",
+         {" ERROR: Output file could not be opened!", " Cannot open file",
+          " " + path + "none/w.kob:", " No such file or directory"},
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome r = run(dir, row.command + "\n");
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_TRUE(has_in_order(r.screen, row.screen));
+        std::vector<std::string> logged;
+        for (const std::string& line : row.screen)
+            logged.push_back(line.substr(1));  // the log has no blank column before a report
+        EXPECT_TRUE(has_in_order(r.log, logged));
+        EXPECT_FALSE(has(r.screen_text, "\\x")) << r.screen_text;
+        EXPECT_TRUE(has(dir.read("t.out"), row.out)) << dir.read("t.out");
+    }
+
+    GuiPeerOptions options;
+    options.quiet_stdout = true;
+    GuiPeer gui(options);
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    const std::optional<std::string> reply = gui.ask(path + "defs");
+    ASSERT_TRUE(reply);
+    const std::string line =
+        "ERROR: Cannot read definitions file (No such file or directory): " + path + "defs/zoral.idl";
+    EXPECT_EQ(*reply, record("error") + dbl(static_cast<double>(line.size())) + line + dbl(0));
+    EXPECT_EQ(gui.wait_exit(), 1);
+    EXPECT_TRUE(has(dir.read("g.log"),
+                    "ERROR: Cannot read definitions file (No such file or directory):\n" + path + "defs/zoral.idl\n"))
+        << dir.read("g.log");
+}
+
 // Out and log files that cannot be opened are named with the system's reason; one file given as both
 // is refused before anything is written to it.
 TEST(OutAndLogFiles, RefusalsNameTheFileAndTheReason)

@@ -39,8 +39,8 @@ RunResult run_args(const ScratchDir& dir, const std::vector<std::string>& args)
 
 // A name of 5000 characters: longer than any file name the system takes.
 const std::string kLongName(5000, 'a');
-// What a report shows of it: a message holds some 600 characters.
-const std::string kLongNameShown = " " + std::string(557, 'a') + "\n";
+// What a report shows of it: the whole name, a word alone on its line.
+const std::string kLongNameShown = " " + kLongName + "\n";
 
 // The first bytes of a program: a header with NUL bytes and control bytes.
 const std::string kProgramBytes = std::string(
@@ -103,8 +103,8 @@ TEST(ReadErrors, FilesThatCannotBeReadNameTheFileAndTheReason)
         {"a command file of a 5000-character name",
          {kLongName, "t.out", "t.log"},
          "",
-         " ERROR: Cannot read command file (File name too long):\n" + std::string(" ") + std::string(553, 'a') +
-             "\n Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n"},
+         " ERROR: Cannot read command file (File name too long):\n" + kLongNameShown +
+             " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n"},
         {"a project whose KOB file is the project",
          {"self.zoral", "t.out", "t.log"},
          "",

@@ -462,7 +462,7 @@ TEST(RefusedCommands, ARefusedSetLeavesWhatTheClassKeepsBesideTheTreeAsItWas)
         clean.write("t.kmd", kConverterModel + row.before + row.setting + row.work + "\nquit\n");
         const RunResult c = run_t_kmd(clean);
         EXPECT_EQ(c.exit_status, 0) << c.out;
-        EXPECT_TRUE(without_clock(written) == without_clock(clean.read(row.file)))
+        EXPECT_EQ(without_clock(written), without_clock(clean.read(row.file)))
             << row.file << " differs from the clean run's";
         // The object file the session wrote gives the same work again.
         const ScratchDir again("zoral_kept_again_");
@@ -470,7 +470,7 @@ TEST(RefusedCommands, ARefusedSetLeavesWhatTheClassKeepsBesideTheTreeAsItWas)
         again.write("t.kmd", "files read all after.kob\n" + row.work + "\nquit\n");
         const RunResult a = run_t_kmd(again);
         EXPECT_EQ(a.exit_status, 0) << a.out;
-        EXPECT_TRUE(without_clock(again.read(row.file)) == without_clock(written))
+        EXPECT_EQ(without_clock(again.read(row.file)), without_clock(written))
             << row.file << " differs from the one of the object file read again";
     }
 }

@@ -294,7 +294,7 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody, and its group nogroup of the same number
 
-// "zoral-analysis t.kmd" in dir as the user `user` (root: as this process is), with an empty
+// "zoral-analysis t.kmd" in dir as the user `user` (this process's own: as it is), with an empty
 // standard input, its error stream merged into the screen, its out and log files /dev/null (a
 // folder the user may not write takes none).
 RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
@@ -303,8 +303,15 @@ RunResult run_t_kmd_as(const ScratchDir& dir, uid_t user)
     options.err = Stderr::merge;
     options.feed_stdin = true;
     options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
-    options.user = user;
+    options.user = user == ::geteuid() ? 0 : user;
     return run_in(dir.path(), {"t.kmd", "/dev/null", "/dev/null"}, options);
+}
+
+unsigned current_umask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 struct Stat {
@@ -327,78 +334,106 @@ Stat stat_of(const std::filesystem::path& path)
 // write of the user's, in a folder the user may write, where a rename would be allowed: the write is
 // refused naming the file and the reason, and the file keeps its contents, its mode, its owner and
 // itself, as when the folder takes no file of the user's. A file the user may write (another user's
-// of mode 666, or of the user's group where that may write) or none at all is written, and is then
-// the user's own. Root keeps root's rights: it replaces another user's file of mode 444, which
-// keeps its mode and is then root's.
+// of mode 666, or one the user may write only through its group's or the others' bits) or none at
+// all is written, and is then the user's own, with the earlier mode but for its owner's bits, which
+// take what the user had through the group's or the others' bits: the same user's next write is
+// taken too. Root gives the file back its owner, and its mode. Run as root, the program runs as
+// another user over files of root's; run as any other user, over the user's own files.
 TEST(UsersFiles, AFileTheUserMayNotWriteIsNotReplaced)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the files of another user are made and the program run as one by root only";
+    const bool as_root = ::geteuid() == 0;
+    // The user the program runs as, and another user, whose files the test makes as root.
+    const uid_t user = as_root ? kOtherUser : ::geteuid();
+    const gid_t user_group = as_root ? kOtherUser : ::getegid();
+    enum class Who { user, other, root };
     struct Row {
         const char* what;
-        uid_t writer;            // who runs the program
+        Who writer;              // who runs the program
         bool there;              // ro.kob is there before
-        uid_t owner;             // its owner
-        gid_t group;             // and group
+        Who owner;               // its owner
+        Who group;               // and group
         unsigned mode;           // and mode
         bool replaced;           // false: refused, the file as it was
+        unsigned written = 0;    // the mode of the file written
         unsigned folder = 0777;  // the folder's mode
     };
     const Row rows[] = {
-        {"another user's file of mode 444", kOtherUser, true, 0, 0, 0444, false},
-        {"another user's file of mode 644", kOtherUser, true, 0, 0, 0644, false},
-        {"another user's file of mode 464, its group not the user's", kOtherUser, true, 0, 0, 0464, false},
-        {"the user's own file of mode 444", kOtherUser, true, kOtherUser, kOtherUser, 0444, false},
-        {"another user's file of mode 666", kOtherUser, true, 0, 0, 0666, true},
-        {"another user's file of mode 464, its group the user's", kOtherUser, true, 0, kOtherUser, 0464, true},
-        {"no file yet", kOtherUser, false, 0, 0, 0, true},
-        {"no file yet, in a folder the user may not write", kOtherUser, false, 0, 0, 0, false, 0755},
-        {"another user's file of mode 666, in a folder the user may not write", kOtherUser, true, 0, 0, 0666, false,
-         0755},
-        {"root, over another user's file of mode 444", 0, true, kOtherUser, kOtherUser, 0444, true},
-        {"root, over its own file of mode 444", 0, true, 0, 0, 0444, true},
+        {"another user's file of mode 444", Who::user, true, Who::other, Who::other, 0444, false},
+        {"another user's file of mode 644", Who::user, true, Who::other, Who::other, 0644, false},
+        {"another user's file of mode 464, its group not the user's", Who::user, true, Who::other, Who::other, 0464,
+         false},
+        {"the user's own file of mode 444", Who::user, true, Who::user, Who::user, 0444, false},
+        {"the user's own file of mode 464", Who::user, true, Who::user, Who::user, 0464, false},
+        {"another user's file of mode 666", Who::user, true, Who::other, Who::other, 0666, true, 0666},
+        {"another user's file of mode 464, its group the user's", Who::user, true, Who::other, Who::user, 0464, true,
+         0664},
+        {"another user's file of mode 446, its group not the user's", Who::user, true, Who::other, Who::other, 0446,
+         true, 0646},
+        {"another user's file of mode 674, its group the user's", Who::user, true, Who::other, Who::user, 0674, true,
+         0774},
+        {"the user's own file of mode 604", Who::user, true, Who::user, Who::user, 0604, true, 0604},
+        {"no file yet", Who::user, false, Who::user, Who::user, 0, true, 0666 & ~current_umask()},
+        {"no file yet, in a folder the user may not write", Who::user, false, Who::user, Who::user, 0, false, 0, 0555},
+        {"the user's own file of mode 644, in a folder the user may not write", Who::user, true, Who::user, Who::user,
+         0644, false, 0, 0555},
+        {"another user's file of mode 666, in a folder the user may not write", Who::user, true, Who::other, Who::other,
+         0666, false, 0, 0555},
+        {"root, over another user's file of mode 444", Who::root, true, Who::user, Who::user, 0444, true, 0444},
+        {"root, over its own file of mode 444", Who::root, true, Who::root, Who::root, 0444, true, 0444},
+    };
+    const auto id = [&](Who who, bool group) -> unsigned {
+        return who == Who::user ? (group ? user_group : user) : 0u;  // the other user is root
     };
     const std::string earlier = "the earlier objects\n";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        // Another user's file, and a run as root, are made by a test that runs as root.
+        if (!as_root && (row.writer == Who::root || row.owner != Who::user || row.group != Who::user))
+            continue;
+        const uid_t writer = row.writer == Who::root ? 0 : user;
         const ScratchDir dir("zoral_users_files_");
         // Mostly a folder every user may write, and no sticky bit: the folder alone would let anyone
         // rename a file over another's.
-        ASSERT_EQ(::chmod(dir.path().c_str(), row.folder), 0);
         dir.write("t.kmd", "command object c1 create coor_sys\nfiles write all ro.kob\nquit\n");
         const std::filesystem::path target = dir.path() / "ro.kob";
         if (row.there) {
             dir.write("ro.kob", earlier);
-            ASSERT_EQ(::chown(target.c_str(), row.owner, row.group), 0);
+            if (as_root)
+                ASSERT_EQ(::chown(target.c_str(), id(row.owner, false), id(row.group, true)), 0);
             ASSERT_EQ(::chmod(target.c_str(), row.mode), 0);
         }
+        dir.write(".stdin", "");  // there before the folder may take no new file
+        ASSERT_EQ(::chmod(dir.path().c_str(), row.folder), 0);
         const Stat before = stat_of(target);
-        const RunResult r = run_t_kmd_as(dir, row.writer);
-        ASSERT_TRUE(r.started);
-        ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << row.writer << " in "
-                                      << dir.path().string() << ": is every folder on the way open to that user?";
-        const std::vector<std::string> screen = lines_after(r.out, " ZORAL found ");
-        const Stat after = stat_of(target);
-        if (!row.replaced) {
-            EXPECT_EQ(r.exit_status, 1) << r.out;
-            EXPECT_EQ(screen, (std::vector<std::string>{" ERROR: Output file could not be opened!",
-                                                        " Cannot open file ro.kob: Permission denied", " "}))
-                << r.out;
-            EXPECT_TRUE(has(r.out, " The run failed at line 2 of t.kmd; the lines after it were not run.\n"));
-            EXPECT_EQ(after.exists, row.there);
-            EXPECT_EQ(dir.read("ro.kob"), row.there ? earlier : "");
-            EXPECT_EQ(after.mode, before.mode);
-            EXPECT_EQ(after.owner, before.owner);
-            EXPECT_EQ(after.inode, before.inode);
-        } else {
-            EXPECT_EQ(r.exit_status, 0) << r.out;
-            EXPECT_EQ(screen, std::vector<std::string>{}) << r.out;
-            EXPECT_TRUE(has(dir.read("ro.kob"), "c1  coor_sys")) << dir.read("ro.kob");
-            EXPECT_EQ(after.owner, row.writer);
-            if (row.there) {
-                EXPECT_EQ(after.mode, row.mode);
+        for (const char* write : {"first write", "second write"}) {
+            SCOPED_TRACE(write);
+            const RunResult r = run_t_kmd_as(dir, writer);
+            ASSERT_TRUE(r.started);
+            ASSERT_NE(r.exit_status, 127) << "the program could not be run as user " << writer << " in "
+                                          << dir.path().string() << ": is every folder on the way open to that user?";
+            const std::vector<std::string> screen = lines_after(r.out, " ZORAL found ");
+            const Stat after = stat_of(target);
+            if (!row.replaced) {
+                EXPECT_EQ(r.exit_status, 1) << r.out;
+                EXPECT_EQ(screen, (std::vector<std::string>{" ERROR: Output file could not be opened!",
+                                                            " Cannot open file ro.kob: Permission denied", " "}))
+                    << r.out;
+                EXPECT_TRUE(has(r.out, " The run failed at line 2 of t.kmd; the lines after it were not run.\n"));
+                EXPECT_EQ(after.exists, row.there);
+                if (row.there)  // read as the test's user, whom the mode may not let read it
+                    EXPECT_EQ(read_text(target), earlier);
+                EXPECT_EQ(after.mode, before.mode);
+                EXPECT_EQ(after.owner, before.owner);
+                EXPECT_EQ(after.inode, before.inode);
+            } else {
+                EXPECT_EQ(r.exit_status, 0) << r.out;
+                EXPECT_EQ(screen, std::vector<std::string>{}) << r.out;
+                EXPECT_TRUE(has(read_text(target), "c1  coor_sys")) << read_text(target);
+                EXPECT_EQ(after.owner, row.writer == Who::root && row.there ? before.owner : writer);
+                EXPECT_EQ(after.mode, row.written);
             }
         }
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
         EXPECT_EQ(leftover_files(dir), std::vector<std::string>{});
     }
 }

@@ -212,6 +212,61 @@ TEST(RunInputs, TheCommandFileIsNeverOverwritten)
     }
 }
 
+// The run's out and log files are written as it goes, and no other output of the run replaces one,
+// by any name that leads to it: an object file, a command file, the analysis' EDI and results
+// files, a cut and a CAD export named as either are refused naming the file and what it is, the run
+// fails, and both files hold the run's own lines, from the banner to its end, and nothing of the
+// refused output.
+TEST(RunInputs, TheOutAndLogFilesAreNeverAnOutput)
+{
+    const std::string reflector =
+        "command object r create tabulated_circ_sym_reflector\n"
+        "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 5, z_offset : 50 mm )\n";
+    struct Row {
+        const char* what;
+        std::string commands;
+        std::string refusal;  // the file and what it is, as the report names them
+    };
+    const std::string out_file = ": it is the out file of this run", log_file = ": it is the log file of this run";
+    const Row rows[] = {
+        {"files write all", objects() + "files write all run.out\n", "Cannot write file run.out" + out_file},
+        {"files write object, another name of the log", objects() + "files write object cs3 ./run.log\n",
+         "Cannot write file ./run.log" + log_file},
+        {"files write kmd_all", objects() + "files write kmd_all run.log\n", "Cannot write file run.log" + log_file},
+        {"the analysis' EDI file", horn(true, "run.out", "h.bin"), "Cannot write file run.out" + out_file},
+        {"the analysis' results file", horn(true, "h.edi", "run.log"), "run.log for writing" + log_file},
+        {"a cut", horn(true) + cut("run.log"), "Cannot write file run.log" + log_file},
+        {"a STEP export", reflector + "command object r export_step (output_file_name: run.out, tolerance: 0.01 mm )\n",
+         "Cannot write file run.out" + out_file},
+        {"an IGES export",
+         reflector + "command object r export_iges (output_file_name: run.log, tolerance: 0.01 mm )\n",
+         "Cannot write file run.log" + log_file},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir("zoral_run_outputs_");
+        dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+        dir.write("t.kmd", row.commands + "browse objects\nquit\n");
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_WAIT_POLICY=passive"};
+        const RunResult r = run_in(dir.path(), {"t.kmd", "run.out", "run.log"}, options);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_TRUE(has(r.out, row.refusal)) << r.out;
+        const std::string out = dir.read("run.out"), log = dir.read("run.log");
+        EXPECT_TRUE(has(log, row.refusal)) << log;
+        for (const std::string* file : {&out, &log}) {
+            EXPECT_TRUE(has(*file, " ZORAL version 2.1.0")) << *file;
+            EXPECT_TRUE(has(*file, " Total time was ")) << *file;
+            EXPECT_TRUE(has(*file, " The run failed at line ")) << *file;
+            EXPECT_FALSE(has(*file, "coor_sys  \n(") || has(*file, "ISO-10303") || has(*file, "<?xml")) << *file;
+        }
+        EXPECT_EQ(out.rfind(" \n \n" + std::string(40, ' ') + "Z O R A L\n", 0), 0u) << out;
+        EXPECT_EQ(hidden_files(dir), 0);
+    }
+}
+
 // A command file that cannot be read as one is named, and the run fails.
 TEST(RunInputs, UnreadableCommandFilesAreNamed)
 {
@@ -420,9 +475,9 @@ WriteRun run_refusing(const ScratchDir& dir, const std::string& commands, const 
 // fails the write, as each writer reports it with the file and the reason: a new file is not made
 // and an earlier one stays byte for byte with its mode, no temporary left, whether the file system
 // makes unnamed files or not. Where the mode is given, the file written has the earlier file's mode,
-// or a new one's (0666 less the umask). As another user, over a file of the user's group whose
-// mode keeps its owner from writing it (given last, once the file is in place, where no unnamed files
-// are made), the refusal comes before anything is in place too.
+// or a new one's (0666 less the umask). As another user, over a file of the user's group that the
+// user may write through the group's bits alone, the refusal comes before anything is in place too;
+// written, the file is the user's, its owner's bits the group's, and the user's next write is taken.
 TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
 {
     const mode_t umask = ::umask(0);
@@ -483,12 +538,19 @@ TEST(WriteFailure, AModeTheSystemRefusesFailsTheWriteAndTheEarlierFileStays)
                                       << dir.path().string() << ": is every folder on the way open to that user?";
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0464u);
+        // Written, the file is the user's, its owner's bits what the group's gave the user.
+        EXPECT_EQ(st.st_mode & 0777, refused ? 0464u : 0664u);
         EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.screen;
         EXPECT_EQ(dir.read("out.kob") == kEarlier, refused);
         EXPECT_EQ(st.st_uid, refused ? 0u : kOtherUser);
         if (refused) {
             EXPECT_TRUE(has(r.screen, "Cannot open file out.kob: No space left on device")) << r.screen;
+        } else {  // and the user's next write is taken too
+            dir.write("out.kob", kEarlier);
+            const WriteRun again =
+                run_refusing(dir, "command object cs1 create coor_sys\nfiles write all out.kob\n", "", kOtherUser);
+            EXPECT_EQ(again.exit_status, 0) << again.screen;
+            EXPECT_NE(dir.read("out.kob"), kEarlier);
         }
         EXPECT_EQ(hidden_files(dir), 0);
     }

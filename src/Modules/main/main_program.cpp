@@ -96,27 +96,6 @@ void install_object_manager()
     c.command_file_name = [] { return cui().command_file_name; };
 }
 
-// A report of "MAIN" whole, however long: one message holds 600 characters, so a longer text (the
-// paths of a project named several times) goes in parts of whole words.
-void report_in_parts(std::string_view word, const std::string& text)
-{
-    constexpr std::size_t kPart = 600;
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (text.size() - from > kPart) {
-        std::size_t at = text.rfind(' ', from + kPart);
-        if (at == std::string::npos || at <= from)
-            at = from + kPart;
-        parts.push_back(text.substr(from, at - from));
-        from = text[at] == ' ' ? at + 1 : at;
-    }
-    parts.push_back(text.substr(from));
-    if (parts.size() == 1)
-        return KAV_LSI_MESSAGE("MAIN", word, text);
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        KAV_LSI_MESSAGE_PART("MAIN", word, parts[i], i == 0 ? "start" : i + 1 == parts.size() ? "flush" : "append");
-}
-
 // A GUI whose program cannot start waits for the answer to its first message: the report already
 // made goes there as the reply, and the reason to the error stream for whoever started the GUI.
 void report_start_failure()
@@ -292,7 +271,7 @@ int run(int argc, char** argv)
         if (status == 0 && !rs.definitions_error.empty()) {
             st.fatal_state = false;  // the reader's own report came before the log was open
             status = 1;
-            report_in_parts("FATAL", rs.definitions_error);
+            KAV_LSI_MESSAGE("MAIN", "FATAL", rs.definitions_error);
             ready = false;
         }
         if (!ready && st.gui_mode)
@@ -320,7 +299,7 @@ int run(int argc, char** argv)
             MATH_CONSTANTS_INIT();
             // 9: a project's objects and function instances.
             if (!rs.project_notice.empty())
-                report_in_parts("WARNING", rs.project_notice);
+                KAV_LSI_MESSAGE("MAIN", "WARNING", rs.project_notice);
             bool run_commands = true;
             const std::string refusal = rs.project ? project_object_file_refusal(rs.first_argument, rs.object_file_name,
                                                                                  cui().command_file_name)

@@ -208,8 +208,8 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
     }
     // Written where it is, an input of the run of that name (its command file) would be emptied or
     // overwritten; AtomicFile refuses it for the files written whole.
-    if (q.exists && is_run_input(name)) {
-        table().last_open_error = run_input_refusal(name);
+    if (std::optional<std::string> refusal = q.exists ? run_file_refusal(name) : std::nullopt) {
+        table().last_open_error = std::move(*refusal);
         error = 5;
         return;
     }

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "base/strings/vstr.h"
+#include "text_checks.h"
 
 using namespace zoral_test;
 
@@ -201,6 +202,96 @@ TEST(ObjectFiles, KeptTablesKeepTheirRowsThroughACopyAndARename)
         ASSERT_NE(at, std::string::npos) << o;
         EXPECT_EQ(o.substr(at + head.size(), rows.size()), rows) << o;
     }
+}
+
+namespace {
+
+// The warning of a read that ends inside a comment, as the screen shows it.
+std::string eof_in_comment_warning(std::size_t line)
+{
+    std::string number = std::to_string(line);
+    number.insert(0, number.size() < 4 ? 4 - number.size() : 0, ' ');
+    return " WARNING:  EOF reached inside comment near line " + number + "\n";
+}
+
+}  // namespace
+
+// A block comment that is never closed (a "/*" without its "*/"; comments nest, and a "*/" counts
+// only within one line) runs to the end of its object file: the objects written after it are its
+// text. The read says so with a warning and takes the objects before it; the comment is kept, every
+// line of it, and written back where it reads back as the same comment: at the end of the file,
+// after an object made since, where the next read gives the same objects and the same warning and
+// the next write the same bytes. A file that is all one such comment holds no object, and its text
+// is written back all the same. An object added to a file that ends inside such a comment is refused
+// (it would be read as the comment's text), and the file stays as it was.
+TEST(ObjectFiles, ACommentNeverClosedKeepsTheRestOfItsFile)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+    } comments[] = {
+        {"a nested start before its slash", {"/* note: see /*/"}},
+        {"a nested comment closed, the outer one not", {"/* old: /* value */"}},
+        {"an end parted by a line end", {"/* an end split *", "/ over two lines"}},
+    };
+    const std::vector<std::string> objects = {"c1 coor_sys ( origin : struct(x: 1 mm, y: 0 mm, z: 0 mm) )",
+                                              "c2 coor_sys ( origin : struct(x: 2 mm, y: 0 mm, z: 0 mm) )",
+                                              "c3 coor_sys ( origin : struct(x: 3 mm, y: 0 mm, z: 0 mm) )"};
+    const auto written = [](int k) {
+        const std::string n = std::to_string(k);
+        return "c" + n + "  coor_sys  \n(\n  origin           : struct(x: " + n +
+               ".0 mm, y: 0.0 mm, z: 0.0 mm)\n)\n \n";
+    };
+    const std::string made_since = "c9  coor_sys  \n(\n)\n \n";
+    const struct {
+        const char* what;
+        std::size_t before;  // the objects before the comment
+    } places[] = {{"before the first object", 0},
+                  {"after the first object", 1},
+                  {"between the second and the last", 2},
+                  {"after the last object", 3}};
+    for (const auto& comment : comments)
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(comment.what) + ", " + place.what);
+            ScratchDir dir;
+            std::string text, expected, rest;
+            for (std::size_t k = 0; k < place.before; ++k) {
+                text += objects[k] + "\n";
+                expected += written(static_cast<int>(k) + 1);
+            }
+            expected += made_since;
+            for (const std::string& line : comment.lines)
+                rest += line + "\n";
+            for (std::size_t k = place.before; k < objects.size(); ++k)
+                rest += objects[k] + "\n";
+            text += rest;
+            expected += rest;
+            dir.write("in.kob", text);
+            // A file of no object read twice gives its comments once.
+            dir.write("t.kmd", std::string(place.before == 0 ? "files read all in.kob\n" : "") +
+                                   "files read all in.kob\ncommand object c9 create coor_sys\nfiles write all "
+                                   "out.kob\nquit\n");
+            const RunResult r = run_t_kmd(dir);
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_TRUE(has(r.out, eof_in_comment_warning(lines(text).size() + 1))) << r.out;
+            const std::string out = dir.read("out.kob");
+            EXPECT_EQ(out, expected);
+            for (std::size_t k = 0; k < objects.size(); ++k)  // each object, as read or as the comment's text
+                EXPECT_TRUE(has(out, k < place.before ? written(static_cast<int>(k) + 1) : objects[k])) << objects[k];
+
+            dir.write("t.kmd", "files read all out.kob\nfiles write all again.kob\nquit\n");
+            const RunResult back = run_t_kmd(dir);
+            EXPECT_EQ(back.exit_status, 0) << back.out;
+            EXPECT_TRUE(has(back.out, eof_in_comment_warning(lines(out).size() + 1))) << back.out;
+            EXPECT_EQ(dir.read("again.kob"), out);
+
+            dir.write("t.kmd", "command object c8 create coor_sys\nfiles write add_object c8 out.kob\nquit\n");
+            const RunResult added = run_t_kmd(dir);
+            EXPECT_EQ(added.exit_status, 1);
+            EXPECT_TRUE(has(added.out, " ERROR: Cannot add object c8 to file out.kob: the file ends inside a comment"))
+                << added.out;
+            EXPECT_EQ(dir.read("out.kob"), out);
+        }
 }
 
 // An object of a class the program does not know is copied as it was read, all its attributes with
@@ -513,7 +604,7 @@ TEST(ObjectFiles, WhatIsWrittenReadsBackAsItWas)
          "pattern  spherical_cut\n(\n  comment : a, // 5%&\n  file_name : b /* x %&% y\n  z %& */\n)\n", "",
          "pattern  spherical_cut  // 5%&\n(\n  file_name        : b,\n  comment          : a/* x %&% y\n  z %& */ "
          "\n)\n \n"},
-        {"a file holding only a comment", "// only a comment\n", "", "// no objects\n"},
+        {"a file holding only a comment", "// only a comment\n", "", "// only a comment\n"},
         {"an unknown class with no colons", "aae\nbs (\n objectdeletetdele.tea ref(b),\n  shze 2.5\n)\n", "",
          "aae  bs  \n(\n  objectdeletetdele.tea : ref(b),\n  shze             : 2.5\n)\n \n"},
         {"a kept row longer than a line",
@@ -967,7 +1058,14 @@ TEST(FunctionCommands, ACommentPastTheBoundOfATextIsRefusedAndTheHeldCommandKept
         std::string comment;
         std::size_t refused_length;  // 0: taken
     } rows[] = {
+        {"130 bytes", std::string(130, 'c'), 0},
+        {"131 bytes", std::string(131, 'c'), 0},
         {"132 bytes", std::string(132, 'c'), 0},
+        // In double quotes, the bytes between them count, as for every text given in quotes.
+        {"130 bytes in double quotes", "\"" + std::string(130, 'c') + "\"", 0},
+        {"131 bytes in double quotes", "\"" + std::string(131, 'c') + "\"", 0},
+        {"132 bytes in double quotes", "\"" + std::string(132, 'c') + "\"", 0},
+        {"133 bytes in double quotes", "\"" + std::string(133, 'c') + "\"", 133},
         {"130 letters and an e acute: 132 bytes", std::string(130, 'c') + e_acute, 0},
         {"132 bytes and blanks after them", std::string(132, 'c') + "   ", 0},
         {"133 bytes", std::string(133, 'c'), 133},

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <optional>
 #include <streambuf>
+#include <vector>
 
 namespace zoral {
 
@@ -82,6 +83,45 @@ int give_mode(int fd, mode_t mode)
     const int err = errno;
     struct stat st {};
     return ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode ? 0 : err;
+}
+
+// Whether the process's user is a member of group `gid` (its own group or one of the others).
+bool in_group(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<std::size_t>(i)] == gid)
+            return true;
+    return false;
+}
+
+// The replacement of the regular file `path`, open as fd, takes the earlier file's owner and group
+// where its writer may give them (root may; a user, a group of their own); it then keeps the
+// earlier mode. A replacement another user's file could not give back its owner is its writer's:
+// its owner's bits then take what its writer had on the earlier file through the group's or the
+// others' bits, so that the same user's next write is not refused by the mode the file kept. The
+// mode the replacement is to get; the earlier mode when the earlier file cannot be looked at.
+mode_t replacement_mode(int fd, const std::string& path, mode_t earlier)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return earlier;
+    const uid_t writer = ::geteuid();
+    bool owner_kept = st.st_uid == writer;
+    if (::fchown(fd, owner_kept ? static_cast<uid_t>(-1) : st.st_uid, st.st_gid) == 0)
+        owner_kept = true;
+    else if (!owner_kept && st.st_gid != ::getegid())
+        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);  // the group at least, where it is the writer's
+    if (owner_kept || writer == 0)
+        return earlier;
+    const mode_t had = in_group(st.st_gid) ? (earlier >> 3) & 07 : earlier & 07;
+    return (earlier & ~static_cast<mode_t>(S_IRWXU)) | (had << 6);
 }
 
 mode_t current_umask()
@@ -592,8 +632,9 @@ int AtomicFile::open(std::string_view target, std::string& error)
         error = output_open_refusal(target_, look.fault);
         return look.fault.error;
     }
-    if (look.place != OutputPlace::absent && is_run_input(target_)) {
-        error = run_input_refusal(target_);
+    if (std::optional<std::string> refusal =
+            look.place != OutputPlace::absent ? run_file_refusal(target_) : std::nullopt) {
+        error = std::move(*refusal);
         return EPERM;
     }
     if (look.place == OutputPlace::regular) {
@@ -635,12 +676,14 @@ int AtomicFile::open(std::string_view target, std::string& error)
     // the rename: a later run removes only temporaries nobody holds, and only those marked as ours
     // (or answered for by a marked witness).
     lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    // The file gets the mode of the one it replaces. A mode that keeps its owner from changing the
+    // The file gets the owner, group and mode of the one it replaces, as far as its writer may give
+    // them (replacement_mode). A mode that keeps its owner from changing the
     // file would keep a mark on it: on a marked temporary such a mode is given once the mark is off,
     // and the mode with the owner's write permission now, so that a system that refuses the change
     // refuses it before anything is in place. A refused change is the write's failure: the file
     // would be put in place private to its owner, and stay so on every later write.
-    const mode_t mode = look.place == OutputPlace::regular ? (look.mode & 07777) : (0666 & ~current_umask());
+    const mode_t mode = look.place == OutputPlace::regular ? replacement_mode(fd, target_, look.mode & 07777)
+                                                           : (0666 & ~current_umask());
     const bool late = witness_.empty() && (mode & S_IWUSR) == 0 && ::geteuid() != 0;
     int fault = give_mode(fd, late ? (mode | S_IWUSR) : mode);
     if (late)
@@ -792,8 +835,8 @@ int check_output_target(std::string_view target, std::string& error)
 {
     const std::string name(target);
     if (!has_control_character(name) && look_at_output(name).place == OutputPlace::in_place) {
-        if (is_run_input(name)) {
-            error = run_input_refusal(name);
+        if (std::optional<std::string> refusal = run_file_refusal(name)) {
+            error = std::move(*refusal);
             return EPERM;
         }
         return 0;

@@ -30,7 +30,10 @@ public:
     // that is one of the run's inputs (run_inputs.h) is refused with EPERM and the refusal text, and a
     // file the user may not write (its mode, for the real user: root may) with EACCES, "Permission
     // denied", as an open for writing would refuse it, however the folder's rights stand. The new file
-    // gets the mode of the one it replaces (a new one 0666 less the umask); a mode the system refuses
+    // gets the mode, owner and group of the one it replaces, where the writer may give them (root
+    // may; a user, a group of their own); one that becomes the writer's instead has its owner's bits
+    // take what the writer had through the earlier file's group or others bits, so that the writer
+    // may write it again. A new file is the writer's, 0666 less the umask. A mode the system refuses
     // to give fails the write here, the target untouched.
     int open(std::string_view target, std::string& error);
     bool is_open() const { return file_ != nullptr; }

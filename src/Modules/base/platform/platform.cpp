@@ -231,7 +231,12 @@ int SEARCH_PATH(std::string_view file, std::string_view variable, std::optional<
         if (dir.empty())
             dir = ".";
         const std::string candidate = dir + "/" + std::string(trimmed(file));
-        if (::access(candidate.c_str(), F_OK) == 0 && candidate.size() <= 5000) {
+        // The folder the shell runs the program from, as execvp looks: the first that holds a
+        // regular file of that name the user may execute. A copy the user may not run, or a folder
+        // of that name, is passed over, as the shell passes it.
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0 &&
+            candidate.size() <= 5000) {
             found = candidate;
             return static_cast<int>(candidate.size());
         }

@@ -14,7 +14,8 @@ int ARG_COUNT();                                           // arguments plus one
 void GET_ARG(int index, std::optional<std::string>& arg);  // left-adjusted and trimmed
 void GET_KEY(char& key);                                   // one key, no echo, no Enter
 void GET_USER_NAME(std::string& name, int& status);
-// Full path of file along the system's executable search order; its length, 0 when not found.
+// Full path of file along the system's executable search order, as the shell finds a program to
+// run: a regular file the user may execute; its length, 0 when not found.
 int SEARCH_PATH(std::string_view file, std::string_view variable, std::optional<std::string>& found);
 // Runs the command through /bin/sh and waits; status true when starting or waiting failed.
 void RUN_SYSTEM_COMMAND(std::string_view command, bool& status);

@@ -1,46 +1,61 @@
-// run_inputs.cpp — the table of the run's input files, by device and inode.
+// run_inputs.cpp — the table of the run's own files, by device and inode.
 #include "base/platform/run_inputs.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 namespace zoral {
 namespace {
 
-std::vector<std::pair<dev_t, ino_t>>& inputs()
+struct RunFile {
+    dev_t device;
+    ino_t inode;
+    std::string what;  // "an input", "the out file", "the log file"
+    bool output;       // the out or the log file
+};
+
+std::vector<RunFile>& run_files()
 {
-    static std::vector<std::pair<dev_t, ino_t>> table;
+    static std::vector<RunFile> table;
     return table;
 }
 
-}  // namespace
-
-void register_run_input(std::string_view path)
+void remember(std::string_view path, std::string what, bool output)
 {
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    if (!is_run_input(path))
-        inputs().emplace_back(st.st_dev, st.st_ino);
+    for (const RunFile& f : run_files())
+        if (f.device == st.st_dev && f.inode == st.st_ino)
+            return;  // the first part a file plays is the one told
+    run_files().push_back({st.st_dev, st.st_ino, std::move(what), output});
 }
 
-bool is_run_input(std::string_view path)
+}  // namespace
+
+void register_run_input(std::string_view path) { remember(path, "an input", false); }
+
+void register_run_output(std::string_view path, std::string_view what)
+{
+    remember(path, "the " + std::string(what) + " file", true);
+}
+
+void forget_run_outputs()
+{
+    std::erase_if(run_files(), [](const RunFile& f) { return f.output; });
+}
+
+std::optional<std::string> run_file_refusal(std::string_view path)
 {
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0)
-        return false;
-    for (const auto& [dev, ino] : inputs())
-        if (dev == st.st_dev && ino == st.st_ino)
-            return true;
-    return false;
-}
-
-std::string run_input_refusal(std::string_view path)
-{
-    return "Cannot write file " + std::string(path) + ": it is an input of this run";
+        return std::nullopt;
+    for (const RunFile& f : run_files())
+        if (f.device == st.st_dev && f.inode == st.st_ino)
+            return "Cannot write file " + std::string(path) + ": it is " + f.what + " of this run";
+    return std::nullopt;
 }
 
 bool same_file(std::string_view a, std::string_view b)

@@ -12,7 +12,7 @@ namespace {
 // State of the line being put out and of the report in progress.
 struct LineState {
     std::string routine;  // 32 characters; blank for continuation lines
-    std::string text;     // up to 600 characters
+    std::string text;     // whole, however long
     int line_code = 1;
     int current_severity = 1;
     int level = -2;  // -2: derive it from line_code
@@ -28,8 +28,6 @@ LineState& line_state()
 
 constexpr const char* kTags[] = {"", "", "INFO", "WARNING", "ERROR", "FATAL", "MESSAGE", "", ""};
 constexpr const char* kKinds[] = {"", "", "info", "warning", "error", "fatal", "message", "progress", "progress2"};
-
-std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(text.size(), n))); }
 
 void KAV_LSI_OUTPUT()
 {
@@ -56,7 +54,9 @@ void KAV_LSI_OUTPUT()
                         kav_lsi_write_log_raw("FATAL - CHAN_WRITE FAILED!");
                     reply_mark_written();
                 }
-                const std::string_view sent = trimmed(line).substr(0, std::min<std::size_t>(trimmed(line).size(), 600));
+                // The line whole: a report names files the user copies from it, and the GUI reads a
+                // line of any length (it would join two parts of one with a blank).
+                const std::string_view sent = trimmed(line);
                 reply_write_double(static_cast<double>(sent.size()));
                 reply_write(sent);
                 reply_mark_written();
@@ -74,7 +74,7 @@ void KAV_LSI_OUTPUT()
 void put_report_line(std::string_view text)
 {
     LineState& ls = line_state();
-    ls.text = cut(text, 600);
+    ls.text = std::string(text);
     ls.level = KAV_LSI_LEVEL(ls.current_severity);
     KAV_LSI_OUTPUT();
     if (ls.recording)
@@ -156,7 +156,7 @@ void KAV_LSI_MESSAGE(std::string_view routine, std::string_view word, std::strin
         return;
     }
     ls.routine = fixed_text(routine, 32);
-    ls.text = cut(text, 600);
+    ls.text = std::string(text);
     KAV_LSI_OUTPUT();
     if (ls.recording)
         KAV_LSI_RECORD_WARNING(ls.routine, ls.text);

@@ -40,8 +40,10 @@ LsiState& lsi();
 void KAV_LSI_RESET_STATE();
 
 // One report: routine name (cut to 32 characters), severity word ("FATAL", "WARNING",
-// "INFORMATION", "INFO", "STOP", "MESSAGE", "PROGRESS", "PROGRESS2", blank), text (cut to
-// 600 characters). Modes 0, 1 and 2 are used only by KAV_LSI_MESSAGE_PART.
+// "INFORMATION", "INFO", "STOP", "MESSAGE", "PROGRESS", "PROGRESS2", blank), text, put out whole
+// however long (a report names files and paths the user copies from it): the screen and the log
+// wrap it between words, a word longer than a line standing alone, and the GUI gets it as one line.
+// Modes 0, 1 and 2 are used only by KAV_LSI_MESSAGE_PART.
 void KAV_LSI_MESSAGE(std::string_view routine, std::string_view word, std::string_view text,
                      std::optional<int> mode = std::nullopt);
 

@@ -220,8 +220,8 @@ void KAV_LSI_OPEN_FILES(int& status)
     for (const std::string& name : {log_name, out_name}) {
         if (has_control_character(name))
             return fail(status, "KAV_CUI_CHAIN_FILE", control_character_file_name_refusal(name));
-        if (is_run_input(name))
-            return fail(status, "KAV_CUI_CHAIN_FILE", run_input_refusal(name));
+        if (const std::optional<std::string> refusal = run_file_refusal(name))
+            return fail(status, "KAV_CUI_CHAIN_FILE", *refusal);
     }
     // Both opened on one file, each would write over the other's lines.
     if (same_file(log_name, out_name))
@@ -240,6 +240,9 @@ void KAV_LSI_OPEN_FILES(int& status)
         return fail(status, "KAV_CUI_CHAIN_FILE",
                     refusal("Could not open output file! (check protection attributes)", out_name, fault));
     st.out_open = true;
+    // Written as the run goes, neither may be replaced by another output of the run.
+    register_run_output(log_name, "log");
+    register_run_output(out_name, "out");
 }
 
 void KAV_LSI_CLOSE_FILES()
@@ -247,6 +250,7 @@ void KAV_LSI_CLOSE_FILES()
     files().out.close();
     lsi().out_open = false;
     files().log.close();
+    forget_run_outputs();
 }
 
 void KAV_LSI_CUSTOMIZE(std::string_view keyword, std::string_view value)

@@ -141,8 +141,8 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
     if (mode == 1) {
         log.name = opt_manager_object_stem(false) + "_iteration.log";
         // Written from its start, the log would empty a command or object file of that name.
-        if (is_run_input(log.name))
-            return failed_because("Can't open iteration log file!", run_input_refusal(log.name));
+        if (const std::optional<std::string> refusal = run_file_refusal(log.name))
+            return failed_because("Can't open iteration log file!", *refusal);
         if (const FileFault fault = log.file.open(log.name); fault.error != 0)
             return failed("Can't open iteration log file!", fault.reason);
         return write_line("ZORAL_OPTIM iteration sequence\nKob-file:" + object_file() + "\n" + fmt::i_field(n, 6) +

@@ -56,7 +56,15 @@ struct ObjectWrite {
     std::string attribute;  // the attribute being written; empty for the header
     std::vector<std::string> lines;
     std::optional<WriteRefusal> refusal;
+    std::string file_end;  // a comment left open, for the end of the file
 };
+
+// The comments left open of the objects written to the file being written, for its end.
+std::string& file_end()
+{
+    static std::string held;
+    return held;
+}
 
 ObjectWrite*& current_write()
 {
@@ -663,8 +671,12 @@ void object_lines(std::string_view object_name, std::string_view class_name, con
     append(" ", dest);
     flush(dest);
     if (to_file && comment_counts(tree.closing_comment)) {
-        append_comment(tree.closing_comment, dest);
-        flush(dest);
+        if (comment_ends_open(tree.closing_comment)) {
+            w.file_end += tree.closing_comment;
+        } else {
+            append_comment(tree.closing_comment, dest);
+            flush(dest);
+        }
     }
 }
 
@@ -913,7 +925,21 @@ int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, con
         OUTPUT_LINE_FLUSH(destination);
     }
     line() = std::move(pending);
+    file_end() += w.file_end;
     return 0;
+}
+
+void OBJECT_FILE_BEGIN() { file_end().clear(); }
+
+void OBJECT_FILE_END_ADD(std::string_view held) { file_end() += held; }
+
+void OBJECT_FILE_END(int destination)
+{
+    if (file_end().empty())
+        return;
+    std::string pending = std::exchange(line(), std::exchange(file_end(), std::string()));
+    OUTPUT_LINE_FLUSH(destination);
+    line() = std::move(pending);
 }
 
 int OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,

@@ -21,6 +21,16 @@ constexpr int kToScreen = 0;
 // attribute and says why, and the status is 1 (0 when written).
 int OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,
                   int destination);
+// An object file is written from OBJECT_FILE_BEGIN to OBJECT_FILE_END. The comment an object keeps
+// from the end of the file it was read from is written after it, except one left open (a "/*" no
+// "*/" closes, token_form.h): its text runs to the end of the file, and would take every object
+// written after it for its own. Such comments are held and written last, by OBJECT_FILE_END, in the
+// order of their objects, where they read back as the same comment. OBJECT_FILE_BEGIN drops what an
+// unfinished write held.
+void OBJECT_FILE_BEGIN();
+void OBJECT_FILE_END(int destination);
+// Held comment text for the end of the file being written, after those of its objects.
+void OBJECT_FILE_END_ADD(std::string_view held);
 // The object as text in memory (no line ends; comments keep their line-break marks); status as
 // OBJECT_OUTPUT, with an empty text when refused.
 int OBJECT_TO_TEXT(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree,

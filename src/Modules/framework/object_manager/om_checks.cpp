@@ -152,6 +152,7 @@ void OM_DELETE_ALL()
     OMFNCI_INIT();
     s.class_refs.clear();
     s.object_file_name.reset();
+    s.objectless_comments.clear();
 }
 
 void OM_PREFIX_DELETE(std::string_view prefix_in)

@@ -18,6 +18,11 @@ using namespace om;
 
 namespace {
 
+// The line a file written without objects holds, and that line as a read captures it: the
+// program's own, never kept as a comment of the user's.
+constexpr std::string_view kNoObjectsLine = "// no objects";
+constexpr std::string_view kNoObjectsComment = "%&%// no objects%&%";
+
 bool parse_file(std::string_view file)
 {
     int error = 0;
@@ -128,9 +133,11 @@ void OM_READALL(std::string_view file)
     }
     std::string name, cls;
     bool failed = false;
+    int announced = 0;
     if (!error) {  // pass 1: announce every object, so references may point forward
         PARSER_REWIND();
         while (!error && next_object(name, cls, failed)) {
+            ++announced;
             int number = 0, st = 0;
             const std::optional<std::string>& prefix = parser_prefix();
             if (const std::optional<PrefixClash> clash = prefix ? prefixed_read_clash(*prefix, file) : std::nullopt) {
@@ -202,8 +209,19 @@ void OM_READALL(std::string_view file)
         }
     }
     s.first_foreign = false;
-    if (!error)
+    if (!error) {
+        // A file of comments alone (all of it one comment that is never closed, too) is kept for
+        // the end of the next file of all objects: its text is the user's, and is written back,
+        // once when the file is read again.
+        if (announced == 0 && !parser_prefix()) {
+            PARSER_REWIND();
+            if (std::optional<std::string> comments = parser_closing_comment();
+                comments && *comments != kNoObjectsComment &&
+                s.objectless_comments.find(*comments) == std::string::npos)
+                s.objectless_comments += *comments;
+        }
         return;
+    }
     command.refuse();
     refusal_out_tail({" ", " The kob-file has not been read!"});
     remove_pending();
@@ -305,9 +323,14 @@ namespace {
 // and the objects written to it, which count as saved only once the file has taken its place.
 class ObjectFileOutput {
 public:
-    ObjectFileOutput() { state().written = &written_; }
+    ObjectFileOutput()
+    {
+        state().written = &written_;
+        OBJECT_FILE_BEGIN();
+    }
     ~ObjectFileOutput()
     {
+        OBJECT_FILE_BEGIN();  // what an unfinished write held for its end goes
         if (unit_ > 0)
             drop_unit(unit_);  // not finished: the earlier file stays
         OM_SET_WRITE_UNIT(0);
@@ -338,7 +361,7 @@ public:
     void note_no_objects()
     {
         if (unit_ > 0)
-            unit_write_line(unit_, "// no objects");
+            unit_write_line(unit_, kNoObjectsLine);
     }
 
     // Puts the file in place and marks what it holds saved; false after reporting why.
@@ -347,6 +370,7 @@ public:
         OM_SET_WRITE_UNIT(0);
         state().written = nullptr;
         if (unit_ > 0) {
+            OBJECT_FILE_END(unit_);  // a comment left open ends the file, whose rest it takes
             std::string error;
             const int err = finish_unit(unit_, error);
             unit_ = 0;
@@ -379,6 +403,13 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append, 
     const std::string dest = trim(destination, " \t");
     if (dest.empty())
         return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
+    // What follows a comment that is never closed is read as its text: an object added there would
+    // be gone from the file the next time it is read.
+    if (append && PARSER_FILE_ENDS_IN_COMMENT(dest))
+        return KAV_LSI_MESSAGE(routine, "FATAL",
+                               "Cannot add object " + trim(name, " \t") + " to file " + dest +
+                                   ": the file ends inside a comment that is never closed, which would take the "
+                                   "object for its text");
     ObjectFileOutput output;
     if (!output.open(routine, dest, append))
         return;
@@ -418,7 +449,10 @@ bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
             return false;
         ++written;
     }
-    if (written == 0)
+    // The comments of files read that held no object end a file of all objects.
+    if (!prefix)
+        OBJECT_FILE_END_ADD(state().objectless_comments);
+    if (written == 0 && (prefix || state().objectless_comments.empty()))
         output.note_no_objects();
     if (!output.finish(routine))
         return false;

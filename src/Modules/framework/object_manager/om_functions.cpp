@@ -506,7 +506,7 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
         std::string comment = from == std::string_view::npos ? std::string(arguments) : std::string(after.substr(from));
         // Held in as many bytes as an object's comment: one longer is refused, the comment there
         // before kept.
-        if (const std::size_t length = held_text_length(comment); length > kMaxHeldText)
+        if (const std::size_t length = comment_text_length(comment); length > kMaxHeldText)
             return KAV_LSI_MESSAGE(routine, "FATAL", long_text_refusal(length, "of the comment"));
         OMFNCI_SET_COMMENT(number, std::move(comment), st);
     } else if (action == "get_comment" || action == "get_c") {

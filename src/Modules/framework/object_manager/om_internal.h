@@ -165,6 +165,9 @@ struct State {
     bool first_call = true;
     std::vector<std::string> extra_lines;  // lines for the next OM_OBJECT_MESSAGE
     std::optional<std::string> object_file_name;
+    // The comments of the object files read that held no object (held comment text, line-break
+    // marks and all), written at the end of every file of all objects.
+    std::string objectless_comments;
     std::optional<std::string> last_command_file;  // the command file last read
     bool first_foreign = false;
     bool references_ok = true, complete_ok = true;

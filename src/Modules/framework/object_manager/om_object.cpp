@@ -301,7 +301,7 @@ void set_comment(std::string_view name, std::string_view text_in)
         return OM_REPORT_NOT_FOUND("OM_SET_COMMENT", name, 'O');
     // A comment is a text the object holds, in as many bytes as any other: one longer is refused,
     // the comment there before kept.
-    if (const std::size_t length = held_text_length(text); length > kMaxHeldText)
+    if (const std::size_t length = comment_text_length(text); length > kMaxHeldText)
         return OM_OBJECT_MESSAGE(number, "OM_SET_COMMENT", "FATAL", long_text_refusal(length, "of the comment"));
     CHAN_VIEW_SET(text, static_cast<int>(text.size()));
     channel_input_switch() = 0;  // the comment is the payload; no attribute input follows

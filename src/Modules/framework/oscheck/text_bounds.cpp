@@ -49,6 +49,15 @@ std::size_t held_text_length(std::string_view text)
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
+std::size_t comment_text_length(std::string_view text)
+{
+    const std::string_view typed = text.substr(0, held_text_length(text));
+    if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"' &&
+        typed.find('"', 1) == typed.size() - 1)
+        return held_text_length(typed.substr(1, typed.size() - 2));
+    return typed.size();
+}
+
 std::string long_text_refusal(std::size_t length, std::string_view where)
 {
     return "The text " + (where.empty() ? std::string() : std::string(where) + " ") + "has " + std::to_string(length) +

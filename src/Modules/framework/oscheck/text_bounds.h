@@ -24,6 +24,11 @@ bool text_held_whole(std::string_view definition, std::string_view attribute, in
 // fixed-length text is filled with blanks, so that they carry no meaning).
 std::size_t held_text_length(std::string_view text);
 
+// The bytes of a comment given by set_comment that count for its bound: of one text in double
+// quotes, the bytes between them, as of every other text given in quotes (the comment keeps its
+// quotes, as typed); of any other, held_text_length.
+std::size_t comment_text_length(std::string_view text);
+
 // "The text has N bytes, more than the 132 a text may have"; where, when given, stands after
 // "The text" ("in table row 2, col 4").
 std::string long_text_refusal(std::size_t length, std::string_view where = {});

@@ -503,6 +503,33 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
     parse_input(name, {}, text ? std::string_view(*text) : std::string_view(), mode, error_flag);
 }
 
+bool PARSER_FILE_ENDS_IN_COMMENT(std::string_view name)
+{
+    Tokenizer& t = tk();
+    Run& r = run();
+    const bool blank_first = r.blank_first;
+    r = Run{};
+    r.blank_first = blank_first;
+    r.first_error = true;  // a report counts as made: nothing comes out
+    r.mode_word = "file";
+    if (t.file.is_open())
+        t.file.close();
+    t = Tokenizer{};
+    parser_items_clear();
+    t.file_mode = true;
+    t.file_name = trim_right(std::string(name), " \t");
+    if (t.file.open(t.file_name).error != 0)
+        return false;
+    start_pass();
+    while (r.status == 0)
+        PARSER_NEXT_TOKEN();
+    const bool open = r.status == 3;
+    t.file.close();
+    r = Run{};
+    r.blank_first = blank_first;
+    return open;
+}
+
 void PARSER_TEXT(std::string_view head, std::string_view text, int& error_flag)
 {
     parse_input({}, head, text, "string", error_flag);

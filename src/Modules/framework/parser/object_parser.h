@@ -14,6 +14,11 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
 // a few words the caller puts in front, e.g. an object's name and class before its attributes.
 void PARSER_TEXT(std::string_view head, std::string_view text, int& error_flag);
 
+// Whether the object file `name` ends inside a block comment (a "/*" that no "*/" closes), its
+// tokens read as PARSER reads them; nothing is reported, and false for a file that cannot be read.
+// Text written after the end of such a file would be read as the comment's.
+bool PARSER_FILE_ENDS_IN_COMMENT(std::string_view name);
+
 // The parser's error report: only the first report of a run comes out. A message containing
 // "Warning" is a WARNING (the run goes on); any other a FATAL report that ends the run.
 // illegal_name: the second line names the current raw token.

@@ -183,10 +183,13 @@ void file_block_comment(size_t start)
         read_line();
         t.new_line = true;
         if (t.end_pending) {
+            // The rest of the file is the comment's: it is kept as read, every line of it, and a
+            // write gives it back where it ends the file, where it reads back as this comment.
             t.end_pending = false;
             if (run().status != 1)
                 run().status = 3;
             t.comment_depth = 0;
+            capture(cap);
             if (!storing())
                 parser_error("Warning: EOF reached inside comment", false);
             return;
@@ -536,6 +539,28 @@ std::string comment_text_written(std::string_view held)
         }
     }
     return written;
+}
+
+bool comment_ends_open(std::string_view held)
+{
+    int depth = 0;
+    for (size_t i = 0; i < held.size();) {
+        if (held.compare(i, 3, "%&%") == 0) {
+            i += 3;
+        } else if (depth == 0 && held.compare(i, 2, "//") == 0) {
+            const size_t end = held.find("%&%", i + 2);  // a line comment runs to its line's end
+            i = end == std::string_view::npos ? held.size() : end;
+        } else if (held.compare(i, 2, "/*") == 0) {
+            ++depth;
+            i += 2;
+        } else if (depth > 0 && held.compare(i, 2, "*/") == 0) {
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return depth > 0;
 }
 
 TokenWriting value_token(std::string_view text_in, bool keep_quotes)

@@ -36,6 +36,11 @@ TokenWriting value_token(std::string_view text, bool keep_quotes = false);
 std::string comment_text_held(std::string_view written);
 // comment_text_written: the held text, its marks kept, with every character as it was written.
 std::string comment_text_written(std::string_view held);
+// Whether held comment text (one or more comments as a read of a file captured them) ends inside a
+// block comment: a "/*" that no "*/" closes, block comments nesting and "*/" counted only within one
+// line, as a file is read. Such a comment runs to the end of its file, and whatever follows it in
+// a file is read as its text.
+bool comment_ends_open(std::string_view held);
 
 // A name (object, class, attribute, field, referenced object): written bare, and only when the
 // tokenizer reads it back as a name (a letter, then letters, digits, "." and "_"; no keyword).
