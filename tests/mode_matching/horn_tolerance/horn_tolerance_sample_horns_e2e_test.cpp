@@ -2,12 +2,12 @@
 // files: each sample is analysed as the horn its draws describe. The test draws every sample itself,
 // from the study's seed, with the generator and the order of draws that define the perturbation (the
 // minimal standard generator, multiplier 16807, modulus 2^31 - 1, each draw uniform in (-t, t); per
-// module of the horn's inside a radius and a length, each piece between two junctions moved by its
-// own length draw, each radius shared by the two guides that meet at a step, and a straight guide
-// of one radius), writes that horn out as a plain horn (a straight guide as one
-// circular_waveguide_section of the drawn radius and length, a staircase as section_steps of its
-// drawn radii and pieces), analyses it on its own, and holds the study's figures of the sample to
-// that plain analysis.
+// module of the horn's inside a radius, then per module a length; each radius shared by the two
+// guides that meet at a step, a straight guide of one radius; each junction where its length draw
+// puts it from the one before, or in the plane of the one before where that draw would take it
+// behind), writes that horn out as a plain horn (a straight guide as one circular_waveguide_section
+// of the drawn radius and length, a staircase as section_steps of its drawn radii and pieces),
+// analyses it on its own, and holds the study's figures of the sample to that plain analysis.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,11 +94,14 @@ struct SampleHorn {
 };
 
 // The horn the next draws describe. Each module of the inside draws its output radius after its input
-// radius (the first draw) and, in the second pass, the length after its junction after the length
-// before the first (the first draw of that pass); a horn without a step is one module, a straight
-// guide whose one radius is its input radius's. Every piece is longer than the tolerance here, so
-// that no length gives up more than it has.
-SampleHorn sample_of(const Staircase& s, Draws& draws, double radial, double longitudinal)
+// radius (the first draw); a horn without a step is one module, a straight guide whose one radius is
+// its input radius's. The second pass draws the length before the first junction, then the length
+// after each junction: each junction lies where its draws put it from the one before, as drawn,
+// unless that is behind the plane the one before was kept at (or the throat's), where it meets that
+// plane; the aperture likewise. The pieces of a smooth wall are split between the modules on either
+// side of their junctions, so that nothing of a draw is lost where a piece gives up more than it has.
+// A guide drawn to no length is no horn to analyse: nothing.
+std::optional<SampleHorn> sample_of(const Staircase& s, Draws& draws, double radial, double longitudinal)
 {
     const std::size_t modules = std::max<std::size_t>(1, s.steps.size());
     std::vector<double> a(modules + 1), d(modules + 1);
@@ -110,27 +113,33 @@ SampleHorn sample_of(const Staircase& s, Draws& draws, double radial, double lon
     if (s.steps.empty()) {
         h.radii = {s.throat_radius + a[0]};
         h.lengths = {-s.throat_z + d[0]};
+        if (!(h.lengths[0] > 0))
+            return std::nullopt;
         return h;
     }
     h.radii.push_back(s.steps.front().before + a[0]);
     for (std::size_t k = 0; k < s.steps.size(); ++k)
         h.radii.push_back(s.steps[k].after + a[k + 1]);
-    h.lengths.push_back(s.steps.front().z - s.throat_z + d[0]);
-    for (std::size_t k = 0; k + 1 < s.steps.size(); ++k)
-        h.lengths.push_back(s.steps[k + 1].z - s.steps[k].z + d[k + 1]);
-    h.lengths.push_back(-s.steps.back().z + d[s.steps.size()]);
+    std::vector<double> nominal = {s.throat_z};  // the throat, each junction, the aperture
+    for (const Step& step : s.steps)
+        nominal.push_back(step.z);
+    nominal.push_back(0.0);
+    double drawn = s.throat_z, kept = s.throat_z;
+    for (std::size_t k = 1; k < nominal.size(); ++k) {
+        drawn += nominal[k] - nominal[k - 1] + d[k - 1];
+        const double plane = std::max(kept, drawn);
+        h.lengths.push_back(plane - kept);
+        kept = plane;
+    }
     return h;
 }
 
-// The shortest piece of the staircase: the tolerances the test draws stay below it.
+// The shortest piece of the staircase, metres.
 double shortest_piece(const Staircase& s)
 {
     Draws none(1);
-    const SampleHorn nominal = sample_of(s, none, 0.0, 0.0);
-    double shortest = nominal.lengths.front();
-    for (const double l : nominal.lengths)
-        shortest = std::min(shortest, l);
-    return shortest;
+    const SampleHorn nominal = *sample_of(s, none, 0.0, 0.0);
+    return *std::min_element(nominal.lengths.begin(), nominal.lengths.end());
 }
 
 std::string mm(double metres)
@@ -154,19 +163,24 @@ struct HornRow {
     const char* reflector;
     bool outside;
     int study_threads;  // the plain analyses run on the other count: the figures depend on neither
+    // Its pieces are split between the modules on either side of their junctions (guides and smooth
+    // walls; a corrugation's slot and tooth are each one module's): drawn longer than a piece too.
+    bool split_pieces;
 };
 
 void PrintTo(const HornRow& row, std::ostream* os) { *os << row.name; }
 
 std::string outside_objects(const HornRow& row)
 {
-    std::string text = std::string("command object outside create piecewise_linear_exterior\n"
-                                   "command object outside set ( length_unit : mm, snap_to_aperture : on, "
-                                   "nodes : table(") +
+    std::string text = std::string(
+                           "command object outside create piecewise_linear_exterior\n"
+                           "command object outside set ( length_unit : mm, snap_to_aperture : on, "
+                           "nodes : table(") +
                        row.wall + ") )\n";
     if (row.reflector)
-        text += std::string("command object disc create piecewise_linear_reflector\n"
-                            "command object disc set ( length_unit : mm, nodes : table(") +
+        text += std::string(
+                    "command object disc create piecewise_linear_reflector\n"
+                    "command object disc set ( length_unit : mm, nodes : table(") +
                 row.reflector + ") )\n";
     return text;
 }
@@ -183,8 +197,9 @@ std::string analysis_objects(const HornRow& row, const std::string& prefix, cons
                        "h set ( horn_sections : sequence(" + list + "), horn_exterior : ref(outside)" +
                        (row.reflector ? ", reflector : ref(disc)" : "") + " )\n" + "command object " + prefix +
                        "mm create corrugated_horn_mode_matching\n" + "command object " + prefix +
-                       "mm set ( frequency : ref(f), horn : ref(" + prefix + "h), exterior_analysis : " +
-                       (row.outside ? "on" : "off") + ", output_file_name : \"" + prefix + ".edi\" )\n";
+                       "mm set ( frequency : ref(f), horn : ref(" + prefix +
+                       "h), exterior_analysis : " + (row.outside ? "on" : "off") + ", output_file_name : \"" + prefix +
+                       ".edi\" )\n";
     if (run)
         text += "command object " + prefix + "mm get_modes\n";
     return text;
@@ -315,40 +330,50 @@ TEST_P(HornToleranceSampleHorns, EachSampleIsAnalysedAsTheHornItsDrawsDescribe)
         const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
         EXPECT_EQ(r.exit_status, 0) << r.out;
         EXPECT_EQ(zoral_test::error_reports(r.out), "") << r.out;
-        return std::pair<std::string, std::string>{dir.read("t.out"), dir.exists("stats.txt") ? dir.read("stats.txt")
-                                                                                               : std::string()};
+        return std::pair<std::string, std::string>{dir.read("t.out"),
+                                                   dir.exists("stats.txt") ? dir.read("stats.txt") : std::string()};
     };
     const int plain_threads = row.study_threads == 1 ? 8 : 1;
-    for (const double t_mm : {1e-5, 1e-3, 0.1}) {
-        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(t_mm) + " mm");
-        char tolerance[32];
-        std::snprintf(tolerance, sizeof tolerance, "%g mm", t_mm);
+    struct Tolerances {
+        double radial_mm, longitudinal_mm;
+    };
+    std::vector<Tolerances> tolerances = {{1e-5, 1e-5}, {1e-3, 1e-3}, {0.1, 0.1}};
+    if (row.split_pieces)
+        tolerances.push_back({0.01, 2.0});  // past the smooth wall's pieces of 0.7 to 1.7 mm
+    for (const Tolerances& t : tolerances) {
+        char radial[32], longitudinal[32];
+        std::snprintf(radial, sizeof radial, "%g mm", t.radial_mm);
+        std::snprintf(longitudinal, sizeof longitudinal, "%g mm", t.longitudinal_mm);
+        SCOPED_TRACE(std::string(row.name) + ", radial " + radial + ", longitudinal " + longitudinal);
         // The horn as designed, analysed plainly (its outline printed), then the study.
         const auto [out, statistics] =
             run(horn + analysis_objects(row, "horn", sections, true) +
                     "command object study create horn_tolerance\n"
                     "command object study set ( source : ref(hornmm), longitudinal_tolerance : " +
-                    tolerance + ", radial_tolerance : " + tolerance + ", no_of_samples : " + std::to_string(kSamples) +
+                    longitudinal + ", radial_tolerance : " + radial + ", no_of_samples : " + std::to_string(kSamples) +
                     ", random_seed : " + std::to_string(kSeed) +
                     ", statistics_file : \"stats.txt\" )\n"
                     "command object study get_influence\n",
                 row.study_threads);
         const std::optional<Staircase> stairs = staircase_of(out);
         ASSERT_TRUE(stairs) << out;
-        const double t = t_mm * 1e-3;
-        ASSERT_GT(shortest_piece(*stairs), t);
+        if (!row.split_pieces)
+            ASSERT_GT(shortest_piece(*stairs), t.longitudinal_mm * 1e-3);
         const std::vector<std::vector<Figures>> designed = beam_figures(out);
         ASSERT_EQ(designed.size(), 1u) << out;
         const std::size_t nf = designed[0].size();
         ASSERT_EQ(nf, 2u) << out;
 
         // The horn as its outline shows it, and each sample, as plain horns.
-        Draws draws(kSeed);
+        Draws draws(kSeed), none(kSeed);
         std::string plain = std::string(kFrequencies) + outside_objects(row);
-        Draws none(kSeed);
-        plain += plain_horn(row, "n", sample_of(*stairs, none, 0.0, 0.0));
-        for (int s = 0; s < kSamples; ++s)
-            plain += plain_horn(row, "p" + std::to_string(s), sample_of(*stairs, draws, t, t));
+        plain += plain_horn(row, "n", *sample_of(*stairs, none, 0.0, 0.0));
+        for (int s = 0; s < kSamples; ++s) {
+            const std::optional<SampleHorn> sample =
+                sample_of(*stairs, draws, t.radial_mm * 1e-3, t.longitudinal_mm * 1e-3);
+            ASSERT_TRUE(sample) << "sample " << s + 1 << " is a guide of no length";
+            plain += plain_horn(row, "p" + std::to_string(s), *sample);
+        }
         const std::vector<std::vector<Figures>> figures = beam_figures(run(plain, plain_threads).first);
         ASSERT_EQ(figures.size(), static_cast<std::size_t>(kSamples + 1));
         for (std::size_t f = 0; f < nf; ++f) {
@@ -421,36 +446,37 @@ const std::string kGuide = section(0, "circular_waveguide_section", "radius : 10
 const std::string kTwoGuides = section(0, "circular_waveguide_section", "radius : 10 mm, length : 12 mm") +
                                section(1, "circular_waveguide_section", "radius : 10 mm, length : 8 mm");
 // The feed and a 5 mm cone out to 11 mm: the aperture is the cone's.
-const std::string kGuideAndCone =
-    kGuide + smooth_wall(1, "input_radius : 10 mm, output_radius : 11 mm, length : 5 mm");
+const std::string kGuideAndCone = kGuide + smooth_wall(1, "input_radius : 10 mm, output_radius : 11 mm, length : 5 mm");
 // The feed, a 10 mm cone out to 12 mm and a 20 mm guide at the aperture.
 const std::string kConeAndGuide = kGuide +
                                   smooth_wall(1, "input_radius : 10 mm, output_radius : 12 mm, length : 10 mm") +
                                   section(2, "circular_waveguide_section", "radius : 12 mm, length : 20 mm");
 // The feed, four slots 3 mm deep on a taper from 10 to 12 mm, and a 10 mm guide at the aperture.
-const std::string kSlotsAndGuide = kGuide +
-                                   "command object w1 create linear_profile\n"
-                                   "command object w1 set ( input_radius : 10 mm, output_radius : 12 mm, length : 8 mm )\n"
-                                   "command object s1 create single_depth_corrugated_section\n"
-                                   "command object s1 set ( profile : ref(w1), start_depth : 3 mm, end_depth : 3 mm, "
-                                   "number_of_slots : 4, width_to_pitch_ratio : 0.5, conductivity : 5.8e7 S/m )\n" +
-                                   section(2, "circular_waveguide_section", "radius : 12 mm, length : 10 mm");
+const std::string kSlotsAndGuide =
+    kGuide +
+    "command object w1 create linear_profile\n"
+    "command object w1 set ( input_radius : 10 mm, output_radius : 12 mm, length : 8 mm )\n"
+    "command object s1 create single_depth_corrugated_section\n"
+    "command object s1 set ( profile : ref(w1), start_depth : 3 mm, end_depth : 3 mm, "
+    "number_of_slots : 4, width_to_pitch_ratio : 0.5, conductivity : 5.8e7 S/m )\n" +
+    section(2, "circular_waveguide_section", "radius : 12 mm, length : 10 mm");
 
 // The open-ended guide and its neighbours, with the outside solved and without (a subreflector only
 // with it), each study on one thread or on eight.
 INSTANTIATE_TEST_SUITE_P(
     Horns, HornToleranceSampleHorns,
-    ::testing::Values(HornRow{"a guide, outside", kGuide, 1, "0 11 -150 11", nullptr, true, 8},
-                      HornRow{"a guide", kGuide, 1, "0 11 -150 11", nullptr, false, 1},
-                      HornRow{"two guides, outside", kTwoGuides, 2, "0 11 -150 11", nullptr, true, 1},
-                      HornRow{"two guides", kTwoGuides, 2, "0 11 -150 11", nullptr, false, 8},
-                      HornRow{"a guide under a disc", kGuide, 1, "0 11 -150 11", "20 0 20 15 22 15 22 0", true, 8},
-                      HornRow{"a cone, outside", kGuideAndCone, 2, "0 12 -150 12", nullptr, true, 1},
-                      HornRow{"a cone", kGuideAndCone, 2, "0 12 -150 12", nullptr, false, 8},
-                      HornRow{"a cone ending in a guide, outside", kConeAndGuide, 3, "0 13 -150 13", nullptr, true, 8},
-                      HornRow{"a cone ending in a guide", kConeAndGuide, 3, "0 13 -150 13", nullptr, false, 1},
-                      HornRow{"slots ending in a guide, outside", kSlotsAndGuide, 3, "0 17 -150 17", nullptr, true, 1},
-                      HornRow{"slots ending in a guide", kSlotsAndGuide, 3, "0 17 -150 17", nullptr, false, 8}),
+    ::testing::Values(
+        HornRow{"a guide, outside", kGuide, 1, "0 11 -150 11", nullptr, true, 8, true},
+        HornRow{"a guide", kGuide, 1, "0 11 -150 11", nullptr, false, 1, true},
+        HornRow{"two guides, outside", kTwoGuides, 2, "0 11 -150 11", nullptr, true, 1, true},
+        HornRow{"two guides", kTwoGuides, 2, "0 11 -150 11", nullptr, false, 8, true},
+        HornRow{"a guide under a disc", kGuide, 1, "0 11 -150 11", "20 0 20 15 22 15 22 0", true, 8, true},
+        HornRow{"a cone, outside", kGuideAndCone, 2, "0 12 -150 12", nullptr, true, 1, true},
+        HornRow{"a cone", kGuideAndCone, 2, "0 12 -150 12", nullptr, false, 8, true},
+        HornRow{"a cone ending in a guide, outside", kConeAndGuide, 3, "0 13 -150 13", nullptr, true, 8, true},
+        HornRow{"a cone ending in a guide", kConeAndGuide, 3, "0 13 -150 13", nullptr, false, 1, true},
+        HornRow{"slots ending in a guide, outside", kSlotsAndGuide, 3, "0 17 -150 17", nullptr, true, 1, false},
+        HornRow{"slots ending in a guide", kSlotsAndGuide, 3, "0 17 -150 17", nullptr, false, 8, false}),
     [](const ::testing::TestParamInfo<HornRow>& info) {
         std::string name;
         for (const char c : std::string(info.param.name))
