@@ -84,6 +84,19 @@ const std::vector<Horn>& horns()
          "perturbed, it could leave the radii it lies between. The largest it takes is 0.999999 mm.",
          "The longitudinal_tolerance 0.299976 mm is not below the room between the junctions of modules 1 and 2 "
          "beside a coaxial stub: perturbed, they could meet in one plane. The largest it takes is 0.299975 mm."},
+        // A stub after two pieces of 0.1 mm, each an output shift and the next input shift, and one of
+        // 0.4 mm before it: drawn longer than 0.1 mm short, the two give up what they have and pass
+        // the rest on, so that the three share the stub's room of 0.6 mm (its floor held at twice
+        // 13 mm): each takes a third of it.
+        {"a stub the pieces before it share",
+         mesh_of(
+             {{10, 11, 5, 0.05}, {11, 12, 0.05, 0.05}, {12, 13, 0.05, 0.2}, {13, 15, 0.2, 3, 2, 14}, {15, 13, 3, 5}}),
+         0.5, (0.6 - 2.6e-5) / 3,
+         "The radial_tolerance 0.5 mm is not below half the room of the coaxial stub's inner radius in module 4: "
+         "perturbed, it could leave the radii it lies between. The largest it takes is 0.499999 mm.",
+         "The longitudinal_tolerance 0.199991 mm is not below the room between the junctions of modules 3 and 4 "
+         "beside a coaxial stub, which 3 pieces of the horn's inside share: what a perturbed piece cannot give up "
+         "moves on to the next, and the junctions could meet in one plane. The largest it takes is 0.199991 mm."},
         // Radii meeting at module 2 that differ by half the mesh's match (1e-5, 0.06 um): one radius
         // to the perturbation, which the narrowest radius alone bounds (and not their difference,
         // which would bound it at 6 mm were they drawn apart).
