@@ -303,14 +303,11 @@ TEST(InteriorMesh, TolerancesKeepTheChainContinuousAndAccountTheLength)
         for (int r = 7; r <= 10; ++r)
             EXPECT_EQ(m(r, j), original(r, j));
     }
-    // The length change is what the guides and stubs actually gained.
-    double stubs = 0, stubs0 = 0;
-    for (int j = 1; j <= m.modules(); ++j) {
-        stubs += m(4, j);
-        stubs0 += original(4, j);
-    }
-    EXPECT_NEAR(block.length_change, axial_length(m) - axial_length(original) + stubs - stubs0, 1e-15);
+    // The length change is what the horn's axial length gained; a stub's groove, drawn too, adds
+    // none.
+    EXPECT_NEAR(block.length_change, axial_length(m) - axial_length(original), 1e-15);
     EXPECT_NE(block.length_change, 0.0);
+    EXPECT_NE(m(4, 2), original(4, 2));
 
     // The same state draws the same horn.
     InteriorMesh again = original;

@@ -233,6 +233,24 @@ const char* const kAxialSlots =
     "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
     "output_file_name : \"horn1.edi\" )\n";
 
+// The same slots with an outer wall at 20 mm beside them, the outside solved: a slot's groove, drawn
+// longer or shorter, moves no junction, and the sample's outline ends in its aperture plane.
+const char* const kAxialSlotsWithTheOutside =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object axial create simple_axial_corrugated_section\n"
+    "command object axial set ( input_radius : 9.5 mm, slot_width : 1 mm, slot_depth : 3 mm, ridge_thickness : 1 mm, "
+    "axial_distance : 4 mm, number_of_axial_slots : 3, conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 20 -60 20) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(axial)), horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
 // A study that runs: its horn, its tolerances, samples and the frequencies of each analysis.
 struct Solved {
     const char* name;
@@ -469,6 +487,10 @@ TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
          1},
         {"narrow slots, 0.1 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
         {"narrow slots, 0.5 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.5 mm, radial_tolerance : 0.5 mm", 20, 1},
+        {"axial slots, 0.1 mm", kAxialSlotsWithTheOutside,
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 10, 1},
+        {"axial slots, 1 mm", kAxialSlotsWithTheOutside, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.01 mm",
+         10, 1},
     };
     // Each row is checked whole whatever another row shows.
     const auto check = [](const Solved& row) {

@@ -311,8 +311,8 @@ TEST(ToleranceLimits, EveryPerturbedMeshOfAStudyPassesTheChecksOrTheStudyIsRefus
 }
 
 // The lengths of a sample: none turns negative, whatever the draws; the length change is what the
-// lengths changed by; and each junction keeps its drawn place, or meets the one before it where it
-// would pass behind it.
+// axial length changed by (a stub's groove adds none); and each junction keeps its drawn place, or
+// meets the one before it where it would pass behind it.
 TEST(ToleranceLimits, NoLengthOfASampleTurnsNegative)
 {
     const InteriorMesh smooth = horns()[1].modules, stub = horns()[2].modules;
@@ -331,8 +331,8 @@ TEST(ToleranceLimits, NoLengthOfASampleTurnsNegative)
                 for (int j = 1; j <= m.modules(); ++j) {
                     EXPECT_GE(m(5, j), 0.0);
                     EXPECT_GE(m(6, j), 0.0);
-                    before += modules(4, j) + modules(5, j) + modules(6, j);
-                    after += m(4, j) + m(5, j) + m(6, j);
+                    before += modules(5, j) + modules(6, j);
+                    after += m(5, j) + m(6, j);
                 }
                 EXPECT_NEAR(change, after - before, 1e-15);
                 // The junction planes as drawn: the first from the input plane by the first input

@@ -127,11 +127,8 @@ double zoral::MESH_PERTURB_LENGTHS(InteriorMesh& m, const std::function<double()
                 rest = e;
             }
         }
-        if (m(4, j) > 0) {
-            const double g = draw();
-            m(4, j) += g;
-            s += g;
-        }
+        if (m(4, j) > 0)
+            m(4, j) += draw();  // a groove at the junction: no length along the axis
         d = draw() + rest;
         if (m(6, j) > 0) {
             const double h = m(6, j) + d;

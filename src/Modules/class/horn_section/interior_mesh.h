@@ -54,7 +54,9 @@ struct SECTION_TOLERANCE {
 // reproduces one horn. Radial moves keep the chain continuous, and a module without a junction (a
 // straight guide) keeps one radius, moved by its input radius's draw; a negative remainder of an output
 // length is carried to the next module's input length, and one of an input length to the output
-// length of its module: no shift turns negative (a stub may). Stores the total length change.
+// length of its module: no shift turns negative (a stub may). Stores the change of the axial length
+// (the sum of the shifts, which a stub's groove at its junction does not lengthen), so that the
+// sample's length is the length of its modules and its outline ends in the aperture plane.
 void MESH_ADD_TOLERANCES(InteriorMesh& mesh, SECTION_TOLERANCE& block);
 
 // The longitudinal pass of MESH_ADD_TOLERANCES with its draws taken from `draw`, in their order:
