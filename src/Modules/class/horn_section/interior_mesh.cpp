@@ -110,8 +110,10 @@ double zoral::MESH_PERTURB_LENGTHS(InteriorMesh& m, const std::function<double()
     // Longitudinal: what an output length cannot give up (it would turn negative) moves on to the
     // next input length; a carry meeting no positive input length is dropped. What an input length
     // cannot give up of a carry moves on in the same way, to the output length after its junction:
-    // each junction keeps its drawn place but never passes the one before it, where it meets it in
-    // one plane (joined afterwards), so that no length of a sample turns negative.
+    // while the carries reach it, each junction keeps its drawn place but never passes the one before
+    // it, where it meets it in one plane (joined afterwards), so that no length of a sample turns
+    // negative. A dropped carry (a piece that is one module's output length alone, a slot's or a
+    // tooth's) lets the junctions after it be drawn from where the one before was kept.
     double d = draw();
     double s = 0.0;
     for (int j = 1; j <= n; ++j) {
