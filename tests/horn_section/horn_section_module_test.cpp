@@ -282,19 +282,37 @@ TEST_F(HornSectionModule, SmoothWallCutFinerThanMemoryIsRefusedBeforeItsWalk)
 
 TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmount)
 {
-    read_objects(kWaveguide);
-    const int cw1 = number("cw1");
-    int status = 7;
-    HORN_SECTION_SET_TOLERANCE(cw1, true, 7.0, 0.001, 0.0, status);
-    ASSERT_EQ(status, 0);
-    const InteriorMesh m = mesh_of("cw1", status);
-    ASSERT_EQ(status, 0) << last_reports_;
-    // The length reported is the one of the perturbed mesh.
-    EXPECT_NEAR(HORN_SECTION_LENGTH(cw1, status), axial_length(m), 1e-15);
-    EXPECT_NE(axial_length(m), 0.05);
-    EXPECT_LE(std::abs(axial_length(m) - 0.05), 0.001);
-    HORN_SECTION_SET_TOLERANCE(cw1, false, 7.0, 0.001, 0.0, status);
-    EXPECT_EQ(HORN_SECTION_LENGTH(cw1, status), 0.05);
+    // A guide, and three axial slots whose grooves (coaxial stubs) are drawn too: the length reported
+    // is the axial length of the perturbed mesh, which a groove at its junction does not lengthen.
+    struct LengthCase {
+        const char* name;
+        std::string objects;
+        double length;  // as designed, metres
+        int pieces;     // the lengths drawn: the horn's length moves by less than this many tolerances
+    };
+    const LengthCase cases[] = {
+        {"cw1", kWaveguide, 0.05, 1},
+        {"ax",
+         "ax simple_axial_corrugated_section\n(\n input_radius : 9.5 mm,\n slot_width : 1 mm,\n slot_depth : 3 mm,\n"
+         " ridge_thickness : 1 mm,\n axial_distance : 4 mm,\n number_of_axial_slots : 3,\n"
+         " conductivity : 5.8e7 S/m\n)\n",
+         0.012, 4},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        read_objects(c.objects);
+        const int horn = number(c.name);
+        int status = 7;
+        HORN_SECTION_SET_TOLERANCE(horn, true, 7.0, 0.001, 0.0, status);
+        ASSERT_EQ(status, 0);
+        const InteriorMesh m = mesh_of(c.name, status);
+        ASSERT_EQ(status, 0) << last_reports_;
+        EXPECT_NEAR(HORN_SECTION_LENGTH(horn, status), axial_length(m), 1e-15);
+        EXPECT_NE(axial_length(m), c.length);
+        EXPECT_LE(std::abs(axial_length(m) - c.length), 0.001 * c.pieces);
+        HORN_SECTION_SET_TOLERANCE(horn, false, 7.0, 0.001, 0.0, status);
+        EXPECT_NEAR(HORN_SECTION_LENGTH(horn, status), c.length, 1e-15);
+    }
 }
 
 // A sample of a tolerance study is made by the horn's own mesh routine with the perturbation on, so

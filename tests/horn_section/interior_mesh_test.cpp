@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -302,20 +303,67 @@ TEST(InteriorMesh, TolerancesKeepTheChainContinuousAndAccountTheLength)
         for (int r = 7; r <= 10; ++r)
             EXPECT_EQ(m(r, j), original(r, j));
     }
-    // The length change is what the guides and stubs actually gained.
-    double stubs = 0, stubs0 = 0;
-    for (int j = 1; j <= m.modules(); ++j) {
-        stubs += m(4, j);
-        stubs0 += original(4, j);
-    }
-    EXPECT_NEAR(block.length_change, axial_length(m) - axial_length(original) + stubs - stubs0, 1e-15);
+    // The length change is what the horn's axial length gained; a stub's groove, drawn too, adds
+    // none.
+    EXPECT_NEAR(block.length_change, axial_length(m) - axial_length(original), 1e-15);
     EXPECT_NE(block.length_change, 0.0);
+    EXPECT_NE(m(4, 2), original(4, 2));
 
     // The same state draws the same horn.
     InteriorMesh again = original;
     SECTION_TOLERANCE same{true, 1.0, 0.0005, 0.0002, 0.0};
     MESH_ADD_TOLERANCES(again, same);
     EXPECT_EQ(again, m);
+}
+
+// A straight guide is one radius in every sample: the base a study draws on gives a guide without a
+// junction (alone, or kept beside a guide of another wall) one radius, and the draw moves both its
+// ends by the draw of its input; a step keeps its two. The draws stay as many, so that the modules
+// after a guide draw as they would beside a step.
+TEST(InteriorMesh, AStraightGuideKeepsOneRadiusInEverySample)
+{
+    struct StraightCase {
+        const char* name;
+        InteriorMesh modules;
+        std::vector<bool> straight;  // per module of the base
+    };
+    const StraightCase cases[] = {
+        {"one guide", mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}}), {true}},
+        {"a guide as two sections", mesh_of({{0.01, 0, 0.01, 0, 0.012, 0}, {0.01, 0, 0.01, 0, 0.008, 0}}), {true}},
+        {"copper, then brass 0.05 um wider",
+         mesh_of({{0.01, 0, 0.01, 0, 0.012, 0}, {0.01, 0, 0.01 * 1.000005, 0, 0.008, 0, 1, 1, 1, 1.5e7}}),
+         {true, true}},
+        {"a guide and a step", mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}, {0.01, 0, 0.011, 0, 0.001, 0.004}}), {false}},
+        {"a step and a guide of brass",
+         mesh_of({{0.01, 0, 0.011, 0, 0.02, 0.001}, {0.011, 0, 0.011, 0, 0.004, 0, 1, 1, 1, 1.5e7}}),
+         {false, true}},
+    };
+    for (const StraightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InteriorMesh base = c.modules;
+        ASSERT_FALSE(MESH_TOLERANCE_BASE(base));
+        ASSERT_EQ(base.modules(), static_cast<int>(c.straight.size()));
+        for (int j = 1; j <= base.modules(); ++j)
+            if (c.straight[static_cast<std::size_t>(j - 1)])
+                EXPECT_EQ(base(3, j), base(1, j)) << "module " << j;
+        for (const double seed : {1.0, 7.0, 12345.0}) {
+            InteriorMesh m = base;
+            SECTION_TOLERANCE block{true, seed, 1e-5, 1e-4, 0.0};
+            MESH_ADD_TOLERANCES(m, block);
+            for (int j = 1; j <= m.modules(); ++j) {
+                if (j >= 2)
+                    EXPECT_EQ(m(1, j), m(3, j - 1)) << "junction " << j;
+                if (c.straight[static_cast<std::size_t>(j - 1)])
+                    EXPECT_EQ(m(3, j), m(1, j)) << "module " << j;
+                else
+                    EXPECT_NE(m(3, j) - m(1, j), base(3, j) - base(1, j)) << "module " << j;
+            }
+            double advanced = seed;
+            for (int i = 0; i < 2 + 2 * base.modules(); ++i)
+                RANDOM_UNIFORM(advanced);
+            EXPECT_EQ(block.random_state, advanced);
+        }
+    }
 }
 
 TEST(InteriorMesh, SummaryFiguresOfTwoSlots)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -234,6 +235,24 @@ const char* const kAxialSlots =
     "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
     "output_file_name : \"horn1.edi\" )\n";
 
+// The same slots with an outer wall at 20 mm beside them, the outside solved: a slot's groove, drawn
+// longer or shorter, moves no junction, and the sample's outline ends in its aperture plane.
+const char* const kAxialSlotsWithTheOutside =
+    "command object f15 create frequency\n"
+    "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+    "command object axial create simple_axial_corrugated_section\n"
+    "command object axial set ( input_radius : 9.5 mm, slot_width : 1 mm, slot_depth : 3 mm, ridge_thickness : 1 mm, "
+    "axial_distance : 4 mm, number_of_axial_slots : 3, conductivity : 5.8e7 S/m )\n"
+    "command object outside create piecewise_linear_exterior\n"
+    "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 20 -60 20) )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(axial)), horn_exterior : ref(outside) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+    "output_file_name : \"horn1.edi\" )\n";
+
 // A study that runs: its horn, its tolerances, samples and the frequencies of each analysis.
 struct Solved {
     const char* name;
@@ -330,12 +349,15 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"flare, 3 mm", flare, "longitudinal_tolerance : 3 mm, radial_tolerance : 0.02 mm", 20, ""},
         {"flare, 5 mm", flare, "longitudinal_tolerance : 5 mm, radial_tolerance : 0.02 mm", 20, ""},
         // A sample 139.9 mm longer or shorter could reach through the outside: refused with the
-        // clearance along the axis (the flare's slots drawn back under the tapering outer wall).
+        // clearance along the axis (the flare's slots drawn back under the tapering outer wall),
+        // which the 40 pieces in front of it share (33.1 mm of it).
         {"the example with its outside, 139.9 mm", example_horn(),
          "longitudinal_tolerance : 139.9 mm, radial_tolerance : 0.02 mm", 20,
          " ERROR: The longitudinal_tolerance 139.9 mm is not below the clearance of the\n"
-         " horn's inside from its outside along the axis: a perturbed horn could cross its\n"
-         " outside. The largest it takes is 0.82783 mm.\n"
+         " horn's inside from its outside along the axis, which 40 pieces of the horn's\n"
+         " inside share as the analysis cuts it at segmentation_accuracy 30: each may grow\n"
+         " or shrink by the tolerance, and a perturbed horn could cross its outside. The\n"
+         " largest it takes is 0.82783 mm.\n"
          " \n" +
              std::string(kNotAble) + "4\n \n"},
         // The guide drawn as short as nothing is still a guide's end.
@@ -391,8 +413,10 @@ TEST(HornToleranceSamples, NoStudyReportsAHornItsMeshChecksRefuse)
         {"an outside behind the throat", kWallBehindTheThroat,
          "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 5,
          " ERROR: The longitudinal_tolerance 0.1 mm is not below the clearance of the\n"
-         " horn's inside from its outside along the axis: a perturbed horn could cross its\n"
-         " outside. The largest it takes is 0.0250475 mm.\n"
+         " horn's inside from its outside along the axis, which 2 pieces of the horn's\n"
+         " inside share as the analysis cuts it at segmentation_accuracy 30: each may grow\n"
+         " or shrink by the tolerance, and a perturbed horn could cross its outside. The\n"
+         " largest it takes is 0.0250475 mm.\n"
          " \n" +
              std::string(kNotAble) + "15\n \n"},
         {"an outside behind the throat, 0.025 mm", kWallBehindTheThroat,
@@ -467,6 +491,10 @@ TEST(HornToleranceSamples, StudiesWithTheOutsideSolvedWriteTheirStatistics)
          1},
         {"narrow slots, 0.1 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.1 mm", 20, 1},
         {"narrow slots, 0.5 mm", kNarrowSlotHorn, "longitudinal_tolerance : 0.5 mm, radial_tolerance : 0.5 mm", 20, 1},
+        {"axial slots, 0.1 mm", kAxialSlotsWithTheOutside,
+         "longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.01 mm", 10, 1},
+        {"axial slots, 1 mm", kAxialSlotsWithTheOutside, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.01 mm",
+         10, 1},
     };
     // Each row is checked whole whatever another row shows.
     const auto check = [](const Solved& row) {
@@ -551,7 +579,9 @@ TEST(HornToleranceSamples, OnlyAHornNoOneCanMakeBoundsATolerance)
         {"the example's clearance", example_horn(), "radial_tolerance", "9.49 mm", "longitudinal_tolerance : 0.01 mm",
          "the clearance of the horn's inside from its outside"},
         {"the example's clearance along the axis", example_horn(), "longitudinal_tolerance", "139.9 mm",
-         "radial_tolerance : 0.02 mm", "the clearance of the horn's inside from its outside along the axis"},
+         "radial_tolerance : 0.02 mm",
+         "the clearance of the horn's inside from its outside along the axis, which 40 pieces of the horn's inside "
+         "share as the analysis cuts it at segmentation_accuracy 30"},
         {"a stub's length", kAxialSlots, "longitudinal_tolerance", "3 mm", "radial_tolerance : 0.1 mm",
          "the shortest coaxial stub of the horn's inside"},
         {"a stub's room", kAxialSlots, "radial_tolerance", "0.05 cm", "longitudinal_tolerance : 0.1 mm",
@@ -680,6 +710,211 @@ TEST(HornToleranceSamples, AStudyOfReturnLossesBelowZeroSaysSoAfterItsStatistics
     EXPECT_GT(*std::min_element(clear.begin(), clear.end()), 0.0) << above.out;
     EXPECT_FALSE(zoral_test::has(above.out, "below 0 dB")) << above.out;
     EXPECT_FALSE(zoral_test::has(above.screen, "below 0 dB")) << above.screen;
+}
+
+// A dual-mode horn at the given segmentation_accuracy: a 10 mm feed, a step to 13.5 mm 1 mm in front
+// of the plane where its outer wall comes down from 14.5 mm to 11 mm, a 15 mm guide and an 80 mm cone
+// out to 30 mm, which the analysis cuts into more pieces the finer it cuts; one frequency.
+std::string dual_mode_horn(int accuracy)
+{
+    return "command object f15 create frequency\n"
+           "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 10 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+           "command object step create section_step\n"
+           "command object step set ( input_radius : 10 mm, output_radius : 13.5 mm, l1 : 5 mm, l2 : 10 mm, "
+           "conductivity : 5.8e7 S/m )\n"
+           "command object wide create circular_waveguide_section\n"
+           "command object wide set ( radius : 13.5 mm, length : 15 mm, conductivity : 5.8e7 S/m )\n"
+           "command object lp create linear_profile\n"
+           "command object lp set ( input_radius : 13.5 mm, output_radius : 30 mm, length : 80 mm )\n"
+           "command object cone create smooth_walled_section\n"
+           "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+           "command object outside create piecewise_linear_exterior\n"
+           "command object outside set ( length_unit : mm, snap_to_aperture : on, "
+           "nodes : table(0 31 -80 14.5 -106 14.5 -106 11 -200 11) )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(step), ref(wide), ref(cone)), "
+           "horn_exterior : ref(outside) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+           "segmentation_accuracy : " +
+           std::to_string(accuracy) + ", output_file_name : \"horn1.edi\" )\n";
+}
+
+// A 9.5 mm feed, a 20 mm cone out to 12 mm and two axial slots (a choke) after it, the outside off:
+// the room between the cone's last junction and the first slot's is a piece the analysis cuts.
+std::string choke_horn(int accuracy)
+{
+    return "command object f15 create frequency\n"
+           "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 9.5 mm, length : 10 mm, conductivity : 5.8e7 S/m )\n"
+           "command object lp create linear_profile\n"
+           "command object lp set ( input_radius : 9.5 mm, output_radius : 12 mm, length : 20 mm )\n"
+           "command object cone create smooth_walled_section\n"
+           "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+           "command object axial create simple_axial_corrugated_section\n"
+           "command object axial set ( input_radius : 12 mm, slot_width : 1 mm, slot_depth : 3 mm, "
+           "ridge_thickness : 1 mm, axial_distance : 4 mm, number_of_axial_slots : 2, conductivity : 5.8e7 S/m )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(cone), ref(axial)) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+           "segmentation_accuracy : " +
+           std::to_string(accuracy) + ", output_file_name : \"horn1.edi\" )\n";
+}
+
+// The first error report of a screen as one line, its lines joined by blanks.
+std::string first_refusal(const std::string& screen)
+{
+    std::string told;
+    for (const std::string& line : zoral_test::lines(zoral_test::error_reports(screen))) {
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            if (!told.empty())
+                break;
+            continue;
+        }
+        told += (told.empty() ? "" : " ") + line.substr(1);
+    }
+    return told;
+}
+
+// The largest tolerance a refusal offers, in its unit: the number after "The largest it takes is ".
+double largest_offered(const std::string& refusal)
+{
+    const std::string offer = "The largest it takes is ";
+    const std::size_t at = refusal.find(offer);
+    return at == std::string::npos ? 0.0 : std::stod(refusal.substr(at + offer.size()));
+}
+
+// Each piece of a sample's inside moves every place behind it along the axis by its own draw: the
+// clearance along the axis is shared by every piece in front of the place where it is least, and the
+// finer the analysis cuts a smooth wall the more pieces share it. The refusal says how many at that
+// segmentation_accuracy, and that a lower one takes more; the pieces in front of the dual-mode
+// horn's step, each drawn as long as the largest tolerance taken, move it by the 1 mm it has (and
+// the crossing check's 1e-5 of the radius within which two points are one). Typed back, the largest
+// is taken. A room beside a coaxial stub that is a piece the analysis cut says so too.
+TEST(HornToleranceSamples, AClearanceThePiecesShareNamesThemAtTheAccuracyThatCutThem)
+{
+    struct Shared {
+        int accuracy, pieces;
+        const char* largest;
+    };
+    const Shared dual[] = {
+        {10, 17, "0.0588299"}, {15, 25, "0.0400043"},    {30, 49, "0.0204104"},
+        {60, 96, "0.0104178"}, {120, 190, "0.00526373"},
+    };
+    for (const Shared& c : dual) {
+        SCOPED_TRACE("segmentation_accuracy " + std::to_string(c.accuracy));
+        const std::string horn = dual_mode_horn(c.accuracy);
+        const Study s = run_study(horn, "longitudinal_tolerance : 1 mm, radial_tolerance : 0.01 mm", 3);
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_FALSE(s.statistics_written);
+        EXPECT_TRUE(reflection_coefficients(s.out).empty()) << s.out;
+        const std::string refusal = first_refusal(s.screen);
+        EXPECT_EQ(refusal,
+                  "ERROR: The longitudinal_tolerance 1 mm is not below the clearance of the horn's inside "
+                  "from its outside along the axis, which " +
+                      std::to_string(c.pieces) +
+                      " pieces of the horn's inside share as the analysis cuts it at segmentation_accuracy " +
+                      std::to_string(c.accuracy) +
+                      ": each may grow or shrink by the tolerance, and a perturbed horn could cross its "
+                      "outside. The largest it takes is " +
+                      c.largest + " mm. At a lower segmentation_accuracy fewer pieces share it.")
+            << s.screen;
+        const double moved = c.pieces * largest_offered(refusal);
+        EXPECT_GE(moved, 1.0);
+        EXPECT_LE(moved, 1.0 + 1.5e-5 * 13.5);
+        const Study again = run_study(
+            horn, std::string("longitudinal_tolerance : ") + c.largest + " mm, radial_tolerance : 0.01 mm", 3);
+        EXPECT_EQ(again.exit_status, 0) << again.screen;
+        EXPECT_EQ(zoral_test::error_reports(again.screen), "") << again.screen;
+        EXPECT_TRUE(again.statistics_written);
+    }
+
+    const Shared choke[] = {{10, 1, "1.34497"}, {30, 1, "0.264976"}, {120, 1, "0.024976"}};
+    const int modules[] = {4, 12, 46};  // the cone's last junction, before the first slot's
+    for (std::size_t i = 0; i < std::size(choke); ++i) {
+        const Shared& c = choke[i];
+        SCOPED_TRACE("the choke at segmentation_accuracy " + std::to_string(c.accuracy));
+        const std::string horn = choke_horn(c.accuracy);
+        const Study s = run_study(horn, "longitudinal_tolerance : 100 mm, radial_tolerance : 0.01 mm", 3);
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_FALSE(s.statistics_written);
+        EXPECT_EQ(first_refusal(s.screen),
+                  "ERROR: The longitudinal_tolerance 100 mm is not below the room between the junctions of modules " +
+                      std::to_string(modules[i]) + " and " + std::to_string(modules[i] + 1) +
+                      " beside a coaxial stub, which one piece of the horn's inside takes as the analysis cuts it at "
+                      "segmentation_accuracy " +
+                      std::to_string(c.accuracy) +
+                      ": perturbed, they could meet in one plane. The largest it takes is " + c.largest +
+                      " mm. At a lower segmentation_accuracy the piece is longer.")
+            << s.screen;
+        const Study again = run_study(
+            horn, std::string("longitudinal_tolerance : ") + c.largest + " mm, radial_tolerance : 0.01 mm", 3);
+        EXPECT_EQ(again.exit_status, 0) << again.screen;
+        EXPECT_TRUE(again.statistics_written);
+    }
+}
+
+// A wide-slot corrugated horn (a 9.5 mm feed, 12 slots of a ninth of their pitch's tooth on a 100 mm
+// cone out to 25 mm) whose outer wall tapers from 33 mm at the aperture to `wall` at the flare's
+// start and runs on at it behind the feed.
+std::string wide_slot_horn(const std::string& wall)
+{
+    return "command object f15 create frequency\n"
+           "command object f15 set ( frequency_list : sequence(15 GHz) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+           "command object fp create linear_profile\n"
+           "command object fp set ( input_radius : 9.5 mm, output_radius : 25 mm, length : 100 mm )\n"
+           "command object flare create single_depth_corrugated_section\n"
+           "command object flare set ( profile : ref(fp), start_depth : 5.9 mm, end_depth : 5.3 mm, "
+           "number_of_slots : 12, width_to_pitch_ratio : 0.9, conductivity : 5.8e7 S/m )\n"
+           "command object outside create piecewise_linear_exterior\n"
+           "command object outside set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 33 -100 " +
+           wall + " -145 " + wall +
+           ") )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)), horn_exterior : ref(outside) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+           "output_file_name : \"horn1.edi\" )\n";
+}
+
+// The radial clearance is the outside's wherever the outer wall runs: where the wall is the feed's
+// radius doubled (19 mm), the horn with every radius moved out by the narrowest radius touches the
+// wall only at its node in the plane of the flare's first step, and lies wholly beyond it; the
+// clearance is found all the same, and grows as the wall moves off. Below it, every sample of a study
+// passes its checks.
+TEST(HornToleranceSamples, TheRadialClearanceIsTheOutsidesWhereverItsWallRuns)
+{
+    double before = 0.0;
+    for (const char* wall : {"18.1", "19", "19.1", "21"}) {
+        SCOPED_TRACE(std::string("the wall at ") + wall + " mm");
+        const std::string horn = wide_slot_horn(wall);
+        const Study s = run_study(horn, "longitudinal_tolerance : 0.01 mm, radial_tolerance : 4 mm", 20);
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_FALSE(s.statistics_written);
+        EXPECT_TRUE(reflection_coefficients(s.out).empty()) << s.out;
+        const std::string refusal = first_refusal(s.screen);
+        const std::string head =
+            "ERROR: The radial_tolerance 4 mm is not below the clearance of the horn's inside "
+            "from its outside: a perturbed horn could cross its outside. The largest it takes is ";
+        EXPECT_EQ(refusal.substr(0, head.size()), head) << s.screen;
+        const double largest = largest_offered(refusal);
+        EXPECT_GT(largest, before);
+        EXPECT_LT(largest, 4.0);
+        before = largest;
+        char typed[64];
+        std::snprintf(typed, sizeof typed, "longitudinal_tolerance : 0.01 mm, radial_tolerance : %g mm", largest);
+        const Study again = run_study(horn, typed, 20);
+        EXPECT_EQ(again.exit_status, 0) << again.screen;
+        EXPECT_EQ(zoral_test::error_reports(again.screen), "") << again.screen;
+        EXPECT_TRUE(again.statistics_written);
+        EXPECT_EQ(reflection_coefficients(again.out).size(), 21u);
+    }
 }
 
 // A study of an analysis that warns of its figures (the example at 16 GHz with 216 aperture modes,

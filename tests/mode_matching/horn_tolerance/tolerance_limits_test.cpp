@@ -84,6 +84,19 @@ const std::vector<Horn>& horns()
          "perturbed, it could leave the radii it lies between. The largest it takes is 0.999999 mm.",
          "The longitudinal_tolerance 0.299976 mm is not below the room between the junctions of modules 1 and 2 "
          "beside a coaxial stub: perturbed, they could meet in one plane. The largest it takes is 0.299975 mm."},
+        // A stub after two pieces of 0.1 mm, each an output shift and the next input shift, and one of
+        // 0.4 mm before it: drawn longer than 0.1 mm short, the two give up what they have and pass
+        // the rest on, so that the three share the stub's room of 0.6 mm (its floor held at twice
+        // 13 mm): each takes a third of it.
+        {"a stub the pieces before it share",
+         mesh_of(
+             {{10, 11, 5, 0.05}, {11, 12, 0.05, 0.05}, {12, 13, 0.05, 0.2}, {13, 15, 0.2, 3, 2, 14}, {15, 13, 3, 5}}),
+         0.5, (0.6 - 2.6e-5) / 3,
+         "The radial_tolerance 0.5 mm is not below half the room of the coaxial stub's inner radius in module 4: "
+         "perturbed, it could leave the radii it lies between. The largest it takes is 0.499999 mm.",
+         "The longitudinal_tolerance 0.199991 mm is not below the room between the junctions of modules 3 and 4 "
+         "beside a coaxial stub, which 3 pieces of the horn's inside share: what a perturbed piece cannot give up "
+         "moves on to the next, and the junctions could meet in one plane. The largest it takes is 0.199991 mm."},
         // Radii meeting at module 2 that differ by half the mesh's match (1e-5, 0.06 um): one radius
         // to the perturbation, which the narrowest radius alone bounds (and not their difference,
         // which would bound it at 6 mm were they drawn apart).
@@ -298,8 +311,8 @@ TEST(ToleranceLimits, EveryPerturbedMeshOfAStudyPassesTheChecksOrTheStudyIsRefus
 }
 
 // The lengths of a sample: none turns negative, whatever the draws; the length change is what the
-// lengths changed by; and each junction keeps its drawn place, or meets the one before it where it
-// would pass behind it.
+// axial length changed by (a stub's groove adds none); and each junction keeps its drawn place, or
+// meets the one before it where it would pass behind it.
 TEST(ToleranceLimits, NoLengthOfASampleTurnsNegative)
 {
     const InteriorMesh smooth = horns()[1].modules, stub = horns()[2].modules;
@@ -318,8 +331,8 @@ TEST(ToleranceLimits, NoLengthOfASampleTurnsNegative)
                 for (int j = 1; j <= m.modules(); ++j) {
                     EXPECT_GE(m(5, j), 0.0);
                     EXPECT_GE(m(6, j), 0.0);
-                    before += modules(4, j) + modules(5, j) + modules(6, j);
-                    after += m(4, j) + m(5, j) + m(6, j);
+                    before += modules(5, j) + modules(6, j);
+                    after += m(5, j) + m(6, j);
                 }
                 EXPECT_NEAR(change, after - before, 1e-15);
                 // The junction planes as drawn: the first from the input plane by the first input

@@ -142,7 +142,10 @@ SECTION_TOLERANCE HORN_SECTION_GET_TOLERANCE(int number);
 // tolerance step draws on them (MESH_TOLERANCE_BASE), the bounds narrowed, when the outside is
 // meshed, to what keeps every sample's outline clear of the outside: the radial one with every
 // radius moved out or in by the tolerance, against the outside built from the moved aperture rim;
-// the longitudinal one with every length drawn as long, and as short, as the tolerance allows. The horn as designed
+// the longitudinal one with every length drawn as long, and as short, as the tolerance allows (an outline that crosses
+// the outside, or lies beyond its wall, is clear of it at no tolerance). A length that pieces of the inside share (the
+// clearance along the axis, the room beside a stub) names how many, the accuracy that cut them and whether a lower
+// one takes more (ToleranceBound's pieces, cut and advice). The horn as designed
 // must pass the checks its samples are held to: a horn the analysis would refuse is refused here, reported as the
 // analysis reports it.
 void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,

@@ -1,6 +1,7 @@
 // horn_section_tolerance.cpp — HORN_SECTION_TOLERANCE_LIMITS: the tolerances a horn takes in an
 // analysis, its inside's own limits narrowed by the clearance from its outside.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/tolerance_limits.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 
@@ -36,6 +38,10 @@ public:
         const std::optional<ReflectorOutline> there = at_rim(aperture);
         m_wall_segments = there ? there->n_segments() : 0;
     }
+
+    // The exterior wall alone from the rim (0, rim_rho), as an analysis meshes it: from the aperture's
+    // centre to the rim, along the wall and down to the axis; nothing when the wall refuses that rim.
+    std::optional<ReflectorOutline> wall_at(double rim_rho) const { return at_rim(rim_rho); }
 
     // The outside from the rim (0, rim_rho); nothing when the wall refuses that rim.
     std::optional<ReflectorOutline> at(double rim_rho) const
@@ -66,6 +72,46 @@ private:
     int m_wall_segments = 0;
 };
 
+// Whether a point of the outline lies beyond the outside: outside the region that the exterior wall
+// (from the aperture's centre to the rim, along the wall and down to the axis) closes with the axis,
+// and farther from the wall than the crossing check's 1e-5 of its radius within which two points are
+// one. The crossing check finds an outline that passes through the wall, but not one that passes it
+// where a node of the wall is a point of the outline too (a junction in the plane of a node, its step
+// through the node), nor one wholly beyond it; a throat behind the wall's end is not looked at.
+bool beyond_the_wall(const std::vector<WallPoint>& outline, const ReflectorOutline& wall)
+{
+    const int n = wall.n_segments();
+    if (n < 1)
+        return false;
+    std::vector<WallPoint> ring;
+    for (int k = 0; k <= n; ++k)
+        ring.push_back({wall.z[static_cast<std::size_t>(k)], wall.rho[static_cast<std::size_t>(k)]});
+    ring.push_back(ring.front());  // along the axis, from the wall's end back to the aperture's centre
+    double z_end = ring.front().z;
+    for (const WallPoint& q : ring)
+        z_end = std::min(z_end, q.z);
+    for (const WallPoint& p : outline) {
+        if (p.z < z_end)
+            continue;
+        const double one = 1e-5 * p.rho;
+        bool on_the_wall = false, inside = false;
+        for (std::size_t k = 0; k + 1 < ring.size() && !on_the_wall; ++k) {
+            const WallPoint a = ring[k], b = ring[k + 1];
+            // The distance from p to the segment a-b.
+            const double dz = b.z - a.z, dr = b.rho - a.rho, length2 = dz * dz + dr * dr;
+            const double u =
+                length2 > 0 ? std::clamp(((p.z - a.z) * dz + (p.rho - a.rho) * dr) / length2, 0.0, 1.0) : 0.0;
+            on_the_wall = std::hypot(p.z - (a.z + u * dz), p.rho - (a.rho + u * dr)) <= one;
+            // Even-odd count of the wall segments above p at its z.
+            if ((a.z > p.z) != (b.z > p.z) && a.rho + (p.z - a.z) * dr / dz > p.rho)
+                inside = !inside;
+        }
+        if (!on_the_wall && !inside)
+            return true;
+    }
+    return false;
+}
+
 // The modules with every wall radius (and every stub's inner radius) moved by s.
 InteriorMesh moved_radii(const InteriorMesh& mesh, double s)
 {
@@ -81,8 +127,10 @@ InteriorMesh moved_radii(const InteriorMesh& mesh, double s)
 
 }  // namespace
 
-void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
-                                   double exterior_accuracy, ToleranceLimits& limits, int& status)
+namespace {
+
+void limits_in_the_analysis(int number, double min_wavelength, double accuracy, int exterior_mode,
+                            double exterior_accuracy, ToleranceLimits& limits, int& status)
 {
     status = 0;
     limits = ToleranceLimits{};
@@ -142,7 +190,7 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
             const std::optional<ReflectorOutline> there = moved.at(aperture + s);
             if (!there)
                 return OutsideFault::rim;
-            if (!horn_mesh_crossing(outline, *there).empty())
+            if (!horn_mesh_crossing(outline, *there).empty() || beyond_the_wall(outline, *moved.wall_at(aperture + s)))
                 return OutsideFault::crossing;
         }
         return OutsideFault::none;
@@ -153,19 +201,19 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
     // grows with every draw of its lengths. The samples of the tolerance t lie between the one whose
     // every draw is -t and the one whose every draw is t, each junction of them at its nearest to
     // the aperture and at its farthest; the outline of both is checked against the outside.
-    auto axial_fault_at = [&](double t) {
-        for (const double d : {t, -t}) {
-            InteriorMesh drawn = modules;
-            const double change = MESH_PERTURB_LENGTHS(drawn, [d] { return d; });
-            std::vector<WallPoint> outline;
-            int segments = 0, ok = 0;
-            INTERIOR_ZRHO_POLYLINE(-(length + change), drawn.modules(), drawn, segments, outline, ok);
-            const std::optional<ReflectorOutline> there = moved.at(aperture);
-            if (ok != 0 || !there || !horn_mesh_crossing(outline, *there).empty())
-                return true;
-        }
-        return false;
+    // The sample whose every draw is d but the first `zeroed`, which are 0, against the outside.
+    const std::optional<ReflectorOutline> there = moved.at(aperture), wall_there = moved.wall_at(aperture);
+    auto axial_fault = [&](double d, int zeroed) {
+        InteriorMesh drawn = modules;
+        int k = 0;
+        const double change = MESH_PERTURB_LENGTHS(drawn, [d, zeroed, &k] { return k++ < zeroed ? 0.0 : d; });
+        std::vector<WallPoint> outline;
+        int segments = 0, ok = 0;
+        INTERIOR_ZRHO_POLYLINE(-(length + change), drawn.modules(), drawn, segments, outline, ok);
+        return ok != 0 || !there || !horn_mesh_crossing(outline, *there).empty() ||
+               beyond_the_wall(outline, *wall_there);
     };
+    auto axial_fault_at = [&](double t) { return axial_fault(t, 0) || axial_fault(-t, 0); };
     // The least tolerance at which the predicate holds, found between 0 and `start` (doubled while it
     // does not hold, up to `most`); nothing when it does not hold below `most`.
     auto least_fault = [](const auto& faults, double start, double most) -> std::optional<double> {
@@ -182,9 +230,21 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
         }
         return hi;
     };
-    if (const std::optional<double> hi = least_fault(axial_fault_at, length, 1e3 * length + 1.0))
+    if (const std::optional<double> hi = least_fault(axial_fault_at, length, 1e3 * length + 1.0);
+        hi && !(limits.longitudinal.bounded() && limits.longitudinal.value <= *hi)) {
+        // Every piece in front of the place where the clearance is least moves it by its draw: they
+        // share it, the pieces from the first draw that acts on the fault to the aperture.
+        const double d = axial_fault(*hi, 0) ? *hi : -*hi;
+        const std::vector<bool> pieces = length_draws(modules);
+        const int first =
+            first_acting_draw(static_cast<int>(pieces.size()), [&](int zeroed) { return axial_fault(d, zeroed); });
+        const int sharing = static_cast<int>(std::count(pieces.begin() + first, pieces.end(), true));
         limits.longitudinal.narrow(*hi, "the clearance of the horn's inside from its outside along the axis",
-                                   "a perturbed horn could cross its outside");
+                                   sharing > 1 ? "each may grow or shrink by the tolerance, and a perturbed horn could "
+                                                 "cross its outside"
+                                               : "a perturbed horn could cross its outside");
+        limits.longitudinal.pieces = sharing;
+    }
 
     double lo = 0.0, hi = limits.radial.bounded() ? limits.radial.value : aperture;
     if (!(hi > 0) || fault_at(hi) == OutsideFault::none)
@@ -200,6 +260,45 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
     else
         limits.radial.narrow(hi, "the clearance of the horn's inside from its outside",
                              "a perturbed horn could cross its outside");
+}
+
+}  // namespace
+
+void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
+                                   double exterior_accuracy, ToleranceLimits& limits, int& status)
+{
+    limits_in_the_analysis(number, min_wavelength, accuracy, exterior_mode, exterior_accuracy, limits, status);
+    // A length that pieces share is shared by the pieces the analysis cuts at its segmentation
+    // accuracy: a finer cut of a smooth wall makes more of them, and each takes less of it.
+    if (status != 0)
+        return;
+    // The kinds made these modules a moment ago: they make them again, and at half the accuracy
+    // from the same sections. What the inside alone takes there says whether a lower accuracy
+    // would take more.
+    std::optional<bool> coarser;  // the kinds cut the horn into fewer modules at half the accuracy
+    ToleranceLimits halved;
+    for (ToleranceBound* b : {&limits.radial, &limits.longitudinal}) {
+        if (b->pieces < 1)
+            continue;
+        if (!coarser) {
+            InteriorMesh now, half;
+            int st = 0;
+            horn_section_kind_mesh(number, min_wavelength, accuracy, now, st);
+            if (st == 0)
+                horn_section_kind_mesh(number, min_wavelength, accuracy / 2, half, st);
+            coarser = st == 0 && half.modules() < now.modules();
+            if (*coarser && !MESH_TOLERANCE_BASE(half))
+                halved = tolerance_limits(half);
+        }
+        if (b->pieces == 1 && !*coarser)
+            continue;  // one piece the designer drew
+        b->cut = "at segmentation_accuracy " + fmt::plain(accuracy);
+        if (*coarser && b->pieces > 1)
+            b->advice = "At a lower segmentation_accuracy fewer pieces share it.";
+        else if (*coarser && b == &limits.longitudinal && halved.longitudinal.pieces >= 1 &&
+                 halved.longitudinal.value > b->value)
+            b->advice = "At a lower segmentation_accuracy the piece is longer.";
+    }
 }
 
 }  // namespace zoral

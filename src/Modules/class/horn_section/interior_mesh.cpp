@@ -81,13 +81,21 @@ void zoral::MESH_ADD_TOLERANCES(InteriorMesh& m, SECTION_TOLERANCE& block)
     // Uniform in (-t, t) from one step of the block's own generator.
     auto draw = [&block](double t) { return (2.0 * RANDOM_UNIFORM(block.random_state) - 1.0) * t; };
 
-    // Radial: the output radius of module j and the input radius of j + 1 share one draw.
+    // Radial: the output radius of module j and the input radius of j + 1 share one draw. A module
+    // without a junction is a straight guide, whose one radius moves by one draw, its input's: drawn
+    // apart, its two radii would make a step the horn does not have, at a plane where the analysis
+    // matches the modes of two guides (at the aperture, in front of the outside, a step of any
+    // height, however small, changes the return loss by decibels). Its output's draw is still taken,
+    // so that each module draws as many as the order of the draws says.
     double a = draw(block.radial);
     for (int j = 1; j <= n; ++j) {
+        const bool straight = !real_junction(m, j);
         m(1, j) += a;
         if (m(4, j) > 0)
             m(2, j) += draw(block.radial);
-        a = draw(block.radial);
+        const double output = draw(block.radial);
+        if (!straight)
+            a = output;
         m(3, j) += a;
     }
 
@@ -102,8 +110,10 @@ double zoral::MESH_PERTURB_LENGTHS(InteriorMesh& m, const std::function<double()
     // Longitudinal: what an output length cannot give up (it would turn negative) moves on to the
     // next input length; a carry meeting no positive input length is dropped. What an input length
     // cannot give up of a carry moves on in the same way, to the output length after its junction:
-    // each junction keeps its drawn place but never passes the one before it, where it meets it in
-    // one plane (joined afterwards), so that no length of a sample turns negative.
+    // while the carries reach it, each junction keeps its drawn place but never passes the one before
+    // it, where it meets it in one plane (joined afterwards), so that no length of a sample turns
+    // negative. A dropped carry (a piece that is one module's output length alone, a slot's or a
+    // tooth's) lets the junctions after it be drawn from where the one before was kept.
     double d = draw();
     double s = 0.0;
     for (int j = 1; j <= n; ++j) {
@@ -119,11 +129,8 @@ double zoral::MESH_PERTURB_LENGTHS(InteriorMesh& m, const std::function<double()
                 rest = e;
             }
         }
-        if (m(4, j) > 0) {
-            const double g = draw();
-            m(4, j) += g;
-            s += g;
-        }
+        if (m(4, j) > 0)
+            m(4, j) += draw();  // a groove at the junction: no length along the axis
         d = draw() + rest;
         if (m(6, j) > 0) {
             const double h = m(6, j) + d;
@@ -379,8 +386,12 @@ std::optional<zoral::InteriorMeshRefusal> zoral::MESH_TOLERANCE_BASE(InteriorMes
     // would make a step the horn does not have (at its end, in one plane with the next junction).
     if (!MESH_JOIN_COINCIDENT_JUNCTIONS(mesh) || !MESH_MERGE_UNIFORM(mesh))
         return InteriorMeshRefusal{"Not able to allocate data storage.", std::nullopt};
-    for (int j = 2; j <= mesh.modules(); ++j)
-        mesh(1, j) = mesh(3, j - 1);  // matched by the checks above
+    for (int j = 1; j <= mesh.modules(); ++j) {
+        if (j >= 2)
+            mesh(1, j) = mesh(3, j - 1);  // matched by the checks above
+        if (!real_junction(mesh, j))
+            mesh(3, j) = mesh(1, j);  // a straight guide, within the mesh's match: one radius
+    }
     return std::nullopt;
 }
 

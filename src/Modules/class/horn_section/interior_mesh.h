@@ -51,9 +51,12 @@ struct SECTION_TOLERANCE {
 };
 
 // Perturbs every radius and length of the mesh; the draw order is fixed so that one random state
-// reproduces one horn. Radial moves keep the chain continuous; a negative remainder of an output
+// reproduces one horn. Radial moves keep the chain continuous, and a module without a junction (a
+// straight guide) keeps one radius, moved by its input radius's draw; a negative remainder of an output
 // length is carried to the next module's input length, and one of an input length to the output
-// length of its module: no shift turns negative (a stub may). Stores the total length change.
+// length of its module: no shift turns negative (a stub may). Stores the change of the axial length
+// (the sum of the shifts, which a stub's groove at its junction does not lengthen), so that the
+// sample's length is the length of its modules and its outline ends in the aperture plane.
 void MESH_ADD_TOLERANCES(InteriorMesh& mesh, SECTION_TOLERANCE& block);
 
 // The longitudinal pass of MESH_ADD_TOLERANCES with its draws taken from `draw`, in their order:
@@ -124,9 +127,10 @@ struct InteriorMeshRefusal {
 
 // The mesh a perturbation is drawn on, the junctions the analysis sees: the kind's columns checked,
 // their junctions at one plane joined (a piece the analysis does not see is no piece a tolerance
-// moves), modules without a junction merged into their neighbours (a uniform guide has one radius)
-// and the radii that meet at a junction, matched within the mesh's 1e-5, made one radius (they move
-// as one). Refuses as the checks do.
+// moves), modules without a junction merged into their neighbours (a uniform guide has one radius;
+// one that stays, beside another wall or filling, is given its input radius at both ends) and the
+// radii that meet at a junction, matched within the mesh's 1e-5, made one radius (they move as
+// one). Refuses as the checks do.
 std::optional<InteriorMeshRefusal> MESH_TOLERANCE_BASE(InteriorMesh& mesh);
 
 // Steps 3 to 6 after a kind built its columns: tolerances (when the block is active, drawn on

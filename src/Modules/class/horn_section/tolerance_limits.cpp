@@ -17,6 +17,35 @@ void ToleranceBound::narrow(double v, std::string what_sets_it, std::string cons
     value = v;
     what = std::move(what_sets_it);
     because = std::move(consequence);
+    pieces = 0;
+    cut.clear();
+    advice.clear();
+}
+
+std::vector<bool> length_draws(const InteriorMesh& m)
+{
+    const int n = m.modules();
+    std::vector<bool> pieces;
+    if (n <= 0)
+        return pieces;
+    pieces.push_back(m(5, 1) > 0);
+    for (int j = 1; j <= n; ++j) {
+        if (m(4, j) > 0)
+            pieces.push_back(false);
+        pieces.push_back(m(6, j) + (j < n ? m(5, j + 1) : 0.0) > 0);
+    }
+    return pieces;
+}
+
+int first_acting_draw(int draws, const std::function<bool(int zeroed)>& holds)
+{
+    // holds(lo) and !holds(hi): the first acting draw is lo once they are one apart.
+    int lo = 0, hi = draws;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (holds(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 ToleranceLimits tolerance_limits(const InteriorMesh& m)
@@ -63,9 +92,11 @@ ToleranceLimits tolerance_limits(const InteriorMesh& m)
         if (m(4, j) > 0)
             limits.longitudinal.narrow(m(4, j), "the shortest coaxial stub of the horn's inside",
                                        "a perturbed stub could vanish or turn negative");
-    auto stub_met_at = [&m, n](double t) -> int {
+    // The first pair met when every draw is -t but the first `zeroed`, which are 0.
+    auto stub_met_at = [&m, n](double t, int zeroed = 0) -> int {
         InteriorMesh least = m;
-        MESH_PERTURB_LENGTHS(least, [t] { return -t; });
+        int drawn = 0;
+        MESH_PERTURB_LENGTHS(least, [t, zeroed, &drawn] { return drawn++ < zeroed ? 0.0 : -t; });
         for (int j = 1; j < n; ++j)
             if ((m(4, j) > 0 || m(4, j + 1) > 0) &&
                 least(6, j) + least(5, j + 1) < 2.0 * kOnePlaneFraction * std::max(m(3, j), m(1, j + 1)))
@@ -91,10 +122,22 @@ ToleranceLimits tolerance_limits(const InteriorMesh& m)
             (stub_met_at(mid) == 0 ? lo : hi) = mid;
         }
         const int j = stub_met_at(hi);
+        // The room is the piece between the two junctions, less what the pieces behind it could not
+        // give up of their draws and passed on: they share it. Its draw is the last that acts on it.
+        const std::vector<bool> pieces = length_draws(m);
+        int last = 0;  // the draw of the piece after module j's junction
+        for (int k = 1; k <= j; ++k)
+            last += m(4, k) > 0 ? 2 : 1;
+        const int first = first_acting_draw(static_cast<int>(pieces.size()),
+                                            [&](int zeroed) { return stub_met_at(hi, zeroed) == j; });
+        const int sharing = static_cast<int>(std::count(pieces.begin() + first, pieces.begin() + last + 1, true));
         limits.longitudinal.narrow(hi,
                                    "the room between the junctions of modules " + std::to_string(j) + " and " +
                                        std::to_string(j + 1) + " beside a coaxial stub",
-                                   "perturbed, they could meet in one plane");
+                                   sharing > 1 ? "what a perturbed piece cannot give up moves on to the next, and "
+                                                 "the junctions could meet in one plane"
+                                               : "perturbed, they could meet in one plane");
+        limits.longitudinal.pieces = sharing;
     }
     return limits;
 }
@@ -185,9 +228,15 @@ std::optional<std::string> refusal(const char* attribute, const ToleranceBound& 
 {
     if (!bound.bounded() || entry.metres < bound.value)
         return std::nullopt;
-    return std::string("The ") + attribute + " " + value_text(entry) + " is not below " + bound.what + ": " +
+    std::string shared;
+    const std::string cut = bound.cut.empty() ? "" : " as the analysis cuts it " + bound.cut;
+    if (bound.pieces > 1)
+        shared = ", which " + std::to_string(bound.pieces) + " pieces of the horn's inside share" + cut;
+    else if (bound.pieces == 1 && !cut.empty())
+        shared = ", which one piece of the horn's inside takes" + cut;
+    return std::string("The ") + attribute + " " + value_text(entry) + " is not below " + bound.what + shared + ": " +
            bound.because + ". The largest it takes is " + number_text(largest_taken(bound.value, entry)) + " " +
-           entry.unit + ".";
+           entry.unit + "." + (bound.advice.empty() ? "" : " " + bound.advice);
 }
 
 }  // namespace
