@@ -341,23 +341,22 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_drawn_subreflector.png"));
     EXPECT_GE(coveredFraction(drawn, view, reflector->outlinePoints()), 0.95);
 
-    // The lower half is the mirror image: a click below the axis fixes the point above it and does
-    // not end the drawing, as a click within the snap distance of the axis would; the next click on
-    // the axis, with a point above it, ends the outline there.
+    // A click below the axis lands on the axis and ends the outline there, as a click within the
+    // snap distance of the axis does: no point stands at its mirror image above the axis.
     stack->undo();
     EXPECT_FALSE(horn->subreflector());
     gui.form().action(ActionId::Create_Subreflector)->trigger();
-    click(view, 0.03, 0.0);
-    click(view, 0.04, -0.03);
+    click(view, 0.03, 0.01);
     EXPECT_EQ(view->state(), MouseCreateSubreflector);
-    click(view, 0.05, 0.0);
+    click(view, 0.04, -0.03);
     EXPECT_EQ(view->state(), MouseIdle);
-    const auto mirrored = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
-    ASSERT_TRUE(mirrored);
-    ASSERT_EQ(mirrored->count(), 3);
-    EXPECT_EQ(mirrored->pointPosition(0).y().value(), 0.0);
-    EXPECT_NEAR(mirrored->pointPosition(1).y().value(), 0.03, 1e-3);
-    EXPECT_EQ(mirrored->pointPosition(2).y().value(), 0.0);
+    const auto ended = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->count(), 3);
+    EXPECT_EQ(ended->pointPosition(0).y().value(), 0.0);
+    EXPECT_NEAR(ended->pointPosition(1).y().value(), 0.01, 1e-3);
+    EXPECT_EQ(ended->pointPosition(2).y().value(), 0.0);
+    EXPECT_NEAR(ended->pointPosition(2).x().value() - ended->pointPosition(1).x().value(), 0.01, 1e-3);
     EXPECT_EQ(stack->count(), before + 2);
 
     // Escape during a drawing takes back everything drawn in it.
