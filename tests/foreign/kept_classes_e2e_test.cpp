@@ -164,21 +164,25 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
         const char* command;
         const char* object;
         const char* refused;  // the line that names the word
+        const char* class_name;
     };
     const Case cases[] = {
         {"command object pw create plot_window\n", "command object pw get_comment", "pw",
-         "Message not answered: get_comment"},
+         "Message not answered: get_comment", "plot_window"},
         {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb",
-         "Message not answered: get_comment"},
+         "Message not answered: get_comment", "gaussian_beam_tube"},
         {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb",
-         "Message not answered: set_comment"},
+         "Message not answered: set_comment", "gaussian_beam_tube"},
         {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw",
-         "Message not answered: set_comment"},
+         "Message not answered: set_comment", "plot_window"},
         {"command object pw create plot_window\n", "command object pw no_such_msg", "pw",
-         "Message not answered: no_such_msg"},
-        {"files read all z.kob\n", "command object z get_comment", "z", "Message not answered: get_comment"},
-        {"files read all z.kob\n", "command object z get_channel", "z", "Message not answered: get_channel"},
-        {"files read all z.kob\n", "command object z no_such_msg", "z", "Message not answered: no_such_msg"},
+         "Message not answered: no_such_msg", "plot_window"},
+        {"files read all z.kob\n", "command object z get_comment", "z", "Message not answered: get_comment",
+         "zz_unknown_class"},
+        {"files read all z.kob\n", "command object z get_channel", "z", "Message not answered: get_channel",
+         "zz_unknown_class"},
+        {"files read all z.kob\n", "command object z no_such_msg", "z", "Message not answered: no_such_msg",
+         "zz_unknown_class"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -194,8 +198,11 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
             report.pop_back();
         EXPECT_EQ(report, (std::vector<std::string>{std::string("ERROR: Message from object ") + c.object,
                                                     "Invalid message", c.refused, "Command file p.kmd line 2", ""}));
-        // No block of its own on the out file: a foreign object is only kept.
-        EXPECT_EQ(dir.read("p.out").find("Illegal message   :"), std::string::npos);
+        // The out file's block names the word, the object and its class, as every class's refusal.
+        const std::string word = std::string(c.refused).substr(std::string("Message not answered: ").size());
+        const std::string block = "  Illegal message   : " + word + "\n  received by object: " + c.object +
+                                  "\n  of class          : " + c.class_name + "\n";
+        EXPECT_NE(dir.read("p.out").find(block), std::string::npos) << dir.read("p.out");
     }
 }
 

@@ -100,10 +100,8 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
     }
     // Any other word was not done: refused as every class refuses a word it does not answer, on
     // behalf of the object and naming the command's line.
-    if (!rec || word != "write") {
-        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
-    }
+    if (!rec || word != "write")
+        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, "FOREIGN_MESSAGE", name, class_name, word, "Invalid message");
     status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
     if (status == 0)
         OUT_OBJECT_MESSAGE(name, class_name, "Object written");
@@ -130,11 +128,11 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
         // it, to follow a rename of an object it refers to).
         if (ForeignRecord* rec = record_of(number)) {
             OM_COMMON_MESSAGE(name, class_name, word, rec->tree, status);
-            if (status == 0)
-                return;
+            if (status != 0)  // answered, and failed: the attribute store has said why
+                fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
+            return;
         }
-        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
+        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, "FOREIGN_MESSAGE", name, class_name, word, "Invalid message");
     }
     FOREIGN_MESSAGE(number, name, class_name, message, status);
 }
