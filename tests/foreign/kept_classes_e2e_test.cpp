@@ -32,14 +32,15 @@ CommandLog run_commands(const ScratchDir& dir, const std::string& commands)
 }
 
 // The log lines after the echo of `command` up to the run's closing " Total time" line: the whole
-// report the command gave.
-std::vector<std::string> report_of(const std::vector<std::string>& log, const std::string& command)
+// report the command gave, and what the lines after it gave. `own`: only up to the next command's
+// echo, the report of the command alone.
+std::vector<std::string> report_of(const std::vector<std::string>& log, const std::string& command, bool own = false)
 {
     auto at = std::find(log.begin(), log.end(), "ZORAL>" + command);
     if (at == log.end())
         return {"(no echo of " + command + ")"};
     std::vector<std::string> out;
-    for (++at; at != log.end() && at->rfind(" Total time", 0) != 0; ++at)
+    for (++at; at != log.end() && at->rfind(" Total time", 0) != 0 && !(own && at->rfind("ZORAL>", 0) == 0); ++at)
         out.push_back(*at);
     return out;
 }
@@ -378,12 +379,19 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
         const char* what;
         std::string set;
         int exit_status;
-        std::vector<std::string> report;  // the log's lines after the set's echo
+        std::vector<std::string> report;  // the log's lines after the set's echo, up to the next echo
         std::string written;              // the object file written after it
     };
-    // The log names no line: the run's end says where it stopped.
-    const std::vector<std::string> refusal = {"ERROR:", "Attribute >gamma< is not defined for this class!",
-                                              "In object  : fx", "Of class   : no_such_class_here", ""};
+    // The log names no line: the run's end, which follows at once with its count of warnings, says
+    // where it stopped.
+    const std::vector<std::string> refusal = {"ERROR:",
+                                              "Attribute >gamma< is not defined for this class!",
+                                              "In object  : fx",
+                                              "Of class   : no_such_class_here",
+                                              "",
+                                              "INFO: 3 WARNINGS ENCOUNTERED.",
+                                              "",
+                                              ""};
     const Row rows[] = {
         {"a kept value",
          "command object fx set ( alpha : 4 mm )",
@@ -399,7 +407,11 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
          "  beta             : table\n    (\n    4  5  6  7\n    )\n)\n \n"},
         {"an attribute it does not keep, beside a kept one", "command object fx set ( alpha : 4 mm, gamma : 1 )", 1,
          refusal, as_read},
-        {"a known class's kept attribute", "command object feed set ( future_attr : 4 mm )", 0, {}, as_read},
+        {"a known class's kept attribute",
+         "command object feed set ( future_attr : 4 mm )",
+         0,
+         {"WARNING:", "Foreign attribute >future_attr<", "In object : feed", ""},
+         as_read},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -408,8 +420,7 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
         const CommandLog r = run_commands(dir, "files read all in.kob\n" + row.set +
                                                    "\nfiles write object fx w.kob\nfiles write object feed f.kob\n");
         EXPECT_EQ(r.exit_status, row.exit_status);
-        std::vector<std::string> report = report_of(r.log, row.set);
-        report.resize(std::min(report.size(), row.report.size()));  // what follows: the writes, the summary
+        const std::vector<std::string> report = report_of(r.log, row.set, true);
         if (row.exit_status != 0)
             EXPECT_FALSE(dir.exists("w.kob"));
         EXPECT_EQ(report, row.report);
