@@ -51,6 +51,10 @@ void FOREIGN_CREATE(std::string_view name, std::string_view class_name, int& num
     OBJECT_STRUCTURE(trimmed(class_name), 1, table().at(slot)->tree, status);
     if (status != 0)
         return fail(status, routine, "Object not created");
+    // Nothing in it is ever read, so nothing is missing from it: listed, it is complete.
+    OM_SET_COMPLETE(number, true, status);
+    if (status != 0)
+        return fail(status, routine, "Object not created");
 }
 
 void FOREIGN_DEL(int number, int& status)
@@ -113,14 +117,9 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
     status = 0;
     const std::string_view word = trimmed(message);
     if (word == "create") {
-        FOREIGN_CREATE(name, class_name, number, status);
-        if (status != 0)
-            return;
-        // An incomplete object would stop every computation, and nothing in this one is ever read.
-        OM_SET_COMPLETE(number, true, status);
-        if (status != 0)
-            fail(status, "FOREIGN_CREATE", "Object not created");
-        return;
+        // Complete from creation, as every object of this module: an incomplete object would stop
+        // every computation, and nothing in this one is ever read.
+        return FOREIGN_CREATE(name, class_name, number, status);
     }
     if (word == "get_channel" || word == "set_channel" || word == "get_object_data") {
         // The GUI's mirror of the object writes and reads it one attribute at a time, and the object

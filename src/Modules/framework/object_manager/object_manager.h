@@ -164,6 +164,13 @@ void GEN_REFERENCE(int owner, int index, std::string_view name, bool& ok, int& s
 void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::string_view required_class,
                         int referenced_instance, std::string& actual_class, bool& ok, bool& narrow);
 void OM_CLEAR_REFERENCE(int number, int index);
+// The references of an object's kept attributes (those its class does not define, every attribute
+// of a class the program does not know): the names their values refer to, after each input. The
+// object refers to each of them that is a defined object, and to one that comes under such a name
+// later, as to an object an attribute of its class names: it is listed among its referrers and is
+// rewritten when it is renamed. A name of no defined object leaves no ghost (nothing of the class
+// needs it), and the reference goes with the object it names when that is deleted.
+void OM_SET_KEPT_REFERENCES(int owner, const std::vector<std::string>& names);
 void OM_DROP_REFERENCES_TO(int number, int referenced);
 void OM_GET_TIMES(int number, int& own_time, int& references_time, int& status);
 void OM_CHECK_CHANGE(int number, bool& changed, int& status);
