@@ -175,7 +175,16 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
         "command object ps set ( file_name : \"p.ogl\" )\n"
         "command object fp create mode_matching_field_plot\n";
     const std::string ghost_profile = "command object flare set ( profile : ref(nosuch) )\n";
-    // The horn's own report, then the refused message's, both naming line 8 of t.kmd.
+    // A message to the horn or its analysis, with arguments or without, is stopped before it reaches
+    // them by the object manager's check before computing, in its own words, with the object that
+    // names the missing one.
+    const auto held = [](const std::string& missing, const std::string& command, const std::string& referrer) {
+        return " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+               " The missing object is " +
+               missing + " which is needed by\n the " + command + " command in line 8 of the kmd-file\n" +
+               " It is referenced by object " + referrer + ".\n \n";
+    };
+    // A drawing: the horn's own report, then the refused message's, both naming line 8 of t.kmd.
     const auto refused = [](const std::string& missing, const std::string& referrer, const std::string& sender,
                             const std::string& failure) {
         return " ERROR: Message from object horn\n"
@@ -194,35 +203,20 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
     };
     const std::string idle = "browse objects\nbrowse objects\nbrowse objects\nbrowse objects\nbrowse objects\n";
     const Case cases[] = {
-        {"the analysis", idle, ghost_profile, "command object horn1 get_modes\n",
-         refused("nosuch", "flare", "horn1", "Not able to execute message."), "horn1.edi"},
-        {"the analysis of a horn that is missing itself", idle, "command object horn1 set ( horn : ref(nohorn) )\n",
-         "command object horn1 get_modes\n",
-         " ERROR: Command file t.kmd line 8\n Object nohorn does not exist!\n \n ERROR: Message from object horn1\n"
-         " Not able to execute message.\n Command file t.kmd line 8\n \n \n"
-         " ----- END OF TASKS -----     Completed at *\n \n",
+        {"the analysis", idle, ghost_profile, "command object horn1 get_modes\n", held("nosuch", "get_modes", "flare"),
          "horn1.edi"},
-        // A message with arguments is held as a command that needs the horn: the object manager's
-        // check before computing stops it first, in its own words, with the object that names the
-        // missing one.
+        {"the analysis of a horn that is missing itself", idle, "command object horn1 set ( horn : ref(nohorn) )\n",
+         "command object horn1 get_modes\n", held("nohorn", "get_modes", "horn1"), "horn1.edi"},
         {"a STEP export", idle, ghost_profile,
          "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
-         " The missing object is nosuch which is needed by\n"
-         " the export_step command in line 8 of the kmd-file\n"
-         " It is referenced by object flare.\n \n",
-         "h.stp"},
+         held("nosuch", "export_step", "flare"), "h.stp"},
         {"a STEP export of a horn that lists a missing section", idle,
          "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
          "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
-         " The missing object is gone which is needed by\n"
-         " the export_step command in line 8 of the kmd-file\n"
-         " It is referenced by object horn.\n \n",
-         "h.stp"},
+         held("gone", "export_step", "horn"), "h.stp"},
         {"a section the horn lists", idle,
          "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
-         "command object horn1 get_modes\n", refused("gone", "horn", "horn1", "Not able to execute message.")},
+         "command object horn1 get_modes\n", held("gone", "get_modes", "horn")},
         {"the drawing of the horn", plots, ghost_profile,
          "command object ps get_ogl_plot ( plot_objects : sequence(ref(hp)) )\n",
          refused("nosuch", "flare", "ps", "invalid message")},

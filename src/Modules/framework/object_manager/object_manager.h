@@ -292,7 +292,11 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append =
 // (reported).
 bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix = std::nullopt,
                  bool keep_name = false);
-void OM_REF_CHECK(bool temporary_command);
+// The check before a computation: no object an active held command needs is missing (a ghost),
+// nor, when `target` is given (the object a message is sent to), one that object reaches through
+// its references, named with the message word. The first missing object is named with what needs
+// it and the object that refers to it; the references-ok flag says whether none is missing.
+void OM_REF_CHECK(bool temporary_command, int target = 0, std::string_view message = {});
 void OM_PLOT_REF_CHECK();
 void OM_COMPL_CHECK();
 bool om_references_ok();
