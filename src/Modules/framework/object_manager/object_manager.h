@@ -77,6 +77,11 @@ void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 // class modules hold is never copied: a message that computes (get_modes, a plot, an
 // optimisation) is no longer kept once it reaches its class module, so what it does stays.
 // OBJECT_MANAGER and the GUI's data-mode requests open one; commands inside an open one join it.
+// The number of the outermost command in progress (or the last one), counted from the program's
+// start: what a class module tells once per command, however often the command meets it, is keyed
+// by it.
+int OM_COMMAND_SERIAL();
+
 class OmCommand {
 public:
     OmCommand();
