@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -173,7 +174,9 @@ struct State {
     std::optional<std::string> object_file_name;
     std::optional<std::string> last_command_file;  // the command file last read
     bool first_foreign = false;
-    bool kept_names_seen = false;  // some object has held kept references since the program began
+    // The slots of objects that have held kept references since the program began (OM_SET_KEPT_REFERENCES):
+    // only they can refer to an object made under a name; a slot whose object holds none now is passed.
+    std::set<int> kept_owners;
     bool references_ok = true, complete_ok = true;
     int changed_console_time = 0, changed_gui_time = 0;
     std::string pending_command_name;

@@ -237,11 +237,10 @@ void link_kept(int owner, int target)
 
 void offer_to_kept_references(int number)
 {
-    State& s = state();
-    if (!s.kept_names_seen || !object(number) || object(number)->instance <= 0)
+    if (!object(number) || object(number)->instance <= 0)
         return;
     const std::string key = to_lower(object(number)->name);
-    for (int i = 1; i <= s.top; ++i) {
+    for (const int i : state().kept_owners) {
         const ObjectRecord* r = object(i);
         if (i == number || !r || r->instance <= 0 || r->references.find({number, 'O', kKeptIndex}))
             continue;
@@ -268,7 +267,7 @@ void OM_SET_KEPT_REFERENCES(int owner, const std::vector<std::string>& given)
     OM_CLEAR_REFERENCE(owner, kKeptIndex);
     edit_object(owner)->kept_names = names;
     if (!names.empty())
-        state().kept_names_seen = true;
+        state().kept_owners.insert(owner);
     for (const std::string& name : names) {
         int target = 0, st = 0;
         OM_FIND(name, target, st);
