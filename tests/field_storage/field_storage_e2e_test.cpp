@@ -320,6 +320,9 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
          "Frequency inconsistency of fields", "cut1.cut"},
         {"missing file", "", cut("cut1", "missing.cut", "kavro", "theta_phi") + message("cut1", "add_field"),
          "The file missing.cut does not exist", ""},
+        {"missing file, subtracted", "",
+         cut("cut1", "missing.cut", "kavro", "theta_phi") + message("cut1", "subtract_field"),
+         "The file missing.cut does not exist", ""},
         // The codes of the file match, so the refusal comes after the opening; the file stays.
         {"power", cut("pw", "power.cut", "kavro", "power") + message("pw", "get_field"),
          cut("pw", "power.cut", "kavro", "power") + message("pw", "add_field"),
@@ -494,9 +497,12 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
              "phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" +
              message("c6", "get_field"),
          "Only electric field can be computed"},
-        // The file opens empty and is refused; nothing of it is written.
+        // A file that is not there holds no field to add to: named as missing, and none is made.
         {"add to a missing EDI file", horn(false) + cut("c5", "none.edi", "edi", "linear") + message("c5", "add_field"),
-         "No field found in EDI file"},
+         "The file none.edi does not exist"},
+        {"subtract from a missing EDI file",
+         horn(false) + cut("c5", "none.edi", "edi", "linear") + message("c5", "subtract_field"),
+         "The file none.edi does not exist"},
         {"power in EDI", horn(false) + cut("c4", "c4.edi", "edi", "power") + message("c4", "get_field"),
          "Selected polarization not available for"},
         {"rho_phi of a planar cut in EDI",

@@ -32,14 +32,15 @@ CommandLog run_commands(const ScratchDir& dir, const std::string& commands)
 }
 
 // The log lines after the echo of `command` up to the run's closing " Total time" line: the whole
-// report the command gave.
-std::vector<std::string> report_of(const std::vector<std::string>& log, const std::string& command)
+// report the command gave, and what the lines after it gave. `own`: only up to the next command's
+// echo, the report of the command alone.
+std::vector<std::string> report_of(const std::vector<std::string>& log, const std::string& command, bool own = false)
 {
     auto at = std::find(log.begin(), log.end(), "ZORAL>" + command);
     if (at == log.end())
         return {"(no echo of " + command + ")"};
     std::vector<std::string> out;
-    for (++at; at != log.end() && at->rfind(" Total time", 0) != 0; ++at)
+    for (++at; at != log.end() && at->rfind(" Total time", 0) != 0 && !(own && at->rfind("ZORAL>", 0) == 0); ++at)
         out.push_back(*at);
     return out;
 }
@@ -164,21 +165,25 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
         const char* command;
         const char* object;
         const char* refused;  // the line that names the word
+        const char* class_name;
     };
     const Case cases[] = {
         {"command object pw create plot_window\n", "command object pw get_comment", "pw",
-         "Message not answered: get_comment"},
+         "Message not answered: get_comment", "plot_window"},
         {"command object gb create gaussian_beam_tube\n", "command object gb get_comment", "gb",
-         "Message not answered: get_comment"},
+         "Message not answered: get_comment", "gaussian_beam_tube"},
         {"command object gb create gaussian_beam_tube\n", "command object gb set_comment about the tube", "gb",
-         "Message not answered: set_comment"},
+         "Message not answered: set_comment", "gaussian_beam_tube"},
         {"command object pw create plot_window\n", "command object pw set_comment about the window", "pw",
-         "Message not answered: set_comment"},
+         "Message not answered: set_comment", "plot_window"},
         {"command object pw create plot_window\n", "command object pw no_such_msg", "pw",
-         "Message not answered: no_such_msg"},
-        {"files read all z.kob\n", "command object z get_comment", "z", "Message not answered: get_comment"},
-        {"files read all z.kob\n", "command object z get_channel", "z", "Message not answered: get_channel"},
-        {"files read all z.kob\n", "command object z no_such_msg", "z", "Message not answered: no_such_msg"},
+         "Message not answered: no_such_msg", "plot_window"},
+        {"files read all z.kob\n", "command object z get_comment", "z", "Message not answered: get_comment",
+         "zz_unknown_class"},
+        {"files read all z.kob\n", "command object z get_channel", "z", "Message not answered: get_channel",
+         "zz_unknown_class"},
+        {"files read all z.kob\n", "command object z no_such_msg", "z", "Message not answered: no_such_msg",
+         "zz_unknown_class"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -194,8 +199,11 @@ TEST(KeptClasses, OtherMessagesFailAsForForeignObjects)
             report.pop_back();
         EXPECT_EQ(report, (std::vector<std::string>{std::string("ERROR: Message from object ") + c.object,
                                                     "Invalid message", c.refused, "Command file p.kmd line 2", ""}));
-        // No block of its own on the out file: a foreign object is only kept.
-        EXPECT_EQ(dir.read("p.out").find("Illegal message   :"), std::string::npos);
+        // The out file's block names the word, the object and its class, as every class's refusal.
+        const std::string word = std::string(c.refused).substr(std::string("Message not answered: ").size());
+        const std::string block = "  Illegal message   : " + word + "\n  received by object: " + c.object +
+                                  "\n  of class          : " + c.class_name + "\n";
+        EXPECT_NE(dir.read("p.out").find(block), std::string::npos) << dir.read("p.out");
     }
 }
 
@@ -371,12 +379,19 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
         const char* what;
         std::string set;
         int exit_status;
-        std::vector<std::string> report;  // the log's lines after the set's echo
+        std::vector<std::string> report;  // the log's lines after the set's echo, up to the next echo
         std::string written;              // the object file written after it
     };
-    // The log names no line: the run's end says where it stopped.
-    const std::vector<std::string> refusal = {"ERROR:", "Attribute >gamma< is not defined for this class!",
-                                              "In object  : fx", "Of class   : no_such_class_here", ""};
+    // The log names no line: the run's end, which follows at once with its count of warnings, says
+    // where it stopped.
+    const std::vector<std::string> refusal = {"ERROR:",
+                                              "Attribute >gamma< is not defined for this class!",
+                                              "In object  : fx",
+                                              "Of class   : no_such_class_here",
+                                              "",
+                                              "INFO: 3 WARNINGS ENCOUNTERED.",
+                                              "",
+                                              ""};
     const Row rows[] = {
         {"a kept value",
          "command object fx set ( alpha : 4 mm )",
@@ -392,7 +407,11 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
          "  beta             : table\n    (\n    4  5  6  7\n    )\n)\n \n"},
         {"an attribute it does not keep, beside a kept one", "command object fx set ( alpha : 4 mm, gamma : 1 )", 1,
          refusal, as_read},
-        {"a known class's kept attribute", "command object feed set ( future_attr : 4 mm )", 0, {}, as_read},
+        {"a known class's kept attribute",
+         "command object feed set ( future_attr : 4 mm )",
+         0,
+         {"WARNING:", "Foreign attribute >future_attr<", "In object : feed", ""},
+         as_read},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -401,8 +420,7 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
         const CommandLog r = run_commands(dir, "files read all in.kob\n" + row.set +
                                                    "\nfiles write object fx w.kob\nfiles write object feed f.kob\n");
         EXPECT_EQ(r.exit_status, row.exit_status);
-        std::vector<std::string> report = report_of(r.log, row.set);
-        report.resize(std::min(report.size(), row.report.size()));  // what follows: the writes, the summary
+        const std::vector<std::string> report = report_of(r.log, row.set, true);
         if (row.exit_status != 0)
             EXPECT_FALSE(dir.exists("w.kob"));
         EXPECT_EQ(report, row.report);
@@ -417,4 +435,136 @@ TEST(KeptClasses, ASetGivesAKeptObjectNewValuesOnlyForTheAttributesItKeeps)
         EXPECT_EQ(back.exit_status, 0);
         EXPECT_EQ(dir.read("again.kob"), row.written);
     }
+}
+
+namespace {
+
+// An object listing's line and a reference listing's, as the log holds them.
+std::string object_line(int number, const std::string& name, const std::string& class_name)
+{
+    std::string line = std::to_string(number);
+    line.resize(5, ' ');
+    line += name;
+    line.resize(32, ' ');
+    line += class_name;
+    line.resize(57, ' ');
+    return line.substr(0, 57) + "complete    (saved)";
+}
+std::string reference_line(int number, const std::string& name, const std::string& class_name)
+{
+    std::string line = "O " + std::to_string(number);
+    line.resize(7, ' ');
+    line += name;
+    line.resize(34, ' ');
+    return line + class_name.substr(0, 25);
+}
+const std::vector<std::string> kObjectsHead = {
+    "MESSAGE: The objects are:", "No.  Name                       Class                    Status",
+    std::string(78, '-')};
+std::vector<std::string> referrers_of(const std::string& name, const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out = {"MESSAGE: Object " + name + " reference information:", "",
+                                    "The object is referenced by:", "No.    Name                     Class",
+                                    std::string(78, '-')};
+    out.insert(out.end(), lines.begin(), lines.end());
+    out.insert(out.end(), {"End of reference list", ""});
+    return out;
+}
+
+}  // namespace
+
+// An object the program keeps as read (of a class it does not know, or a known class's attribute it
+// does not define) is an object like the others: listed, counted as a referrer of the objects its
+// kept attributes name, in a structure or a sequence, and rewritten when one of them is renamed. A
+// name it gives that no object has leaves no ghost, and a deleted object is no longer referred to.
+TEST(KeptClasses, AKeptObjectIsListedReferredFromAndRenamedWithTheObjectsItNames)
+{
+    // x1 comes first: the objects it names are read after it.
+    const std::string kob =
+        "x1 frobnicator ( st : struct( a : 1, b : ref(feedx) ), names : sequence(ref(cs), ref(nothere)) )\n"
+        "feedx circular_waveguide_section ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : 20 mm, "
+        "future_attr : ref(cs) )\n"
+        "cs coor_sys ( )\n";
+    const std::vector<std::string> objects_head = kObjectsHead;
+    struct Row {
+        const char* what;
+        std::string commands;  // after the read; the last one's report is checked
+        std::vector<std::string> report;
+    };
+    auto listing = [&](std::vector<std::string> body) {
+        std::vector<std::string> out = objects_head;
+        out.insert(out.end(), body.begin(), body.end());
+        out.insert(out.end(), {"End of list.", "", ""});
+        return out;
+    };
+    const Row rows[] = {
+        {"its class", "browse class frobnicator", listing({object_line(1, "x1", "frobnicator")})},
+        {"every object", "browse objects",
+         listing({object_line(1, "x1", "frobnicator"), object_line(2, "feedx", "circular_waveguide_section"),
+                  object_line(3, "cs", "coor_sys")})},
+        {"by its name", "browse objects x", listing({object_line(1, "x1", "frobnicator")})},
+        {"none incomplete", "browse incomplete", {"INFO: No such objects found.", ""}},
+        {"no ghost of the name no object has", "browse ghosts", {"INFO: No ghost objects found.", ""}},
+        {"a referrer, in a structure", "browse references to feedx",
+         referrers_of("feedx", {reference_line(1, "x1", "frobnicator")})},
+        {"referrers, in a sequence and from a known class's kept attribute", "browse references to cs",
+         referrers_of(
+             "cs", {reference_line(2, "feedx", "circular_waveguide_section"), reference_line(1, "x1", "frobnicator")})},
+        {"what it refers to",
+         "browse references from x1",
+         {"MESSAGE: Object x1 reference information:", "", "The object has references to:",
+          "No.    Name                     Class", std::string(78, '-'), reference_line(3, "cs", "coor_sys"),
+          reference_line(2, "feedx", "circular_waveguide_section"), "End of reference list", ""}},
+        {"a deleted object is not referred to",
+         "command object feedx delete\nbrowse references from x1",
+         {"MESSAGE: Object x1 reference information:", "",
+          "The object has references to:", "No.    Name                     Class", std::string(78, '-'),
+          reference_line(3, "cs", "coor_sys"), "End of reference list", ""}},
+        {"an object made under the name it gives is",
+         "command object nothere create coor_sys\nbrowse references to nothere",
+         referrers_of("nothere", {reference_line(1, "x1", "frobnicator")})},
+        {"the referrer of a renamed object", "command object feedx rename feedy\nbrowse references to feedy",
+         referrers_of("feedy", {reference_line(1, "x1", "frobnicator")})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        dir.write("in.kob", kob);
+        const CommandLog r = run_commands(dir, "files read all in.kob\n" + row.commands + "\n");
+        EXPECT_EQ(r.exit_status, 0);
+        const std::string last = row.commands.substr(row.commands.rfind('\n') + 1);
+        EXPECT_EQ(report_of(r.log, last, true), row.report);
+    }
+    // Renamed, the objects it names are written under their new names in it, as in the known class's
+    // kept attribute, and the file reads back to the same objects.
+    ScratchDir dir;
+    dir.write("in.kob", kob);
+    const CommandLog r = run_commands(dir,
+                                      "files read all in.kob\ncommand object feedx rename feedy\n"
+                                      "command object cs rename frame1\nfiles write all out.kob\n");
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string out = dir.read("out.kob");
+    EXPECT_NE(out.find("  st               : struct(a: 1,b: ref(feedy)),\n"
+                       "  names            : sequence(ref(frame1),ref(nothere))\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  future_attr      : ref(frame1)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("feedx"), std::string::npos) << out;
+
+    // A refused read leaves no referrer behind: the kept object it made goes with its reference.
+    ScratchDir refused;
+    refused.write("in.kob", kob);
+    refused.write("bad.kob",
+                  "x3 frobnicator ( b : ref(feedx) )\n"
+                  "bad circular_waveguide_section ( conductivity : -5 S/m, radius : 9.5 mm, length : 20 mm )\n");
+    refused.write("t.kmd", "files read all in.kob\nprompt\n");
+    const RunResult after = run_t_kmd(refused,
+                                      "browse references to feedx\nfiles read all bad.kob\n"
+                                      "browse references to feedx\nquit\n");
+    const std::string listed = " " + reference_line(1, "x1", "frobnicator") + "\n End of reference list";
+    const std::size_t first = after.out.find(listed), read = after.out.find("The kob-file has not been read!");
+    ASSERT_NE(first, std::string::npos) << after.out;
+    ASSERT_NE(read, std::string::npos) << after.out;
+    EXPECT_NE(after.out.find(listed, read), std::string::npos) << after.out;
+    EXPECT_EQ(after.out.find("x3", read), std::string::npos) << after.out;
 }

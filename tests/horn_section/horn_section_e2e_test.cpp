@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,7 +176,16 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
         "command object ps set ( file_name : \"p.ogl\" )\n"
         "command object fp create mode_matching_field_plot\n";
     const std::string ghost_profile = "command object flare set ( profile : ref(nosuch) )\n";
-    // The horn's own report, then the refused message's, both naming line 8 of t.kmd.
+    // A message to the horn or its analysis, with arguments or without, is stopped before it reaches
+    // them by the object manager's check before computing, in its own words, with the object that
+    // names the missing one.
+    const auto held = [](const std::string& missing, const std::string& command, const std::string& referrer) {
+        return " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+               " The missing object is " +
+               missing + " which is needed by\n the " + command + " command in line 8 of the kmd-file\n" +
+               " It is referenced by object " + referrer + ".\n \n";
+    };
+    // A drawing: the horn's own report, then the refused message's, both naming line 8 of t.kmd.
     const auto refused = [](const std::string& missing, const std::string& referrer, const std::string& sender,
                             const std::string& failure) {
         return " ERROR: Message from object horn\n"
@@ -194,35 +204,20 @@ TEST(HornSectionRun, AHornThatReachesAMissingObjectIsRefusedBeforeAnyWork)
     };
     const std::string idle = "browse objects\nbrowse objects\nbrowse objects\nbrowse objects\nbrowse objects\n";
     const Case cases[] = {
-        {"the analysis", idle, ghost_profile, "command object horn1 get_modes\n",
-         refused("nosuch", "flare", "horn1", "Not able to execute message."), "horn1.edi"},
-        {"the analysis of a horn that is missing itself", idle, "command object horn1 set ( horn : ref(nohorn) )\n",
-         "command object horn1 get_modes\n",
-         " ERROR: Command file t.kmd line 8\n Object nohorn does not exist!\n \n ERROR: Message from object horn1\n"
-         " Not able to execute message.\n Command file t.kmd line 8\n \n \n"
-         " ----- END OF TASKS -----     Completed at *\n \n",
+        {"the analysis", idle, ghost_profile, "command object horn1 get_modes\n", held("nosuch", "get_modes", "flare"),
          "horn1.edi"},
-        // A message with arguments is held as a command that needs the horn: the object manager's
-        // check before computing stops it first, in its own words, with the object that names the
-        // missing one.
+        {"the analysis of a horn that is missing itself", idle, "command object horn1 set ( horn : ref(nohorn) )\n",
+         "command object horn1 get_modes\n", held("nohorn", "get_modes", "horn1"), "horn1.edi"},
         {"a STEP export", idle, ghost_profile,
          "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
-         " The missing object is nosuch which is needed by\n"
-         " the export_step command in line 8 of the kmd-file\n"
-         " It is referenced by object flare.\n \n",
-         "h.stp"},
+         held("nosuch", "export_step", "flare"), "h.stp"},
         {"a STEP export of a horn that lists a missing section", idle,
          "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
          "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
-         " The missing object is gone which is needed by\n"
-         " the export_step command in line 8 of the kmd-file\n"
-         " It is referenced by object horn.\n \n",
-         "h.stp"},
+         held("gone", "export_step", "horn"), "h.stp"},
         {"a section the horn lists", idle,
          "command object horn set ( horn_sections : sequence(ref(feed), ref(gone)) )\n",
-         "command object horn1 get_modes\n", refused("gone", "horn", "horn1", "Not able to execute message.")},
+         "command object horn1 get_modes\n", held("gone", "get_modes", "horn")},
         {"the drawing of the horn", plots, ghost_profile,
          "command object ps get_ogl_plot ( plot_objects : sequence(ref(hp)) )\n",
          refused("nosuch", "flare", "ps", "invalid message")},
@@ -314,80 +309,188 @@ TEST(HornSectionRun, UnknownWordIsRefusedAndEndsTheRun)
 
 }  // namespace
 
-// A section of a class that only gathers the section kinds is made with no kind and an empty mesh;
-// a horn that names it would join its neighbours as if it were not there, so every work on the horn
-// (the analysis, both exports) refuses it, naming it, before anything is written; so does a horn
-// that names a combined horn of no sections. The same horn without it is analysed.
-TEST(HornSectionRun, AHornRefusesASectionThatAddsNothing)
+namespace {
+
+// The objects of a horn h of the sections given, with its analysis, a drawing of it and the parts
+// they name: the feed and a flare that widens it, the gathering classes' objects, a combined horn of
+// no sections and one nested in another.
+std::string horn_of(const std::string& sections)
 {
-    const std::string objects =
-        "f1 frequency ( frequency_list : sequence(15 GHz) )\n"
-        "feed circular_waveguide_section ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
-        "chs circular_symmetric_horn_section ( conductivity : 5.8e7 S/m )\n"
-        "hs horn_section ( )\n"
-        "bare combined_horn_section ( horn_sections : sequence(ref(feed), ref(hs), ref(flare)) )\n"
-        "cone linear_profile ( input_radius : 9.5 mm, output_radius : 11 mm, length : 10 mm )\n"
-        "flare smooth_walled_section ( profile : ref(cone), conductivity : 5.8e7 S/m )\n"
-        "none combined_horn_section ( )\n"
-        "horn combined_horn_section ( horn_sections : sequence(ref(feed), ref(chs), ref(flare)) )\n"
-        "tail combined_horn_section ( horn_sections : sequence(ref(feed), ref(chs)) )\n"
-        "nested combined_horn_section ( horn_sections : sequence(ref(feed), ref(none), ref(flare)) )\n"
-        "whole combined_horn_section ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
-        "horn1 corrugated_horn_mode_matching ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
-        "output_file_name : \"horn1.edi\" )\n";
-    const std::string gathering = " The horn section chs adds nothing to the horn: its class";
+    return "f1 frequency ( frequency_list : sequence(15 GHz) )\n"
+           "feed circular_waveguide_section ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+           "cone linear_profile ( input_radius : 9.5 mm, output_radius : 11 mm, length : 10 mm )\n"
+           "flare smooth_walled_section ( profile : ref(cone), conductivity : 5.8e7 S/m )\n"
+           "chs circular_symmetric_horn_section ( conductivity : 5.8e7 S/m )\n"
+           "hs horn_section ( )\n"
+           "none combined_horn_section ( )\n"
+           "h combined_horn_section ( horn_sections : sequence(" +
+           sections +
+           ") )\n"
+           "horn1 corrugated_horn_mode_matching ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
+           "output_file_name : \"horn1.edi\" )\n"
+           "hp horn_section_plot ( horn_section_names : sequence(ref(h)) )\n"
+           "ps plot_settings ( file_name : \"h.xyz\" )\n";
+}
+
+// What a door made of the horn, with what names the run or its time masked: the analysis's result
+// lines of the out file, the staircase lines of the screen, a file it wrote.
+struct Door {
+    const char* name;
+    std::string command;
+    std::string file;  // the file it writes; empty: its lines of the out file or the screen
+};
+
+std::string made_by(const Door& door, const RunOutput& r, const fs::path& dir)
+{
+    std::string kept;
+    if (door.file.empty()) {
+        const bool staircase = door.command.find("get_horn_section_mesh") != std::string::npos;
+        for (const std::string& line : zoral_test::lines(staircase ? r.screen : r.out))
+            if (staircase ? line.find("E+") != std::string::npos || line.find("E-") != std::string::npos
+                          : line.find(" dB") != std::string::npos)
+                kept += line + "\n";
+        return kept;
+    }
+    // STEP: FILE_NAME holds the time, and the planar outline's edges come in no fixed order, so its
+    // lines are compared as a set, without their entity numbers; IGES: the global section (lines
+    // ending in G and a number) holds the time.
+    const bool step = door.file.ends_with(".stp");
+    std::vector<std::string> lines;
+    for (std::string line : zoral_test::lines(slurp(dir / door.file))) {
+        if (line.find("FILE_NAME(") != std::string::npos ||
+            (line.size() == 80 && line[72] == 'G' && std::isdigit(static_cast<unsigned char>(line[79]))))
+            continue;
+        if (step) {
+            std::string plain;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '#') {
+                    while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
+                        ++i;
+                    continue;
+                }
+                plain += line[i];
+            }
+            line = plain;
+        }
+        lines.push_back(line);
+    }
+    if (step)
+        std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        kept += line + "\n";
+    return kept;
+}
+
+const Door kDoors[] = {
+    {"the analysis", "command object horn1 get_modes", ""},
+    {"the staircase", "command object h get_horn_section_mesh ( unit : mm )", ""},
+    {"the drawing", "command object ps get_xyz_plot ( plot_objects : sequence(ref(hp)) )", "h.xyz"},
+    {"the STEP export", "command object h export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )", "h.stp"},
+    {"the IGES export", "command object h export_iges ( output_file_name : \"h.igs\", tolerance : 0.01 mm )", "h.igs"},
+    {"the 2D export", "command object h export_step_2d ( output_file_name : \"h2.stp\", tolerance : 0.01 mm )",
+     "h2.stp"},
+};
+
+}  // namespace
+
+// A section of a class that only gathers the section kinds is made with no kind, length 0 and an
+// empty mesh, and a combined horn of no sections adds nothing either: a horn that names one is its
+// other sections joined, at every door (the analysis, the staircase, the drawing, the three
+// exports), and says so once, in one warning that names the section. What each door makes of it is
+// what it makes of the horn without that section.
+TEST(HornSectionRun, AHornIsItsOtherSectionsAndNamesTheOneThatAddsNothing)
+{
+    struct Gathering {
+        const char* name;
+        std::string sections;              // h's list
+        std::vector<std::string> warning;  // the warning's text lines
+    };
+    const Gathering gatherings[] = {
+        {"the section kinds' class, between two",
+         "ref(feed), ref(chs), ref(flare)",
+         {" The horn section chs adds nothing to the horn: its class",
+          " circular_symmetric_horn_section only gathers the section kinds"}},
+        {"the family's own class",
+         "ref(feed), ref(hs), ref(flare)",
+         {" The horn section hs adds nothing to the horn: its class horn_section only", " gathers the section kinds"}},
+        {"the section kinds' class, last",
+         "ref(feed), ref(flare), ref(chs)",
+         {" The horn section chs adds nothing to the horn: its class",
+          " circular_symmetric_horn_section only gathers the section kinds"}},
+        {"a combined horn of no sections",
+         "ref(feed), ref(none), ref(flare)",
+         {" The horn section none adds nothing to the horn: it joins no sections"}},
+    };
+    for (const Door& door : kDoors) {
+        SCOPED_TRACE(door.name);
+        AnalysisRun without("adds_all");
+        const RunOutput whole = without.run(horn_of("ref(feed), ref(flare)"), door.command + "\n");
+        ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+        EXPECT_EQ(count_of(whole.screen, "WARNING"), 0) << whole.screen;
+        const std::string expected = made_by(door, whole, without.dir());
+        ASSERT_FALSE(expected.empty()) << whole.out;
+        for (const Gathering& g : gatherings) {
+            SCOPED_TRACE(g.name);
+            AnalysisRun with("adds_nothing");
+            const RunOutput r = with.run(horn_of(g.sections), door.command + "\n");
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            std::vector<std::string> report = {" WARNING: Message from object h"};
+            report.insert(report.end(), g.warning.begin(), g.warning.end());
+            report.push_back(" Command file t.kmd line 2");
+            EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.screen), report));
+            EXPECT_NE(r.screen.find(" INFO: 1 WARNING ENCOUNTERED."), std::string::npos) << r.screen;
+            EXPECT_EQ(count_of(r.screen, "ERROR"), 0) << r.screen;
+            EXPECT_EQ(made_by(door, r, with.dir()), expected);
+        }
+    }
+}
+
+// A horn none of whose sections adds a module has nothing to analyse or export: the analysis, the
+// staircase and the exports refuse it, naming it, and write nothing; a gathering class's object is
+// refused so as the horn itself. Its drawing shows the horn's name and no wall.
+TEST(HornSectionRun, AHornWithoutModulesIsRefusedNamingIt)
+{
     struct Case {
         const char* name;
-        std::string commands;
-        std::string horn;                 // the horn that refuses
-        std::vector<std::string> reason;  // its report's text lines
-        std::string sender;               // the object whose message is refused
-        std::string file;                 // what the command would have written
+        std::string sections;  // h's list
+        std::string set;       // a change before the door
+        std::vector<std::string> refusal;
+        const char* object;  // the object named in the refusal's header
     };
-    const std::vector<std::string> kinds = {gathering,
-                                            " circular_symmetric_horn_section only gathers the section kinds"};
     const Case cases[] = {
-        {"the analysis, the section between two", "command object horn1 get_modes\n", "horn", kinds, "horn1",
-         "horn1.edi"},
-        {"the analysis, the section last",
-         "command object horn1 set ( horn : ref(tail) )\ncommand object horn1 get_modes\n", "tail", kinds, "horn1",
-         "horn1.edi"},
-        {"the analysis, a combined horn of no sections",
-         "command object horn1 set ( horn : ref(nested) )\ncommand object horn1 get_modes\n",
-         "nested",
-         {" The horn section none adds nothing to the horn: it joins no sections"},
-         "horn1",
-         "horn1.edi"},
-        {"the analysis, a section of the family's own class",
-         "command object horn1 set ( horn : ref(bare) )\ncommand object horn1 get_modes\n",
-         "bare",
-         {" The horn section hs adds nothing to the horn: its class horn_section only", " gathers the section kinds"},
-         "horn1",
-         "horn1.edi"},
-        {"the 3D export", "command object horn export_step ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         "horn", kinds, "horn", "h.stp"},
-        {"the 2D export", "command object horn export_step_2d ( output_file_name : \"h.stp\", tolerance : 0.01 mm )\n",
-         "horn", kinds, "horn", "h.stp"},
+        {"a combined horn of gathering sections",
+         "ref(chs), ref(hs), ref(none)",
+         "",
+         {" The horn h has no modules: none of its sections adds any"},
+         "h"},
+        {"a circular-symmetric section of no kind as the horn",
+         "ref(feed)",
+         "command object horn1 set ( horn : ref(chs) )\n",
+         {" The horn section chs has no modules: its class circular_symmetric_horn_section",
+          " only gathers the section kinds"},
+         "chs"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AnalysisRun run("adds_nothing");
-        const RunOutput r = run.run(objects, c.commands);
-        EXPECT_EQ(r.exit_status, 1) << r.screen;
-        const int line = 2 + count_of(c.commands, "\n") - 1;
-        const std::string at = " Command file t.kmd line " + std::to_string(line);
-        std::vector<std::string> report = {" ERROR: Message from object " + c.horn};
-        report.insert(report.end(), c.reason.begin(), c.reason.end());
-        for (const std::string l : {at, std::string(" "), " ERROR: Message from object " + c.sender,
-                                    std::string(" Not able to execute message."), at, std::string(" ")})
-            report.push_back(l);
-        EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.screen), report));
-        EXPECT_EQ(count_of(r.screen, "ERROR"), 2) << r.screen;
-        EXPECT_FALSE(fs::exists(run.dir() / c.file));
+        for (const Door& door : kDoors) {
+            SCOPED_TRACE(std::string(c.name) + ", " + door.name);
+            std::string command = door.command;
+            if (!c.set.empty() && command.find("object h ") != std::string::npos)
+                command.replace(command.find("object h "), 9, "object chs ");
+            AnalysisRun run("no_modules");
+            const RunOutput r = run.run(horn_of(c.sections), c.set + command + "\n");
+            const bool drawing = door.file == "h.xyz";
+            if (drawing) {
+                EXPECT_EQ(count_of(r.screen, "ERROR"), 0) << r.screen;
+                continue;
+            }
+            EXPECT_EQ(r.exit_status, 1) << r.screen;
+            std::vector<std::string> report = {std::string(" ERROR: Message from object ") + c.object};
+            report.insert(report.end(), c.refusal.begin(), c.refusal.end());
+            EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.screen), report)) << r.screen;
+            if (!door.file.empty()) {
+                EXPECT_FALSE(fs::exists(run.dir() / door.file));
+            }
+            EXPECT_FALSE(fs::exists(run.dir() / "horn1.edi"));
+        }
     }
-    AnalysisRun run("adds_all");
-    const RunOutput whole =
-        run.run(objects, "command object horn1 set ( horn : ref(whole) )\ncommand object horn1 get_modes\n");
-    EXPECT_EQ(whole.exit_status, 0) << whole.screen;
-    EXPECT_TRUE(fs::exists(run.dir() / "horn1.edi"));
 }

@@ -166,7 +166,8 @@ TEST(SectionSets, OneValueSetAgainKeepsTheOthersAndTheSectionComplete)
 }
 
 // A horn that reaches a missing object, asked by the GUI for its staircase or a CAD file: the reply
-// is the refusal naming the missing object and the object that refers to it, and nothing is written.
+// is the refusal naming the missing object, the message that needs it and the object that refers to
+// it, and nothing is written.
 TEST(SectionSets, AHornThatReachesAMissingObjectIsRefusedWithBothNamed)
 {
     ScratchDir dir;
@@ -180,16 +181,21 @@ TEST(SectionSets, AHornThatReachesAMissingObjectIsRefusedWithBothNamed)
                                 "command object h set (horn_sections : sequence(ref(feed), ref(sw)))"})
         ASSERT_EQ(gui.ask(command), record("ok")) << command;
     const auto text = [](const std::string& line) { return dbl(static_cast<double>(line.size())) + line; };
-    const std::string refusal = record("error") + text("ERROR:") + text("Object nosuch does not exist!") +
-                                text("It is referenced by object sw.") + text("") + text("ERROR:") +
-                                text("Not able to execute message.") + text("");
-    for (const char* command :
-         {"command object h get_horn_section_mesh ( unit: mm)",
-          "command object h export_step (output_file_name : \"h.stp\", tolerance : 0.01 mm)",
-          "command object h export_iges (output_file_name : \"h.igs\", tolerance : 0.01 mm)",
-          "command object h export_step_2d (output_file_name : \"h2.stp\", tolerance : 0.01 mm)"}) {
+    // Stopped before the horn is asked, by the check every computation passes, with the message's
+    // word and the object it is sent to.
+    const auto refusal = [&](const std::string& word) {
+        return record("error") + text("ERROR: No calculations - one of the objects needed is missing (ghost)!") +
+               text("The missing object is nosuch which is needed by") + text("the " + word + " command to h") +
+               text("It is referenced by object sw.") + text("");
+    };
+    const std::pair<const char*, const char*> commands[] = {
+        {"command object h get_horn_section_mesh ( unit: mm)", "get_horn_section_mesh"},
+        {"command object h export_step (output_file_name : \"h.stp\", tolerance : 0.01 mm)", "export_step"},
+        {"command object h export_iges (output_file_name : \"h.igs\", tolerance : 0.01 mm)", "export_iges"},
+        {"command object h export_step_2d (output_file_name : \"h2.stp\", tolerance : 0.01 mm)", "export_step_2d"}};
+    for (const auto& [command, word] : commands) {
         SCOPED_TRACE(command);
-        EXPECT_EQ(gui.ask(command), refusal);
+        EXPECT_EQ(gui.ask(command), refusal(word));
     }
     for (const char* file : {"h.stp", "h.igs", "h2.stp"})
         EXPECT_FALSE(dir.exists(file)) << file;

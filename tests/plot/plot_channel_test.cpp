@@ -93,4 +93,42 @@ TEST(PlotChannel, RecordsArriveAsOneReply)
     EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
 }
 
+// The GUI writes every attribute of an object: the empty names list of a plot object no list was
+// given to is its default, taken as it is; once names were given, an empty list is refused with
+// the reason and the object keeps its names.
+TEST(PlotChannel, AnEmptyListOfNamesIsTakenOnlyAsAFreshObjectsDefault)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    gui.send(ZORAL_BIN_DIR);
+    ASSERT_EQ(gui.receive(), record("ok"));
+    const std::string horn = plot_test::kGuideHorn + "command object hp create horn_section_plot\n";
+    for (std::size_t at = 0, next; at < horn.size(); at = next + 1) {
+        next = horn.find('\n', at);
+        ASSERT_EQ(gui.ask(horn.substr(at, next - at)), record("ok"));
+    }
+    const auto write_empty = [&] {
+        EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+        const std::optional<std::string> member =
+            gui.ask(record("set_object") + record("hp") + record("horn_section_names") + dbl(0.0));
+        const std::optional<std::string> update = gui.ask(record("update_object") + record("hp"));
+        EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+        return std::make_pair(member.value_or("(none)"), update.value_or("(none)"));
+    };
+    const auto fresh = write_empty();
+    EXPECT_EQ(fresh.first, record("ok"));
+    EXPECT_EQ(fresh.second, record("ok"));
+    ASSERT_EQ(gui.ask("command object hp set ( horn_section_names : sequence(ref(h)) )"), record("ok"));
+    const auto named = write_empty();
+    const std::string refused = named.first.substr(0, 5) == "error" ? named.first : named.second;
+    EXPECT_EQ(refused.substr(0, 5), "error") << named.first << named.second;
+    EXPECT_NE(refused.find("The number of objects must be positive"), std::string::npos) << refused;
+    EXPECT_EQ(gui.ask("files write object hp w.kob"), record("ok"));
+    EXPECT_EQ(dir.read("w.kob"), "hp  horn_section_plot  \n(\n  horn_section_names : sequence(ref(h))\n)\n \n");
+    gui.send("quit");
+    EXPECT_EQ(gui.wait_exit(), 1);  // the refusal
+}
+
 }  // namespace

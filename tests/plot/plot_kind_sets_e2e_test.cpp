@@ -65,6 +65,85 @@ TEST(PlotKindSets, RefusalsNameTheObjectAndTheRule)
     }
 }
 
+// Every kind's names attribute: a list that holds "all" (or "ALL"), wherever it stands, stands for
+// every suitable object again, as a fresh plot object does, also after names were given; a list
+// without it names its objects as given.
+TEST(PlotKindSets, AllAmongTheNamesStandsForEveryObject)
+{
+    struct Kind {
+        const char* kind;
+        const char* names;       // its names attribute
+        const char* count_line;  // the echo's count line, before the count
+    };
+    const Kind kinds[] = {
+        {"horn_section_plot", "horn_section_names", "  number of horn sections to be plotted : "},
+        {"radiation_pattern_3d", "source_names", "  number of sources to be plotted : "},
+        {"corrugated_horn_mode_matching_plot", "source_names", "  number of sources to be plotted : "},
+        {"currents_colour_plot", "current_objects", "  number of sources to be plotted : "},
+        {"mode_matching_field_plot", "source_names", "  number of sources to be plotted : "},
+    };
+    struct List {
+        const char* what;
+        const char* given;  // the sequence's references, after the first set's ref(a)
+        std::vector<std::string> echo;
+    };
+    for (const Kind& k : kinds) {
+        const bool horns = std::string(k.kind) == "horn_section_plot";
+        const std::string a = horns ? "h" : "horn1", b = horns ? "h2" : "horn2";
+        const List lists[] = {
+            {"ALL after a name", "ref(a), ref(ALL)", {std::string(k.count_line) + "2", "     1   all"}},
+            {"all first", "ref(all), ref(b)", {std::string(k.count_line) + "2", "     1   all"}},
+            {"names without it", "ref(a), ref(b)", {std::string(k.count_line) + "2", "     1   " + a, "     2   " + b}},
+        };
+        for (const List& l : lists) {
+            SCOPED_TRACE(std::string(k.kind) + ", " + l.what);
+            std::string given = l.given;
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{"ref(a)", "ref(" + a + ")"}, {"ref(b)", "ref(" + b + ")"}})
+                if (const std::size_t at = given.find(from); at != std::string::npos)
+                    given.replace(at, from.size(), to);
+            ScratchDir dir;
+            const std::string set = std::string("command object p set ( ") + k.names + " : sequence(";
+            const CommandRun r = run_commands(
+                dir, kGuideHorn +
+                         "command object h2 create combined_horn_section\n"
+                         "command object h2 set ( horn_sections : sequence(ref(wg)) )\n"
+                         "command object f1 create frequency\n"
+                         "command object f1 set ( frequency_list : sequence(15 GHz) )\n"
+                         "command object horn1 create corrugated_horn_mode_matching\n"
+                         "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )\n"
+                         "command object horn2 create corrugated_horn_mode_matching\n"
+                         "command object horn2 set ( frequency : ref(f1), horn : ref(h2), exterior_analysis : off )\n"
+                         "command object p create " +
+                         k.kind + "\n" + set + "ref(" + a + ")) )\n" + set + given + ") )\n");
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            std::vector<std::string> echo = {std::string(k.count_line) + "1", "     1   " + a};
+            echo.insert(echo.end(), l.echo.begin(), l.echo.end());
+            EXPECT_TRUE(has_in_order(zoral_test::lines(r.out), echo)) << r.out;
+        }
+    }
+    // A horn drawing given one horn, then ALL, draws both horns again, as before any names.
+    const std::string draw =
+        "command object ps create plot_settings\ncommand object ps set ( file_name : \"d.xyz\" )\n"
+        "command object ps get_xyz_plot ( plot_objects : sequence(ref(p)) )\n";
+    const std::string horns = kGuideHorn +
+                              "command object h2 create combined_horn_section\n"
+                              "command object h2 set ( horn_sections : sequence(ref(wg)) )\n"
+                              "command object p create horn_section_plot\n";
+    ScratchDir fresh, again, one;
+    ASSERT_EQ(run_commands(fresh, horns + draw).exit_status, 0);
+    ASSERT_EQ(
+        run_commands(again, horns + "command object p set ( horn_section_names : sequence(ref(h)) )\n" +
+                                "command object p set ( horn_section_names : sequence(ref(h), ref(ALL)) )\n" + draw)
+            .exit_status,
+        0);
+    ASSERT_EQ(run_commands(one, horns + "command object p set ( horn_section_names : sequence(ref(h)) )\n" + draw)
+                  .exit_status,
+              0);
+    EXPECT_EQ(file_lines(again, "d.xyz"), file_lines(fresh, "d.xyz"));
+    EXPECT_NE(file_lines(one, "d.xyz"), file_lines(fresh, "d.xyz"));
+}
+
 TEST(PlotKindSets, AcceptedValuesAreStoredRoundedAndEchoed)
 {
     ScratchDir dir;

@@ -305,28 +305,22 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
 
         const std::string at = " Command file t.kmd line " + std::to_string(n);
         const std::string from = " ERROR: Message from object " + object;
-        // The refusal names the word sent, and the out file's block names it with the object and its
-        // class, where the class's router refuses it; the profiles, the cuts and grids and the plot
-        // settings refuse it in their own handlers, in their own words.
-        const std::string_view cls = row.class_name;
-        const bool own_handler = cls.ends_with("_profile") || cls == "planar_cut" || cls == "spherical_cut" ||
-                                 cls == "spherical_grid" || cls == "plot_settings";
+        // Every class refuses it the same way: the report names the word sent, and the out file's
+        // block names it with the object and its class.
         const std::string word = " Message not answered: no_such_msg";
         std::vector<std::string> screen;
         switch (row.refusal) {
         case Refusal::illegal:
-            screen = own_handler ? std::vector<std::string>{from, " Illegal message", at, " "}
-                                 : std::vector<std::string>{from, " Illegal message", word, at, " "};
+            screen = {from, " Illegal message", word, at, " "};
             break;
         case Refusal::foreign:
             screen = {from, " Invalid message", word, at, " "};
             break;
         case Refusal::invalid:
-            screen = own_handler ? std::vector<std::string>{from, " invalid message", at, " "}
-                                 : std::vector<std::string>{from, " invalid message", word, at, " "};
+            screen = {from, " invalid message", word, at, " "};
             break;
         case Refusal::illegal_then_not_able:
-            screen = {from, " Illegal message", at, " ", from, " Not able to execute message.", at, " "};
+            screen = {from, " Illegal message", word, at, " ", from, " Not able to execute message.", at, " "};
             break;
         case Refusal::no_object:
             break;
@@ -337,8 +331,7 @@ TEST(ClassMessages, AWordTheClassDoesNotAnswerFailsTheRun)
         EXPECT_FALSE(dir.exists("after.kob"));
         const std::string block = " \n \n  Illegal message   : no_such_msg\n  received by object: " + object +
                                   "\n  of class          : " + row.class_name + "\n \n";
-        const bool routed = (row.refusal == Refusal::illegal || row.refusal == Refusal::invalid) && !own_handler;
-        EXPECT_EQ(dir.read("t.out").find(block) != std::string::npos, routed) << dir.read("t.out");
+        EXPECT_NE(dir.read("t.out").find(block), std::string::npos) << dir.read("t.out");
 
         // The shared words reached the object: its comment stands before it in the file written.
         const std::string written = dir.read("written.kob");

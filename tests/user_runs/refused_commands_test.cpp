@@ -367,9 +367,23 @@ std::string refused_set(const std::string& object, const std::string& reason)
            "\n Not able to execute message.\n \n";
 }
 
+// The converter horn's profile length as the one variable of an optimisation, and a short
+// genetic run of a manager over the goals given.
+const std::string kOptimisationVariables =
+    "command object vars create optimisation_variables\n"
+    "command object vars set ( explicit_variables : table(\"l\" \"mc_profile\" \"length\" 20 40) )\n";
+std::string optimisation_manager(const std::string& goals)
+{
+    return "command object om create optimisation_manager\n"
+           "command object om set ( variables : ref(vars), goals : sequence(ref(" +
+           goals +
+           ")), optimisation_algorithm : genetic_algorithm, ga_population_size : 4, ga_generations : 2, "
+           "ga_seed : 3 )\n";
+}
+
 struct KeptRow {
     const char* what;
-    std::string before;              // console lines before the refused set, each taken
+    std::string before;              // console lines before the refused set, each taken (and ended)
     std::string refused;             // the set the class refuses after storing part of it
     std::string report;              // what the console shows of its refusal
     std::vector<std::string> later;  // valid console lines that must be taken after it
@@ -417,16 +431,48 @@ std::vector<KeptRow> kept_rows()
          "command object sc set ( phi_range : struct(start : 0, end : 90, np : 5) )\n",
          "command object horn1 get_modes\ncommand object sc get_field ( source : ref(horn1) )",
          "sc.edi"},
+        // An optimisation after a refused set of its goals optimises towards the goal kept, not the
+        // one the refused set gave beside its refused super-weight.
+        {"a goals object's total length beside a super-weight it refuses",
+         kOptimisationVariables +
+             "command object g create optimisation_goals_horn_parameters\n"
+             "command object g set ( source : ref(horn1), "
+             "total_length : struct(status : on, goal : 45 mm, weight : 1, action : target) )\n" +
+             optimisation_manager("g"),
+         "command object g set ( total_length : struct(status : on, goal : 50 mm, weight : 1, action : target), "
+         "super_weight : -1 )",
+         refused_set("g", " The super-weight must be non-negative."),
+         {"command object g set ( super_weight : 2 )"},
+         "command object g set ( super_weight : 2 )\n",
+         "command object om get_optimum",
+         "optim_summary.osm"},
+        // So does one after a refused set of a template its goals judge the pattern by.
+        {"a pattern template's points refused",
+         kOptimisationVariables +
+             "command object mask create pattern_template\n"
+             "command object mask set ( template : table(0 0 10 -3 20 -12) )\n"
+             "command object gp create optimisation_goals_radiation_pattern\n"
+             "command object gp set ( source : ref(horn1), co_polar_template : table(-1 \"mask\" 1 minimise) )\n" +
+             optimisation_manager("gp"),
+         "command object mask set ( template : table(0 0 10 -3 5 -10) )",
+         "ERROR: Message from object mask\n Error in data point number 3:\n The theta-value must be larger than the "
+         "previous theta-value.\n \n ERROR: Message from object mask\n Not able to execute message.\n \n",
+         {"command object mask set ( )"},
+         "command object mask set ( )\n",
+         "command object om get_optimum",
+         "optim_summary.osm"},
     };
 }
 
-// A written file without the lines that carry the clock or the file's own name.
+// A written file without the lines that carry the clock, the file's own name or the object file the
+// session read or wrote last (an optimisation summary names it).
 std::string without_clock(const std::string& text)
 {
     std::string out;
     for (const std::string& line : lines_of(text))
         if (line.find("DateTime") == std::string::npos && line.find("FILE_NAME") == std::string::npos &&
-            line.find("<Date") == std::string::npos)
+            line.find("<Date") == std::string::npos && line.find("Date & Time") == std::string::npos &&
+            line.rfind("Kob file", 0) == std::string::npos)
             out += line + "\n";
     return out;
 }
@@ -449,7 +495,7 @@ TEST(RefusedCommands, ARefusedSetLeavesWhatTheClassKeepsBesideTheTreeAsItWas)
         const RunResult r = run_t_kmd(dir, console + "files write all after.kob\n" + row.work + "\nquit\n");
         EXPECT_EQ(r.exit_status, 1) << r.out;  // the refused set
         const std::vector<std::string> shown = console_outputs(r.out);
-        const std::size_t before = row.before.empty() ? 0 : 1;
+        const std::size_t before = static_cast<std::size_t>(std::count(row.before.begin(), row.before.end(), '\n'));
         const std::size_t work_lines = static_cast<std::size_t>(std::count(row.work.begin(), row.work.end(), '\n')) + 1;
         ASSERT_EQ(shown.size(), before + row.later.size() + 4 + work_lines) << r.out;
         EXPECT_EQ(shown[1 + before], row.report) << r.out;

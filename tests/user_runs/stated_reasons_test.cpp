@@ -368,7 +368,7 @@ TEST(StatedReasons, AnIllegalNameOfAnObjectFileIsShownEscaped)
 // A class listing names a class the program does not know as such and fails the run there, in a
 // table with objects and in an empty one, plain and real; a class it knows lists its objects, or says
 // that there are none of it (or none at all), and the run goes on, as it does for the class of an
-// object kept from a file that the program does not know (such objects are never listed).
+// object kept from a file that the program does not know, whose objects it lists.
 TEST(StatedReasons, AListingOfAClassThatDoesNotExistNamesItAndFailsTheRun)
 {
     struct BrowseRow {
@@ -410,7 +410,10 @@ TEST(StatedReasons, AListingOfAClassThatDoesNotExistNamesItAndFailsTheRun)
          "browse class future_class\n",
          0,
          {" WARNING: Foreign objects/attributes found in kob file -", " check log file for details", " ",
-          " INFO: No such objects found.", " ", " INFO: 2 WARNINGS ENCOUNTERED.", " ", " WARNING NO. 1",
+          " MESSAGE: The objects are:", " No.  Name                       Class                    Status",
+          " ------------------------------------------------------------------------------",
+          " 2    x1                         future_class             complete    (saved)", " End of list.", " ", " ",
+          " INFO: 2 WARNINGS ENCOUNTERED.", " ", " WARNING NO. 1",
           " Issued by routine: OM_CREATE_OBJECT", " Foreign objects/attributes found in kob file -",
           " check log file for details", " ", " ", " WARNING NO. 2", " Issued by routine: OM_CREATE_OBJECT",
           " Foreign object >x1<", " ", " ", " "}},

@@ -2,11 +2,15 @@
 // on objects, comments and function-instance replies, through a loopback connection.
 #include "gui_peer.h"
 
-#include "class/registry/unmade_classes.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace zoral_test;
 
@@ -50,6 +54,28 @@ TEST(GuiChannel, ListingRecordsAndSavedMarks)
     EXPECT_EQ(gui.ask("browse changed"),
               record("changed_objects") + dbl(3.0) + record("cs1") + record("cs2") + record("cs3"));
     EXPECT_EQ(gui.ask("browse changed"), record("changed_objects") + dbl(0.0));
+}
+
+// A kept object of a class the program does not know is in the records the GUI lists objects by,
+// with its class, and among the referrers of the object its kept attribute names.
+TEST(GuiChannel, AKeptObjectIsListedAndReferredFrom)
+{
+    ScratchDir dir;
+    dir.write("k.kob",
+              "x1 frobnicator ( st : struct( a : 1, b : ref(feedx) ) )\ncs1 coor_sys ( )\n"
+              "feedx circular_waveguide_section ( conductivity : 5.8e7 S/m, radius : 9.5 mm, length : 20 mm )\n");
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    EXPECT_EQ(gui.ask("files read all k.kob").value_or("").substr(0, 132), record("warning"));
+    EXPECT_EQ(gui.ask("browse real objects"), record("objects") + dbl(3.0) + record("x1") + record("frobnicator") +
+                                                  dbl(1.0) + record("cs1") + record("coor_sys") + dbl(1.0) +
+                                                  record("feedx") + record("circular_waveguide_section") + dbl(1.0));
+    EXPECT_EQ(gui.ask("browse class frobnicator"), record("frobnicator") + dbl(1.0) + record("x1"));
+    EXPECT_EQ(gui.ask("browse incomplete"), record("incomplete") + dbl(0.0));
+    EXPECT_EQ(gui.ask("browse references to feedx"),
+              record("object_refs") + dbl(1.0) + record("x1") + record("frobnicator"));
+    EXPECT_EQ(gui.ask("quit"), record("ok"));
+    gui.wait_exit();
 }
 
 TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
@@ -358,27 +384,66 @@ TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
               "  future_attr      : 3.5 mm\n)\n \n");
 }
 
+namespace {
+
+// The classes of the class-definition file the program reads: every line "class <name> <parent>".
+std::vector<std::string> defined_classes()
+{
+    std::ifstream in(std::string(ZORAL_BIN_DIR) + "/zoral.idl");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string keyword, name, parent, more;
+        if (words >> keyword >> name >> parent && keyword == "class" && !(words >> more))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The classes no object is made of, and why: those that only gather the classes derived from them
+// (empty), and one with no work behind it here.
+const std::map<std::string, std::string> kNotMade = {
+    {"source", ""},        {"mode_matching", ""},
+    {"field_storage", ""}, {"cut", ""},
+    {"grid", ""},          {"corrugated_circ_sym_section", ""},
+    {"obj_plot", ""},      {"mom_plot", "this program has no drawing for it"},
+};
+
+}  // namespace
+
 // A class the program would write but could not read back makes no object: a cut or a grid is
 // made as one of its kinds, and "create" of the class itself is refused, naming them, before any
-// class module has entered it; so is every class no object is made of. The project written afterwards reads back.
+// class module has entered it; so is every class no object is made of, and an object is made of
+// every other class of the definitions. The project written afterwards reads back.
 TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
 {
     ScratchDir dir;
+    const std::vector<std::string> classes = defined_classes();
+    ASSERT_FALSE(classes.empty()) << "no classes read from " << ZORAL_BIN_DIR << "/zoral.idl";
+    std::set<std::string> refused;
     {
         GuiPeer gui;
         ASSERT_TRUE(started(gui, dir));
-        // Every class of the program's one list of them, in the words its create is refused with.
-        for (const zoral::UnmadeClass& unmade : zoral::kUnmadeClasses) {
-            const std::string cls(unmade.class_name);
+        for (const std::string& cls : classes) {
             SCOPED_TRACE(cls);
             const std::optional<std::string> reply = gui.ask("command object x1 create " + cls);
             ASSERT_TRUE(reply);
+            const auto not_made = kNotMade.find(cls);
+            if (not_made == kNotMade.end()) {
+                // Made, and listed; deleted again, so that the next class's create makes a new x1.
+                EXPECT_EQ(*reply, record("ok"));
+                EXPECT_EQ(gui.ask("browse objects"),
+                          record("objects") + dbl(1.0) + record("x1") + record(cls) + dbl(0.0));
+                EXPECT_EQ(gui.ask("command object x1 delete"), record("ok"));
+                continue;
+            }
+            refused.insert(cls);
             EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
             EXPECT_NE(reply->find("Object x1 not created: no object can be made of the class " + cls),
                       std::string::npos)
                 << *reply;
-            if (!unmade.reason.empty())
-                EXPECT_NE(reply->find(": " + std::string(unmade.reason) + "."), std::string::npos) << *reply;
+            if (!not_made->second.empty())
+                EXPECT_NE(reply->find(": " + not_made->second + "."), std::string::npos) << *reply;
             else
                 EXPECT_NE(reply->find("derived from it"), std::string::npos) << *reply;
             EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(0.0));
@@ -390,6 +455,9 @@ TEST(GuiChannel, ACreateThatIsRefusedLeavesNoObject)
         EXPECT_EQ(gui.ask("quit"), record("ok"));
         gui.wait_exit();
     }
+    // Each class the test knows no object is made of is one of the definitions.
+    for (const auto& [cls, reason] : kNotMade)
+        EXPECT_TRUE(refused.count(cls)) << cls << " is not a class of the definitions";
     EXPECT_EQ(dir.read("g.kob"), "c2  spherical_cut  \n(\n)\n \n");
     dir.write("r.kmd", "files read all g.kob\nquit\n");
     const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});

@@ -397,6 +397,55 @@ TEST(FunctionInstances, TheGhostCheckNamesTheObjectThatRefersToTheGhost)
     }
 }
 
+// A message without arguments, held as no command, needs its object as a held command would: a
+// missing object its object reaches stops it before the class is asked, named with the message, the
+// line (or, at the console, the object) and the object that refers to it. An analysis whose
+// frequency object is missing is one.
+TEST(FunctionInstances, AMessageWithoutArgumentsNamesTheMissingObjectItsObjectNeeds)
+{
+    const std::string analysis =
+        "command object feed create circular_waveguide_section\n"
+        "command object feed set (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
+        "command object horn create combined_horn_section\n"
+        "command object horn set (horn_sections : sequence(ref(feed)))\n"
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set (frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+        "output_file_name : \"horn1.edi\")\n";
+    struct Case {
+        const char* name;
+        std::string commands, console, report;
+    };
+    const auto held = [](const std::string& missing, const std::string& needed_by, const std::string& referrer) {
+        return " ERROR: No calculations - one of the objects needed is missing (ghost)!\n The missing object is " +
+               missing + " which is needed by\n " + needed_by + "\n It is referenced by object " + referrer + ".\n \n";
+    };
+    const Case cases[] = {
+        {"the analysis's frequency", analysis + "command object horn1 get_modes\n", "",
+         held("f1", "the get_modes command in line 7 of the kmd-file", "horn1")},
+        {"the analysis's frequency, at the console", analysis + "prompt\n", "command object horn1 get_modes\nquit\n",
+         held("f1", "the get_modes command to horn1", "horn1")},
+        {"an object the message's object refers to",
+         "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+         "command object cs2 set (base: ref(nosuch))\ncommand object cs1 set (base: ref(cs2))\n"
+         "command object cs1 get_coor_sys\n",
+         "", held("nosuch", "the get_coor_sys command in line 5 of the kmd-file", "cs2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("t.kmd", c.commands + "calculate 6*7 dummy 0\n");
+        const RunResult r = run_t_kmd(dir, c.console);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        std::string report = error_reports(r.out);
+        if (const std::size_t prompt = report.find("ZORAL> "); prompt != std::string::npos)
+            report.erase(prompt, 7);
+        EXPECT_EQ(report.substr(0, c.report.size()), c.report) << r.out;
+        EXPECT_FALSE(dir.exists("horn1.edi"));
+        EXPECT_EQ(r.out.find("Get_modes message received"), std::string::npos) << r.out;
+        EXPECT_EQ(dir.read("t.out").find("Get_modes message received"), std::string::npos);
+    }
+}
+
 TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
 {
     ScratchDir dir;

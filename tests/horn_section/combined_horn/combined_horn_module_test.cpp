@@ -183,7 +183,8 @@ TEST_F(CombinedHorn, EmptyListHasNoLengthAndNoModules)
     EXPECT_EQ(modules, 0);
     mesh_of("h", st);
     EXPECT_EQ(st, 1);
-    EXPECT_TRUE(has(last_reports_, "Illegal mesh with no modules.")) << last_reports_;
+    // The horn has nothing to analyse: the refusal names it, which a blank header (the GUI's) would not.
+    EXPECT_TRUE(has(last_reports_, "The horn h has no modules: none of its sections adds any")) << last_reports_;
 }
 
 TEST_F(CombinedHorn, HornListingItselfIsRefusedAndKeepsItsList)

@@ -163,9 +163,9 @@ TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
             "command object ht get_influence\n");
     EXPECT_EQ(r.exit_status, 1) << r.screen;
     EXPECT_EQ(zoral_test::error_reports(r.screen),
-              " ERROR: Message from object ht\n Object mm1 does not exist!\n It is referenced by object ht.\n"
-              " Command file t.kmd line 3\n \n"
-              " ERROR: Message from object ht\n Not able to execute message.\n Command file t.kmd line 3\n \n")
+              " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+              " The missing object is mm1 which is needed by\n the get_influence command in line 3 of the kmd-file\n"
+              " It is referenced by object ht.\n \n")
         << r.screen;
 }
 
@@ -258,14 +258,15 @@ TEST(HornToleranceReports, ToleranceTheHornCannotTakeIsRefusedBeforeTheStudy)
 // horn: the feed and the converter narrowed below the radial tolerance, a feed wider than the
 // converter, a converter's profile that does not exist (a ghost, as a file may have it). Each file
 // reads back whole, and written again is the same file; the study, which meets the horn where its
-// work is done, refuses at get_influence with the whole report of what it met, and no read ends in
-// an internal error.
+// work is done, refuses at get_influence with the whole report of what it met (a missing object is
+// met before: the check every computation passes names it), and no read ends in an internal error.
 TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
 {
     struct Case {
         const char* name;
-        const char* change;   // the commands that change the horn after the study was set
-        std::string refusal;  // the screen of get_influence (line 2), from its first error on
+        const char* change;         // the commands that change the horn after the study was set
+        std::string refusal;        // the screen of get_influence (line 2), from its first error on
+        bool reaches_study = true;  // the study's own failure follows; else the check before it stops it
     };
     const Case cases[] = {
         {"narrowed below the tolerance",
@@ -283,11 +284,12 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
          " Command file t.kmd line 2\n"
          " \n"},
         {"a ghost profile", "command object converter set ( profile : ref(nosuch) )\n",
-         " ERROR: Message from object tol\n"
-         " Object nosuch does not exist!\n"
+         " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+         " The missing object is nosuch which is needed by\n"
+         " the get_influence command in line 2 of the kmd-file\n"
          " It is referenced by object converter.\n"
-         " Command file t.kmd line 2\n"
-         " \n"},
+         " \n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +317,8 @@ TEST(HornToleranceReports, AFileWithAStudyReadsBackWhateverItsHornBecame)
         const Session study = run_commands(dir, "files read all own.kob\ncommand object tol get_influence\n");
         EXPECT_EQ(study.exit_status, 1) << study.screen;
         EXPECT_FALSE(zoral_test::has(study.screen, "internal error")) << study.screen;
-        EXPECT_EQ(zoral_test::error_reports(study.screen), c.refusal + kNotAble + "2\n \n") << study.screen;
+        EXPECT_EQ(zoral_test::error_reports(study.screen),
+                  c.reaches_study ? c.refusal + kNotAble + "2\n \n" : c.refusal)
+            << study.screen;
     }
 }

@@ -36,4 +36,12 @@ std::string missing_folder_text(const std::string& path)
     return "the folder " + shown_with_escapes(folder) + "/ does not exist";
 }
 
+std::string missing_file_text(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return {};
+    return "The file " + path + " does not exist";
+}
+
 }  // namespace zoral

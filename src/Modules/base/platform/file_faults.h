@@ -29,4 +29,9 @@ std::string file_fault_text(std::string_view what, const std::string& path, cons
 // failure then says why).
 std::string missing_folder_text(const std::string& path);
 
+// For a file a command adds to or reads from, which must be there: "The file <path> does not exist"
+// when no file (nor link, folder or other entry) has that name; empty when one has, or when the
+// name cannot be looked at for another reason (the reader's own failure then says why).
+std::string missing_file_text(const std::string& path);
+
 }  // namespace zoral

@@ -79,19 +79,6 @@ ATTRIBUTE_TREE* tree_of(int number)
     return rec ? &rec->tree : nullptr;
 }
 
-// An unknown word: "Illegal message" for an object of a known kind, the user's word the class does
-// not answer; else "Illegal class name", which input cannot cause.
-bool other_word(ClassMessage& m)
-{
-    const FIELD_STORAGE_RECORD* rec = field_storage_record(m.number);
-    const bool known = rec && (rec->kind(1) == kGridKind || rec->kind(1) == kCutKind);
-    m.status = 1;
-    if (!known)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(m.number, "FIELD_STORAGE_MESSAGE", "FATAL", known ? "Illegal message" : "Illegal class name");
-    return false;
-}
-
 }  // namespace
 
 FIELD_STORAGE_RECORD* field_storage_record(int number) { return table().record_of(number); }
@@ -119,7 +106,6 @@ void FIELD_STORAGE_MESSAGE(int number, std::string_view name, std::string_view c
         .class_error_internal = true,
         .routes = kRoutes,
         .tree_of = tree_of,
-        .other = other_word,
         .failed_text = "Error in subroutine called from FIELD_STORAGE_MESSAGE",
     };
     CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);

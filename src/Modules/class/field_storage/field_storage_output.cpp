@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
@@ -417,6 +418,10 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
         container_names = domains.names;
         container_sizes = domains.sizes;
     } else {
+        // A field is added to one stored before: a file that is not there holds none, and opening
+        // it would make an empty one.
+        if (const std::string missing = missing_file_text(file); !missing.empty())
+            return failed(missing);
         const int rc = edi_open_file(&w.handle, file.data(), "unknown", static_cast<int>(file.size()), 7);
         if (rc < 0)  // the reader's own words say where and why: a damaged file is named and placed
             return failed("Can't open existing EDI file (for add_field): " + file + ": " + edi_open_error_string());

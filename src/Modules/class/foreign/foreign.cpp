@@ -51,6 +51,10 @@ void FOREIGN_CREATE(std::string_view name, std::string_view class_name, int& num
     OBJECT_STRUCTURE(trimmed(class_name), 1, table().at(slot)->tree, status);
     if (status != 0)
         return fail(status, routine, "Object not created");
+    // Nothing in it is ever read, so nothing is missing from it: listed, it is complete.
+    OM_SET_COMPLETE(number, true, status);
+    if (status != 0)
+        return fail(status, routine, "Object not created");
 }
 
 void FOREIGN_DEL(int number, int& status)
@@ -100,10 +104,8 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
     }
     // Any other word was not done: refused as every class refuses a word it does not answer, on
     // behalf of the object and naming the command's line.
-    if (!rec || word != "write") {
-        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
-    }
+    if (!rec || word != "write")
+        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, "FOREIGN_MESSAGE", name, class_name, word, "Invalid message");
     status = OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
     if (status == 0)
         OUT_OBJECT_MESSAGE(name, class_name, "Object written");
@@ -115,14 +117,9 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
     status = 0;
     const std::string_view word = trimmed(message);
     if (word == "create") {
-        FOREIGN_CREATE(name, class_name, number, status);
-        if (status != 0)
-            return;
-        // An incomplete object would stop every computation, and nothing in this one is ever read.
-        OM_SET_COMPLETE(number, true, status);
-        if (status != 0)
-            fail(status, "FOREIGN_CREATE", "Object not created");
-        return;
+        // Complete from creation, as every object of this module: an incomplete object would stop
+        // every computation, and nothing in this one is ever read.
+        return FOREIGN_CREATE(name, class_name, number, status);
     }
     if (word == "get_channel" || word == "set_channel" || word == "get_object_data") {
         // The GUI's mirror of the object writes and reads it one attribute at a time, and the object
@@ -130,11 +127,11 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
         // it, to follow a rename of an object it refers to).
         if (ForeignRecord* rec = record_of(number)) {
             OM_COMMON_MESSAGE(name, class_name, word, rec->tree, status);
-            if (status == 0)
-                return;
+            if (status != 0)  // answered, and failed: the attribute store has said why
+                fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
+            return;
         }
-        KAV_LSI_ADD_LINE("Message not answered: " + std::string(word));
-        return fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
+        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, "FOREIGN_MESSAGE", name, class_name, word, "Invalid message");
     }
     FOREIGN_MESSAGE(number, name, class_name, message, status);
 }

@@ -60,8 +60,9 @@ void SPLINE_PROFILE_CALC(HORN_PROFILE_RECORD& rec, Strided<const double> z, Stri
                          int& status);
 void SPLINE_PROFILE_LENGTH(HORN_PROFILE_RECORD& rec, double& length, int& status);
 void SPLINE_PROFILE_MINMAX(HORN_PROFILE_RECORD& rec, double& minimum, double& maximum, int& status);
-// Words of the spline kind beyond the shared ones: "reshape_spline_profile" (SPLINE_PROFILE_N_SAMP).
-void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status);
+// The spline kind's word beyond the shared ones, "reshape_spline_profile" (SPLINE_PROFILE_N_SAMP), as
+// the family's router hands it on; that router refuses any other word under SPLINE_PROFILE_MESSAGE.
+void SPLINE_PROFILE_MESSAGE(int number, int& status);
 void SPLINE_PROFILE_N_SAMP(int number, int& status);
 // The reshape once its arguments are read: n equally spaced points (n >= kMinSplinePoints) fitted to the profile
 // object target, written into the spline object's data_points in its own units.

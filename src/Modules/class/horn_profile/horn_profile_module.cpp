@@ -69,21 +69,12 @@ ATTRIBUTE_TREE* tree_of(int number)
 }
 
 // Words of one kind only: the spline profile's.
-bool kind_message(ClassMessage& m)
-{
-    std::string kind;
-    int st = 0;
-    CLASS_LEVEL_NAME(trimmed(m.class_name), 2, kind, st);
-    // The router has found the family; a class with no second level is the family's own root, an
-    // object of which answers no word of a kind.
-    if (st != 0 || trimmed(kind) != "spline_profile") {
-        m.status = 1;
-        OM_OBJECT_MESSAGE(m.number, kRouter, "FATAL", "Illegal message");
-        return false;
-    }
-    SPLINE_PROFILE_MESSAGE(m.number, m.message, m.status);
-    return true;
-}
+constexpr MessageRoute kSplineRoutes[] = {
+    {"reshape_spline_profile", [](ClassMessage& m) { SPLINE_PROFILE_MESSAGE(m.number, m.status); }},
+};
+constexpr KindRouter kKinds[] = {
+    {.kind = "spline_profile", .level = 2, .routine = "SPLINE_PROFILE_MESSAGE", .routes = kSplineRoutes},
+};
 
 }  // namespace
 
@@ -96,7 +87,7 @@ void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view cl
         .class_error_internal = true,
         .routes = kRoutes,
         .tree_of = tree_of,
-        .other = kind_message,
+        .kinds = kKinds,
         .failed_text = "Not able to execute message.",
     };
     CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);

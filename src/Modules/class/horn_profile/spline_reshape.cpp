@@ -18,18 +18,12 @@ namespace {
 constexpr const char* kTooFewPoints = "The number of points must be at least 4.";
 }  // namespace
 
-void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status)
+void SPLINE_PROFILE_MESSAGE(int number, int& status)
 {
     status = 0;
-    if (trimmed(message) == "reshape_spline_profile")
-        SPLINE_PROFILE_N_SAMP(number, status);
-    else
-        status = 1;
-    if (status != 0) {
-        fail_object(
-            status, number, "SPLINE_PROFILE_MESSAGE",
-            trimmed(message) == "reshape_spline_profile" ? "Not able to reshape spline profile." : "Illegal message");
-    }
+    SPLINE_PROFILE_N_SAMP(number, status);
+    if (status != 0)
+        fail_object(status, number, "SPLINE_PROFILE_MESSAGE", "Not able to reshape spline profile.");
 }
 
 void SPLINE_PROFILE_N_SAMP(int number, int& status)

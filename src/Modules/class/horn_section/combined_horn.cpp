@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "base/strings/vstr.h"
 #include "class/horn_section/combined_horn_walk.h"
@@ -139,18 +141,72 @@ SectionRef combined_section(int number)
     return s;
 }
 
-std::optional<std::string> empty_section_refusal(const SectionRef& section)
+namespace {
+
+// The class of a section's object when it only gathers the section kinds (no kind below it).
+std::optional<std::string> gathering_class(const SectionRef& section)
 {
     const HORN_SECTION_RECORD* rec = section.instance == 0 ? nullptr : horn_section_record(section.instance);
-    if (!rec)
-        return std::nullopt;
     // A circular-symmetric section has its kind on the level below circular_symmetric_horn_section;
     // an object of horn_section itself has none at all.
-    if ((section.kind == 1 && rec->levels < 3) || rec->levels < 2)
-        return "The horn section " + section.name + " adds nothing to the horn: its class " +
-               (rec->class_path.empty() ? std::string() : rec->class_path.back()) + " only gathers the section kinds";
-    if (section.kind == 2 && rec->combined && rec->combined->sections.empty())
+    if (!rec || !((section.kind == 1 && rec->levels < 3) || rec->levels < 2))
+        return std::nullopt;
+    return rec->class_path.empty() ? std::string() : rec->class_path.back();
+}
+
+// Whether a combined horn's sections make a module, nested horns' included (a cycle ends the walk,
+// which the mesh refuses in its own words).
+bool adds_modules(int instance, int depth)
+{
+    const COMBINED_HORN_RECORD* r = combined_horn_record(instance);
+    if (!r || depth > 64)
+        return true;
+    for (const int number : r->sections) {
+        const SectionRef s = combined_section(number);
+        if (empty_section_text(s))
+            continue;
+        if (s.kind != 2 || adds_modules(s.instance, depth + 1))
+            return true;  // a kind makes modules; an exterior or a reflector is refused by the mesh
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> empty_section_text(const SectionRef& section)
+{
+    if (const std::optional<std::string> cls = gathering_class(section))
+        return "The horn section " + section.name + " adds nothing to the horn: its class " + *cls +
+               " only gathers the section kinds";
+    const HORN_SECTION_RECORD* rec = section.instance == 0 ? nullptr : horn_section_record(section.instance);
+    if (rec && section.kind == 2 && rec->combined && rec->combined->sections.empty())
         return "The horn section " + section.name + " adds nothing to the horn: it joins no sections";
+    return std::nullopt;
+}
+
+bool passes_over_empty_section(int owner, const SectionRef& section, std::string_view routine)
+{
+    const std::optional<std::string> text = empty_section_text(section);
+    if (!text)
+        return false;
+    static int command = -1;
+    static std::set<std::pair<int, int>> told;
+    if (command != OM_COMMAND_SERIAL()) {
+        command = OM_COMMAND_SERIAL();
+        told.clear();
+    }
+    if (told.insert({owner, section.number}).second)
+        OM_OBJECT_MESSAGE(owner, routine, "WARNING", *text);
+    return true;
+}
+
+std::optional<std::string> no_modules_refusal(int number)
+{
+    const SectionRef s = combined_section(number);
+    if (const std::optional<std::string> cls = gathering_class(s))
+        return "The horn section " + s.name + " has no modules: its class " + *cls + " only gathers the section kinds";
+    if (s.kind == 2 && !adds_modules(s.instance, 0))
+        return "The horn " + s.name + " has no modules: none of its sections adds any";
     return std::nullopt;
 }
 
@@ -260,6 +316,8 @@ double COMBINED_HORN_SECTION_LENGTH(int instance, int& status)
     double length = 0.0;
     for (const int number : rec.combined->sections) {
         const SectionRef s = combined_section(number);
+        if (passes_over_empty_section(rec.number, s, routine))
+            continue;  // length 0
         int st = 0;
         double part = 0.0;
         if (s.kind == 1)
@@ -297,9 +355,9 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
             const SectionRef s = combined_section(number);
             if (s.instance == 0)
                 return fail_object(status, rec.number, routine, "The horn section " + s.name + " is not defined", true);
-            // A section that adds nothing would leave its neighbours joined as if it were not named.
-            if (const std::optional<std::string> refusal = empty_section_refusal(s))
-                return fail_object(status, rec.number, routine, *refusal);
+            // A section that adds nothing leaves its neighbours joined as if it were not named.
+            if (passes_over_empty_section(rec.number, s, routine))
+                continue;
             InteriorMesh part;
             int count = 0, st = 0;
             if (s.kind == 1)

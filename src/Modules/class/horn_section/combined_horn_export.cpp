@@ -45,8 +45,8 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
         return fail_object(status, rec.number, routine, std::string(kNestedExterior));
     for (const int number : r.sections) {
         const SectionRef s = combined_section(number);
-        if (const std::optional<std::string> refusal = empty_section_refusal(s))
-            return fail_object(status, rec.number, routine, *refusal);
+        if (passes_over_empty_section(rec.number, s, routine))
+            continue;
         int st = 0;
         if (s.kind == 1)
             CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(s.instance, tolerance, position, true, scale, st);
@@ -98,8 +98,8 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
     const int frame = nested ? coor_sys : r.coor_sys;
     for (const int number : r.sections) {
         const SectionRef s = combined_section(number);
-        if (const std::optional<std::string> refusal = empty_section_refusal(s))
-            return fail_object(status, rec.number, routine, *refusal);
+        if (passes_over_empty_section(rec.number, s, routine))
+            continue;
         int st = 0;
         if (s.kind == 1)
             CIRCULAR_SYM_SECTION_EXPORT_STEP(s.instance, tolerance, position, frame, true, scale, st);

@@ -19,11 +19,19 @@ struct SectionRef {
     std::string name;  // for reports
 };
 SectionRef combined_section(int number);
-// Why a section of a horn's list adds nothing to it, in the words the horn refuses it with: an
-// object of a class that only gathers the section kinds (horn_section itself, or
-// circular_symmetric_horn_section: its mesh is empty, as the class's own is), or a combined horn
-// that joins no sections. Nothing for a section that makes modules.
-std::optional<std::string> empty_section_refusal(const SectionRef& section);
+// Why a section of a horn's list adds nothing to it: an object of a class that only gathers the
+// section kinds (horn_section itself, or circular_symmetric_horn_section: no kind, length 0 and an
+// empty mesh), or a combined horn that joins no sections. Nothing for a section that makes modules.
+std::optional<std::string> empty_section_text(const SectionRef& section);
+// A section of horn `owner`'s list that adds nothing (empty_section_text): true, after a WARNING on
+// behalf of the horn under routine, which names the section; every walk of the horn (its length,
+// its mesh, its exports) passes over it so, and the horn is its other sections joined. The warning
+// is told once per command for the horn and the section, however many walks meet it.
+bool passes_over_empty_section(int owner, const SectionRef& section, std::string_view routine);
+// Why horn section `number` cannot be meshed, analysed or exported: it makes no module (an object
+// of a gathering class, a combined horn none of whose sections adds one), in one text that names
+// it. Nothing for one that makes modules, or that is no horn section of kind 1 or 2 (or none).
+std::optional<std::string> no_modules_refusal(int number);
 
 // The exterior (kind 3) or reflector (kind 4) a horn names, checked to be of that kind; false with
 // a FATAL report for the owner under routine otherwise.

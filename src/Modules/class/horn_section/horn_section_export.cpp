@@ -12,6 +12,7 @@
 #include "base/strings/vstr.h"
 #include "cadexport/cadexport.h"
 #include "class/horn_section/combined_horn.h"
+#include "class/horn_section/combined_horn_walk.h"
 #include "class/horn_section/horn_placement.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/reflector/circ_sym_reflector.h"
@@ -270,6 +271,9 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec)
         return fail_object(status, number, routine, "Could not get object pointer");
+    // A horn without modules has no outline to export: refused, naming it, before any file is begun.
+    if (const std::optional<std::string> refusal = no_modules_refusal(number))
+        return fail_object(status, number, routine, *refusal);
     const double tolerance_mm = tolerance / kMillimetre;
     int cad = 0;
     cad_export_begin(tolerance_mm, three_d ? mode : 1, cad);

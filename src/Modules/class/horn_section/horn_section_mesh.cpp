@@ -374,6 +374,9 @@ void horn_section_kind_mesh(int number, double min_wavelength, double accuracy, 
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty())
         return fail_object(status, number, routine, "Illegal class name");
+    // An empty horn is no horn to analyse: refused with its name, which a blank header would not give.
+    if (const std::optional<std::string> refusal = no_modules_refusal(number))
+        return fail_object(status, number, routine, *refusal);
     // Every caller (analysis, plots, tolerance studies, queries) meets the same bound: a mesh the
     // machine cannot hold is refused before its first module is made.
     const HornModuleCount count = HORN_SECTION_MODULE_COUNT(number, min_wavelength, accuracy);

@@ -39,14 +39,6 @@ constexpr PlotWord kPlotWords[] = {
     {"add_ogl_plot", "add_ogl_plot", 'o', false, true},
 };
 
-const PlotWord* plot_word(std::string_view word)
-{
-    for (const PlotWord& w : kPlotWords)
-        if (w.word == word)
-            return &w;
-    return nullptr;
-}
-
 // A number of an echo line: fixed point with 6 decimals in 14 columns, leading blanks cut.
 std::string echo_number(double v) { return std::string(trimmed(fmt::f_field(v, 14, 6))); }
 
@@ -117,22 +109,28 @@ void run_plot_word(ClassMessage& m, const PlotWord& w)
     D3_PLOT_GET_D3_PLOT(m.number, m.name, w.add, m.status);
 }
 
-bool other_word(ClassMessage& m)
+// A plot request's route: the request of kPlotWords[I].
+template <std::size_t I>
+void plot_route(ClassMessage& m)
 {
-    const PlotWord* w = plot_word(DEFAULT_MESSAGE_FILTER(m.message));
-    if (!w) {
-        fail_object(m.status, m.number, "D3_PLOT_MESSAGE", "invalid message");
-        return false;
-    }
-    run_plot_word(m, *w);
-    return true;
+    run_plot_word(m, kPlotWords[I]);
 }
 
 constexpr MessageRoute kRoutes[] = {
     {"create", [](ClassMessage& m) { D3_PLOT_CREATE(m.name, m.class_name, m.number, m.status); }},
     {"delete", [](ClassMessage& m) { D3_PLOT_DEL(m.number, m.name, m.class_name, m.status); }},
     {"set", [](ClassMessage& m) { D3_PLOT_SET(m.number, m.name, m.class_name, m.status); }},
+    {kPlotWords[0].word, plot_route<0>},
+    {kPlotWords[1].word, plot_route<1>},
+    {kPlotWords[2].word, plot_route<2>},
+    {kPlotWords[3].word, plot_route<3>},
+    {kPlotWords[4].word, plot_route<4>},
+    {kPlotWords[5].word, plot_route<5>},
+    {kPlotWords[6].word, plot_route<6>},
+    {kPlotWords[7].word, plot_route<7>},
+    {kPlotWords[8].word, plot_route<8>},
 };
+static_assert(std::size(kPlotWords) == 9, "each plot request has its route");
 
 ATTRIBUTE_TREE* tree_of(int number)
 {
@@ -161,7 +159,7 @@ void D3_PLOT_MESSAGE(int number, std::string_view name, std::string_view class_n
         .routine = "D3_PLOT_MESSAGE",
         .routes = kRoutes,
         .tree_of = tree_of,
-        .other = other_word,
+        .illegal_text = "invalid message",
         .failed_text = "invalid message",
     };
     CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);

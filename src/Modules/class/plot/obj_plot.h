@@ -31,6 +31,7 @@ struct OBJ_PLOT_RECORD {
     std::string plot_status = "on";         // "off": the object draws nothing
     std::vector<std::string> names{"all"};  // objects the kind draws, as given
     bool all = true;                        // every suitable object instead of names
+    bool names_given = false;               // a set has given the names attribute a list
     int frequency_index = 1;                // shared by the result kinds
     // horn_section_plot
     int plot_selection = 4;  // 1 horn_interior, 2 ..._and_exterior, 3 reflector, 4 everything

@@ -51,14 +51,16 @@ public:
         GET_SEQ_ATT(m_rec.tree, attribute, values, texts, n, st);
         if (st != 0)
             return fail("Object not set");
-        // The GUI's data mode sends every attribute: an empty list from a fresh plot object leaves
-        // the objects as they were (every suitable one until names are given).
-        if (n == 0)
+        // The GUI's data mode sends every attribute: the empty list of a plot object no list was
+        // given to is its default, every suitable object, which it stays. A list once given is
+        // emptied by no set: "all" (or "ALL") among its names goes back to every object.
+        if (n == 0 && !m_rec.names_given)
             return true;
         KAV_LSI_WRITE_OUT("");
         KAV_LSI_WRITE_OUT(std::string(count_line) + std::to_string(n));
         if (n < 1)
             return fail("The number of objects must be positive");
+        m_rec.names_given = true;
         texts.resize(static_cast<std::size_t>(n));
         m_rec.all = false;
         for (const std::string& t : texts)

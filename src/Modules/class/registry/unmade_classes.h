@@ -13,7 +13,7 @@ struct UnmadeClass {
 // Each gathers the classes derived from it, which are the objects' classes, or (with a reason) has
 // no work behind it here. Their create is refused before the family's module is asked. The section
 // kinds' gathering class circular_symmetric_horn_section is not among them: its objects are made,
-// with no kind and an empty mesh, and a horn that names one refuses it.
+// with no kind and an empty mesh, and a horn that names one is its other sections, with a warning.
 inline constexpr UnmadeClass kUnmadeClasses[] = {
     {"source", {}},        {"mode_matching", {}},
     {"field_storage", {}}, {"cut", {}},

@@ -199,23 +199,38 @@ struct MessageRoute {
     void (*run)(ClassMessage& call);
 };
 
-// What differs between class routers; CLASS_MESSAGE_ROUTE does the rest.
+// The words that only the classes below one class of the family answer, with that level's own
+// router name and texts: the spline profile's reshape, the mode-matching analyses' runs. An object
+// whose class path holds `kind` at `level` takes these routes after the family's; a word neither
+// holds is refused under `routine`, and the family's failed_text follows, as after any failure of
+// the level.
+struct KindRouter {
+    std::string_view kind{};
+    int level = 2;
+    std::string_view routine{};  // the level's router name, e.g. "SPLINE_PROFILE_MESSAGE"
+    std::span<const MessageRoute> routes{};
+    std::string_view illegal_text = "Illegal message";
+};
+
+// What differs between class routers; CLASS_MESSAGE_ROUTE does the rest. The tables are the only
+// words a class answers: a word none of them holds is refused by CLASS_MESSAGE_ROUTE itself, with
+// the out file's illegal-message block and the word named in the report (OM_REFUSE_ILLEGAL_MESSAGE),
+// so that every class refuses it the same way and no module refuses a word in words of its own.
 struct ClassRouter {
     std::string_view routine{};         // the router's own name, e.g. "COOR_SYS_MESSAGE"
     std::string_view family{};          // level-1 class accepted; empty: the caller has checked the class
     bool class_error_internal = false;  // a wrong family carries the internal-error notice
     std::span<const MessageRoute> routes{};
-    ATTRIBUTE_TREE* (*tree_of)(int number) = nullptr;  // the object's tree for "default"; nullptr: none
-    // Answers a word no route holds. Returns false when it has reported a failure itself, so
-    // nothing is added; true when failed_text applies to a failure. nullptr: the word is illegal.
-    bool (*other)(ClassMessage& call) = nullptr;
+    ATTRIBUTE_TREE* (*tree_of)(int number) = nullptr;   // the object's tree for "default"; nullptr: none
+    std::span<const KindRouter> kinds{};                // words of the classes below one of the family
     std::string_view illegal_text = "Illegal message";  // FATAL for a word the class does not answer
     std::string_view failed_text{};                     // FATAL when the answering routine failed
 };
 
 // The body of every <CLASS>_MESSAGE: checks the family, filters the word, runs its route ("default":
-// OM_COMMON_MESSAGE on the object's tree, a failure when there is none), and reports a failed
-// routine once more under the router's name. status 0 on success, else 1.
+// OM_COMMON_MESSAGE on the object's tree, a failure when there is none; then the routes of the
+// object's kind), refuses a word no route holds, and reports a failed routine once more under the
+// router's name. status 0 on success, else 1.
 void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view name, std::string_view class_name,
                          std::string_view message, int& status);
 

@@ -18,6 +18,31 @@ std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
     return std::string(w);
 }
 
+namespace {
+
+const MessageRoute* route_of(std::span<const MessageRoute> routes, std::string_view word)
+{
+    for (const MessageRoute& r : routes)
+        if (r.word == word)
+            return &r;
+    return nullptr;
+}
+
+// The level of the family below which the object's class lies and whose words it takes, if any.
+const KindRouter* kind_of(const ClassRouter& router, std::string_view class_name)
+{
+    for (const KindRouter& k : router.kinds) {
+        std::string at_level;
+        int st = 0;
+        CLASS_LEVEL_NAME(class_name, k.level, at_level, st);
+        if (st == 0 && trimmed(at_level) == k.kind)
+            return &k;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view name, std::string_view class_name,
                          std::string_view message, int& status)
 {
@@ -32,11 +57,7 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
     }
     ClassMessage call{number, name, class_name, message, status};
     const std::string word = DEFAULT_MESSAGE_FILTER(message);
-    const MessageRoute* route = nullptr;
-    for (const MessageRoute& r : router.routes)
-        if (r.word == word)
-            route = &r;
-    if (route) {
+    if (const MessageRoute* route = route_of(router.routes, word)) {
         route->run(call);
     } else if (word == "default") {
         ATTRIBUTE_TREE* tree = router.tree_of ? router.tree_of(number) : nullptr;
@@ -44,9 +65,12 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
             status = 1;
         else
             OM_COMMON_MESSAGE(name, class_name, trimmed(message), *tree, status);
-    } else if (router.other) {
-        if (!router.other(call))
-            return;
+    } else if (const KindRouter* kind = kind_of(router, trimmed(class_name))) {
+        if (const MessageRoute* kind_route = route_of(kind->routes, word))
+            kind_route->run(call);
+        else  // the level's refusal, which the family's failure below follows
+            OM_REFUSE_ILLEGAL_MESSAGE(status, number, kind->routine, name, class_name, trimmed(message),
+                                      kind->illegal_text);
     } else {
         // A word the class does not answer did not do what was asked: the command fails.
         return OM_REFUSE_ILLEGAL_MESSAGE(status, number, router.routine, name, class_name, trimmed(message),

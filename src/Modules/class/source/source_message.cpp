@@ -18,22 +18,6 @@ ATTRIBUTE_TREE* tree_of(int number)
     return rec ? &rec->tree : nullptr;
 }
 
-// A word none of the routes takes goes to the mode_matching level of the object's class.
-bool other_word(ClassMessage& m)
-{
-    std::string level2;
-    int st = 0;
-    CLASS_LEVEL_NAME(trimmed(m.class_name), 2, level2, st);
-    if (st != 0 || lower_trimmed(level2) != "mode_matching") {
-        m.status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(m.number, "SOURCE_MESSAGE", "FATAL", "Illegal class name");
-        return false;
-    }
-    MODE_MATCHING_MESSAGE(m.number, trimmed(m.message), m.status);
-    return true;
-}
-
 constexpr MessageRoute kRoutes[] = {
     {"create", [](ClassMessage& m) { SOURCE_CREATE(m.name, m.class_name, m.number, m.status); }},
     {"delete", [](ClassMessage& m) { SOURCE_DEL(m.number, m.name, m.class_name, m.status); }},
@@ -50,13 +34,13 @@ bool level2_is_mode_matching(const SOURCE_RECORD& rec)
 void SOURCE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                     int& status)
 {
-    static constexpr ClassRouter router{
+    static const ClassRouter router{
         .routine = "SOURCE_MESSAGE",
         .family = "source",
         .class_error_internal = true,
         .routes = kRoutes,
         .tree_of = tree_of,
-        .other = other_word,
+        .kinds = std::span(&kModeMatchingLevel, 1),  // the analyses' runs
         .failed_text = "Not able to execute message.",
     };
     CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);

@@ -381,6 +381,7 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
 struct KeptAttributes {
     std::vector<std::pair<std::string, std::vector<std::string>>> attributes;  // name, items
     std::vector<std::string> trailing;
+    std::vector<std::string> references;  // the names their values refer to
 };
 
 KeptAttributes split_kept(const std::vector<std::string>& items)
@@ -413,6 +414,7 @@ KeptAttributes split_kept(const std::vector<std::string>& items)
         const std::string name = trim_right(items[k]);
         block.push_back(items[k++]);
         ValueItems<decltype(fetch)> value(block, fetch);
+        value.collect_references(out.references);
         std::string lead;
         bool quoted = false;
         if (value.word(lead, &quoted))
@@ -463,6 +465,28 @@ public:
 private:
     ATTRIBUTE_TREE& tree_;
     std::vector<std::string> earlier_;
+};
+
+// Once an object's input has merged its kept attributes (a KeptMerge made after this ends first),
+// the objects their values name are its kept references (OM_SET_KEPT_REFERENCES): it is their
+// referrer, and a rename of one of them rewrites it.
+class KeptReferences {
+public:
+    KeptReferences(const ATTRIBUTE_TREE& tree, int owner_kind, int number)
+        : tree_(tree), object_(owner_kind == att::tree_class ? number : 0)
+    {
+    }
+    ~KeptReferences()
+    {
+        if (object_ > 0)
+            OM_SET_KEPT_REFERENCES(object_, split_kept(tree_.kept_items).references);
+    }
+    KeptReferences(const KeptReferences&) = delete;
+    KeptReferences& operator=(const KeptReferences&) = delete;
+
+private:
+    const ATTRIBUTE_TREE& tree_;
+    int object_;
 };
 
 }  // namespace
@@ -527,6 +551,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         channel_input_switch() = 0;
         return;
     }
+    KeptReferences kept_references(tree, owner_kind, number);
     KeptMerge keep_earlier(tree);
     auto missing = [&] {
         KAV_LSI_MESSAGE_PART(routine, "FATAL",

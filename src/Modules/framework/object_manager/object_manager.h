@@ -77,6 +77,11 @@ void OBJECT_MANAGER(std::string_view word, std::string_view rest, int length);
 // class modules hold is never copied: a message that computes (get_modes, a plot, an
 // optimisation) is no longer kept once it reaches its class module, so what it does stays.
 // OBJECT_MANAGER and the GUI's data-mode requests open one; commands inside an open one join it.
+// The number of the outermost command in progress (or the last one), counted from the program's
+// start: what a class module tells once per command, however often the command meets it, is keyed
+// by it.
+int OM_COMMAND_SERIAL();
+
 class OmCommand {
 public:
     OmCommand();
@@ -164,6 +169,13 @@ void GEN_REFERENCE(int owner, int index, std::string_view name, bool& ok, int& s
 void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::string_view required_class,
                         int referenced_instance, std::string& actual_class, bool& ok, bool& narrow);
 void OM_CLEAR_REFERENCE(int number, int index);
+// The references of an object's kept attributes (those its class does not define, every attribute
+// of a class the program does not know): the names their values refer to, after each input. The
+// object refers to each of them that is a defined object, and to one that comes under such a name
+// later, as to an object an attribute of its class names: it is listed among its referrers and is
+// rewritten when it is renamed. A name of no defined object leaves no ghost (nothing of the class
+// needs it), and the reference goes with the object it names when that is deleted.
+void OM_SET_KEPT_REFERENCES(int owner, const std::vector<std::string>& names);
 void OM_DROP_REFERENCES_TO(int number, int referenced);
 void OM_GET_TIMES(int number, int& own_time, int& references_time, int& status);
 void OM_CHECK_CHANGE(int number, bool& changed, int& status);
@@ -285,7 +297,11 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append =
 // (reported).
 bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix = std::nullopt,
                  bool keep_name = false);
-void OM_REF_CHECK(bool temporary_command);
+// The check before a computation: no object an active held command needs is missing (a ghost),
+// nor, when `target` is given (the object a message is sent to), one that object reaches through
+// its references, named with the message word. The first missing object is named with what needs
+// it and the object that refers to it; the references-ok flag says whether none is missing.
+void OM_REF_CHECK(bool temporary_command, int target = 0, std::string_view message = {});
 void OM_PLOT_REF_CHECK();
 void OM_COMPL_CHECK();
 bool om_references_ok();

@@ -7,6 +7,8 @@
 #include "framework/oscheck/oscheck.h"
 
 #include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zoral {
@@ -70,31 +72,60 @@ int missing_referrer(int missing, const std::string& function_name)
 
 }  // namespace
 
-void OM_REF_CHECK(bool temporary_command)
+namespace {
+
+// The first missing object that `target` reaches through its references, and the object on the
+// way that names it (the target itself, or one it reaches); 0 and 0 when none is missing.
+std::pair<int, int> missing_from(int target)
+{
+    const int missing = OM_FIND_UNDEFINED_REFERENCE(target);
+    if (missing == 0)
+        return {0, 0};
+    for (const RefNode& n : object(missing)->referrers)
+        if (n.kind == 'O' && OM_IS_DEFINED(n.number) && (n.number == target || OM_IS_DEPENDENT(n.number, target)))
+            return {missing, n.number};
+    return {missing, target};
+}
+
+}  // namespace
+
+void OM_REF_CHECK(bool temporary_command, int target, std::string_view message)
 {
     State& s = state();
     std::string function_name;
-    const int missing = first_needed_missing(function_name);
+    int missing = first_needed_missing(function_name), referrer = 0;
+    std::string needed_by;
+    if (missing != 0) {
+        int number = 0, st = 0;
+        OMFNCI_FIND(function_name, number, st);
+        const FnciRecord* f = fnci(number);
+        if (temporary_command && f) {
+            needed_by = "the " + f->function + " command";
+            if (f->name != kUnnamedCommandInstance)
+                needed_by += " " + f->name;
+            needed_by += " in line " + std::to_string(command_file_line()) + " of the kmd-file";
+        } else {
+            needed_by = "command " + function_name;
+        }
+        referrer = missing_referrer(missing, function_name);
+    } else if (target > 0 && object(target)) {
+        // A message held as no command needs its object as a held one would: the objects that
+        // object reaches are needed, whatever the message's arguments.
+        std::tie(missing, referrer) = missing_from(target);
+        needed_by = "the " + trim(message, " \t") + " command";
+        needed_by += command_file_line() > 0
+                         ? " in line " + std::to_string(command_file_line()) + " of the kmd-file"
+                         : " to " + object(target)->name;
+    }
     s.references_ok = missing == 0;
     if (s.references_ok)
         return;
     KAV_LSI_PROGRESS_LINE(" ");
     KAV_LSI_WRITE_OUT(" ");
     KAV_LSI_ADD_LINE("The missing object is " + object(missing)->name + " which is needed by");
-    int number = 0, st = 0;
-    OMFNCI_FIND(function_name, number, st);
-    const FnciRecord* f = fnci(number);
-    if (temporary_command && f) {
-        std::string line = "the " + f->function + " command";
-        if (f->name != kUnnamedCommandInstance)
-            line += " " + f->name;
-        line += " in line " + std::to_string(command_file_line()) + " of the kmd-file";
-        KAV_LSI_ADD_LINE(line);
-    } else {
-        KAV_LSI_ADD_LINE("command " + function_name);
-    }
+    KAV_LSI_ADD_LINE(needed_by);
     // The object that names the missing one is where the user mends it.
-    if (const int referrer = missing_referrer(missing, function_name); referrer != 0)
+    if (referrer != 0)
         KAV_LSI_ADD_LINE("It is referenced by object " + object(referrer)->name + ".");
     KAV_LSI_MESSAGE("OM_REF_CHECK", "FATAL", "No calculations - one of the objects needed is missing (ghost)!");
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,9 @@
 namespace zoral::om {
 
 constexpr int kTargetIndex = 9999;  // attribute index of a function instance's target
+// The index of the references an object's kept attributes make (OM_SET_KEPT_REFERENCES): no
+// attribute of the class definitions holds them.
+constexpr int kKeptIndex = 1 << 29;
 constexpr int kNameLength = 132;
 
 struct RefNode {
@@ -141,6 +145,9 @@ struct ObjectRecord {
     int check_level = 5;
     int time = -1, check_time = -1;
     RefList references, referrers;
+    // The lower-case names the object's kept attributes refer to (OM_SET_KEPT_REFERENCES): one
+    // node of index kKeptIndex to each of them that is a defined object, none to any other.
+    std::vector<std::string> kept_names;
     std::vector<char> data;
     bool saved = false;
 };
@@ -170,6 +177,9 @@ struct State {
     std::string objectless_comments;
     std::optional<std::string> last_command_file;  // the command file last read
     bool first_foreign = false;
+    // The slots of objects that have held kept references since the program began (OM_SET_KEPT_REFERENCES):
+    // only they can refer to an object made under a name; a slot whose object holds none now is passed.
+    std::set<int> kept_owners;
     bool references_ok = true, complete_ok = true;
     int changed_console_time = 0, changed_gui_time = 0;
     std::string pending_command_name;
@@ -292,6 +302,9 @@ void drop_class_references(int owner, char kind, std::optional<int> index = std:
 void set_class_reference(int owner, int index, char kind);
 void add_referrer(int object_number, int referrer, std::string_view required, char kind, int index, bool mark);
 void drop_function_reference(int function_number, int object_number, int index);
+// A defined object has come under its name (made, or renamed): the objects whose kept attributes
+// name it refer to it (OM_SET_KEPT_REFERENCES).
+void offer_to_kept_references(int number);
 
 // The out-file block of an object message: its six lines (OUT_OBJECT_MESSAGE writes them).
 std::vector<std::string> object_block_lines(std::string_view name, std::string_view class_name, std::string_view text);

@@ -585,9 +585,21 @@ void OM_NOTE_TREE_CHANGE(int owner_kind, int number, ATTRIBUTE_TREE& tree, int i
     }
 }
 
+namespace {
+int& command_serial()
+{
+    static int serial = 0;
+    return serial;
+}
+}  // namespace
+
+int OM_COMMAND_SERIAL() { return command_serial(); }
+
 OmCommand::OmCommand()
 {
     Journal& j = journal();
+    if (j.depth == 0)
+        ++command_serial();
     if (j.depth++ > 0 || j.restoring)
         return;
     const State& s = state();

@@ -1,5 +1,7 @@
 // om_listings.cpp — the "browse" listings of objects, function instances and references: console
-// message blocks laid out to the message window width, or fixed-width records for the GUI.
+// message blocks laid out to the message window width, or fixed-width records for the GUI. Every
+// object is listed, a kept object of a class the program does not handle included: it is there, it
+// is written with the others and it refers to them.
 #include <algorithm>
 #include <cctype>
 
@@ -281,7 +283,7 @@ void OM_BROWSE(std::string_view keyword_in, std::string_view rest)
     bool any = false, ghost_met = false;
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
-        if (!r || r->check_level < 3)
+        if (!r)
             continue;
         const bool ghost = is_ghost(*r);
         if (ghost) {
@@ -330,7 +332,7 @@ void OM_BROWSE_CHANGED()
     bool any = false;
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
-        if (!r || r->check_level < 3 || r->instance <= 0)
+        if (!r || r->instance <= 0)
             continue;
         bool changed = false;
         int st = 0;
@@ -362,7 +364,7 @@ void OM_BROWSE_CHANGED_CHANNEL()
         const ObjectRecord* r = object(i);
         bool changed = false;
         int st = 0;
-        if (r && r->check_level >= 3 && r->instance > 0)
+        if (r && r->instance > 0)
             OM_CHANGED_SINCE(i, s.changed_gui_time, changed, st);
         if (changed)
             selected.push_back(i);
@@ -476,7 +478,7 @@ void OM_BROWSE_CHANNEL(std::string_view keyword_in, std::string_view rest)
     std::vector<int> selected;
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
-        if (!r || r->check_level < 3 || (real && is_ghost(*r)))
+        if (!r || (real && is_ghost(*r)))
             continue;
         bool select = false;
         if (keyword == "browseclass")

@@ -571,7 +571,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     if (cls == "plot_settings")
         OM_PLOT_REF_CHECK();
     else
-        OM_REF_CHECK(temporary > 0);
+        OM_REF_CHECK(temporary > 0, number, message);
     if (temporary > 0) {
         // The arguments stay parsed for the class module: the deletion does not touch the items.
         int ds = 0;

@@ -225,7 +225,56 @@ void set_class_reference(int owner, int index, char kind)
     reflist_add(state().class_refs, owner, required, kind, std::abs(index), false);
 }
 
+namespace {
+
+void link_kept(int owner, int target)
+{
+    reflist_add(edit_object(owner)->references, target, object(target)->class_name, 'O', kKeptIndex);
+    referrer_add(target, owner, "", 'O', kKeptIndex, false);
+}
+
+}  // namespace
+
+void offer_to_kept_references(int number)
+{
+    if (!object(number) || object(number)->instance <= 0)
+        return;
+    const std::string key = to_lower(object(number)->name);
+    for (const int i : state().kept_owners) {
+        const ObjectRecord* r = object(i);
+        if (i == number || !r || r->instance <= 0 || r->references.find({number, 'O', kKeptIndex}))
+            continue;
+        if (std::find(r->kept_names.begin(), r->kept_names.end(), key) != r->kept_names.end())
+            link_kept(i, number);
+    }
+}
+
 }  // namespace om
+
+void OM_SET_KEPT_REFERENCES(int owner, const std::vector<std::string>& given)
+{
+    const ObjectRecord* r = object(owner);
+    if (!r || r->instance <= 0)
+        return;
+    std::vector<std::string> names;
+    for (const std::string& g : given) {
+        const std::string name = to_lower(trim(g, " \t"));
+        if (!name.empty() && name != to_lower(r->name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    if (names == r->kept_names)
+        return;
+    OM_CLEAR_REFERENCE(owner, kKeptIndex);
+    edit_object(owner)->kept_names = names;
+    if (!names.empty())
+        state().kept_owners.insert(owner);
+    for (const std::string& name : names) {
+        int target = 0, st = 0;
+        OM_FIND(name, target, st);
+        if (st == 0)
+            link_kept(owner, target);
+    }
+}
 
 namespace {
 

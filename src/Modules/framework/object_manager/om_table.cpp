@@ -350,6 +350,7 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
         if (instance == -1)
             return;
         offer_to_class_references(number);
+        offer_to_kept_references(number);
         return;
     case -1:
         if (!class_fits(r.class_name, cls)) {
@@ -366,6 +367,7 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
         if (instance >= 1)
             ++s.defined;
         offer_to_class_references(number);
+        offer_to_kept_references(number);
         return;
     case -2:
         if (instance == -1) {
@@ -381,6 +383,7 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
         r.time = r.check_time = ++s.clock;
         if (instance >= 1)
             ++s.defined;
+        offer_to_kept_references(number);
         return;
     default:
         status = 1;
@@ -443,7 +446,7 @@ void OM_DEL(int number, int& status)
     // References collected by an "all" reference go with the object instead of leaving a ghost.
     const RefList referrers = r->referrers;
     for (const RefNode& n : referrers) {
-        if (!n.mark)
+        if (!n.mark && n.index != kKeptIndex)  // a kept attribute's reference goes too
             continue;
         if (n.kind == 'O') {
             if (ObjectRecord* o = edit_object(n.number))
@@ -481,6 +484,7 @@ void OM_SET_NAME(int number, std::string_view name, int& status)
         forget_name(number);
         r->name = trim(name, " \t");
         state().by_name[to_lower(r->name)] = number;
+        offer_to_kept_references(number);
     }
 }
 

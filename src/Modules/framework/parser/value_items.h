@@ -30,6 +30,8 @@ template <class Fetch>
 class ValueItems {
 public:
     ValueItems(std::vector<std::string>& out, Fetch& fetch) : out_(out), fetch_(fetch) {}
+    // Also gives the name of every reference the values read hold, in reading order, to names.
+    void collect_references(std::vector<std::string>& names) { references_ = &names; }
 
     // The value whose first item is lead (read in double quotes when lead_quoted); false when the
     // items end inside it.
@@ -54,6 +56,8 @@ public:
             if (!word(item))
                 return false;
             out_.push_back(item);
+            if (references_)
+                references_->push_back(trim_right(item));
             return until("generic_end");
         }
         if (kind == "struct_begin") {
@@ -143,6 +147,7 @@ private:
 
     std::vector<std::string>& out_;
     Fetch& fetch_;
+    std::vector<std::string>* references_ = nullptr;
 };
 
 // A fetch over the item storage (PARSER_NEXT_ITEM), for ValueItems.

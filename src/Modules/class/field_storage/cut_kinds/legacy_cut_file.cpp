@@ -105,9 +105,9 @@ std::string LegacyFilePair::open(const std::string& name, bool add, std::string_
     close(false);
     name_ = name;
     lines_ = 0;
-    std::error_code ec;
-    if (add && !std::filesystem::exists(name, ec))
-        return "The file " + name + " does not exist";
+    if (add)
+        if (std::string missing = missing_file_text(name); !missing.empty())
+            return missing;
     if (add) {
         if (const FileFault fault = in_.open(name); fault.error != 0) {
             KAV_LSI_ADD_LINE(file_fault_text(what, name, fault));  // the line below the failure

@@ -2,6 +2,7 @@
 // the get_modes entry and the forwarders to the corrugated_horn_mode_matching level.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "base/report/kav_progress.h"
+#include "class/skeleton/class_module.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/object_manager/object_manager.h"
@@ -44,25 +45,34 @@ void MODE_MATCHING_DEL(int instance, int& status)
     src->subclass.reset();
 }
 
-void MODE_MATCHING_MESSAGE(int number, std::string_view word, int& status)
+namespace {
+
+// One word of the level: its routine, and a failure reported again under the level's router.
+template <void (*Run)(int number, int& status)>
+void level_word(ClassMessage& m)
 {
-    constexpr std::string_view routine = "MODE_MATCHING_MESSAGE";
-    status = 0;
-    const std::string_view w = trimmed(word);
+    m.status = 0;
     int st = 0;
-    if (w == "get_modes")
-        MODE_MATCHING_GET_MODES(number, st);
-    else if (w == "reset_freq_sub_set")
-        MODE_MATCHING_FREQ_SUB_SET_RESET(number, st);
-    else if (w == "activate_freq_sub_set")
-        MODE_MATCHING_FREQ_SUB_SET_ACTIVATE(number, st);
-    else if (w == "deactivate_freq_sub_set")
-        MODE_MATCHING_FREQ_SUB_SET_DEACTIVATE(number, st);
-    else
-        return mm_object_fail(status, routine, "Illegal message", number);
+    Run(m.number, st);
     if (st != 0)
-        mm_object_refail(status, routine, number);
+        mm_object_refail(m.status, "MODE_MATCHING_MESSAGE", m.number);
 }
+
+constexpr MessageRoute kLevelRoutes[] = {
+    {"get_modes", level_word<MODE_MATCHING_GET_MODES>},
+    {"reset_freq_sub_set", level_word<MODE_MATCHING_FREQ_SUB_SET_RESET>},
+    {"activate_freq_sub_set", level_word<MODE_MATCHING_FREQ_SUB_SET_ACTIVATE>},
+    {"deactivate_freq_sub_set", level_word<MODE_MATCHING_FREQ_SUB_SET_DEACTIVATE>},
+};
+
+}  // namespace
+
+const KindRouter kModeMatchingLevel{
+    .kind = "mode_matching",
+    .level = 2,
+    .routine = "MODE_MATCHING_MESSAGE",
+    .routes = kLevelRoutes,
+};
 
 void MODE_MATCHING_GET_MODES(int number, int& status)
 {

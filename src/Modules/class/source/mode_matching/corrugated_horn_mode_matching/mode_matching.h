@@ -54,9 +54,12 @@ void MODE_MATCHING_CREATE(int instance, int& status);
 void MODE_MATCHING_DEL(int instance, int& status);
 void MODE_MATCHING_SET(int instance, int& status);  // the attributes given in this input, then the subclass
 
-// Messages by object number: "get_modes", "reset_freq_sub_set", "activate_freq_sub_set",
-// "deactivate_freq_sub_set"; anything else fails with "Illegal message".
-void MODE_MATCHING_MESSAGE(int number, std::string_view word, int& status);
+// The level's words by object number ("get_modes", "reset_freq_sub_set", "activate_freq_sub_set",
+// "deactivate_freq_sub_set"), which the source router takes for a mode-matching object: a failed one
+// is reported again under MODE_MATCHING_MESSAGE, the level's router, and any other word is refused
+// there ("Illegal message").
+struct KindRouter;
+extern const KindRouter kModeMatchingLevel;
 void MODE_MATCHING_GET_MODES(int number, int& status);
 void MODE_MATCHING_FREQ_SUB_SET_RESET(int number, int& status);
 void MODE_MATCHING_FREQ_SUB_SET_ACTIVATE(int number, int& status);
