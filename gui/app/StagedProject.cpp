@@ -46,6 +46,7 @@ QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(pa
 struct Held {
     int file = -1, data = -1;
     mode_t mode = 0600;
+    QString dataFolder;  // the staged data folder: beside the file (a Save As), in the data folder (a save)
 };
 std::map<QString, Held>& stagedLocks()
 {
@@ -115,9 +116,9 @@ bool isEmptyFolder(const QByteArray& folder)
 // between its making and its locking, that nobody holds locked, whose data folder (when there is
 // one) is a folder of this user that nobody holds locked, holds nothing of anyone else's and bears
 // the mark, or is empty (a Save As killed between making it and marking it). Anything else stays.
-void removeIfStale(const QString& staged)
+void removeIfStale(const QString& staged, const QString& stagedData)
 {
-    const QByteArray file = encoded(staged), data = encoded(dataFolderOf(staged));
+    const QByteArray file = encoded(staged), data = encoded(stagedData);
     struct stat st {};
     if (::lstat(file.constData(), &st) != 0 || !zoral::may_be_left_over(st))
         return;
@@ -156,11 +157,31 @@ void removeStaleStagedProjects(const QString& target)
 {
     if (zoral::has_replacement_record(encoded(cleanAbsolute(target)).toStdString()))
         return;
-    for (const std::string& staged : zoral::temporaries_of(encoded(cleanAbsolute(target)).toStdString()))
-        removeIfStale(decoded(QByteArray::fromStdString(staged)));
+    for (const std::string& staged : zoral::temporaries_of(encoded(cleanAbsolute(target)).toStdString())) {
+        const QString file = decoded(QByteArray::fromStdString(staged));
+        // A save's staged object file waits in the data folder, a Save As's copy beside the file.
+        const QString inData = stagedDataOf(target, file, false);
+        removeIfStale(file, QFileInfo(encoded(inData)).exists() ? inData : dataFolderOf(file));
+    }
 }
 
 }  // namespace
+
+QString stagedDataOf(const QString& target, const QString& staged, bool wholeCopy)
+{
+    const std::string suffix = encoded(QFileInfo(staged).fileName()).right(6).toStdString();
+    return decoded(QByteArray::fromStdString(
+        zoral::replacement_names(encoded(cleanAbsolute(target)).toStdString(), suffix,
+                                 wholeCopy ? zoral::ReplacementKind::save_as : zoral::ReplacementKind::save)
+            .staged_data));
+}
+
+QString stagedObjectFile(const QString& staged)
+{
+    const auto held = stagedLocks().find(cleanAbsolute(staged));
+    const QString data = held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged);
+    return data + "/" + zoral::kProjectObjectFile;
+}
 
 QString replacementRecordOf(const QString& target)
 {
@@ -168,7 +189,7 @@ QString replacementRecordOf(const QString& target)
         QByteArray::fromStdString(zoral::replacement_record_of(encoded(cleanAbsolute(target)).toStdString())));
 }
 
-bool reserveStagedProject(const QString& target, QString& staged, QString& error)
+bool reserveStagedProject(const QString& target, QString& staged, QString& error, bool wholeCopy)
 {
     removeStaleStagedProjects(target);
     std::string temporary;
@@ -194,8 +215,13 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         mode = 0666 & ~mode;
     }
     // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
-    // The new one is made here, and locked, before anything is copied into it.
-    const QByteArray data = encoded(dataFolderOf(staged));
+    // The new one is made here, and locked, before anything is copied into it. A save's lies in the
+    // project's data folder, so that its object file is renamed into place on the data folder's
+    // own file system (which may be another disk than the project file's).
+    const QString dataFolder = stagedDataOf(target, staged, wholeCopy);
+    const QByteArray data = encoded(dataFolder);
+    if (!wholeCopy)
+        QDir().mkpath(dataFolderOf(cleanAbsolute(target)));
     if (::mkdir(data.constData(), 0777) != 0) {
         const int err = errno;
         ::unlink(temporary.c_str());
@@ -208,7 +234,7 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         ::flock(dataFd, LOCK_EX | LOCK_NB);
         zoral::mark_temporary(dataFd, data.toStdString());
     }
-    stagedLocks()[cleanAbsolute(staged)] = {fd, dataFd, mode};
+    stagedLocks()[cleanAbsolute(staged)] = {fd, dataFd, mode, dataFolder};
     return true;
 }
 
@@ -269,7 +295,9 @@ void discardStagedProject(const QString& staged)
     if (keptForMending().count(cleanAbsolute(staged)))
         return;
     // What the staging made and wrote: removed level by level without following a link.
-    zoral::remove_tree(encoded(dataFolderOf(staged)).toStdString());
+    const auto held = stagedLocks().find(cleanAbsolute(staged));
+    zoral::remove_tree(
+        encoded(held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged)).toStdString());
     if (isHeldStagedProject(staged))
         ::unlink(encoded(staged).constData());
     releaseStagedLocks(staged);

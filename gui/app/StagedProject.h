@@ -20,8 +20,9 @@ bool lockForReading(const QString& target, zoral::ProjectAccess& access, QString
 // place, so that a save that fails half way leaves the target (an existing project or nothing) as
 // it was. The staged project file is the hidden ".<target name>.zoral-tmp-XXXXXX" beside the target,
 // the name form of the program's temporaries (base/platform/atomic_file.h), made empty here; its
-// data folder is dataFolderOf(staged), made empty here (a Save As copies the project's data folder
-// into it, a save has only its object file written there). Both bear the temporaries' mark until
+// data folder, made empty here, is dataFolderOf(staged) for a Save As, which copies the project's
+// data folder into it, and a hidden folder in the target's data folder for a save, which has only
+// its object file written there (stagedDataOf). Both bear the temporaries' mark until
 // they are put in place, and stay locked (flock) until the staged project is put in place or
 // discarded, so that the staged projects of earlier saves to the same name that were killed half
 // way, which are removed here first, are told from one another window is writing and from the
@@ -30,7 +31,12 @@ bool lockForReading(const QString& target, zoral::ProjectAccess& access, QString
 // mark was set counts when it is empty). Nothing is removed while a record of an unfinished
 // replacement of the target is there (completeInterruptedSave mends that first). False with the
 // system's reason in error.
-bool reserveStagedProject(const QString& target, QString& staged, QString& error);
+bool reserveStagedProject(const QString& target, QString& staged, QString& error, bool wholeCopy = true);
+// The staged data folder of a staged project file: beside it for a Save As (wholeCopy), in the
+// target's data folder for a save (base/platform/project_replacement.h, replacement_names).
+QString stagedDataOf(const QString& target, const QString& staged, bool wholeCopy);
+// Where zoral-analysis writes the object file of a staged project this window holds.
+QString stagedObjectFile(const QString& staged);
 // Whether staged is a staged project file this window reserved and holds.
 bool isHeldStagedProject(const QString& staged);
 // Writes the staged project file reserved by this window through the descriptor that holds its lock

@@ -338,11 +338,17 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     if (QFileInfo(file).suffix().isEmpty())
         file += ".zoral";
     file = absoluteProjectPath(file);
-    const QString dataFolder = dataFolderOf(file);
-    QDir().mkpath(dataFolder);
-    const QString objectFile = dataFolder + "/" + kObjectFileName;
     const QString oldName = m_project->fileName();
     const QString target = shownAs.isEmpty() ? file : shownAs;
+    if (shownAs.isEmpty())
+        QDir().mkpath(dataFolderOf(file));
+    const QString objectFile = shownAs.isEmpty() ? dataFolderOf(file) + "/" + kObjectFileName : stagedObjectFile(file);
+    // The staged copy's names never reach the user while it is removed again: the target's do.
+    const auto shown = [&](QString text) {
+        return shownAs.isEmpty()
+                   ? text
+                   : text.replace(QFileInfo(objectFile).absolutePath(), dataFolderOf(target)).replace(file, target);
+    };
     // What a failure leaves: a staged copy's failure leaves the project's files as they were.
     const QString untouched =
         shownAs.isEmpty()
@@ -363,12 +369,12 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
             if (shownAs.isEmpty())
                 m_project->undoStack()->resetClean();
             m_project->setFileName(oldName);
-            warn(m_mainWindow, projectWriteFailure(target, error) + "\n" + reason + untouched);
+            warn(m_mainWindow, projectWriteFailure(target, error) + "\n" + shown(reason) + untouched);
             return false;
         }
     } catch (const TError& e) {
         m_project->setFileName(oldName);
-        warn(m_mainWindow, e.message + untouched, QMessageBox::Critical);
+        warn(m_mainWindow, shown(e.message) + untouched, QMessageBox::Critical);
         return false;
     }
     // A staged copy takes its name, and counts as saved, once it is in place.
@@ -396,7 +402,7 @@ bool ZoralGUI::writeStagedProject(const QString& target, const QString& copiedFr
     const bool wholeCopy = !copiedFrom.isNull();
     const QString title = wholeCopy ? tr("Save as") : QString("ZORAL");
     QString staged, reason;
-    if (!reserveStagedProject(target, staged, reason)) {
+    if (!reserveStagedProject(target, staged, reason, wholeCopy)) {
         ask(m_mainWindow, {QMessageBox::Warning, title,
                            tr("Could not create destination directory \"%1\"")
                                    .arg(QFileInfo(dataFolderOf(target)).absoluteFilePath()) +
@@ -413,7 +419,7 @@ bool ZoralGUI::writeStagedProject(const QString& target, const QString& copiedFr
             !copyFolder(copiedFrom, dataFolderOf(staged), reason)) {
             discardStagedProject(staged);
             ask(m_mainWindow, {QMessageBox::Warning, title,
-                               busy.isEmpty() ? reason
+                               busy.isEmpty() ? QString(reason).replace(staged, target)
                                               : tr("The project %1 cannot be copied now: %2, a save in another window. "
                                                    "Nothing was written; save again once it has ended.")
                                                     .arg(QDir::toNativeSeparators(m_project->fileName()), busy),

@@ -349,7 +349,7 @@ TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
         EXPECT_TRUE(QFileInfo(staged).fileName().startsWith(".p.zoral."));
         writeBytes(staged, "new file");
         writeBytes(dataFolderOf(staged) + "/geometry.kob", "new objects");
-        ASSERT_TRUE(putStagedProjectInPlace(staged, target, error)) << error.toStdString();
+        ASSERT_TRUE(putStagedProjectInPlace(staged, target, true, error)) << error.toStdString();
         EXPECT_EQ(bytesOf(target), "new file");
         EXPECT_EQ(bytesOf(dataFolderOf(target) + "/geometry.kob"), "new objects");
         EXPECT_FALSE(QFileInfo(dataFolderOf(target)).isSymLink());

@@ -89,7 +89,11 @@ ReplacementNames replacement_names(const std::string& target, const std::string&
     n.target = target;
     n.data = target + "_data";
     n.staged = temporary_stem(target) + suffix;
-    n.staged_data = n.staged + "_data";
+    // A save's staged object file waits in the data folder itself, so that it is renamed into place
+    // on the data folder's own file system, which may be another disk than the project file's.
+    n.staged_data = kind == ReplacementKind::save_as
+                        ? n.staged + "_data"
+                        : n.data + "/." + kProjectObjectFile + std::string(kTemporaryInfix) + suffix + "_data";
     n.folder = folder_of(target);
     if (kind == ReplacementKind::save_as)
         n.parts[0] = {n.staged_data, n.data, n.staged + "_earlier", true};

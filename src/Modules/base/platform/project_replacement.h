@@ -21,7 +21,8 @@ namespace zoral {
 enum class ReplacementKind { save_as, save };
 
 // The names a replacement of target (absolute, clean) works with: the staged project file
-// ".<name>.zoral-tmp-<suffix>" beside it and its data folder (that and "_data"), and the two parts it
+// ".<name>.zoral-tmp-<suffix>" beside it and its data folder (that and "_data" for a Save As; for a
+// save ".geometry.kob.zoral-tmp-<suffix>_data" in the target's data folder), and the two parts it
 // puts in place in their order, each from its staged name to its target's, the earlier one going
 // aside under a name of the staging's own where the file system cannot exchange two names in one
 // step. A record names no path: every name is made from the target and the suffix.
