@@ -312,23 +312,23 @@ InterruptedSave completeInterruptedSave(const QString& target)
 
 namespace {
 
-bool lockAs(const QString& target, zoral::ProjectAccess::Mode mode, zoral::ProjectAccess& access, QString& error)
+int lockAs(const QString& target, zoral::ProjectAccess::Mode mode, zoral::ProjectAccess& access, QString& error)
 {
     std::string why;
-    if (access.acquire(encoded(cleanAbsolute(target)).toStdString(), mode, zoral::kProjectAccessWaitMs, why) == 0)
-        return true;
+    const int err =
+        access.acquire(encoded(cleanAbsolute(target)).toStdString(), mode, zoral::kProjectAccessWaitMs, why);
     error = QString::fromLocal8Bit(why.c_str());
-    return false;
+    return err;
 }
 
 }  // namespace
 
-bool lockForReplacement(const QString& target, zoral::ProjectAccess& access, QString& error)
+int lockForReplacement(const QString& target, zoral::ProjectAccess& access, QString& error)
 {
     return lockAs(target, zoral::ProjectAccess::Mode::replace, access, error);
 }
 
-bool lockForReading(const QString& target, zoral::ProjectAccess& access, QString& error)
+int lockForReading(const QString& target, zoral::ProjectAccess& access, QString& error)
 {
     return lockAs(target, zoral::ProjectAccess::Mode::read, access, error);
 }

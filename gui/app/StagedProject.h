@@ -10,11 +10,12 @@
 namespace zoral::app {
 
 // Takes the project's lock alone for a save or a Save As of target (base/platform/project_access.h),
-// waiting a moment for a reader or another window's save to end. False with why in error ("the
-// project's lock <file> is held by another program").
-bool lockForReplacement(const QString& target, zoral::ProjectAccess& access, QString& error);
-// Takes the project's lock shared, to read what a Save As copies.
-bool lockForReading(const QString& target, zoral::ProjectAccess& access, QString& error);
+// waiting a moment for a reader or another window's save to end. 0, EWOULDBLOCK while another holds
+// it (error "the project's lock <file> is held by another program"), or the errno of a folder that
+// takes no lock file (full, read-only), with why in error.
+int lockForReplacement(const QString& target, zoral::ProjectAccess& access, QString& error);
+// Takes the project's lock shared, to read what a Save As copies; as lockForReplacement.
+int lockForReading(const QString& target, zoral::ProjectAccess& access, QString& error);
 
 // A project written whole under temporary names beside its target before it takes the target's
 // place, so that a save that fails half way leaves the target (an existing project or nothing) as

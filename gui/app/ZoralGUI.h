@@ -12,6 +12,7 @@
 #include "ProjectFile.h"
 #include "ProjectLock.h"
 #include "ResultsPageController.h"
+#include "base/platform/project_access.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -80,6 +81,8 @@ public:
     // "Failed to write project file <file>." with what the user can do: write permissions for a
     // refused right, the system's reason for any other error.
     static QString projectWriteFailure(const QString& file, int error);
+    // Takes target's lock alone for a save (lockForReplacement), or tells why not and returns false.
+    bool lockForSaving(const QString& target, zoral::ProjectAccess& access);
     // The quit road without ending the event loop: true when the program may end.
     bool requestQuit();
 

@@ -387,6 +387,24 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     return true;
 }
 
+bool ZoralGUI::lockForSaving(const QString& target, zoral::ProjectAccess& access)
+{
+    QString why;
+    const int err = lockForReplacement(target, access, why);
+    if (err == 0)
+        return true;
+    if (err == EWOULDBLOCK)
+        warn(m_mainWindow, tr("The project %1 was not saved: it is being read or saved by another program or window "
+                              "now (%2). Nothing was written; save again once it has ended.")
+                               .arg(QDir::toNativeSeparators(target), why));
+    else  // the folder takes no new file: the save could write nothing there either
+        warn(m_mainWindow, projectWriteFailure(target, err) + "\n" +
+                               tr("Nothing was written: the folder %1 takes no new file (%2).")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
+                                        QString::fromLocal8Bit(std::strerror(err))));
+    return false;
+}
+
 QString ZoralGUI::projectWriteFailure(const QString& file, int error)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
@@ -415,7 +433,7 @@ bool ZoralGUI::writeStagedProject(const QString& target, const QString& copiedFr
         // window puts another project in place while it is copied.
         zoral::ProjectAccess source;
         QString busy;
-        if (!lockForReading(m_project->fileName(), source, busy) ||
+        if (lockForReading(m_project->fileName(), source, busy) != 0 ||
             !copyFolder(copiedFrom, dataFolderOf(staged), reason)) {
             discardStagedProject(staged);
             ask(m_mainWindow, {QMessageBox::Warning, title,
@@ -471,13 +489,8 @@ bool ZoralGUI::saveProject()
     // the project file written under hidden names and put in place together, so that any cut
     // leaves the project as it was or as saved, or for the next reader to complete.
     zoral::ProjectAccess access;
-    QString busy;
-    if (!lockForReplacement(name, access, busy)) {
-        warn(m_mainWindow, tr("The project %1 was not saved: %2, a program reading it or a save in another window. "
-                              "Nothing was written; save again once it has ended.")
-                               .arg(QDir::toNativeSeparators(name), busy));
+    if (!lockForSaving(name, access))
         return false;
-    }
     if (const InterruptedSave mended = completeInterruptedSave(name); mended.failed) {
         warn(m_mainWindow,
              tr("The project %1 was not saved.").arg(QDir::toNativeSeparators(name)) + "\n" + mended.message);
@@ -674,13 +687,8 @@ bool ZoralGUI::saveProjectAs()
     // project's name as they were. What an earlier save to the same name left half done is
     // completed before it is replaced.
     zoral::ProjectAccess access;
-    QString busy;
-    if (!lockForReplacement(file, access, busy)) {
-        warn(m_mainWindow, tr("The project was not saved as %1: %2, a program reading it or a save in another "
-                              "window. Nothing was written; save again once it has ended.")
-                               .arg(QDir::toNativeSeparators(file), busy));
+    if (!lockForSaving(file, access))
         return false;
-    }
     if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
         warn(m_mainWindow,
              tr("The project was not saved as %1.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);

@@ -96,11 +96,11 @@ ReplacementNames replacement_names(const std::string& target, const std::string&
                         : n.data + "/." + kProjectObjectFile + std::string(kTemporaryInfix) + suffix + "_data";
     n.folder = folder_of(target);
     if (kind == ReplacementKind::save_as)
-        n.parts[0] = {n.staged_data, n.data, n.staged + "_earlier", true};
+        n.parts[0] = {n.staged_data, n.data, n.staged + "_earlier", n.staged + "_removing", true};
     else
         n.parts[0] = {n.staged_data + "/" + kProjectObjectFile, n.data + "/" + kProjectObjectFile,
-                      n.staged_data + "/" + kProjectObjectFile + ".earlier", false};
-    n.parts[1] = {n.staged, n.target, n.staged + ".earlier", false};
+                      n.staged_data + "/" + kProjectObjectFile + ".earlier", "", false};
+    n.parts[1] = {n.staged, n.target, n.staged + ".earlier", "", false};
     return n;
 }
 
@@ -333,16 +333,31 @@ PartState look_at_part(const ReplacementNames::Part& p, const ReplacementRecord&
 void remove_replaced(Steps& steps, const ReplacementNames::Part& p, const std::string& earlier,
                      std::vector<std::string>& kept)
 {
+    // What a removal cut half way left under the removal's own name.
+    if (!p.removing.empty() && look(p.removing).present)
+        if (const int err = steps.remove(p.removing); err != 0 && err != kStopDead)
+            kept.push_back(p.removing + " (" + reason(err) + ")");
     for (const std::string& place : {p.staged, p.aside}) {
         const Found f = look(place);
-        if (!f.present)
+        if (!f.present || steps.stopped)
             continue;
-        if (!earlier.empty() && f.holds(earlier)) {
-            if (const int err = steps.remove(place); err != 0 && err != kStopDead)
-                kept.push_back(place + " (" + reason(err) + ")");
-        } else {
+        if (earlier.empty() || !f.holds(earlier)) {
             kept.push_back(place);
+            continue;
         }
+        // A folder goes under the removal's name first: should the removal be cut, what is left
+        // there is known for what was verified, not taken for something of the user's.
+        std::string gone = place;
+        if (!p.removing.empty()) {
+            if (const int err = steps.rename(place, p.removing); err != 0) {
+                if (err != kStopDead)
+                    kept.push_back(place + " (" + reason(err) + ")");
+                continue;
+            }
+            gone = p.removing;
+        }
+        if (const int err = steps.remove(gone); err != 0 && err != kStopDead)
+            kept.push_back(gone + " (" + reason(err) + ")");
     }
 }
 

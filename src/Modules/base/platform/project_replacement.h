@@ -29,6 +29,9 @@ enum class ReplacementKind { save_as, save };
 struct ReplacementNames {
     struct Part {
         std::string staged, target, aside;
+        // Where a folder that was replaced, found to hold what the record names, is renamed before it
+        // is removed: what a removal cut half way leaves there is the program's own and goes.
+        std::string removing;
         bool folder = false;
     };
     std::string target, data, staged, staged_data, folder;

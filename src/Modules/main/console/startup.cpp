@@ -204,7 +204,9 @@ ArgumentResult read_arguments()
                 TextInputFile& first = cui().command_file;
                 first.open(a);
                 READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
-                if (rs.project && !has_control_character(a)) {
+                // A project whose file a cut replacement left aside is one too: its record says so.
+                const bool recorded = !has_control_character(a) && has_replacement_record(a);
+                if ((rs.project || recorded) && !has_control_character(a)) {
                     // A project is read again as every reader reads one: under the project's lock,
                     // held until its object and command files are read too, after a replacement
                     // that was cut off has been completed (or the project refused: the run then
