@@ -278,6 +278,7 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, bool 
         encoded(cleanAbsolute(target)).toStdString(), suffix,
         wholeCopy ? zoral::ReplacementKind::save_as : zoral::ReplacementKind::save, held.mode);
     if (outcome.error == 0) {
+        error = QString::fromLocal8Bit(outcome.message.c_str());  // what stayed, told beside the success
         releaseStagedLocks(staged);
         return true;
     }

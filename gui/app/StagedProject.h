@@ -49,7 +49,8 @@ bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QStr
 // (wholeCopy) the data folder and the project file, for a save the object file geometry.kob and the
 // project file, each named by what it holds in the record made first. The project file takes the
 // mode the target's file had. False with the step, the file and the system's reason in error, and
-// what was left (the record kept when renames could not be undone: the next open completes it).
+// what was left (the record kept when renames could not be undone: the next open completes it);
+// true with error telling what of the replaced files stayed, or empty.
 bool putStagedProjectInPlace(const QString& staged, const QString& target, bool wholeCopy, QString& error);
 // Removes a staged project that did not take its target's place, unless a replacement that could not
 // rename back what it had renamed left it to its record (the next open completes it).

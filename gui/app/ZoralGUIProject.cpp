@@ -455,6 +455,8 @@ bool ZoralGUI::writeStagedProject(const QString& target, const QString& copiedFr
              tr("Failed to write project file %1.").arg(QFileInfo(target).absoluteFilePath()) + "\n" + reason);
         return false;
     }
+    if (!reason.isEmpty())
+        warn(m_mainWindow, reason, QMessageBox::Information);
     return true;
 }
 

@@ -2,7 +2,8 @@
  * program by SIGKILL at a chosen moment of its work on files, as a kill, a crash or a power cut
  * leaves it:
  *  - ZORAL_KILL_AT_RENAME_TO=<name>: at the moment it would rename a file onto a name whose last
- *    part is that one (a write cut off when its temporary is whole and not yet in place).
+ *    part is that one, or exchange it with that name (a write cut off when its temporary is whole
+ *    and not yet in place).
  *  - ZORAL_STEPS_IN=<folder>: each step the program takes on a name in that folder (a rename or an
  *    exchange, a link, a folder made, a name removed, an extended attribute set or removed, by name
  *    or by descriptor) is counted. ZORAL_STEP_LOG=<file> gets one line per step ("rename a -> b",
@@ -267,6 +268,12 @@ int renameat(int fromfd, const char* from, int tofd, const char* to)
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
 {
+    const char* wanted = getenv("ZORAL_KILL_AT_RENAME_TO");
+    if (wanted != NULL && wanted[0] != '\0' && to != NULL) {
+        const char* slash = strrchr(to, '/');
+        if (strcmp(slash != NULL ? slash + 1 : to, wanted) == 0)
+            kill(getpid(), SIGKILL);
+    }
     if (g_counting) {
         char a[PATH_MAX], b[PATH_MAX];
         absolute_name(fromfd, from, a, sizeof a);

@@ -331,12 +331,12 @@ PartState look_at_part(const ReplacementNames::Part& p, const ReplacementRecord&
 // Removes what a part replaced, under the staging's names, when it holds what the record names:
 // anything else stays and is told in kept.
 void remove_replaced(Steps& steps, const ReplacementNames::Part& p, const std::string& earlier,
-                     std::vector<std::string>& kept)
+                     std::vector<std::string>& kept, std::vector<std::string>& failed)
 {
     // What a removal cut half way left under the removal's own name.
     if (!p.removing.empty() && look(p.removing).present)
         if (const int err = steps.remove(p.removing); err != 0 && err != kStopDead)
-            kept.push_back(p.removing + " (" + reason(err) + ")");
+            failed.push_back(p.removing + " (" + reason(err) + ")");
     for (const std::string& place : {p.staged, p.aside}) {
         const Found f = look(place);
         if (!f.present || steps.stopped)
@@ -351,14 +351,37 @@ void remove_replaced(Steps& steps, const ReplacementNames::Part& p, const std::s
         if (!p.removing.empty()) {
             if (const int err = steps.rename(place, p.removing); err != 0) {
                 if (err != kStopDead)
-                    kept.push_back(place + " (" + reason(err) + ")");
+                    failed.push_back(place + " (" + reason(err) + ")");
                 continue;
             }
             gone = p.removing;
         }
         if (const int err = steps.remove(gone); err != 0 && err != kStopDead)
-            kept.push_back(gone + " (" + reason(err) + ")");
+            failed.push_back(gone + " (" + reason(err) + ")");
     }
+}
+
+// A save's staged folder, empty once the object file it replaced went: one that holds anything
+// else stays as it is; one that could not be removed is left to the next reader.
+void remove_staged_folder(Steps& steps, const ReplacementNames& n, std::vector<std::string>& kept,
+                          std::vector<std::string>& failed)
+{
+    if (!look(n.staged_data).present || steps.ask("remove " + steps.relative(n.staged_data)) != 0)
+        return;
+    if (::rmdir(n.staged_data.c_str()) == 0 || errno == ENOENT)
+        return;
+    if (errno == ENOTEMPTY || errno == EEXIST)
+        kept.push_back(n.staged_data);
+    else
+        failed.push_back(n.staged_data + " (" + reason(errno) + ")");
+}
+
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& k : names)
+        list += (list.empty() ? "" : ", ") + k;
+    return list;
 }
 
 // Takes the staging's marks off the staged file and folder, which the record now covers, and gives
@@ -591,7 +614,8 @@ ReplacementOutcome put_staged_project_in_place(const std::string& given, const s
             return fail(err, "stopped");
         if (back) {
             drop_record();
-            told += " Nothing of the project was replaced: " + target + " holds the project as it was.";
+            told += " Nothing of the project was replaced: " + target + " and " + n.parts[0].target +
+                    " hold the project as it was.";
         } else {
             out.record_kept = true;
             told += " What was renamed could not be renamed back: the record " + record +
@@ -603,18 +627,30 @@ ReplacementOutcome put_staged_project_in_place(const std::string& given, const s
         return fail(err, told);
     }
     sync_folder(n.folder);
-    std::vector<std::string> kept;
+    std::vector<std::string> kept, failed;
     for (int i = 0; i < 2; ++i)
-        remove_replaced(steps, n.parts[i], r.earlier[i], kept);
-    if (kind == ReplacementKind::save && look(n.staged_data).present &&
-        steps.ask("remove " + steps.relative(n.staged_data)) == 0)
-        ::rmdir(n.staged_data.c_str());  // empty once the object file went: anything else keeps it
+        remove_replaced(steps, n.parts[i], r.earlier[i], kept, failed);
+    // A save's staged folder is empty once the object file it replaced went: anything else keeps it.
+    if (kind == ReplacementKind::save && failed.empty())
+        remove_staged_folder(steps, n, kept, failed);
     if (steps.stopped)
         return fail(kStopDead, "stopped");
     sync_folder(n.folder);
+    if (!failed.empty()) {
+        // The project is in place; what it replaced could not all be removed. The record stays, so
+        // that the next reader removes it, known by what it holds.
+        out.message = "The project " + target +
+                      " is saved, but ZORAL could not remove what it replaced: " + listed(failed) + ". The record " +
+                      record + " was kept: the next File > Open of " + target +
+                      ", or zoral-analysis run on it, removes them.";
+        return out;
+    }
     drop_record();
     if (steps.stopped)
         return fail(kStopDead, "stopped");
+    if (!kept.empty())
+        out.message = "The project " + target + " is saved. ZORAL left " + listed(kept) +
+                      " as it is: it does not hold what the save replaced, and may be yours.";
     return out;
 }
 
@@ -714,12 +750,13 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given, const
         moved = true;
     }
     sync_folder(n.folder);
-    std::vector<std::string> kept;
+    std::vector<std::string> kept, failed;
     for (int i = 0; i < 2; ++i)
-        remove_replaced(steps, n.parts[i], r.earlier[i], kept);
-    if (r.kind == ReplacementKind::save && look(n.staged_data).present &&
-        steps.ask("remove " + steps.relative(n.staged_data)) == 0 && ::rmdir(n.staged_data.c_str()) != 0)
-        kept.push_back(n.staged_data);
+        remove_replaced(steps, n.parts[i], r.earlier[i], kept, failed);
+    if (r.kind == ReplacementKind::save && failed.empty())
+        remove_staged_folder(steps, n, kept, failed);
+    for (const std::string& f : failed)
+        kept.push_back(f);
     if (steps.stopped)
         return {"stopped", true, false};
     sync_folder(n.folder);
@@ -736,10 +773,7 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given, const
                (r.kind == ReplacementKind::save ? "save" : "Save As") + " saved.";
     }
     if (!kept.empty()) {
-        std::string list;
-        for (const std::string& k : kept)
-            list += (list.empty() ? "" : ", ") + k;
-        told += std::string(told.empty() ? "" : " ") + "ZORAL left " + list +
+        told += std::string(told.empty() ? "" : " ") + "ZORAL left " + listed(kept) +
                 " as it is: it does not hold what the record " + f.path + " names, and may be yours.";
     }
     return {told, false, false};

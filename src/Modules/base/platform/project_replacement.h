@@ -76,8 +76,11 @@ using StepHook = std::function<int(const std::string& step)>;
 
 // What a replacement or its completion did.
 struct ReplacementOutcome {
-    int error = 0;             // 0: the project is in place; else the errno of the step that failed
-    std::string message;       // on a failure: the step, the file and the reason, and what was left
+    int error = 0;  // 0: the project is in place; else the errno of the step that failed
+    // On a failure: the step, the file and the reason, and what was left. In place: what of the
+    // replaced files could not be removed (the record then stays for the next reader to remove
+    // them) or was left as not holding what the record names; empty when everything went.
+    std::string message;
     bool record_kept = false;  // a failure whose renames could not be undone: the record completes it
     bool stopped = false;      // a test's hook ended it dead
 };
