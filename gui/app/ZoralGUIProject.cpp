@@ -387,13 +387,19 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     return true;
 }
 
-bool ZoralGUI::lockForSaving(const QString& target, zoral::ProjectAccess& access)
+bool ZoralGUI::lockForSaving(const QString& target, zoral::ProjectAccess& access, bool wholeCopy)
 {
     QString why;
     const int err = lockForReplacement(target, access, why);
     if (err == 0)
         return true;
-    if (err == EWOULDBLOCK)
+    if (err != EWOULDBLOCK && wholeCopy)  // the copy's folder could not be made there either
+        ask(m_mainWindow, {QMessageBox::Warning, tr("Save as"),
+                           tr("Could not create destination directory \"%1\"")
+                                   .arg(QFileInfo(dataFolderOf(target)).absoluteFilePath()) +
+                               "\n" + QString::fromLocal8Bit(std::strerror(err)),
+                           QMessageBox::Ok, QMessageBox::Ok});
+    else if (err == EWOULDBLOCK)
         warn(m_mainWindow, tr("The project %1 was not saved: it is being read or saved by another program or window "
                               "now (%2). Nothing was written; save again once it has ended.")
                                .arg(QDir::toNativeSeparators(target), why));
@@ -689,7 +695,7 @@ bool ZoralGUI::saveProjectAs()
     // project's name as they were. What an earlier save to the same name left half done is
     // completed before it is replaced.
     zoral::ProjectAccess access;
-    if (!lockForSaving(file, access))
+    if (!lockForSaving(file, access, true))
         return false;
     if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
         warn(m_mainWindow,
