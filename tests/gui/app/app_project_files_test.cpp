@@ -1147,8 +1147,19 @@ void placeEarlierProject(const QString& folder)
     replaceInObjectFile(example, "conductivity", "conductivity ");
     // Its run computes other figures than the saved project's: a mixed pair would show.
     replaceInObjectFile(example, "end_frequency: 16.0 GHz", "end_frequency: 15.5 GHz");
+    // Two runs whose result files have the very sizes of the saved project's (sameSizeRuns), with
+    // other bytes: a replacement that told folders by names and sizes would take one for the other.
+    writeBytes(dataFolderOf(example) + "/Analysis_0001/horn1/horn1.edi", "earlier result 0001");
+    writeBytes(dataFolderOf(example) + "/Analysis_0002/horn1/horn1.edi", "earlier result 0002");
     ASSERT_TRUE(QFile::rename(example, folder + "/kill.zoral"));
     ASSERT_TRUE(QDir().rename(dataFolderOf(example), folder + "/kill.zoral_data"));
+}
+
+// The runs of the project a Save As saves over placeEarlierProject's: the same names and sizes.
+void sameSizeRuns(const QString& project)
+{
+    writeBytes(dataFolderOf(project) + "/Analysis_0001/horn1/horn1.edi", "saved results 00001");
+    writeBytes(dataFolderOf(project) + "/Analysis_0002/horn1/horn1.edi", "saved results 00002");
 }
 
 // zoral-analysis run on a project as a user runs it ("zoral-analysis <project> o.out o.log"), in a
@@ -1296,6 +1307,25 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
          ".kill.zoral.zoral-tmp-XXXXXX_data/zoral.kmd",
          Earlier},
         {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
+        // Its runs' folders and files, the same way.
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/horn1.edi",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/horn1.edi",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
         // The project written (zoral-analysis writes the objects, the window the project file through
         // the staged file's own descriptor), then the record of the replacement, whole before its
         // name appears.
@@ -1315,6 +1345,12 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         // name and removed; the earlier project file removed; then the record.
         {"rename .kill.zoral.zoral-tmp-XXXXXX_data -> .kill.zoral.zoral-tmp-XXXXXX_removing", Saved, exchanging},
         {"rename .kill.zoral.zoral-tmp-XXXXXX_earlier -> .kill.zoral.zoral-tmp-XXXXXX_removing", Saved, notExchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001/horn1/horn1.edi", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001/horn1", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002/horn1/horn1.edi", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002/horn1", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002", Saved},
         {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/(a file of the earlier project)", Saved},
         {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/(a file of the earlier project)", Saved},
         {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing", Saved},
@@ -1340,6 +1376,7 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
     };
     QDir().mkpath(dir.filePath("original"));
     const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    sameSizeRuns(original);
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
 
@@ -1781,4 +1818,43 @@ TEST_F(ProjectFiles, AProjectWhoseSaveAsIsStillAtWorkIsNeitherRunNorOpened)
     user.questions.clear();
     openByMenu(gui, target);
     EXPECT_EQ(bytesOf(record), "cut off\n");
+}
+
+// A Save As killed once it had exchanged the data folders, after which the user wrote a project file
+// of their own at the target: neither program renames the saved file over it. Both refuse the
+// project, naming the target and the record, and the user's file stays byte for byte.
+TEST_F(ProjectFiles, AUsersFileWrittenAtTheTargetAfterACutIsNeverRenamedOver)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
+    const int exchanged =
+        static_cast<int>(whole.steps.indexOf("exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data")) + 1;
+    ASSERT_GT(exchanged, 0) << whole.steps.join("\n").toStdString();
+    const QString folder = dir.filePath("mine"), target = folder + "/kill.zoral";
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+    EXPECT_TRUE(saveAsStepByStep(original, target, exchanged + 1).killed);
+    const QByteArray mine = "[Comment]\nmy own project file, written after the cut\n";
+    writeBytes(target, mine);
+    const auto before = withoutLock(snapshot(folder));
+    const QString why = "ZORAL cannot complete it: " + target +
+                        " holds another file than the project file the save "
+                        "replaced. The files are left as they are; the record " +
+                        folder + "/.kill.zoral.zoral-journal names the saved project file ";
+    const AnalysisRun run = runAnalysis(target, folder + ".work");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.screen.contains(why)) << run.screen.toStdString();
+    EXPECT_TRUE(run.figures.isEmpty());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {target};
+    gui.form().action(ActionId::Load)->trigger();
+    settle();
+    EXPECT_TRUE(user.texts().join("\n").startsWith("The project " + target + " cannot be opened.\n"))
+        << user.texts().join("\n").toStdString();
+    EXPECT_TRUE(user.texts().join("\n").contains(why)) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(bytesOf(target), mine);
+    EXPECT_EQ(changes(before, withoutLock(snapshot(folder))), "");
 }

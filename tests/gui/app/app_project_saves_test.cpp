@@ -260,11 +260,19 @@ TEST_F(Saves, APlainSaveKilledOrFailedAtAnyStepLeavesTheProjectOldOrNewWhole)
     struct FileSystem {
         const char* name;
         QString refuse;
+        QString base;
     };
+    const QString shm = "/dev/shm/zoral-saves-" + QString::number(::getpid());
     for (const FileSystem& fs :
-         {FileSystem{"exchanging", ""}, FileSystem{"as FAT: no exchange, no unnamed files", "exchange,unnamed"}}) {
+         {FileSystem{"exchanging", "", dir.filePath("x")},
+          FileSystem{"as FAT: no exchange, no unnamed files", "exchange,unnamed", dir.filePath("f")},
+          FileSystem{"on a tmpfs", "", shm}}) {
         SCOPED_TRACE(fs.name);
-        const QString base = dir.filePath(fs.refuse.isEmpty() ? "x" : "f");
+        const QString base = fs.base;
+        const struct Clear {
+            QString folder;
+            ~Clear() { QDir(folder).removeRecursively(); }
+        } clear{base};
         const QString reference = base + "/reference";
         ASSERT_NO_FATAL_FAILURE(placeProject(reference));
         const auto earlier = projectPair(reference);
@@ -352,6 +360,12 @@ TEST_F(Saves, APlainSaveKilledOrFailedAtAnyStepLeavesTheProjectOldOrNewWhole)
                                             "/kill.zoral and " + folder +
                                             "/kill.zoral_data/geometry.kob hold the project as it was before."))
                     << report.toStdString();
+            }
+            // A failure names the files as they are: never a rename of a name onto itself.
+            static const QRegularExpression ontoItself("Cannot rename (\\S+) to \\1:");
+            EXPECT_FALSE(report.contains(ontoItself)) << report.toStdString();
+            if (!killedCut && QFileInfo::exists(folder + "/.kill.zoral.zoral-journal") && !report.isEmpty()) {
+                EXPECT_TRUE(report.contains(folder + "/.kill.zoral.zoral-journal")) << report.toStdString();
             }
             // As the cut left it: the earlier project, the saved one, or one for the next reader.
             const auto now = projectPair(folder, true);
