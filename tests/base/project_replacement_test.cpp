@@ -104,6 +104,10 @@ std::string differences(const Snapshot& want, const Snapshot& got)
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
+// Where a copy moved to a tmpfs goes: /dev/shm, a folder of this process's own.
+std::string shmRoot() { return "/dev/shm/zoral_replacement_" + std::to_string(::getpid()); }
+std::string shmCopy() { return shmRoot() + "/copy"; }
+
 constexpr const char* kSuffix = "Ab3dE9";
 
 // The earlier project at folder/kill.zoral, with two runs, and the saved one, whose runs were saved
@@ -164,9 +168,7 @@ const CopyTool kCopies[] = {
      }},
     {"moved to a tmpfs",
      [](const std::string& a, const std::string& b) {
-         (void)b;
-         return run("mkdir -p /dev/shm/zoral_replacement_test && cp -r '" + a +
-                    "' /dev/shm/zoral_replacement_test/copy");
+         return run("mkdir -p '" + fs::path(b).parent_path().string() + "' && cp -r '" + a + "' '" + b + "'");
      }},
 };
 
@@ -241,15 +243,14 @@ TEST(TreeDigest, TellsSameSizeFilesApartAndACopyHoldsTheSame)
         if (!tool.copy)
             continue;
         SCOPED_TRACE(tool.name);
-        const std::string to =
-            std::string(tool.name) == "moved to a tmpfs" ? "/dev/shm/zoral_replacement_test/copy" : f.path + "/copy";
+        const std::string to = std::string(tool.name) == "moved to a tmpfs" ? shmCopy() : f.path + "/copy";
         fs::remove_all(to);
-        fs::remove_all("/dev/shm/zoral_replacement_test");
+        fs::remove_all(shmRoot());
         ASSERT_EQ(tool.copy(f.path + "/a", to), 0);
         EXPECT_EQ(tree_digest(to).digest, a.digest);
         fs::remove_all(to);
     }
-    fs::remove_all("/dev/shm/zoral_replacement_test");
+    fs::remove_all(shmRoot());
     write(f.path + "/b/geometry.kob", "radius : 9.5 mm\n");
     write(f.path + "/b/Analysis_0001/horn1.edi", "0123456780");  // the same size, one byte other
     ::symlink("Analysis_0001", (f.path + "/b/latest").c_str());
@@ -324,16 +325,22 @@ TEST(ProjectReplacement, StoppedAtAnyStepIsCompletedWholeInTheFolderAndInEveryCo
                         return ++taken == stop ? kStopDead : 0;
                     });
                 ASSERT_TRUE(cut.stopped);
+                // Every copy is made of the state the cut left, before anything completes it.
+                std::vector<std::string> places;
                 for (const CopyTool& tool : kCopies) {
-                    SCOPED_TRACE(tool.name);
                     std::string at = folder;
                     if (tool.copy) {
-                        at = std::string(tool.name) == "moved to a tmpfs" ? "/dev/shm/zoral_replacement_test/copy"
-                                                                          : f.path + "/copy";
+                        at = std::string(tool.name) == "moved to a tmpfs"
+                                 ? shmCopy()
+                                 : f.path + "/copy-" + std::to_string(places.size());
                         fs::remove_all(at);
-                        fs::remove_all("/dev/shm/zoral_replacement_test");
                         ASSERT_EQ(tool.copy(folder, at), 0);
                     }
+                    places.push_back(at);
+                }
+                for (std::size_t c = 0; c < places.size(); ++c) {
+                    SCOPED_TRACE(kCopies[c].name);
+                    const std::string& at = places[c];
                     const InterruptedSaveOutcome done = complete_interrupted_save(at + "/kill.zoral", refusing);
                     ASSERT_FALSE(done.failed) << done.message;
                     Snapshot now = projectPair(at);
@@ -352,10 +359,10 @@ TEST(ProjectReplacement, StoppedAtAnyStepIsCompletedWholeInTheFolderAndInEveryCo
                         EXPECT_TRUE(name.rfind("kill.zoral", 0) == 0 ||
                                     (stop == 1 && name.rfind(".kill.zoral.zoral-tmp-", 0) == 0))
                             << name << " is left";
-                    if (tool.copy)
-                        fs::remove_all(at);
                 }
-                fs::remove_all("/dev/shm/zoral_replacement_test");
+                for (std::size_t c = 1; c < places.size(); ++c)
+                    fs::remove_all(places[c]);
+                fs::remove_all(shmRoot());
             }
         }
     }
