@@ -161,7 +161,7 @@ void removeStaleStagedProjects(const QString& target)
         const QString file = decoded(QByteArray::fromStdString(staged));
         // A save's staged object file waits in the data folder, a Save As's copy beside the file.
         const QString inData = stagedDataOf(target, file, false);
-        removeIfStale(file, QFileInfo(encoded(inData)).exists() ? inData : dataFolderOf(file));
+        removeIfStale(file, QFileInfo::exists(inData) ? inData : dataFolderOf(file));
     }
 }
 

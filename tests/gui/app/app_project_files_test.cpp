@@ -1511,7 +1511,7 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             const QString savedCopy = folder + "-saved";  // and a Save As onto another copy
             if (completes)
                 ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, savedCopy));
-            // Both programs on the one project, either first; then each copy by one of them.
+            // Both programs on the one project and on each copy, either first.
             if (fs.where == notExchanging) {
                 ASSERT_NO_FATAL_FAILURE(expectRun(folder, completes));
                 ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false));
@@ -1521,10 +1521,13 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
             }
             for (int c = 0; c < copies.size(); ++c) {
                 SCOPED_TRACE(kFolderCopies[c].tool);
+                // The one program completes it and tells; the other then finds it whole.
                 if (kFolderCopies[c].byOpen) {
                     ASSERT_NO_FATAL_FAILURE(expectOpen(copies[c], completes));
+                    ASSERT_NO_FATAL_FAILURE(expectRun(copies[c], false));
                 } else {
                     ASSERT_NO_FATAL_FAILURE(expectRun(copies[c], completes));
+                    ASSERT_NO_FATAL_FAILURE(expectOpen(copies[c], false));
                 }
             }
             if (completes) {
