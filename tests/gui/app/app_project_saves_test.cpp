@@ -654,3 +654,56 @@ TEST_F(Saves, ASaveAfterAnAnalysisKilledAtItsProjectFileIsCompletedWithItsRun)
     EXPECT_EQ(gui.project()->fileName(), project);
     EXPECT_EQ(gui.project()->setup()->analysisNames().size(), 1) << bytesOf(project).toStdString();
 }
+
+// The earlier data folder a Save As removes, one of its folders swapped for a link to a folder of
+// the user's while the removal is inside it (the window held still there): the removal goes on in
+// the folder it opened and never through the link, the user's files stay byte for byte, and what
+// could not be removed is told and left to the next reader, which removes the link itself.
+TEST_F(Saves, ARemovalNeverFollowsAFolderSwappedForALink)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = copyExampleProject(dir.filePath("original"));
+    const QString folder = dir.filePath("t"), target = folder + "/kill.zoral";
+    const auto placeWithRuns = [&](const QString& at) {
+        placeProject(at);
+        writeBytes(at + "/kill.zoral_data/Analysis_0001/horn1/horn1.edi", "earlier run 1");
+        writeBytes(at + "/kill.zoral_data/Analysis_0002/horn1/horn1.edi", "earlier run 2");
+    };
+    ASSERT_NO_FATAL_FAILURE(placeWithRuns(folder + "-whole"));
+    Helper whole;
+    ASSERT_NO_FATAL_FAILURE(whole.start(original, "saveas:" + folder + "-whole/kill.zoral",
+                                        {"ZORAL_STOP_AT_STEP=1000000"}, folder + "-whole"));
+    QStringList steps;
+    QString told;
+    whole.finish(steps, told);
+    const QString inside = "unlink .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001/horn1/horn1.edi";
+    const int at = static_cast<int>(steps.indexOf(inside)) + 1;
+    ASSERT_GT(at, 0) << steps.join("\n").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(placeWithRuns(folder));
+    const QString elsewhere = dir.filePath("elsewhere");
+    writeBytes(elsewhere + "/horn1/horn1.edi", "the user's own results");
+    writeBytes(elsewhere + "/keep.txt", "the user's notes");
+    const auto users = snapshot(elsewhere);
+    Helper held;
+    ASSERT_NO_FATAL_FAILURE(
+        held.start(original, "saveas:" + target, {"ZORAL_STOP_AT_STEP=" + QString::number(at)}, folder));
+    ASSERT_TRUE(heldStill(held.process.processId()));
+    const QStringList removing = QDir(folder).entryList({".kill.zoral.zoral-tmp-??????_removing"},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(removing.size(), 1);
+    const QString run = folder + "/" + removing[0] + "/Analysis_0001";
+    ASSERT_TRUE(QDir().rename(run, dir.filePath("moved")));
+    ASSERT_TRUE(QFile::link(elsewhere, run));
+    ::kill(static_cast<pid_t>(held.process.processId()), SIGCONT);
+    EXPECT_FALSE(held.finish(steps, told));
+    EXPECT_EQ(changes(users, snapshot(elsewhere)), "");
+    EXPECT_TRUE(told.contains("could not remove what it replaced")) << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/.kill.zoral.zoral-journal"));
+    // The next reader removes what was left: the link as a link.
+    const AnalysisRun after = runAnalysis(target, folder + ".work");
+    EXPECT_EQ(after.exit, 0) << after.screen.toStdString();
+    EXPECT_EQ(changes(users, snapshot(elsewhere)), "");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(" ").toStdString(),
+              "kill.zoral kill.zoral_data");
+}
