@@ -202,13 +202,9 @@ void HornProject::writeObjectFile(const QString& path, ZoralProxy& proxy)
         const ZoralProxy::FailedWritesThrown thrown(proxy);
         updateAnalysisModule(proxy);
     }
-    try {
-        proxy.writeAllFiles(path.toLocal8Bit().toStdString());
-    } catch (const TError&) {
-        // What the files hold now is not known: no state of the stack is the saved one.
-        m_undoStack.resetClean();
-        throw;
-    }
+    // The object file is written into a save's staged copy: a failure leaves the project's own
+    // files, and so the state of the history they hold, as they were.
+    proxy.writeAllFiles(path.toLocal8Bit().toStdString());
     setFileName(path);
 }
 

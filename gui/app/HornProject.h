@@ -96,9 +96,9 @@ public:
     // Sends the horn, the optimisation manager and the analyses to the analysis program (its
     // failures are reported through the proxy's transmitError).
     void updateAnalysisModule(link::ZoralProxy& proxy) override;
-    // Sends the objects and has the analysis program write them all to path; the file name becomes
-    // path. Objects the analysis program refuses (TError) leave the history as it was and nothing
-    // written; a failed write (TError) leaves no state of the history marked saved.
+    // Sends the objects and has the analysis program write them all to path (the object file of a
+    // save's staged copy); the file name becomes path. Objects the analysis program refuses, or a
+    // failed write (TError), leave the history as it was: the project's own files are untouched.
     void writeObjectFile(const QString& path, link::ZoralProxy& proxy);
     // After the whole project was written: the history is cleared and clean, so that an undo never
     // reaches past a save.

@@ -416,12 +416,14 @@ QString projectFileRefusal(const QString& path)
     return QString::fromLocal8Bit(zoral::output_open_refusal(name, fault).c_str());
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error, int* errorCode)
 {
+    if (errorCode)
+        *errorCode = 0;
     // Written by name, a staged project file would be a new file taking its name: the lock and the
     // mark would stay on the one it replaced.
     if (isHeldStagedProject(path))
-        return writeStagedProjectFile(path, bytes, error);
+        return writeStagedProjectFile(path, bytes, error, errorCode);
     return zoral::values::writeWholeFile(path, bytes, error);
 }
 

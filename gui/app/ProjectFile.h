@@ -106,6 +106,7 @@ QString projectFileRefusal(const QString& path);
 // folder, synced and renamed), so that a failed write leaves the earlier file intact; false with
 // the file and the system's reason in error. A staged project file this window holds
 // (reserveStagedProject) is written through the descriptor that holds its lock and mark instead.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error);
+// errorCode (when given) receives the errno of the failure (0 when it is not known).
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error, int* errorCode = nullptr);
 
 }  // namespace zoral::app

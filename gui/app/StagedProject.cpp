@@ -1,10 +1,14 @@
-// StagedProject.cpp — the staged project of a Save As: reserved, written, put in place, discarded,
-// and a replacement that was cut off completed from its record.
+// StagedProject.cpp — the staged project of a save or a Save As: reserved, written, put in place,
+// discarded; a replacement that was cut off completed from its record; a project file read under
+// the project's lock.
 #include "StagedProject.h"
 
+#include "BoundedXml.h"
 #include "LogCategories.h"
 #include "ProjectFile.h"
+#include "RegularFile.h"
 #include "base/platform/atomic_file.h"
+#include "base/platform/file_tree.h"
 #include "base/platform/project_replacement.h"
 
 #include <QDir>
@@ -33,7 +37,6 @@ namespace {
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 QString decoded(const QByteArray& path) { return QFile::decodeName(path); }
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 // What a Save As holds of its staged project from its reservation until it is in place or
@@ -43,6 +46,7 @@ QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(pa
 struct Held {
     int file = -1, data = -1;
     mode_t mode = 0600;
+    QString dataFolder;  // the staged data folder: beside the file (a Save As), in the data folder (a save)
 };
 std::map<QString, Held>& stagedLocks()
 {
@@ -112,9 +116,9 @@ bool isEmptyFolder(const QByteArray& folder)
 // between its making and its locking, that nobody holds locked, whose data folder (when there is
 // one) is a folder of this user that nobody holds locked, holds nothing of anyone else's and bears
 // the mark, or is empty (a Save As killed between making it and marking it). Anything else stays.
-void removeIfStale(const QString& staged)
+void removeIfStale(const QString& staged, const QString& stagedData)
 {
-    const QByteArray file = encoded(staged), data = encoded(dataFolderOf(staged));
+    const QByteArray file = encoded(staged), data = encoded(stagedData);
     struct stat st {};
     if (::lstat(file.constData(), &st) != 0 || !zoral::may_be_left_over(st))
         return;
@@ -134,8 +138,8 @@ void removeIfStale(const QString& staged)
          (dataLock = zoral::lock_if_unheld(data.toStdString(), ds, O_DIRECTORY)) >= 0 &&
          (zoral::bears_temporary_mark(dataLock, data.toStdString()) || isEmptyFolder(data)) && allOurs(data));
     if (dataStale) {
-        if (hasData)  // nothing but this user's files and folders, no link: as a discard removes it
-            QDir(dataFolderOf(staged)).removeRecursively();
+        if (hasData)  // nothing but this user's files and folders: removed level by level, no link followed
+            zoral::remove_tree(data.toStdString());
         // The writer's own temporaries of the staged file, left by versions that wrote it by name.
         zoral::remove_stale_temporaries(file.toStdString());
         if ((!hasData || ::lstat(data.constData(), &ds) != 0) && zoral::still_names(file.toStdString(), st))
@@ -151,13 +155,33 @@ void removeIfStale(const QString& staged)
 // bears a record's name is none).
 void removeStaleStagedProjects(const QString& target)
 {
-    if (!zoral::program_replacement_record(encoded(cleanAbsolute(target)).toStdString()).empty())
+    if (zoral::has_replacement_record(encoded(cleanAbsolute(target)).toStdString()))
         return;
-    for (const std::string& staged : zoral::temporaries_of(encoded(cleanAbsolute(target)).toStdString()))
-        removeIfStale(decoded(QByteArray::fromStdString(staged)));
+    for (const std::string& staged : zoral::temporaries_of(encoded(cleanAbsolute(target)).toStdString())) {
+        const QString file = decoded(QByteArray::fromStdString(staged));
+        // A save's staged object file waits in the data folder, a Save As's copy beside the file.
+        const QString inData = stagedDataOf(target, file, false);
+        removeIfStale(file, QFileInfo::exists(inData) ? inData : dataFolderOf(file));
+    }
 }
 
 }  // namespace
+
+QString stagedDataOf(const QString& target, const QString& staged, bool wholeCopy)
+{
+    const std::string suffix = encoded(QFileInfo(staged).fileName()).right(6).toStdString();
+    return decoded(QByteArray::fromStdString(
+        zoral::replacement_names(encoded(cleanAbsolute(target)).toStdString(), suffix,
+                                 wholeCopy ? zoral::ReplacementKind::save_as : zoral::ReplacementKind::save)
+            .staged_data));
+}
+
+QString stagedObjectFile(const QString& staged)
+{
+    const auto held = stagedLocks().find(cleanAbsolute(staged));
+    const QString data = held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged);
+    return data + "/" + zoral::kProjectObjectFile;
+}
 
 QString replacementRecordOf(const QString& target)
 {
@@ -165,7 +189,7 @@ QString replacementRecordOf(const QString& target)
         QByteArray::fromStdString(zoral::replacement_record_of(encoded(cleanAbsolute(target)).toStdString())));
 }
 
-bool reserveStagedProject(const QString& target, QString& staged, QString& error)
+bool reserveStagedProject(const QString& target, QString& staged, QString& error, bool wholeCopy)
 {
     removeStaleStagedProjects(target);
     std::string temporary;
@@ -191,8 +215,13 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         mode = 0666 & ~mode;
     }
     // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
-    // The new one is made here, and locked, before anything is copied into it.
-    const QByteArray data = encoded(dataFolderOf(staged));
+    // The new one is made here, and locked, before anything is copied into it. A save's lies in the
+    // project's data folder, so that its object file is renamed into place on the data folder's
+    // own file system (which may be another disk than the project file's).
+    const QString dataFolder = stagedDataOf(target, staged, wholeCopy);
+    const QByteArray data = encoded(dataFolder);
+    if (!wholeCopy)
+        QDir().mkpath(dataFolderOf(cleanAbsolute(target)));
     if (::mkdir(data.constData(), 0777) != 0) {
         const int err = errno;
         ::unlink(temporary.c_str());
@@ -205,13 +234,13 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         ::flock(dataFd, LOCK_EX | LOCK_NB);
         zoral::mark_temporary(dataFd, data.toStdString());
     }
-    stagedLocks()[cleanAbsolute(staged)] = {fd, dataFd, mode};
+    stagedLocks()[cleanAbsolute(staged)] = {fd, dataFd, mode, dataFolder};
     return true;
 }
 
 bool isHeldStagedProject(const QString& staged) { return stagedLocks().count(cleanAbsolute(staged)) != 0; }
 
-bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QString& error)
+bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QString& error, int* errorCode)
 {
     const auto held = stagedLocks().find(cleanAbsolute(staged));
     int err = held == stagedLocks().end() || held->second.file < 0 ? EBADF : 0;
@@ -234,117 +263,44 @@ bool writeStagedProjectFile(const QString& staged, const QByteArray& bytes, QStr
     }
     if (err != 0)
         error = QObject::tr("Cannot write file %1: %2").arg(staged, systemReason(err));
+    if (errorCode)
+        *errorCode = err;
     return err == 0;
 }
 
-bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error)
+bool putStagedProjectInPlace(const QString& staged, const QString& target, bool wholeCopy, QString& error)
 {
-    const QString data = dataFolderOf(target), stagedData = dataFolderOf(staged);
-    const QFileInfo dataInfo(data);
-    const bool earlierThere = dataInfo.exists() || dataInfo.isSymLink();
-    if (earlierThere && !dataInfo.isDir()) {
-        error = QObject::tr("Cannot replace %1: %2").arg(data, systemReason(ENOTDIR));
-        return false;
-    }
     const QString key = cleanAbsolute(staged);
     const auto found = stagedLocks().find(key);
     const Held held = found != stagedLocks().end() ? found->second : Held{};
-    zoral::ReplacementRecord record;
-    record.suffix = encoded(QFileInfo(key).fileName()).right(6).toStdString();
-    const std::string absolute = encoded(cleanAbsolute(target)).toStdString();
-    const zoral::ReplacementNames n = zoral::replacement_names(absolute, record.suffix);
-    record.file = zoral::identity_of(n.staged);
-    record.data = zoral::identity_of(n.staged_data);
-    record.earlier = earlierThere ? zoral::identity_of(n.data) : zoral::FileIdentity{};
-    // What they hold, too: a copy of the folder made while the record is there finds them by it.
-    record.file_sum = zoral::content_sum(n.staged);
-    record.data_sum = zoral::content_sum(n.staged_data);
-    record.earlier_sum = earlierThere ? zoral::content_sum(n.data) : 0;
-    record.mode = held.mode;
-    if (!record.file.present || !record.data.present) {
-        error = QObject::tr("Cannot replace %1: %2").arg(target, systemReason(ENOENT));
-        return false;
+    const std::string suffix = encoded(QFileInfo(key).fileName()).right(6).toStdString();
+    const zoral::ReplacementOutcome outcome = zoral::put_staged_project_in_place(
+        encoded(cleanAbsolute(target)).toStdString(), suffix,
+        wholeCopy ? zoral::ReplacementKind::save_as : zoral::ReplacementKind::save, held.mode);
+    if (outcome.error == 0) {
+        error = QString::fromLocal8Bit(outcome.message.c_str());  // what stayed, told beside the success
+        releaseStagedLocks(staged);
+        return true;
     }
-    // The record first: from here on a kill at any step leaves what the next open completes. A file
-    // of the user's under the record's name is not one: the record then takes the other name.
-    std::string recordPath = zoral::replacement_record_of(absolute);
-    int recordFd = -1;
-    int err = zoral::create_marked_file(recordPath, zoral::replacement_record_text(record), recordFd);
-    if (err == EEXIST && zoral::program_replacement_record(absolute) != recordPath) {
-        recordPath = zoral::replacement_record_beside(absolute, record.suffix);
-        err = zoral::create_marked_file(recordPath, zoral::replacement_record_text(record), recordFd);
+    error = QString::fromLocal8Bit(outcome.message.c_str());
+    if (outcome.record_kept) {
+        // The record names the staged project: only the completion at the next open may touch it.
+        keptForMending().insert(key);
+        releaseStagedLocks(staged);
     }
-    if (err != 0) {
-        const QString shownRecord = shown(decoded(QByteArray::fromStdString(recordPath)));
-        error = QObject::tr("Cannot replace %1: %2")
-                    .arg(target, err == EEXIST
-                                     ? QObject::tr("the record %1 of another Save As to it is there").arg(shownRecord)
-                                     : systemReason(err));
-        return false;
-    }
-    const auto dropRecord = [&] {
-        ::unlink(recordPath.c_str());
-        ::close(recordFd);
-    };
-    // The record covers the staged file and folder: their marks go before they take the target's
-    // names, so that neither carries one there, and the file's mode is given once its mark is off. A
-    // mode that cannot be given would stay on every later save of the project: the save stops here.
-    if (held.file >= 0) {
-        zoral::unmark_temporary(held.file);
-        if (::fchmod(held.file, held.mode) != 0) {
-            const int modeErr = errno;
-            dropRecord();
-            error = QObject::tr("Cannot set the mode of %1: %2").arg(target, systemReason(modeErr));
-            return false;
-        }
-    }
-    if (held.data >= 0)
-        zoral::unmark_temporary(held.data);
-    std::string earlierNow;
-    bool stranded = false;
-    if (const int err = zoral::put_data_in_place(n, earlierThere, earlierNow, stranded); err != 0) {
-        error = QObject::tr("Cannot rename %1 to %2: %3").arg(stagedData, data, systemReason(err));
-        if (stranded) {
-            // The earlier data folder waits under the aside's name: the record names it, and the
-            // next open puts the project together from it.
-            ::close(recordFd);
-            keptForMending().insert(key);
-            releaseStagedLocks(staged);
-        } else {
-            dropRecord();
-        }
-        return false;
-    }
-    if (::rename(n.staged.c_str(), n.target.c_str()) != 0) {
-        const int err = errno;
-        error = QObject::tr("Cannot rename %1 to %2: %3").arg(staged, target, systemReason(err));
-        if (zoral::take_data_back(n, earlierNow)) {
-            dropRecord();
-        } else {
-            // The record stays, and the next open completes the replacement; nothing here may be
-            // discarded before then.
-            ::close(recordFd);
-            keptForMending().insert(key);
-            releaseStagedLocks(staged);
-        }
-        return false;
-    }
-    zoral::sync_folder(n.folder);
-    releaseStagedLocks(staged);
-    if (!earlierNow.empty() && !zoral::remove_earlier_data(earlierNow))
-        qCDebug(logApp).noquote() << "Could not remove the earlier data folder kept as"
-                                  << decoded(QByteArray::fromStdString(earlierNow));
-    zoral::sync_folder(n.folder);
-    dropRecord();
-    return true;
+    return false;
 }
 
 void discardStagedProject(const QString& staged)
 {
     if (keptForMending().count(cleanAbsolute(staged)))
         return;
-    QDir(dataFolderOf(staged)).removeRecursively();
-    QFile::remove(staged);
+    // What the staging made and wrote: removed level by level without following a link.
+    const auto held = stagedLocks().find(cleanAbsolute(staged));
+    zoral::remove_tree(
+        encoded(held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged)).toStdString());
+    if (isHeldStagedProject(staged))
+        ::unlink(encoded(staged).constData());
     releaseStagedLocks(staged);
 }
 
@@ -353,6 +309,55 @@ InterruptedSave completeInterruptedSave(const QString& target)
     const zoral::InterruptedSaveOutcome outcome =
         zoral::complete_interrupted_save(encoded(cleanAbsolute(target)).toStdString());
     return {QString::fromLocal8Bit(outcome.message.c_str()), outcome.failed};
+}
+
+namespace {
+
+int lockAs(const QString& target, zoral::ProjectAccess::Mode mode, zoral::ProjectAccess& access, QString& error)
+{
+    std::string why;
+    const int err =
+        access.acquire(encoded(cleanAbsolute(target)).toStdString(), mode, zoral::kProjectAccessWaitMs, why);
+    error = QString::fromLocal8Bit(why.c_str());
+    return err;
+}
+
+}  // namespace
+
+int lockForReplacement(const QString& target, zoral::ProjectAccess& access, QString& error)
+{
+    return lockAs(target, zoral::ProjectAccess::Mode::replace, access, error);
+}
+
+int lockForReading(const QString& target, zoral::ProjectAccess& access, QString& error)
+{
+    return lockAs(target, zoral::ProjectAccess::Mode::read, access, error);
+}
+
+ProjectReading readProjectFile(const QString& file, qint64 maxBytes)
+{
+    ProjectReading reading;
+    zoral::ProjectOpening opening = zoral::open_project_for_reading(encoded(cleanAbsolute(file)).toStdString());
+    reading.message = QString::fromLocal8Bit(opening.message.c_str());
+    reading.failed = opening.failed;
+    reading.access = std::move(opening.access);
+    if (opening.failed)
+        return reading;
+    if (opening.fd < 0) {
+        reading.missing = opening.fault.error == ENOENT;
+        if (!reading.missing)
+            reading.reason = QString("not readable (%1)").arg(zoral::values::reasonText(opening.fault));
+        return reading;
+    }
+    QFile in;
+    if (!in.open(opening.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opening.fd);
+        reading.reason = QString("not readable (%1)").arg(in.errorString());
+        return reading;
+    }
+    if (const zoral::values::BoundedRead read = zoral::values::readBoundedFrom(in, maxBytes, reading.bytes); !read)
+        reading.reason = read.reason;
+    return reading;
 }
 
 }  // namespace zoral::app

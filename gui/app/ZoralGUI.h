@@ -12,6 +12,7 @@
 #include "ProjectFile.h"
 #include "ProjectLock.h"
 #include "ResultsPageController.h"
+#include "base/platform/project_access.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -73,6 +74,16 @@ public:
     // Writes the project to file and its data folder; shownAs (when file is a temporary) is the
     // name its messages give.
     bool writeProjectFile(QString file, QString shownAs = {});
+    // A save (copiedFrom null) or a Save As (copiedFrom the data folder copied, empty for none) of
+    // the open project to target, the caller holding target's lock alone: staged, written and put
+    // in place; each failure told, the project's files left as they were.
+    bool writeStagedProject(const QString& target, const QString& copiedFrom = QString());
+    // "Failed to write project file <file>." with what the user can do: write permissions for a
+    // refused right, the system's reason for any other error.
+    static QString projectWriteFailure(const QString& file, int error);
+    // Takes target's lock alone for a save or, wholeCopy, a Save As (lockForReplacement), or tells why
+    // not and returns false.
+    bool lockForSaving(const QString& target, zoral::ProjectAccess& access, bool wholeCopy = false);
     // The quit road without ending the event loop: true when the program may end.
     bool requestQuit();
 

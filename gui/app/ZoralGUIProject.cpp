@@ -22,11 +22,15 @@
 #include "ZoralProxy.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUndoStack>
 #include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace zoral::values;
 using namespace zoral::widgets;
@@ -131,25 +135,27 @@ void ZoralGUI::openProject(const QString& given)
         hornChanged();
         return;
     }
-    // A Save As over this project that was cut off while it put its copy in place is completed
-    // first, and the user told; one that cannot be is not opened half replaced.
-    if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
-        warn(m_mainWindow,
-             tr("The project %1 cannot be opened.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);
-        return;
-    } else if (!mended.message.isEmpty()) {
-        warn(m_mainWindow, mended.message, QMessageBox::Information);
-    }
-    // The file is read and its set-up checked before the open project is let go: a file that
-    // cannot be opened leaves the open project, and the file, as they are. A file that does not
-    // exist goes on to the analysis program, which names it.
+    // The file is read as every reader reads a project: under the project's lock, after a save or
+    // Save As over it that was cut off has been completed (and the user told); one that cannot be
+    // is not opened half replaced. It is read and its set-up checked before the open project is let
+    // go: a file that cannot be opened leaves the open project, and the file, as they are. A file
+    // that does not exist goes on to the analysis program, which names it.
     QByteArray bytes;
-    if (QFileInfo::exists(file)) {
-        if (const BoundedRead read = readBoundedFile(file, kProjectFileMaxBytes, bytes); !read) {
-            warn(m_mainWindow, tr("The project %1 cannot be opened: it is %2. The file is left as it is.")
-                                   .arg(QDir::toNativeSeparators(file), read.reason));
+    {
+        const ProjectReading reading = readProjectFile(file, kProjectFileMaxBytes);
+        if (reading.failed) {
+            warn(m_mainWindow,
+                 tr("The project %1 cannot be opened.").arg(QDir::toNativeSeparators(file)) + "\n" + reading.message);
             return;
         }
+        if (!reading.message.isEmpty())
+            warn(m_mainWindow, reading.message, QMessageBox::Information);
+        if (!reading.missing && !reading.reason.isEmpty()) {
+            warn(m_mainWindow, tr("The project %1 cannot be opened: it is %2. The file is left as it is.")
+                                   .arg(QDir::toNativeSeparators(file), reading.reason));
+            return;
+        }
+        bytes = reading.bytes;
     }
     const QMap<QString, QString> sections = splitProjectSections(bytes);
     QString setupError;
@@ -194,10 +200,35 @@ void ZoralGUI::openProject(const QString& given)
             hornChanged();
             return;
         }
+        // The project file and its object file are read under one hold of the project's lock, so
+        // that no save puts another project in place between the two. Should the file have been
+        // replaced since it was first read, what it holds now is what opens.
+        ProjectReading reading = readProjectFile(file, kProjectFileMaxBytes);
+        if (reading.failed || (!reading.missing && !reading.reason.isEmpty())) {
+            warn(m_mainWindow, tr("The project %1 cannot be opened.").arg(QDir::toNativeSeparators(file)) + "\n" +
+                                   (reading.failed ? reading.message : reading.reason));
+            return;
+        }
+        if (reading.bytes != bytes) {
+            QString again;
+            const QMap<QString, QString> now = splitProjectSections(reading.bytes);
+            QDomDocument nowSetup = readSetupDocument(now.value("project setup"), &again);
+            if (!again.isEmpty() || !designFrequencyRefusal(nowSetup).isEmpty()) {
+                warn(m_mainWindow, tr("The project %1 cannot be opened: it was replaced while it was opened, and "
+                                      "its project setup now is %2. The file is left as it is.")
+                                       .arg(QDir::toNativeSeparators(file),
+                                            again.isEmpty() ? designFrequencyRefusal(nowSetup) : again));
+                return;
+            }
+            bytes = reading.bytes;
+            setup = nowSetup;
+        }
+        const QMap<QString, QString> read = splitProjectSections(bytes);
         const QString dataFolder = dataFolderOf(file);
         QDir().mkpath(dataFolder);
-        const QString objectFile = dataFolder + "/" + sections.value("kob file");
+        const QString objectFile = dataFolder + "/" + read.value("kob file");
         m_proxy->readAllFiles(objectFile.toLocal8Bit().toStdString());
+        reading.access.release();
         QSet<QString> incomplete = m_proxy->browseIncomplete({});
         const QSet<QString> ghosts = m_proxy->browseGhosts({});
         incomplete.subtract(ghosts);
@@ -299,7 +330,7 @@ void ZoralGUI::loadProject()
     updateWindowTitle();
 }
 
-// shownAs: the name the user knows the file by, when file is a temporary that takes its place later.
+// shownAs: the project file the staged copy file takes the place of once it is whole.
 bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
 {
     if (!m_proxy || !m_project)
@@ -307,12 +338,25 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     if (QFileInfo(file).suffix().isEmpty())
         file += ".zoral";
     file = absoluteProjectPath(file);
-    const QString dataFolder = dataFolderOf(file);
-    QDir().mkpath(dataFolder);
-    const QString objectFile = dataFolder + "/" + kObjectFileName;
     const QString oldName = m_project->fileName();
-    // The temporary's names never reach the user: its data folder is the shown file's.
-    const auto shown = [&](QString text) { return shownAs.isEmpty() ? text : text.replace(file, shownAs); };
+    const QString target = shownAs.isEmpty() ? file : shownAs;
+    if (shownAs.isEmpty())
+        QDir().mkpath(dataFolderOf(file));
+    const QString objectFile = shownAs.isEmpty() ? dataFolderOf(file) + "/" + kObjectFileName : stagedObjectFile(file);
+    // The staged copy's names never reach the user while it is removed again: the target's do.
+    const auto shown = [&](QString text) {
+        return shownAs.isEmpty()
+                   ? text
+                   : text.replace(QFileInfo(objectFile).absolutePath(), dataFolderOf(target)).replace(file, target);
+    };
+    // What a failure leaves: a staged copy's failure leaves the project's files as they were.
+    const QString untouched =
+        shownAs.isEmpty()
+            ? QString()
+            : "\n" + tr("The project was not saved: nothing of it was replaced, and %1 and %2 hold the project as it "
+                        "was before.")
+                         .arg(QDir::toNativeSeparators(target),
+                              QDir::toNativeSeparators(dataFolderOf(target) + "/" + kObjectFileName));
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
@@ -320,32 +364,105 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
         writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
-        if (!writeFileAtomically(file, projectFileBytes(kObjectFileName, m_setup), reason)) {
-            // The project's object file was written and its project file not: no state of the
-            // history is what the files hold. A staged copy's failure leaves the project's files
-            // as they were, and the state they hold stays the clean one.
+        int error = 0;
+        if (!writeFileAtomically(file, projectFileBytes(kObjectFileName, m_setup), reason, &error)) {
             if (shownAs.isEmpty())
                 m_project->undoStack()->resetClean();
             m_project->setFileName(oldName);
-            warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
-                                       .arg(QFileInfo(shown(file)).absoluteFilePath()) +
-                                   "\n" + shown(reason));
+            warn(m_mainWindow, projectWriteFailure(target, error) + "\n" + shown(reason) + untouched);
             return false;
         }
     } catch (const TError& e) {
         m_project->setFileName(oldName);
-        warn(m_mainWindow, shown(e.message), QMessageBox::Critical);
+        warn(m_mainWindow, shown(e.message) + untouched, QMessageBox::Critical);
         return false;
     }
-    m_project->setFileName(file);
+    // A staged copy takes its name, and counts as saved, once it is in place.
+    m_project->setFileName(shownAs.isEmpty() ? file : oldName);
     updateWindowTitle();
-    // What this window wrote is no one else's change; a staged copy is stamped, and counts as
-    // saved, once in place.
     if (shownAs.isEmpty()) {
         m_project->markSaved();
         rememberProjectFiles(file);
     }
-    warnOfIncompleteObjects();
+    return true;
+}
+
+bool ZoralGUI::lockForSaving(const QString& target, zoral::ProjectAccess& access, bool wholeCopy)
+{
+    QString why;
+    const int err = lockForReplacement(target, access, why);
+    if (err == 0)
+        return true;
+    if (err != EWOULDBLOCK && wholeCopy)  // the copy's folder could not be made there either
+        ask(m_mainWindow, {QMessageBox::Warning, tr("Save as"),
+                           tr("Could not create destination directory \"%1\"")
+                                   .arg(QFileInfo(dataFolderOf(target)).absoluteFilePath()) +
+                               "\n" + QString::fromLocal8Bit(std::strerror(err)),
+                           QMessageBox::Ok, QMessageBox::Ok});
+    else if (err == EWOULDBLOCK)
+        warn(m_mainWindow, tr("The project %1 was not saved: it is being read or saved by another program or window "
+                              "now (%2). Nothing was written; save again once it has ended.")
+                               .arg(QDir::toNativeSeparators(target), why));
+    else  // the folder takes no new file: the save could write nothing there either
+        warn(m_mainWindow, projectWriteFailure(target, err) + "\n" +
+                               tr("Nothing was written: the folder %1 takes no new file (%2).")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
+                                        QString::fromLocal8Bit(std::strerror(err))));
+    return false;
+}
+
+QString ZoralGUI::projectWriteFailure(const QString& file, int error)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // Only a refusal of the right to write is a matter of permissions; a full disk or a failing
+    // device is named as the system names it.
+    if (error == 0 || error == EACCES || error == EPERM || error == EROFS)
+        return tr("Failed to write project file %1. Please check that you have write permissions.").arg(path);
+    return tr("Failed to write project file %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool ZoralGUI::writeStagedProject(const QString& target, const QString& copiedFrom)
+{
+    const bool wholeCopy = !copiedFrom.isNull();
+    const QString title = wholeCopy ? tr("Save as") : QString("ZORAL");
+    QString staged, reason;
+    if (!reserveStagedProject(target, staged, reason, wholeCopy)) {
+        ask(m_mainWindow, {QMessageBox::Warning, title,
+                           tr("Could not create destination directory \"%1\"")
+                                   .arg(QFileInfo(dataFolderOf(target)).absoluteFilePath()) +
+                               "\n" + reason,
+                           QMessageBox::Ok, QMessageBox::Ok});
+        return false;
+    }
+    if (wholeCopy && !copiedFrom.isEmpty()) {
+        // What is copied is read under the open project's lock, shared: no save of it in another
+        // window puts another project in place while it is copied.
+        zoral::ProjectAccess source;
+        QString busy;
+        if (lockForReading(m_project->fileName(), source, busy) != 0 ||
+            !copyFolder(copiedFrom, dataFolderOf(staged), reason)) {
+            discardStagedProject(staged);
+            ask(m_mainWindow, {QMessageBox::Warning, title,
+                               busy.isEmpty() ? QString(reason).replace(staged, target)
+                                              : tr("The project %1 cannot be copied now: %2, a save in another window. "
+                                                   "Nothing was written; save again once it has ended.")
+                                                    .arg(QDir::toNativeSeparators(m_project->fileName()), busy),
+                               QMessageBox::Ok, QMessageBox::Ok});
+            return false;
+        }
+    }
+    if (!writeProjectFile(staged, target)) {
+        discardStagedProject(staged);
+        return false;
+    }
+    if (!putStagedProjectInPlace(staged, target, wholeCopy, reason)) {
+        discardStagedProject(staged);
+        warn(m_mainWindow,
+             tr("Failed to write project file %1.").arg(QFileInfo(target).absoluteFilePath()) + "\n" + reason);
+        return false;
+    }
+    if (!reason.isEmpty())
+        warn(m_mainWindow, reason, QMessageBox::Information);
     return true;
 }
 
@@ -376,12 +493,32 @@ bool ZoralGUI::saveProject()
         return saveProjectAs();
     if (refuseProjectFiles(name, {name, dataFolderOf(name) + "/" + kObjectFileName}))
         return false;
+    // One transaction, under the project's lock alone from here to its end: the object file and
+    // the project file written under hidden names and put in place together, so that any cut
+    // leaves the project as it was or as saved, or for the next reader to complete.
+    zoral::ProjectAccess access;
+    if (!lockForSaving(name, access))
+        return false;
+    if (const InterruptedSave mended = completeInterruptedSave(name); mended.failed) {
+        warn(m_mainWindow,
+             tr("The project %1 was not saved.").arg(QDir::toNativeSeparators(name)) + "\n" + mended.message);
+        return false;
+    } else if (!mended.message.isEmpty()) {
+        warn(m_mainWindow, mended.message, QMessageBox::Information);
+    }
     if (!confirmOverwrite(name))
         return false;
     forgetVanishedRuns(name);
-    const bool written = writeProjectFile(name);
+    const bool written = writeStagedProject(name);
     addRecentFile(name);
-    return written;
+    if (!written)
+        return false;
+    m_project->markSaved();
+    m_project->setFileName(name);
+    updateWindowTitle();
+    rememberProjectFiles(name);
+    warnOfIncompleteObjects();
+    return true;
 }
 
 bool ZoralGUI::refuseProjectFiles(const QString& project, const QStringList& files)
@@ -540,11 +677,26 @@ bool ZoralGUI::saveProjectAs()
         warn(m_mainWindow, tr("Cannot save the project into a folder that holds the original project!"));
         return false;
     }
+    // Another window holds the target open (its runs may be writing into its data folder): the
+    // copy would take the place of the files that window works on.
+    if (const QList<ProjectLock::Holder> holders = m_lock.otherHolders(file); !holders.isEmpty()) {
+        QStringList named;
+        for (const ProjectLock::Holder& h : holders)
+            named << ProjectLock::describe(h);
+        warn(m_mainWindow, tr("The project was not saved as %1: that project is open in another window of ZORAL "
+                              "(%2). Nothing was written; close it there, or name another file.")
+                               .arg(QDir::toNativeSeparators(file), named.join("; ")));
+        return false;
+    }
     s.setValue(key::currentPath, QFileInfo(file).absolutePath());
     // The copy is written whole under temporary names beside the target (the data folder copied,
-    // the objects and the project file written) and only then put in place, so a failure on the
-    // way leaves the target, an existing project there, and the open project's name as they were.
-    // What an earlier Save As to the same name left half done is completed before it is replaced.
+    // the objects and the project file written) and only then put in place, under the target's lock
+    // alone, so a failure on the way leaves the target, an existing project there, and the open
+    // project's name as they were. What an earlier save to the same name left half done is
+    // completed before it is replaced.
+    zoral::ProjectAccess access;
+    if (!lockForSaving(file, access, true))
+        return false;
     if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
         warn(m_mainWindow,
              tr("The project was not saved as %1.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);
@@ -552,32 +704,9 @@ bool ZoralGUI::saveProjectAs()
     } else if (!mended.message.isEmpty()) {
         warn(m_mainWindow, mended.message, QMessageBox::Information);
     }
-    QString staged, reason;
-    if (!reserveStagedProject(file, staged, reason)) {
-        ask(m_mainWindow,
-            {QMessageBox::Warning, tr("Save as"),
-             tr("Could not create destination directory \"%1\"").arg(QFileInfo(newData).absoluteFilePath()) + "\n" +
-                 reason,
-             QMessageBox::Ok, QMessageBox::Ok});
-        return false;
-    }
-    const auto shown = [&](QString text) { return text.replace(staged, file); };
-    if (!neverSaved(name) && !copyFolder(oldData, dataFolderOf(staged), reason)) {
-        discardStagedProject(staged);
-        ask(m_mainWindow, {QMessageBox::Warning, tr("Save as"), shown(reason), QMessageBox::Ok, QMessageBox::Ok});
-        return false;
-    }
-    if (!writeProjectFile(staged, file)) {
-        discardStagedProject(staged);
-        return false;
-    }
-    if (!putStagedProjectInPlace(staged, file, reason)) {
-        discardStagedProject(staged);
+    if (!writeStagedProject(file, neverSaved(name) ? QString("") : oldData)) {
         m_project->setFileName(name);  // its files are as they were, and so is what the history knows of them
         updateWindowTitle();
-        warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
-                                   .arg(QFileInfo(file).absoluteFilePath()) +
-                               "\n" + shown(reason));
         return false;
     }
     m_project->markSaved();
@@ -587,6 +716,7 @@ bool ZoralGUI::saveProjectAs()
     addRecentFile(file);
     rememberProjectFiles(file);
     holdProject(file);
+    warnOfIncompleteObjects();
     return true;
 }
 

@@ -67,6 +67,12 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& by
     QFile file;
     if (const zoral::FileFault fault = openRegularFile(file, path); fault.error != 0)
         return {BoundedRead::Unreadable, QString("not readable (%1)").arg(reasonText(fault))};
+    return readBoundedFrom(file, maxBytes, bytes);
+}
+
+BoundedRead readBoundedFrom(QFile& file, qint64 maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
     if (file.size() > maxBytes)
         return tooLarge(maxBytes);
     // A file that grows while it is read is read in steps and refused as soon as it passes the

@@ -9,6 +9,8 @@
 
 class QDomDocument;
 
+class QFile;
+
 namespace zoral::values {
 
 // The deepest nesting of elements a document from outside may have (the root is level 1). The
@@ -42,6 +44,8 @@ BoundedRead readBoundedXml(QDomDocument& document, const QByteArray& bytes, qint
 // regular file)"); the file's size is checked before anything is read, and it is read in steps that
 // stop past the bound.
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// The same for a file already open for reading (a regular file opened through the program's door).
+BoundedRead readBoundedFrom(QFile& file, qint64 maxBytes, QByteArray& bytes);
 
 // "65536 bytes" and the like, as the refusals write a size.
 QString byteCountText(qint64 bytes);

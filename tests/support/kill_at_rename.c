@@ -2,7 +2,8 @@
  * program by SIGKILL at a chosen moment of its work on files, as a kill, a crash or a power cut
  * leaves it:
  *  - ZORAL_KILL_AT_RENAME_TO=<name>: at the moment it would rename a file onto a name whose last
- *    part is that one (a write cut off when its temporary is whole and not yet in place).
+ *    part is that one, or exchange it with that name (a write cut off when its temporary is whole
+ *    and not yet in place).
  *  - ZORAL_STEPS_IN=<folder>: each step the program takes on a name in that folder (a rename or an
  *    exchange, a link, a folder made, a name removed, an extended attribute set or removed, by name
  *    or by descriptor) is counted. ZORAL_STEP_LOG=<file> gets one line per step ("rename a -> b",
@@ -14,8 +15,16 @@
  *    mode (fchmod of a file in the folder, named or not yet, fails with ENOSPC: a step not counted,
  *    as it changes no name). ZORAL_REFUSE_FCHMOD_OF=<prefix> narrows that refusal to the files
  *    whose name (its last part; a file made unnamed, by the name it was given since) begins with
- *    the prefix. The programs it starts (the GUI's zoral-analysis) are left alone: the library
- *    takes itself out of the environment they inherit.
+ *    the prefix. ZORAL_STOP_AT_STEP=<n> holds the program still (SIGSTOP) just before its n-th step,
+ *    which it takes once it is let go on (SIGCONT); ZORAL_FAIL_AT_STEP=<n> makes the n-th step fail,
+ *    not taken, with ZORAL_FAIL_ERRNO (a number, or EIO, ENOSPC, EPERM, EACCES; EIO when unset).
+ *  - ZORAL_STOP_AT_OPEN=<name>: the program holds itself still (SIGSTOP) the first time it opens a
+ *    file whose last part is that one, before the opening: a reader held between two files.
+ *  - ZORAL_FAIL_WRITES_OF=<prefix>: each write, pwrite and fsync of a file whose name (its last
+ *    part) begins with the prefix fails with ZORAL_FAIL_ERRNO; ZORAL_KILL_AT_WRITE_OF=<prefix> ends
+ *    the program by SIGKILL at the first of them instead.
+ *    The programs it starts (the GUI's zoral-analysis) are left alone: the library takes itself out
+ *    of the environment they inherit.
  * Every call then goes on to the system's. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -43,9 +52,45 @@ static long g_steps = 0;
 static int g_counting = 0;
 static int g_refuse_exchange = 0, g_refuse_unnamed = 0, g_refuse_fchmod = 0;
 static char g_refuse_fchmod_of[NAME_MAX + 1];
+static long g_stop_at = 0, g_fail_at = 0;
+static int g_fail_errno = EIO;
+static char g_stop_at_open[NAME_MAX + 1];
+static int g_stopped_at_open = 0;
+static char g_fail_writes_of[NAME_MAX + 1], g_kill_at_write_of[NAME_MAX + 1];
+
+static int errno_named(const char* text)
+{
+    if (text == NULL || text[0] == '\0')
+        return EIO;
+    if (strcmp(text, "ENOSPC") == 0)
+        return ENOSPC;
+    if (strcmp(text, "EPERM") == 0)
+        return EPERM;
+    if (strcmp(text, "EACCES") == 0)
+        return EACCES;
+    if (strcmp(text, "EIO") == 0)
+        return EIO;
+    const long n = strtol(text, NULL, 10);
+    return n > 0 ? (int)n : EIO;
+}
+
+static void copy_setting(const char* name, char* to, size_t size)
+{
+    const char* value = getenv(name);
+    if (value != NULL)
+        snprintf(to, size, "%s", value);
+    unsetenv(name);
+}
 
 __attribute__((constructor)) static void read_settings(void)
 {
+    g_fail_errno = errno_named(getenv("ZORAL_FAIL_ERRNO"));
+    unsetenv("ZORAL_FAIL_ERRNO");
+    copy_setting("ZORAL_STOP_AT_OPEN", g_stop_at_open, sizeof g_stop_at_open);
+    copy_setting("ZORAL_FAIL_WRITES_OF", g_fail_writes_of, sizeof g_fail_writes_of);
+    copy_setting("ZORAL_KILL_AT_WRITE_OF", g_kill_at_write_of, sizeof g_kill_at_write_of);
+    if (g_stop_at_open[0] != '\0' || g_fail_writes_of[0] != '\0' || g_kill_at_write_of[0] != '\0')
+        unsetenv("LD_PRELOAD");
     const char* folder = getenv("ZORAL_STEPS_IN");
     if (folder == NULL || folder[0] == '\0')
         return;
@@ -56,6 +101,12 @@ __attribute__((constructor)) static void read_settings(void)
         snprintf(g_log, sizeof g_log, "%s", log);
     const char* at = getenv("ZORAL_KILL_AT_STEP");
     g_kill_at = at != NULL ? strtol(at, NULL, 10) : 0;
+    const char* stop = getenv("ZORAL_STOP_AT_STEP");
+    g_stop_at = stop != NULL ? strtol(stop, NULL, 10) : 0;
+    const char* fail = getenv("ZORAL_FAIL_AT_STEP");
+    g_fail_at = fail != NULL ? strtol(fail, NULL, 10) : 0;
+    unsetenv("ZORAL_STOP_AT_STEP");
+    unsetenv("ZORAL_FAIL_AT_STEP");
     g_counting = 1;
     const char* refuse = getenv("ZORAL_REFUSE");
     g_refuse_exchange = refuse != NULL && strstr(refuse, "exchange") != NULL;
@@ -143,15 +194,16 @@ static const char* in_folder(const char* name)
 }
 
 /* Counts a step on the names a and b (b may be NULL), logs it, and ends the program before the
- * step it was told to stop at. */
-static void step(const char* what, const char* a, const char* separator, const char* b)
+ * step it was told to stop at, holds it still before the one it was told to hold at, or gives the
+ * errno the step it was told to fail must fail with (0: the step is taken). */
+static int step(const char* what, const char* a, const char* separator, const char* b)
 {
     if (!g_counting)
-        return;
+        return 0;
     const char* ra = a != NULL ? in_folder(a) : NULL;
     const char* rb = b != NULL ? in_folder(b) : NULL;
     if (ra == NULL && rb == NULL)
-        return;
+        return 0;
     const long n = __atomic_add_fetch(&g_steps, 1, __ATOMIC_SEQ_CST);
     if (g_log[0] != '\0') {
         char line[PATH_MAX * 3];
@@ -170,7 +222,19 @@ static void step(const char* what, const char* a, const char* separator, const c
     }
     if (g_kill_at > 0 && n == g_kill_at)
         kill(getpid(), SIGKILL);
+    if (g_stop_at > 0 && n == g_stop_at)
+        raise(SIGSTOP);
+    return g_fail_at > 0 && n == g_fail_at ? g_fail_errno : 0;
 }
+
+#define TAKE_STEP(call)          \
+    do {                         \
+        const int failed = call; \
+        if (failed != 0) {       \
+            errno = failed;      \
+            return -1;           \
+        }                        \
+    } while (0)
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
@@ -186,7 +250,7 @@ int rename(const char* from, const char* to)
         char a[PATH_MAX], b[PATH_MAX];
         absolute_name(AT_FDCWD, from, a, sizeof a);
         absolute_name(AT_FDCWD, to, b, sizeof b);
-        step("rename", a, "->", b);
+        TAKE_STEP(step("rename", a, "->", b));
     }
     return REAL("rename", int (*)(const char*, const char*))(from, to);
 }
@@ -197,21 +261,27 @@ int renameat(int fromfd, const char* from, int tofd, const char* to)
         char a[PATH_MAX], b[PATH_MAX];
         absolute_name(fromfd, from, a, sizeof a);
         absolute_name(tofd, to, b, sizeof b);
-        step("rename", a, "->", b);
+        TAKE_STEP(step("rename", a, "->", b));
     }
     return REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
 {
+    const char* wanted = getenv("ZORAL_KILL_AT_RENAME_TO");
+    if (wanted != NULL && wanted[0] != '\0' && to != NULL) {
+        const char* slash = strrchr(to, '/');
+        if (strcmp(slash != NULL ? slash + 1 : to, wanted) == 0)
+            kill(getpid(), SIGKILL);
+    }
     if (g_counting) {
         char a[PATH_MAX], b[PATH_MAX];
         absolute_name(fromfd, from, a, sizeof a);
         absolute_name(tofd, to, b, sizeof b);
         if (flags & RENAME_EXCHANGE)
-            step("exchange", a, "<->", b);
+            TAKE_STEP(step("exchange", a, "<->", b));
         else
-            step("rename", a, "->", b);
+            TAKE_STEP(step("rename", a, "->", b));
         if ((flags & RENAME_EXCHANGE) && g_refuse_exchange && (in_folder(a) != NULL || in_folder(b) != NULL)) {
             errno = EINVAL;
             return -1;
@@ -221,9 +291,22 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
 }
 
 /* open and open64 (one and the same on 64-bit systems): only to refuse unnamed files in the folder. */
+/* Holds the program still the first time it opens a file of the name it was told to hold at. */
+static void hold_at_open(const char* path)
+{
+    if (g_stop_at_open[0] == '\0' || g_stopped_at_open || path == NULL)
+        return;
+    const char* slash = strrchr(path, '/');
+    if (strcmp(slash != NULL ? slash + 1 : path, g_stop_at_open) == 0) {
+        g_stopped_at_open = 1;
+        raise(SIGSTOP);
+    }
+}
+
 static int open_as(const char* which, const char* path, int flags, va_list rest)
 {
     const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(rest, int) : 0;
+    hold_at_open(path);
     if (g_counting && g_refuse_unnamed && (flags & O_TMPFILE) == O_TMPFILE) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
@@ -258,7 +341,7 @@ int link(const char* from, const char* to)
     if (g_counting) {
         char b[PATH_MAX];
         absolute_name(AT_FDCWD, to, b, sizeof b);
-        step("link", b, NULL, NULL);
+        TAKE_STEP(step("link", b, NULL, NULL));
     }
     return REAL("link", int (*)(const char*, const char*))(from, to);
 }
@@ -268,7 +351,7 @@ int linkat(int fromfd, const char* from, int tofd, const char* to, int flags)
     if (g_counting) {
         char b[PATH_MAX];
         absolute_name(tofd, to, b, sizeof b);
-        step("link", b, NULL, NULL);
+        TAKE_STEP(step("link", b, NULL, NULL));
     }
     return REAL("linkat", int (*)(int, const char*, int, const char*, int))(fromfd, from, tofd, to, flags);
 }
@@ -278,7 +361,7 @@ int mkdir(const char* path, mode_t mode)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("mkdir", a, NULL, NULL);
+        TAKE_STEP(step("mkdir", a, NULL, NULL));
     }
     return REAL("mkdir", int (*)(const char*, mode_t))(path, mode);
 }
@@ -288,7 +371,7 @@ int mkdirat(int dirfd, const char* path, mode_t mode)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(dirfd, path, a, sizeof a);
-        step("mkdir", a, NULL, NULL);
+        TAKE_STEP(step("mkdir", a, NULL, NULL));
     }
     return REAL("mkdirat", int (*)(int, const char*, mode_t))(dirfd, path, mode);
 }
@@ -298,7 +381,7 @@ int unlink(const char* path)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("unlink", a, NULL, NULL);
+        TAKE_STEP(step("unlink", a, NULL, NULL));
     }
     return REAL("unlink", int (*)(const char*))(path);
 }
@@ -308,7 +391,7 @@ int unlinkat(int dirfd, const char* path, int flags)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(dirfd, path, a, sizeof a);
-        step((flags & AT_REMOVEDIR) ? "rmdir" : "unlink", a, NULL, NULL);
+        TAKE_STEP(step((flags & AT_REMOVEDIR) ? "rmdir" : "unlink", a, NULL, NULL));
     }
     return REAL("unlinkat", int (*)(int, const char*, int))(dirfd, path, flags);
 }
@@ -318,7 +401,7 @@ int rmdir(const char* path)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("rmdir", a, NULL, NULL);
+        TAKE_STEP(step("rmdir", a, NULL, NULL));
     }
     return REAL("rmdir", int (*)(const char*))(path);
 }
@@ -328,7 +411,7 @@ int setxattr(const char* path, const char* name, const void* value, size_t size,
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("setxattr", a, NULL, NULL);
+        TAKE_STEP(step("setxattr", a, NULL, NULL));
     }
     return REAL("setxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
                                                                                          flags);
@@ -339,7 +422,7 @@ int lsetxattr(const char* path, const char* name, const void* value, size_t size
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("setxattr", a, NULL, NULL);
+        TAKE_STEP(step("setxattr", a, NULL, NULL));
     }
     return REAL("lsetxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size,
                                                                                           flags);
@@ -350,7 +433,7 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     if (g_counting) {
         char a[PATH_MAX];
         name_of_fd(fd, a, sizeof a);
-        step("setxattr", a, NULL, NULL);
+        TAKE_STEP(step("setxattr", a, NULL, NULL));
     }
     return REAL("fsetxattr", int (*)(int, const char*, const void*, size_t, int))(fd, name, value, size, flags);
 }
@@ -360,7 +443,7 @@ int removexattr(const char* path, const char* name)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("removexattr", a, NULL, NULL);
+        TAKE_STEP(step("removexattr", a, NULL, NULL));
     }
     return REAL("removexattr", int (*)(const char*, const char*))(path, name);
 }
@@ -370,7 +453,7 @@ int lremovexattr(const char* path, const char* name)
     if (g_counting) {
         char a[PATH_MAX];
         absolute_name(AT_FDCWD, path, a, sizeof a);
-        step("removexattr", a, NULL, NULL);
+        TAKE_STEP(step("removexattr", a, NULL, NULL));
     }
     return REAL("lremovexattr", int (*)(const char*, const char*))(path, name);
 }
@@ -380,7 +463,7 @@ int fremovexattr(int fd, const char* name)
     if (g_counting) {
         char a[PATH_MAX];
         name_of_fd(fd, a, sizeof a);
-        step("removexattr", a, NULL, NULL);
+        TAKE_STEP(step("removexattr", a, NULL, NULL));
     }
     return REAL("fremovexattr", int (*)(int, const char*))(fd, name);
 }
@@ -398,4 +481,64 @@ int fchmod(int fd, mode_t mode)
         }
     }
     return REAL("fchmod", int (*)(int, mode_t))(fd, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(rest, int) : 0;
+    va_end(rest);
+    hold_at_open(path);
+    return REAL("openat", int (*)(int, const char*, int, ...))(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(rest, int) : 0;
+    va_end(rest);
+    hold_at_open(path);
+    return REAL("openat64", int (*)(int, const char*, int, ...))(dirfd, path, flags, mode);
+}
+
+/* 0, or the errno a write or sync of fd must fail with (the program killed where it was told). */
+static int write_fault(int fd)
+{
+    if (g_fail_writes_of[0] == '\0' && g_kill_at_write_of[0] == '\0')
+        return 0;
+    char a[PATH_MAX];
+    name_of_fd(fd, a, sizeof a);
+    const char* slash = strrchr(a, '/');
+    const char* leaf = slash != NULL ? slash + 1 : a;
+    if (g_kill_at_write_of[0] != '\0' && strncmp(leaf, g_kill_at_write_of, strlen(g_kill_at_write_of)) == 0)
+        kill(getpid(), SIGKILL);
+    if (g_fail_writes_of[0] != '\0' && strncmp(leaf, g_fail_writes_of, strlen(g_fail_writes_of)) == 0)
+        return g_fail_errno;
+    return 0;
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    TAKE_STEP(write_fault(fd));
+    return REAL("write", ssize_t (*)(int, const void*, size_t))(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
+{
+    TAKE_STEP(write_fault(fd));
+    return REAL("pwrite", ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
+{
+    TAKE_STEP(write_fault(fd));
+    return REAL("pwrite64", ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+}
+
+int fsync(int fd)
+{
+    TAKE_STEP(write_fault(fd));
+    return REAL("fsync", int (*)(int))(fd);
 }

@@ -318,6 +318,8 @@ int run(int argc, char** argv)
                 else
                     cui_rewind_command_file();
             }
+            // The project is read: a save of it may replace its files from here on.
+            end_project_read();
             // 10: the command loop.
             if (run_commands)
                 PRG_COMMAND_LOOP();

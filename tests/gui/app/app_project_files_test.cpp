@@ -16,6 +16,7 @@
 #include "ZoralGUI.h"
 #include "app_test_support.h"
 #include "base/platform/atomic_file.h"
+#include "base/platform/project_access.h"
 #include "gui_test_support.h"
 
 #include <QAction>
@@ -349,7 +350,7 @@ TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
         EXPECT_TRUE(QFileInfo(staged).fileName().startsWith(".p.zoral."));
         writeBytes(staged, "new file");
         writeBytes(dataFolderOf(staged) + "/geometry.kob", "new objects");
-        ASSERT_TRUE(putStagedProjectInPlace(staged, target, error)) << error.toStdString();
+        ASSERT_TRUE(putStagedProjectInPlace(staged, target, true, error)) << error.toStdString();
         EXPECT_EQ(bytesOf(target), "new file");
         EXPECT_EQ(bytesOf(dataFolderOf(target) + "/geometry.kob"), "new objects");
         EXPECT_FALSE(QFileInfo(dataFolderOf(target)).isSymLink());
@@ -924,8 +925,10 @@ TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
                 gui.form().action(ActionId::Save)->trigger();
                 EXPECT_EQ(user.questions.size(), 1u);
             } else {
+                // A refused right is a matter of permissions; a full disk is named as the system names it.
                 EXPECT_TRUE(told.startsWith("Failed to write project file " + file +
-                                            ". Please check that you have write permissions.\n"))
+                                            (c.readOnly ? QString(". Please check that you have write permissions.\n")
+                                                        : ": " + QString(c.reason) + ".\n")))
                     << told.toStdString();
                 EXPECT_FALSE(gui.project()->isClean());
                 EXPECT_EQ(gui.project()->fileName(), file);
@@ -1108,6 +1111,14 @@ std::map<QString, QByteArray> projectPair(const QString& folder)
     return pair;
 }
 
+// Every file below folder but the project's lock (".kill.zoral.zoral-lock"), which a killed save
+// leaves and the next reader or save, its last holder, removes: the program's own, not the user's.
+std::map<QString, QByteArray> withoutLock(std::map<QString, QByteArray> files)
+{
+    files.erase(".kill.zoral.zoral-lock");
+    return files;
+}
+
 // The program's extended attributes ("user.zoral.") on path and, for a folder, on everything below it,
 // "<path>: <name>" a line.
 QStringList zoralAttributes(const QString& path)
@@ -1136,8 +1147,19 @@ void placeEarlierProject(const QString& folder)
     replaceInObjectFile(example, "conductivity", "conductivity ");
     // Its run computes other figures than the saved project's: a mixed pair would show.
     replaceInObjectFile(example, "end_frequency: 16.0 GHz", "end_frequency: 15.5 GHz");
+    // Two runs whose result files have the very sizes of the saved project's (sameSizeRuns), with
+    // other bytes: a replacement that told folders by names and sizes would take one for the other.
+    writeBytes(dataFolderOf(example) + "/Analysis_0001/horn1/horn1.edi", "earlier result 0001");
+    writeBytes(dataFolderOf(example) + "/Analysis_0002/horn1/horn1.edi", "earlier result 0002");
     ASSERT_TRUE(QFile::rename(example, folder + "/kill.zoral"));
     ASSERT_TRUE(QDir().rename(dataFolderOf(example), folder + "/kill.zoral_data"));
+}
+
+// The runs of the project a Save As saves over placeEarlierProject's: the same names and sizes.
+void sameSizeRuns(const QString& project)
+{
+    writeBytes(dataFolderOf(project) + "/Analysis_0001/horn1/horn1.edi", "saved results 00001");
+    writeBytes(dataFolderOf(project) + "/Analysis_0002/horn1/horn1.edi", "saved results 00002");
 }
 
 // zoral-analysis run on a project as a user runs it ("zoral-analysis <project> o.out o.log"), in a
@@ -1180,6 +1202,40 @@ void copyAsCpDoes(const QString& folder, const QString& copy)
 {
     QDir(copy).removeRecursively();
     ASSERT_EQ(QProcess::execute("cp", {"-a", folder, copy}), 0);
+}
+
+// The ways a user copies a project's folder (each into a new folder `copy`): cp -a keeps times,
+// modes and extended attributes; cp -r, rsync -a and tar drop the attributes (and cp -r the times);
+// the tmpfs copy lies on another file system (/dev/shm), every name under another device.
+struct FolderCopy {
+    const char* tool;
+    bool byOpen;  // the copy is opened by File > Open; else run by zoral-analysis
+};
+constexpr FolderCopy kFolderCopies[] = {
+    {"cp -a", true}, {"cp -r", false}, {"rsync -a", true}, {"tar", false}, {"tmpfs", true},
+};
+QString copiedFolder(const FolderCopy& c, const QString& folder)
+{
+    if (std::string(c.tool) == "tmpfs")
+        return "/dev/shm/zoral-project-copy-" + QString::number(::getpid()) + "/" + QFileInfo(folder).fileName();
+    return folder + "-" + QString(c.tool).remove(' ');
+}
+void copyFolderBy(const FolderCopy& c, const QString& folder, const QString& copy)
+{
+    QDir(copy).removeRecursively();
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    const std::string tool = c.tool;
+    int status = -1;
+    if (tool == "cp -a")
+        status = QProcess::execute("cp", {"-a", folder, copy});
+    else if (tool == "cp -r" || tool == "tmpfs")
+        status = QProcess::execute("cp", {"-r", folder, copy});
+    else if (tool == "rsync -a")
+        status = QProcess::execute("rsync", {"-a", folder + "/", copy + "/"});
+    else if (tool == "tar")
+        status = QProcess::execute(
+            "sh", {"-c", "mkdir -p \"$2\" && tar -C \"$1\" -cf - . | tar -C \"$2\" -xf -", "sh", folder, copy});
+    ASSERT_EQ(status, 0) << tool;
 }
 
 }  // namespace
@@ -1228,6 +1284,8 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
         Where where = both;
     };
     const Row rows[] = {
+        // The target's lock, held alone from here to the end of the Save As.
+        {"link .kill.zoral.zoral-lock", Earlier},
         // The staged project file, locked and marked before its name appears, and its data folder.
         {"setxattr (unnamed)", Earlier},
         {"link .kill.zoral.zoral-tmp-XXXXXX", Earlier},
@@ -1249,41 +1307,68 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
          ".kill.zoral.zoral-tmp-XXXXXX_data/zoral.kmd",
          Earlier},
         {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/.zoral.kmd.zoral-tmp-XXXXXX", Earlier},
-        // The project written: zoral-analysis writes the objects, the window the project file
-        // through the staged file's own descriptor.
-        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data", Earlier},
-        // The record of the replacement, marked and locked before its name appears.
-        {"setxattr (unnamed)", Earlier},
+        // Its runs' folders and files, the same way.
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/horn1.edi",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0001/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002", Earlier},
+        {"mkdir .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1", Earlier},
+        {"setxattr .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/(unnamed)", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"link .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX -> "
+         ".kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/horn1.edi",
+         Earlier},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/Analysis_0002/horn1/.horn1.edi.zoral-tmp-XXXXXX", Earlier},
+        // The project written (zoral-analysis writes the objects, the window the project file through
+        // the staged file's own descriptor), then the record of the replacement, whole before its
+        // name appears.
         {"link .kill.zoral.zoral-journal", Earlier},
         // The staged file and folder unmarked, the data folders exchanged (or, where the file system
-        // refuses that, the earlier one renamed aside and the staged one into its place), the file
-        // renamed.
+        // refuses that, the earlier one renamed aside and the staged one into its place), then the
+        // project files the same way.
         {"removexattr .kill.zoral.zoral-tmp-XXXXXX", Completed},
         {"removexattr .kill.zoral.zoral-tmp-XXXXXX_data", Completed},
         {"exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data", Completed},
         {"rename kill.zoral_data -> .kill.zoral.zoral-tmp-XXXXXX_earlier", Completed, notExchanging},
         {"rename .kill.zoral.zoral-tmp-XXXXXX_data -> kill.zoral_data", Completed, notExchanging},
-        {"rename .kill.zoral.zoral-tmp-XXXXXX -> kill.zoral", Completed},
-        // The earlier data folder removed, then the record.
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_data/(a file of the earlier project)", Saved, exchanging},
-        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_data", Saved, exchanging},
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
-        {"unlink .kill.zoral.zoral-tmp-XXXXXX_earlier/(a file of the earlier project)", Saved, notExchanging},
-        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_earlier", Saved, notExchanging},
+        {"exchange .kill.zoral.zoral-tmp-XXXXXX <-> kill.zoral", Completed},
+        {"rename kill.zoral -> .kill.zoral.zoral-tmp-XXXXXX.earlier", Completed, notExchanging},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX -> kill.zoral", Completed, notExchanging},
+        // The earlier data folder, found to hold what the record names, renamed to the removal's
+        // name and removed; the earlier project file removed; then the record.
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_data -> .kill.zoral.zoral-tmp-XXXXXX_removing", Saved, exchanging},
+        {"rename .kill.zoral.zoral-tmp-XXXXXX_earlier -> .kill.zoral.zoral-tmp-XXXXXX_removing", Saved, notExchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001/horn1/horn1.edi", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001/horn1", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0001", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002/horn1/horn1.edi", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002/horn1", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing/Analysis_0002", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/(a file of the earlier project)", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX_removing/(a file of the earlier project)", Saved},
+        {"rmdir .kill.zoral.zoral-tmp-XXXXXX_removing", Saved},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX", Saved, exchanging},
+        {"unlink .kill.zoral.zoral-tmp-XXXXXX.earlier", Saved, notExchanging},
         {"unlink .kill.zoral.zoral-journal", Saved},
-        // The window holds the saved project: its lock written through the file writer; the lock
-        // goes when the window closes.
+        // The window holds the saved project: its lock written through the file writer; the
+        // target's lock goes with the Save As, the window's when the window closes.
         {"setxattr (unnamed)", Saved},
         {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
         {"link ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
         {"rename ..kill.zoral.lock.zoral-tmp-XXXXXX -> .kill.zoral.lock", Saved},
         {"unlink ..kill.zoral.lock.zoral-tmp-XXXXXX", Saved},
+        {"unlink .kill.zoral.zoral-lock", Saved},
         {"unlink .kill.zoral.lock", Saved},
     };
     // The files of the earlier project as they are removed, in whatever order the folder lists them.
-    static const QRegularExpression earlierFile(
-        "^unlink (\\.kill\\.zoral\\.zoral-tmp-XXXXXX_(data|earlier))/(?!\\.)[^/]+$");
+    static const QRegularExpression earlierFile("^unlink (\\.kill\\.zoral\\.zoral-tmp-XXXXXX_removing)/(?!\\.)[^/]+$");
     const auto named = [](StepRun run) {
         for (QString& step : run.steps)
             step.replace(earlierFile, "unlink \\1/(a file of the earlier project)");
@@ -1291,6 +1376,7 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
     };
     QDir().mkpath(dir.filePath("original"));
     const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    sameSizeRuns(original);
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
 
@@ -1356,35 +1442,31 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                                  QDirIterator::Subdirectories);
                  it.hasNext();)
                 ageBy(it.next());
-            // Two copies of the folder as the kill left it (cp -a): one for each program.
-            const QString openedCopy = folder + "-opened", runCopy = folder + "-run";
-            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, openedCopy));
-            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, runCopy));
-            const QString savedCopy = folder + "-saved";  // and a Save As onto a third
-            ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, savedCopy));
             // What either program tells when it completes the replacement of the project in
-            // projectFolder; in a copy it found the files by what they hold.
-            const auto told = [&](const QString& projectFolder, bool copied) {
+            // projectFolder: the same in the folder and in any copy, whose files are found by what
+            // they hold.
+            const auto told = [&](const QString& projectFolder) {
                 const QString project = projectFolder + "/kill.zoral";
-                QString text =
-                    "A Save As to " + project +
-                    " was cut off before it had put the project in place. ZORAL has completed it: " + project +
-                    " and its data folder " + project + "_data now hold the project that Save As saved.";
-                if (copied)
-                    text += " The record " + projectFolder +
-                            "/.kill.zoral.zoral-journal named other copies of these files (the folder was copied): "
-                            "they were found by what they hold.";
-                return text;
+                return "A Save As to " + project +
+                       " was cut off before it had put the project in place. ZORAL has completed it: " + project +
+                       " and its data folder " + project + "_data now hold the project that Save As saved.";
+            };
+            // Beside the project, nothing of the transaction is left.
+            const auto nothingLeft = [](const QString& projectFolder) {
+                return QDir(projectFolder)
+                    .entryList({".kill.zoral.zoral-*"}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                    .join(" ")
+                    .toStdString();
             };
             // zoral-analysis on the project: it completes the replacement and says so, or runs the
             // project that is whole; it never runs the earlier project file with the saved data.
-            const auto expectRun = [&](const QString& projectFolder, bool copied, bool completes) {
+            const auto expectRun = [&](const QString& projectFolder, bool completes) {
                 SCOPED_TRACE("zoral-analysis on " + projectFolder.toStdString());
                 const AnalysisRun run = runAnalysis(projectFolder + "/kill.zoral", projectFolder + ".work");
                 ASSERT_TRUE(run.ended) << "zoral-analysis did not end within " << kStepDeadlineMs / 1000 << " s";
                 EXPECT_EQ(run.exit, 0) << run.screen.toStdString();
                 if (completes) {
-                    const QString warning = "WARNING: " + told(projectFolder, copied);
+                    const QString warning = "WARNING: " + told(projectFolder);
                     EXPECT_TRUE(run.screen.contains(warning)) << run.screen.toStdString();
                     EXPECT_TRUE(run.log.contains(warning)) << run.log.toStdString();
                 } else {
@@ -1392,11 +1474,11 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                 }
                 EXPECT_EQ(run.figures, row.after == Earlier ? earlierRun.figures : savedRun.figures);
                 EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(projectFolder)), "");
-                const QString record = projectFolder + "/.kill.zoral.zoral-journal";
-                EXPECT_FALSE(QFileInfo::exists(record));
+                if (row.after != Earlier)
+                    EXPECT_EQ(nothingLeft(projectFolder), "");
             };
             // File > Open of the project: completed and told, or opened as it is.
-            const auto expectOpen = [&](const QString& projectFolder, bool copied, bool completes) {
+            const auto expectOpen = [&](const QString& projectFolder, bool completes) {
                 SCOPED_TRACE("File > Open of " + projectFolder.toStdString());
                 const QString project = projectFolder + "/kill.zoral";
                 user.questions.clear();
@@ -1405,7 +1487,7 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                 settle();
                 EXPECT_EQ(gui.project()->fileName(), project);
                 if (completes) {
-                    EXPECT_EQ(user.texts().join("\n").toStdString(), told(projectFolder, copied).toStdString());
+                    EXPECT_EQ(user.texts().join("\n").toStdString(), told(projectFolder).toStdString());
                     if (!user.questions.empty()) {
                         EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
                     }
@@ -1414,28 +1496,53 @@ TEST_F(ProjectFiles, ASaveAsOverAProjectKilledAtAnyStepLeavesOneProjectWholeOrIs
                 }
                 EXPECT_EQ(changes(row.after == Earlier ? earlier : saved, projectPair(projectFolder)), "");
                 EXPECT_EQ((zoralAttributes(project) + zoralAttributes(project + "_data")).join("\n").toStdString(), "");
+                if (row.after != Earlier)
+                    EXPECT_EQ(nothingLeft(projectFolder), "");
             };
-            // Both programs on the one project, either first; then each on a copy of it.
             const bool completes = row.after == Completed;
+            // From the record on, each state is copied as users copy folders, before either program
+            // looked at it, and each copy opened or run.
+            QStringList copies;
+            if (static_cast<int>(i) >= recordMade)
+                for (const FolderCopy& c : kFolderCopies) {
+                    copies << copiedFolder(c, folder);
+                    ASSERT_NO_FATAL_FAILURE(copyFolderBy(c, folder, copies.last()));
+                }
+            const QString savedCopy = folder + "-saved";  // and a Save As onto another copy
+            if (completes)
+                ASSERT_NO_FATAL_FAILURE(copyAsCpDoes(folder, savedCopy));
+            // Both programs on the one project and on each copy, either first.
             if (fs.where == notExchanging) {
-                ASSERT_NO_FATAL_FAILURE(expectRun(folder, false, completes));
-                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false, false));
+                ASSERT_NO_FATAL_FAILURE(expectRun(folder, completes));
+                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false));
             } else {
-                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, false, completes));
-                ASSERT_NO_FATAL_FAILURE(expectRun(folder, false, false));
+                ASSERT_NO_FATAL_FAILURE(expectOpen(folder, completes));
+                ASSERT_NO_FATAL_FAILURE(expectRun(folder, false));
             }
-            ASSERT_NO_FATAL_FAILURE(expectOpen(openedCopy, true, completes));
-            ASSERT_NO_FATAL_FAILURE(expectRun(runCopy, true, completes));
+            for (int c = 0; c < copies.size(); ++c) {
+                SCOPED_TRACE(kFolderCopies[c].tool);
+                // The one program completes it and tells; the other then finds it whole.
+                if (kFolderCopies[c].byOpen) {
+                    ASSERT_NO_FATAL_FAILURE(expectOpen(copies[c], completes));
+                    ASSERT_NO_FATAL_FAILURE(expectRun(copies[c], false));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(expectRun(copies[c], completes));
+                    ASSERT_NO_FATAL_FAILURE(expectOpen(copies[c], false));
+                }
+            }
             if (completes) {
                 // File > Save Project As onto the copy: completed and told first, then saved over.
                 openByMenu(gui, original);
                 user.files = {savedCopy + "/kill.zoral"};
                 gui.form().action(ActionId::SaveAs)->trigger();
                 settle();
-                EXPECT_EQ(user.texts().join("\n").toStdString(), told(savedCopy, true).toStdString());
+                EXPECT_EQ(user.texts().join("\n").toStdString(), told(savedCopy).toStdString());
                 EXPECT_EQ(gui.project()->fileName(), savedCopy + "/kill.zoral");
                 EXPECT_EQ(changes(saved, projectPair(savedCopy)), "");
             }
+            for (const QString& copy : copies)
+                QDir(copy).removeRecursively();
+            QDir("/dev/shm/zoral-project-copy-" + QString::number(::getpid())).removeRecursively();
             // The next Save As to it: beside the project, only the lock of the window that holds it.
             openByMenu(gui, original);
             user.files = {target};
@@ -1501,8 +1608,9 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
             EXPECT_EQ(run.exit, 1);
             const QString refused = "ERROR: A Save As to " + target +
                                     " was cut off before it had put the project in place, and ZORAL cannot complete "
-                                    "it: the saved project file is gone. The files are left as they are; the record " +
-                                    folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
+                                    "it: the saved project file " +
+                                    file + " is gone. The files are left as they are; the record " + folder +
+                                    "/.kill.zoral.zoral-journal names the saved project file " + file +
                                     " and its data folder " + file +
                                     "_data. Put back what it names to have the saved project completed, or remove "
                                     "the record to keep " +
@@ -1510,7 +1618,7 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
             EXPECT_TRUE(run.screen.contains(refused)) << run.screen.toStdString();
             EXPECT_TRUE(run.log.contains(refused)) << run.log.toStdString();
             EXPECT_TRUE(run.figures.isEmpty());
-            EXPECT_EQ(changes(before, snapshot(folder)), "");
+            EXPECT_EQ(changes(withoutLock(before), withoutLock(snapshot(folder))), "");
         }
         user.questions.clear();
         user.files = {target};
@@ -1524,15 +1632,16 @@ TEST_F(ProjectFiles, AnInterruptedReplacementWhoseSavedProjectIsGoneIsToldOrDrop
         } else {
             const QString told = "The project " + target + " cannot be opened.\nA Save As to " + target +
                                  " was cut off before it had put the project in place, and ZORAL cannot complete "
-                                 "it: the saved project file is gone. The files are left as they are; the record " +
-                                 folder + "/.kill.zoral.zoral-journal names the saved project file " + file +
+                                 "it: the saved project file " +
+                                 file + " is gone. The files are left as they are; the record " + folder +
+                                 "/.kill.zoral.zoral-journal names the saved project file " + file +
                                  " and its data folder " + file +
                                  "_data. Put back what it names to have the saved project completed, or remove the "
                                  "record to keep " +
                                  target + " as it is.";
             EXPECT_EQ(user.texts().join("\n").toStdString(), told.toStdString());
             EXPECT_NE(gui.project()->fileName(), target);
-            EXPECT_EQ(changes(before, snapshot(folder)), "");
+            EXPECT_EQ(changes(withoutLock(before), withoutLock(snapshot(folder))), "");
         }
     }
 }
@@ -1566,9 +1675,8 @@ TEST_F(ProjectFiles, ASaveAsWhoseFileCannotTakeItsModeIsRefusedAndTheEarlierProj
         EXPECT_EQ(st.st_mode & 07777, 0644u);
         if (row.fault) {
             EXPECT_EQ(run.report.toStdString(),
-                      (original + "\nFailed to write project file " + target +
-                       ". Please check that you have write permissions.\nCannot set the mode of " + target +
-                       ": No space left on device")
+                      (original + "\nFailed to write project file " + target + ".\nCannot set the mode of " + target +
+                       " (0644): No space left on device")
                           .toStdString());
             EXPECT_EQ(changes(earlier, projectPair(folder)), "");
             EXPECT_EQ(QDir(folder)
@@ -1654,7 +1762,7 @@ TEST_F(ProjectFiles, AnInterruptedReplacementBesideAUsersLookAlikeOrOfAnotherUse
             EXPECT_EQ(user.texts().join("\n").toStdString(),
                       ("The project " + target + " cannot be opened.\n" + refused).toStdString());
             EXPECT_NE(gui.project()->fileName(), target);
-            EXPECT_EQ(changes(before, snapshot(folder)), "");
+            EXPECT_EQ(changes(withoutLock(before), withoutLock(snapshot(folder))), "");
         } else {
             const QString told =
                 "A Save As to " + target +
@@ -1671,20 +1779,25 @@ TEST_F(ProjectFiles, AnInterruptedReplacementBesideAUsersLookAlikeOrOfAnotherUse
     }
 }
 
-// A Save As still at work over the project holds its record locked: zoral-analysis does not run the
-// project, and File > Open does not open it, while the files are being exchanged; both say so and
-// name the record, and touch nothing. Once the Save As is gone (its lock with it), a record of no
-// use is dropped and the project runs and opens.
+// A save still at work over the project holds the project's lock alone: zoral-analysis does not run
+// the project, and File > Open does not open it, while its files are being replaced; both say so and
+// name the lock, and touch nothing. A file of the user's under the record's name ("cut off") is no
+// record and blocks nothing. Once the save is gone (its lock with it), the project runs and opens.
 TEST_F(ProjectFiles, AProjectWhoseSaveAsIsStillAtWorkIsNeitherRunNorOpened)
 {
     const QString folder = dir.filePath("busy"), target = folder + "/kill.zoral";
     ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
     const QString record = folder + "/.kill.zoral.zoral-journal";
-    int held = -1;
-    ASSERT_EQ(zoral::create_marked_file(QFile::encodeName(record).toStdString(), "cut off\n", held), 0);
+    writeBytes(record, "cut off\n");
+    zoral::ProjectAccess atWork;
+    std::string why;
+    ASSERT_EQ(atWork.acquire(QFile::encodeName(target).toStdString(), zoral::ProjectAccess::Mode::replace, 0, why), 0)
+        << why;
     const auto before = snapshot(folder);
-    const QString told = "A Save As to " + target + " is at work now (its record " + record +
-                         " is held): the project is being replaced. Open or run it once that Save As has ended.";
+    const QString told = "The project " + target + " is being saved by another program now (the project's lock " +
+                         folder +
+                         "/.kill.zoral.zoral-lock is held by another program). Open or run it once that "
+                         "save has ended.";
     const AnalysisRun run = runAnalysis(target, folder + ".work");
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exit, 1);
@@ -1700,11 +1813,51 @@ TEST_F(ProjectFiles, AProjectWhoseSaveAsIsStillAtWorkIsNeitherRunNorOpened)
     EXPECT_NE(gui.project()->fileName(), target);
     EXPECT_EQ(changes(before, snapshot(folder)), "");
 
-    ::close(held);  // the Save As ends: its record is not whole, and goes
+    atWork.release();  // the save ends
     const AnalysisRun after = runAnalysis(target, folder + ".work");
     EXPECT_EQ(after.exit, 0) << after.screen.toStdString();
     EXPECT_FALSE(after.figures.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_EQ(bytesOf(record), "cut off\n");
     user.questions.clear();
     openByMenu(gui, target);
+    EXPECT_EQ(bytesOf(record), "cut off\n");
+}
+
+// A Save As killed once it had exchanged the data folders, after which the user wrote a project file
+// of their own at the target: neither program renames the saved file over it. Both refuse the
+// project, naming the target and the record, and the user's file stays byte for byte.
+TEST_F(ProjectFiles, AUsersFileWrittenAtTheTargetAfterACutIsNeverRenamedOver)
+{
+    QDir().mkpath(dir.filePath("original"));
+    const QString original = app_test::copyExampleProject(dir.filePath("original"));
+    const QString reference = dir.filePath("reference");
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(reference));
+    const StepRun whole = saveAsStepByStep(original, reference + "/kill.zoral", 0);
+    const int exchanged =
+        static_cast<int>(whole.steps.indexOf("exchange .kill.zoral.zoral-tmp-XXXXXX_data <-> kill.zoral_data")) + 1;
+    ASSERT_GT(exchanged, 0) << whole.steps.join("\n").toStdString();
+    const QString folder = dir.filePath("mine"), target = folder + "/kill.zoral";
+    ASSERT_NO_FATAL_FAILURE(placeEarlierProject(folder));
+    EXPECT_TRUE(saveAsStepByStep(original, target, exchanged + 1).killed);
+    const QByteArray mine = "[Comment]\nmy own project file, written after the cut\n";
+    writeBytes(target, mine);
+    const auto before = withoutLock(snapshot(folder));
+    const QString why = "ZORAL cannot complete it: " + target +
+                        " holds another file than the project file the save "
+                        "replaced. The files are left as they are; the record " +
+                        folder + "/.kill.zoral.zoral-journal names the saved project file ";
+    const AnalysisRun run = runAnalysis(target, folder + ".work");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.screen.contains(why)) << run.screen.toStdString();
+    EXPECT_TRUE(run.figures.isEmpty());
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {target};
+    gui.form().action(ActionId::Load)->trigger();
+    settle();
+    EXPECT_TRUE(user.texts().join("\n").startsWith("The project " + target + " cannot be opened.\n"))
+        << user.texts().join("\n").toStdString();
+    EXPECT_TRUE(user.texts().join("\n").contains(why)) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(bytesOf(target), mine);
+    EXPECT_EQ(changes(before, withoutLock(snapshot(folder))), "");
 }

@@ -74,7 +74,10 @@ TEST_F(SaveRefusal, ARefusedSaveNamesTheObjectAndKeepsTheUndoStack)
               "ZORAL: Error when writing objects to analysis module\n"
               "zoral-analysis refuses the conductivity of feed (circular_waveguide_section):\n"
               "ERROR: The conductivity must be positive  ERROR: Not able to execute message.  ERROR: Not able to "
-              "execute message.  ERROR: Could not send message  ");
+              "execute message.  ERROR: Could not send message  \nThe project was not saved: nothing of it was "
+              "replaced, and " +
+                  dir.filePath("horn.zoral").toStdString() + " and " +
+                  dir.filePath("horn.zoral_data/geometry.kob").toStdString() + " hold the project as it was before.");
     EXPECT_EQ(user.questions.at(0).icon, QMessageBox::Critical);
     EXPECT_EQ(snapshot(dir.path()), before) << "the refused save wrote files";
     EXPECT_FALSE(gui.project()->isClean());

@@ -186,6 +186,13 @@ FileFault TextInputFile::open(const std::string& path)
     return {};
 }
 
+void TextInputFile::adopt(int fd)
+{
+    close();
+    clear();
+    buf_.adopt(fd);
+}
+
 void TextInputFile::close() { buf_.close(); }
 
 bool TextInputFile::rewind()

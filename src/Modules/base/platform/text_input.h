@@ -49,6 +49,9 @@ public:
     // socket EINVAL with its kind as the reason ("a FIFO, not a regular file"), else the errno of
     // the opening with its text; the stream is then closed and in its failed state.
     FileFault open(const std::string& path);
+    // Reads the descriptor fd of a regular file open_regular_file opened (the project file that
+    // open_project_for_reading opened under the project's lock); the stream owns it from now on.
+    void adopt(int fd);
     bool is_open() const { return buf_.is_open(); }
     void close();
     // Back to the first byte with the stream's state cleared: the same file read again without

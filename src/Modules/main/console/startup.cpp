@@ -74,7 +74,16 @@ std::string in_data_folder(const std::string& project_file, const std::string& n
     return fs::exists(fs::symlink_status(candidate, ec)) ? candidate.string() : name;
 }
 
+// The project's lock while its files are read (end_project_read lets it go).
+ProjectAccess& project_read()
+{
+    static ProjectAccess held;
+    return held;
+}
+
 }  // namespace
+
+void end_project_read() { project_read().release(); }
 
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project)
@@ -190,22 +199,33 @@ ArgumentResult read_arguments()
             ++positional;
             if (positional == 1) {
                 rs.first_argument = a;
-                // A Save As of the graphical program over this project that was cut off while it put
-                // its copy in place is completed before the file is read, as the graphical program's
-                // Open does; one that cannot be is refused once the log is open, never run half
-                // replaced.
-                if (!has_control_character(a)) {
-                    const InterruptedSaveOutcome mended = complete_interrupted_save(a);
-                    if (mended.failed)  // the run then stops where unreadable definitions stop it
-                        rs.definitions_error = mended.message;
-                    else
-                        rs.project_notice = mended.message;
-                }
                 std::string command = cui().command_file_name;
                 // Opened once: a file that is no project is the command file, read from its start.
                 TextInputFile& first = cui().command_file;
                 first.open(a);
                 READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
+                // A project whose file a cut replacement left aside is one too: its record says so.
+                const bool recorded = !has_control_character(a) && has_replacement_record(a);
+                if ((rs.project || recorded) && !has_control_character(a)) {
+                    // A project is read again as every reader reads one: under the project's lock,
+                    // held until its object and command files are read too, after a replacement
+                    // that was cut off has been completed (or the project refused: the run then
+                    // stops where unreadable definitions stop it, never on a project half replaced).
+                    first.close();
+                    ProjectOpening opening = open_project_for_reading(a);
+                    if (opening.failed) {
+                        rs.definitions_error = opening.message;
+                    } else if (opening.fd < 0) {
+                        rs.definitions_error = file_fault_text("project file", a, opening.fault);
+                    } else {
+                        rs.project_notice = opening.message;
+                        first.adopt(opening.fd);
+                        command = cui().command_file_name;
+                        rs.object_file_name.clear();
+                        READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
+                        project_read() = std::move(opening.access);
+                    }
+                }
                 if (rs.project)
                     first.close();
                 else

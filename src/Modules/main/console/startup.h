@@ -20,6 +20,11 @@ struct ArgumentResult {
 // Reads arguments 1..n-1 into the run settings, the message state and the interface state.
 ArgumentResult read_arguments();
 
+// Lets go of the project's lock, which read_arguments took to read the project named first on the
+// command line (project_replacement.h: open_project_for_reading) and which is held until its object
+// file and command file are read.
+void end_project_read();
+
 // True for the six section lines of a project file ("[Default units]" may carry its content on
 // the same line).
 bool IS_PROJECT_SECTION(std::string_view line);
