@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QErrorMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -468,7 +469,7 @@ QAction* menuBarEntry(zoral::app::ZoralGUI& gui, const QStringList& path)
 
 namespace app_test {
 
-QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed)
+QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed, QStringList* warnings, QString* window)
 {
     using zoral::analysis::AnalysisStart;
     using zoral::analysis::ProgressReport;
@@ -488,6 +489,13 @@ QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed)
             return;
         log = progress.log()->toPlainText();
         failed = progress.failed();
+        if (warnings)
+            *warnings = progress.shownWarnings();
+        if (window) {
+            const auto* box = progress.findChild<QErrorMessage*>();
+            const auto* text = box ? box->findChild<QTextEdit*>() : nullptr;
+            *window = box && box->isVisible() && text ? text->toPlainText() : QString();
+        }
         closed = true;
         (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
     });

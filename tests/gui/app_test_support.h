@@ -164,8 +164,11 @@ void typeValue(zoral::widgets::TUnitLineEdit* field, const QString& text);
 
 // Analysis > Analyse Horn with the launcher's analyses as they are, three frequencies, closed by the
 // progress dialog's OK (or Close when the run failed); the dialog's log at its end, and failed set
-// to whether the run failed (a test failure when the dialog never showed the run's end).
-QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed);
+// to whether the run failed (a test failure when the dialog never showed the run's end). warnings,
+// when given, receives the analysis program's warnings the dialog showed the user, each once as
+// shown, and window the text its warning window shows at the run's end (empty when it is hidden).
+QString analyseHorn(zoral::app::ZoralGUI& gui, bool& failed, QStringList* warnings = nullptr,
+                    QString* window = nullptr);
 
 // Acts on whichever window is the active modal one, looked at every 100 ms. A once-answer runs
 // from the event loop, not from the timer's slot (so that a modal loop it starts leaves the timer

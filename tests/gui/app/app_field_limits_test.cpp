@@ -72,8 +72,11 @@ const FieldCase kFields[] = {
      "10.6 mm is outside the limits: radius takes a number from 0.0105 mm to 10.5 mm.", "9", "9.0 mm"},
     {"FeedLength", Start::Example, "Input Wave Guide", "length", "0",
      "0 mm is outside the limits: length takes a number above 0.0 mm.", "0.5", "0.5 mm"},
+    // Any conductivity above 0 S/m is taken; the analysis's loss model holds from 100 omega eps0 at
+    // its highest frequency (a feed below it runs with a warning: see
+    // AFeedOfNoGoodConductorRunsAndTheUserIsShownTheAnalysisWarning).
     {"FeedConductivity", Start::Example, "Input Wave Guide", "conductivity", "0",
-     "0 S/m is outside the limits: conductivity takes a number above 0.0 S/m.", "1", "1.0 S/m"},
+     "0 S/m is outside the limits: conductivity takes a number above 0.0 S/m.", "100", "100.0 S/m"},
     {"FeedDielectric", Start::Example, "Input Wave Guide", "dielectric_constant", "-2",
      "-2 is outside the limits: dielectric_constant takes a number not below 1.0.", "2.5", "2.5"},
     {"FeedNotANumber", Start::Example, "Input Wave Guide", "length", "abc",
@@ -203,6 +206,42 @@ TEST_P(FieldLimitsTable, TakesItsLimitAndRefusesPastIt)
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldLimitsTable, ::testing::ValuesIn(kFields),
                          [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+// The feed's conductivity at the smallest values it takes, and 1 S/m, far below the 100 omega eps0
+// at the run's highest frequency from which the analysis's loss model (the surface impedance of a
+// good conductor) holds: each is taken as typed. The horn at 1 S/m is analysed: the run ends with
+// its results, and the user is shown the analysis program's warning once, naming the feed's
+// conductivity and what the figures are not.
+TEST_F(FieldLimits, AFeedOfNoGoodConductorRunsAndTheUserIsShownTheAnalysisWarning)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(openSized(gui));
+    PropertyEditor* editor = hornRows(gui);
+    QUndoStack* stack = gui.project()->undoStack();
+    told(false);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } taken[] = {{"1e-300", "1.0E-300 S/m"}, {"0.001", "0.001 S/m"}, {"1", "1.0 S/m"}};
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.typed);
+        const int steps = stack->count();
+        ASSERT_TRUE(typeIntoRow(editor, rowOf(editor, "Input Wave Guide", "conductivity"), t.typed));
+        EXPECT_EQ(told(false), QStringList());
+        EXPECT_EQ(shown(editor, rowOf(editor, "Input Wave Guide", "conductivity")), t.shown);
+        EXPECT_EQ(stack->count(), steps + 1);
+    }
+    bool failed = true;
+    QStringList warnings;
+    QString window;
+    const QString log = analyseHorn(gui, failed, &warnings, &window);
+    EXPECT_FALSE(failed) << log.toStdString();
+    EXPECT_EQ(told(false), QStringList());
+    const QStringList walls = warnings.filter("The wall conductivity 1 S/m of feed is too low for the loss model at");
+    ASSERT_EQ(walls.size(), 1) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(walls.front().contains("The figures are not those of such a wall.")) << walls.front().toStdString();
+    EXPECT_TRUE(window.contains("The wall conductivity 1 S/m of feed")) << window.toStdString();
+}
 
 // A value within the field's limits that zoral-analysis refuses (a spline point so low that the
 // spline between its neighbours dips below the axis) is undone with the program's reason: no step

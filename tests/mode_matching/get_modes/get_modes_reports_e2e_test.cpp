@@ -1,6 +1,6 @@
 // get_modes_reports_e2e_test.cpp — zoral-analysis reports of a get_modes run from command files,
-// compared whole: the cut-off warning of the feed for each kind of exciting mode, walls of no good
-// conductor, and a results file that cannot be written.
+// compared whole: the cut-off warning of the feed for each kind of exciting mode, the warning of
+// walls of no good conductor, and a results file that cannot be written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,8 +113,9 @@ TEST(GetModesReports, HigherOrderModeAboveItsCutOffGivesNoWarning)
     EXPECT_FALSE(has(r.screen, "BELOW cut-off")) << r.screen;
 }
 
-// A feed of wall conductivity `feed` and a 30 mm cone of `cone` out to 15 mm, 8 to 12 GHz.
-std::string walls(const std::string& feed, const std::string& cone)
+// A feed "wg" of wall conductivity `feed` and a 30 mm cone "cone" of `cone` out to 15 mm, analysed
+// from 8 to 12 GHz as horn1 (its get_modes left to the caller).
+std::string walls_horn(const std::string& feed, const std::string& cone)
 {
     return get_modes_test::frequencies(8.0, 12.0, 3) +
            "command object wg create circular_waveguide_section\n"
@@ -131,56 +132,189 @@ std::string walls(const std::string& feed, const std::string& cone)
            "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
            "command object horn1 create corrugated_horn_mode_matching\n"
            "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
-           "output_file_name : \"horn1.edi\" )\n"
-           "command object horn1 get_modes\n";
+           "output_file_name : \"horn1.edi\" )\n";
 }
 
-// The walls' loss is the surface impedance of a good conductor, which holds only where the wall's
-// conduction current far outweighs the displacement current, sigma >> omega eps0: at 12 GHz
-// omega eps0 is 0.66759003 S/m (2 pi 12e9 Hz times 8.854187817e-12 F/m), and the analysis takes a
-// hundred times that, 66.759003 S/m (66.7591 in six digits up). A horn with a wall below (the
-// least of its walls named) is refused before anything is analysed; the least it offers, typed
-// back, is taken, and so are metals and graphite.
-TEST(GetModesReports, WallsOfNoGoodConductorAreRefusedBeforeTheAnalysis)
+// The lines of a text, each without the blanks in front of it.
+std::vector<std::string> stripped(const std::string& text)
 {
-    const std::string why =
-        "S/m is too low for the analysis at 12.000 GHz: it takes the walls' loss from the surface "
-        "impedance of a good conductor, which holds only far above omega eps0 (0.667591 S/m "
-        "there); it takes 66.7591 S/m (100 omega eps0) and more.";
+    std::vector<std::string> got;
+    for (const std::string& l : zoral_test::lines(text))
+        got.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+    return got;
+}
+
+// How often `part` stands in text.
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// True when the lines of block stand one after the other in got, from line `from` on when given.
+::testing::AssertionResult holds_block(const std::vector<std::string>& got, const std::vector<std::string>& block,
+                                       std::size_t from = std::string::npos)
+{
+    const auto at = from == std::string::npos ? std::search(got.begin(), got.end(), block.begin(), block.end())
+                                              : got.begin() + static_cast<long>(std::min(from, got.size()));
+    if (at != got.end() && static_cast<std::size_t>(got.end() - at) >= block.size() &&
+        std::equal(block.begin(), block.end(), at))
+        return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& l : got)
+        all += l + "\n";
+    return ::testing::AssertionFailure() << "the block [" << (block.empty() ? "" : block.front()) << " ...] is not "
+                                         << (from == std::string::npos ? "in" : "at line " + std::to_string(from))
+                                         << ":\n"
+                                         << all;
+}
+
+// Why walls below the loss model's bound at 12 GHz give figures that are not theirs, in the
+// warning's words (omega eps0 is 0.66759003 S/m there: 2 pi 12e9 Hz times 8.854187817e-12 F/m).
+const std::vector<std::string> kWallsWhy = {
+    "The analysis takes the walls' loss from the surface impedance of a good",
+    "conductor, which holds only far above omega eps0 (0.667591 S/m there):",
+    "it holds for 66.7591 S/m (100 omega eps0) and more.",
+    "The figures are not those of such a wall.",
+};
+
+// The walls' loss is the surface impedance of a good conductor, which holds only where the wall's
+// conduction current far outweighs the displacement current, sigma >> omega eps0: the analysis's
+// model holds from a hundred times omega eps0 at its highest frequency, 66.759003 S/m at 12 GHz
+// (66.7591 in six digits up). A horn with a wall below is analysed all the same, and says so as the
+// horn is meshed, on the screen and in the log, and again in the out file beside its figures, after
+// the return losses and before the beam parameters: the least conductivity with the sections that
+// have it, the others below the bound, and why the figures are not those of such a wall. The least
+// conductivity the warning offers, typed back, is taken without a word, and so are graphite and
+// copper.
+TEST(GetModesReports, WallsOfNoGoodConductorAreAnalysedAndWarnedOfBesideTheirFigures)
+{
     const struct {
         const char* name;
         const char* feed;
         const char* cone;
-        const char* refused;  // the conductivity the refusal names, or nullptr: analysed
+        std::vector<std::string> named;  // the warning's first lines, naming the walls; empty: no warning
     } rows[] = {
-        {"walls of 1e-3 S/m", "0.001", "0.001", "0.001"},
-        {"a copper feed and a cone of 1 S/m", "5.8e7", "1", "1"},
-        {"just below the bound", "66.759", "5.8e7", "66.759"},
-        {"the least offered", "66.7591", "5.8e7", nullptr},
-        {"graphite", "1e5", "1e5", nullptr},
-        {"copper", "5.8e7", "5.8e7", nullptr},
+        {"walls of 1e-3 S/m",
+         "0.001",
+         "0.001",
+         {"The wall conductivity 0.001 S/m of wg and cone is too low for the loss model at", "12.000 GHz"}},
+        {"a copper feed and a cone of 1 S/m",
+         "5.8e7",
+         "1",
+         {"The wall conductivity 1 S/m of cone is too low for the loss model at 12.000 GHz"}},
+        {"a feed of 10 S/m and a cone of 1 S/m",
+         "10",
+         "1",
+         {"The wall conductivity 1 S/m of cone is too low for the loss model at",
+          "12.000 GHz; so is that of wg (10 S/m)"}},
+        {"just below the bound",
+         "66.759",
+         "5.8e7",
+         {"The wall conductivity 66.759 S/m of wg is too low for the loss model at", "12.000 GHz"}},
+        {"the least offered", "66.7591", "5.8e7", {}},
+        {"graphite", "1e5", "1e5", {}},
+        {"copper", "5.8e7", "5.8e7", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const zoral_test::ScratchDir dir("zoral_get_modes_walls_");
-        const get_modes_test::Run r = run_commands(dir, walls(row.feed, row.cone));
-        if (row.refused == nullptr) {
-            EXPECT_EQ(r.exit_status, 0) << r.screen;
-            EXPECT_TRUE(has(r.out, "REFLECTION COEFFICIENT")) << r.out;
-            EXPECT_FALSE(has(r.screen, "too low for the analysis")) << r.screen;
+        const get_modes_test::Run r =
+            run_commands(dir, walls_horn(row.feed, row.cone) + "command object horn1 get_modes\n");
+        // Analysed whole either way: the figures of three frequencies, the beams and the EDI file.
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_EQ(occurrences(r.out, "REFLECTION COEFFICIENT"), 3u) << r.out;
+        EXPECT_TRUE(has(r.out, "Beam parameters")) << r.out;
+        EXPECT_TRUE(dir.exists("horn1.edi"));
+        EXPECT_EQ(zoral_test::error_reports(r.screen), "") << r.screen;
+        if (row.named.empty()) {
+            for (const std::string* text : {&r.screen, &r.log, &r.out})
+                EXPECT_FALSE(has(*text, "too low for the loss model")) << *text;
             continue;
         }
-        EXPECT_EQ(r.exit_status, 1) << r.screen;
-        std::string told;
-        for (const std::string& line : zoral_test::lines(zoral_test::error_reports(r.screen)))
-            told += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
-        EXPECT_TRUE(
-            has(told, std::string("ERROR: Message from object horn1 The wall conductivity ") + row.refused + " " + why))
-            << told;
-        // Before the work: no mode count, no sweep, no file.
-        EXPECT_FALSE(has(r.screen, "Number of modes")) << r.screen;
-        EXPECT_FALSE(has(r.out, "Return loss")) << r.out;
-        EXPECT_FALSE(dir.exists("horn1.edi"));
+        std::vector<std::string> warning = row.named;
+        warning.insert(warning.end(), kWallsWhy.begin(), kWallsWhy.end());
+        // On the screen and in the log: as the horn is meshed, before its modes are counted, and
+        // again in the summary.
+        for (const std::string* text : {&r.screen, &r.log}) {
+            const std::vector<std::string> got = stripped(*text);
+            std::vector<std::string> told = {"WARNING: Message from object horn1"};
+            told.insert(told.end(), warning.begin(), warning.end());
+            told.push_back("Command file t.kmd line 13");
+            EXPECT_TRUE(holds_block(got, told));
+            const auto modes =
+                std::find_if(got.begin(), got.end(), [](const std::string& l) { return has(l, "Number of modes"); });
+            EXPECT_TRUE(holds_block(std::vector<std::string>(got.begin(), modes), told)) << "not before the modes";
+            std::vector<std::string> summed = {"Issued by routine: COR_HORN_MODE_MATCHING_GET_MODES",
+                                               "Message from object horn1"};
+            summed.insert(summed.end(), warning.begin(), warning.end());
+            EXPECT_TRUE(holds_block(got, summed));
+            EXPECT_EQ(occurrences(*text, "too low for the loss model"), 2u) << *text;
+        }
+        // In the out file, once, beside the figures: after the last frequency's return loss, before
+        // the beam parameters.
+        const std::vector<std::string> out = stripped(r.out);
+        std::size_t last_figure = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (has(out[i], "REFLECTION COEFFICIENT"))
+                last_figure = i;
+        std::vector<std::string> block = {"", "WARNING: " + warning.front()};
+        block.insert(block.end(), warning.begin() + 1, warning.end());
+        block.insert(block.end(), {"", "Beam parameters"});
+        EXPECT_TRUE(holds_block(out, block, last_figure + 1));
+        EXPECT_EQ(occurrences(r.out, "too low for the loss model"), 1u) << r.out;
+    }
+}
+
+// A tolerance study of a horn with a wall below the loss model's bound: its analyses hand the
+// warning to the study, which says it once after its statistics, in the out file and as its own
+// warning, in the analysis's words; none of its analyses warns on its own. A copper horn's study
+// says nothing of its walls.
+TEST(GetModesReports, AToleranceStudyOfWallsOfNoGoodConductorSaysSoOnceAfterItsStatistics)
+{
+    for (const char* cone : {"1", "5.8e7"}) {
+        SCOPED_TRACE(std::string("a cone of ") + cone + " S/m");
+        const bool warns = std::string(cone) == "1";
+        const zoral_test::ScratchDir dir("zoral_get_modes_walls_study_");
+        const get_modes_test::Run r =
+            run_commands(dir, walls_horn("5.8e7", cone) +
+                                  "command object study create horn_tolerance\n"
+                                  "command object study set ( source : ref(horn1), longitudinal_tolerance : 0.01 mm, "
+                                  "radial_tolerance : 0.01 mm, no_of_samples : 3, random_seed : 7, "
+                                  "statistics_file : \"stats.txt\" )\n"
+                                  "command object study get_influence\n");
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_TRUE(dir.exists("stats.txt"));
+        // The horn as designed and three samples, each at three frequencies.
+        EXPECT_EQ(occurrences(r.out, "REFLECTION COEFFICIENT"), 12u) << r.out;
+        if (!warns) {
+            for (const std::string* text : {&r.screen, &r.log, &r.out})
+                EXPECT_FALSE(has(*text, "too low for the loss model")) << *text;
+            continue;
+        }
+        std::vector<std::string> warning = {
+            "The statistics are of analyses that warned of their figures:",
+            "The wall conductivity 1 S/m of cone is too low for the loss model at 12.000 GHz"};
+        warning.insert(warning.end(), kWallsWhy.begin(), kWallsWhy.end());
+        for (const std::string* text : {&r.screen, &r.log}) {
+            std::vector<std::string> told = {"WARNING: Message from object study"};
+            told.insert(told.end(), warning.begin(), warning.end());
+            EXPECT_TRUE(holds_block(stripped(*text), told));
+            // Told once, and again in the summary: none of the four analyses told it.
+            EXPECT_EQ(occurrences(*text, "too low for the loss model"), 2u) << *text;
+        }
+        // In the out file: after the last figure of the study's last analysis.
+        const std::vector<std::string> out = stripped(r.out);
+        std::size_t last_figure = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (has(out[i], "12.000 GHz") && has(out[i], " dB"))
+                last_figure = i;
+        std::vector<std::string> block = {"", "WARNING: " + warning.front()};
+        block.insert(block.end(), warning.begin() + 1, warning.end());
+        EXPECT_TRUE(holds_block(out, block, last_figure + 1));
+        EXPECT_EQ(occurrences(r.out, "too low for the loss model"), 1u) << r.out;
     }
 }
 

@@ -159,6 +159,13 @@ struct HornModuleCount {
     std::string largest;
 };
 HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, double accuracy);
+// The wall conductivity (S/m) of each section whose modules make horn `number`'s interior, named,
+// in the horn's order and each section once (one listed twice by a combined horn, too).
+struct SectionConductivity {
+    std::string name;
+    double conductivity = 0.0;
+};
+std::vector<SectionConductivity> HORN_SECTION_CONDUCTIVITIES(int number);
 // Refuses a horn that reaches an object not defined (a ghost left by a reference to a name no
 // object has, or an object still being read): true, status 1 and a FATAL report under routine on
 // behalf of the horn, naming the missing object as the object manager does ("Object nosuch does

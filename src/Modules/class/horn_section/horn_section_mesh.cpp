@@ -247,6 +247,27 @@ void count_modules(int number, double min_wavelength, double accuracy, int depth
     }
 }
 
+// HORN_SECTION_CONDUCTIVITIES below horn `number`, the sections already listed in `seen`.
+void collect_conductivities(int number, int depth, std::vector<int>& seen, std::vector<SectionConductivity>& walls)
+{
+    const HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
+    if (!rec || rec->kind_codes.empty() || depth > 64)  // a cycle is refused by the mesh itself
+        return;
+    if (rec->kind_codes[0] == 2 && rec->combined) {
+        for (const int part : rec->combined->sections)
+            collect_conductivities(part, depth + 1, seen, walls);
+        return;
+    }
+    if (rec->kind_codes[0] != 1 || !rec->circular || !rec->circular->conductivity_given ||
+        std::find(seen.begin(), seen.end(), number) != seen.end())
+        return;
+    seen.push_back(number);
+    std::string name;
+    int st = 0;
+    OM_GET_NAME(number, name, st);
+    walls.push_back({std::string(trimmed(name)), rec->circular->conductivity});
+}
+
 // The section that made module j (counted from 1) of horn number's mesh as its kinds make it, and
 // the module's number in that section's own mesh.
 struct ModuleOwner {
@@ -341,6 +362,16 @@ HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, dou
     double largest = 0.0;
     count_modules(number, min_wavelength, accuracy, 0, count, largest);
     return count;
+}
+
+std::vector<SectionConductivity> HORN_SECTION_CONDUCTIVITIES(int number)
+{
+    std::vector<SectionConductivity> walls;
+    if (missing_object(number).missing != 0)
+        return walls;
+    std::vector<int> seen;
+    collect_conductivities(number, 0, seen, walls);
+    return walls;
 }
 
 bool horn_section_refuse_missing(int number, std::string_view routine, int& status)

@@ -110,22 +110,94 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 
 namespace {
 
-// A wall the loss model does not hold for at the frequency f_hz (least_wall_conductivity): the least
-// conductivity of the mesh, named with the frequency and the least the model takes there.
-std::optional<std::string> wall_conductivity_refusal(const HORN_INTERIOR_MESH& mesh, double f_hz)
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+// Joins a number to its unit in a text for `wrapped`, which never breaks a line there.
+constexpr char kUnbroken = '\x1f';
+
+// The text in lines of at most `width` characters, broken between words; a word longer stands alone.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    for (std::string& l : lines)
+        std::replace(l.begin(), l.end(), kUnbroken, ' ');
+    return lines;
+}
+
+// The warning of walls the loss model does not hold for at the frequency f_hz
+// (least_wall_conductivity): the least conductivity of the mesh with the sections of the horn that
+// have it, and the horn's other sections below the bound; why the model does not hold there, and
+// that the figures are not those of such walls. Its lines, the first the headline, each of at most
+// 79 characters (the sections' names broken between words): a report's added line keeps 80, and the
+// screen's 80 columns hold 79 beside their leading blank. Empty when every wall holds.
+std::vector<std::string> wall_conductivity_warning(int horn, const HORN_INTERIOR_MESH& mesh, double f_hz)
 {
     double sigma = HUGE_VAL;
     for (const HornModule& m : mesh)
         sigma = std::min(sigma, m.conductivity);
     const double least = least_wall_conductivity(f_hz);
     if (mesh.empty() || sigma >= least)
-        return std::nullopt;
-    return "The wall conductivity " + fmt::plain(sigma) + " S/m is too low for the analysis at " +
-           get_modes_frequency_text(f_hz) +
-           ": it takes the walls' loss from the surface impedance of a good conductor, which holds only far above "
-           "omega eps0 (" +
-           fmt::six_digits_toward(least / kGoodConductorRatio, true) + " S/m there); it takes " +
-           fmt::six_digits_toward(least, true) + " S/m (" + fmt::plain(kGoodConductorRatio) + " omega eps0) and more.";
+        return {};
+    std::vector<SectionConductivity> below;
+    for (const SectionConductivity& s : HORN_SECTION_CONDUCTIVITIES(horn))
+        if (s.conductivity < least)
+            below.push_back(s);
+    std::stable_sort(below.begin(), below.end(), [](const SectionConductivity& x, const SectionConductivity& y) {
+        return x.conductivity < y.conductivity;
+    });
+    std::vector<std::string> lowest, others;
+    for (const SectionConductivity& s : below)
+        if (s.conductivity == sigma)
+            lowest.push_back(s.name);
+        else
+            others.push_back(s.name + " (" + fmt::plain(s.conductivity) + kUnbroken + "S/m)");
+    std::string frequency = get_modes_frequency_text(f_hz);
+    std::replace(frequency.begin(), frequency.end(), ' ', kUnbroken);
+    std::string named = "The wall conductivity " + fmt::plain(sigma) + kUnbroken + "S/m" +
+                        (lowest.empty() ? std::string() : " of " + listed(lowest)) +
+                        " is too low for the loss model at " + frequency;
+    if (!others.empty())
+        named += (others.size() == 1 ? "; so is that of " : "; so are those of ") + listed(others);
+    std::vector<std::string> lines = wrapped(named, 79);
+    lines.push_back("The analysis takes the walls' loss from the surface impedance of a good");
+    lines.push_back("conductor, which holds only far above omega eps0 (" +
+                    fmt::six_digits_toward(least / kGoodConductorRatio, true) + " S/m there):");
+    lines.push_back("it holds for " + fmt::six_digits_toward(least, true) + " S/m (" + fmt::plain(kGoodConductorRatio) +
+                    " omega eps0) and more.");
+    lines.push_back("The figures are not those of such a wall.");
+    return lines;
+}
+
+// A warning of the run's figures (its lines, the first the headline) on the screen and in the log,
+// as the run meets it. A study's analyses hand it on: the study tells it once, beside its
+// statistics.
+void tell_figure_warning(const GetModesRequest& request, const std::vector<std::string>& warning)
+{
+    if (request.study || warning.empty())
+        return;
+    for (std::size_t i = 1; i < warning.size(); ++i)
+        OM_MESSAGE_LINE(warning[i]);
+    OM_OBJECT_MESSAGE(request.object, kRoutine, "WARNING", warning.front());
 }
 
 // The interior mesh at the shortest wavelength, the aperture and the number of modes.
@@ -177,9 +249,10 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         return job.fail("Not able to get the coordinate system of the horn.");
     job.n_mod = n_mod;
     job.mesh = mesh_from_columns(interior.data(), n_mod);
-    // The walls are held to the shortest wavelength, as the mesh is.
-    if (const std::optional<std::string> refusal = wall_conductivity_refusal(job.mesh, c0 / lambda_min))
-        return job.fail(*refusal);
+    // The walls are held to the shortest wavelength, as the mesh is; the run goes on, and says what
+    // its figures are not.
+    job.wall_warning = wall_conductivity_warning(request.horn, job.mesh, c0 / lambda_min);
+    tell_figure_warning(request, job.wall_warning);
 
     run.n_modules = n_mod;
     const double a = interior(3, n_mod);
@@ -249,25 +322,24 @@ void warn_unresolved_aperture_modes(const GetModesRequest& request, const COR_HO
         "(three radial zeros per element): the results with the exterior may be wrong.",
         "Set exterior_segmentation_accuracy to " + fmt::plain(accuracy) + " or more (it is " +
             fmt::plain(run.exterior_segmentation_accuracy) + ")."};
-    // A study's analyses hand it on: the study tells it once, beside its statistics.
-    if (request.study)
-        return;
-    for (std::size_t i = 1; i < job.exterior_warning.size(); ++i)
-        OM_MESSAGE_LINE(job.exterior_warning[i]);
-    OM_OBJECT_MESSAGE(request.object, kRoutine, "WARNING", job.exterior_warning.front());
+    tell_figure_warning(request, job.exterior_warning);
 }
 
-// The warning of warn_unresolved_aperture_modes in the out file, after the return losses with the
-// exterior and before the beam parameters: the figures it concerns, in the file a user keeps. A
-// study's analysis leaves it to the study.
-void write_unresolved_aperture_modes(const GetModesRequest& request, const GetModesJob& job)
+// The run's warnings of its figures (walls of no good conductor, then an exterior segmentation too
+// coarse) in the out file, after the return losses and before the beam parameters: beside the
+// figures they concern, in the file a user keeps. A study's analysis leaves them to the study.
+void write_figure_warnings(const GetModesRequest& request, const GetModesJob& job)
 {
-    if (job.exterior_warning.empty() || request.study)
+    if (request.study)
         return;
-    KAV_LSI_WRITE_OUT("");
-    KAV_LSI_WRITE_OUT("WARNING: " + job.exterior_warning.front());
-    for (std::size_t i = 1; i < job.exterior_warning.size(); ++i)
-        KAV_LSI_WRITE_OUT(job.exterior_warning[i]);
+    for (const std::vector<std::string>* warning : {&job.wall_warning, &job.exterior_warning}) {
+        if (warning->empty())
+            continue;
+        KAV_LSI_WRITE_OUT("");
+        KAV_LSI_WRITE_OUT("WARNING: " + warning->front());
+        for (std::size_t i = 1; i < warning->size(); ++i)
+            KAV_LSI_WRITE_OUT((*warning)[i]);
+    }
 }
 
 // The outside of the horn: its wall (and the subreflector unless excluded) in segments, and the
@@ -592,7 +664,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     if (!get_modes_interior(request, run, job) || !get_modes_exterior(request, run, job) ||
         !get_modes_prepare(request, run, job) || !get_modes_sweep(request, run, job))
         return ended();
-    write_unresolved_aperture_modes(request, job);
+    write_figure_warnings(request, job);
     const int n = get_modes_theta_points(job);
     int st = 0;
     WorkAreas areas;
@@ -710,7 +782,8 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
         cor_horn_get_modes_run(request, *run, unused, status, &out);
         if (status == 0) {
             study_figures(*run, out.beam, figures);
-            figures.warning = std::move(out.exterior_warning);
+            figures.exterior_warning = std::move(out.exterior_warning);
+            figures.wall_warning = std::move(out.wall_warning);
             if (std::any_of(figures.return_loss.begin(), figures.return_loss.end(), [](double rl) { return rl < 0; }))
                 figures.below_zero_return_loss = return_loss_below_zero_lines();
         }

@@ -71,6 +71,9 @@ struct GetModesOutput {
     // The warning of an exterior segmentation too coarse for the aperture's modes, its lines (the
     // first its headline); empty when the run gave none.
     std::vector<std::string> exterior_warning;
+    // The warning of walls the loss model does not hold for at the run's highest frequency, its
+    // lines (the first its headline); empty when every wall holds.
+    std::vector<std::string> wall_warning;
 };
 
 // Allocates both blocks for n_freq frequencies, n_planes planes, n_mod modules and run.n_modes

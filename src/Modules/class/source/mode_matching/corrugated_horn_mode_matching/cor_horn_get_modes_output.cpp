@@ -281,6 +281,7 @@ bool get_modes_output(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetM
     if (kept != nullptr) {
         *kept = std::move(out);
         kept->exterior_warning = job.exterior_warning;
+        kept->wall_warning = job.wall_warning;
     }
     OUTPUT_STORAGE_FREE(out, st);
     if (st != 0)

@@ -27,6 +27,7 @@ struct GetModesJob {
     int sweep_copies = 1024;  // the most copies of the state the sweep may make: the estimate's count
     bool edi_output = false;
     std::vector<std::string> exterior_warning;  // as GetModesOutput::exterior_warning
+    std::vector<std::string> wall_warning;      // as GetModesOutput::wall_warning
     std::string failure;
 
     bool fail(const std::string& text)

@@ -140,7 +140,8 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return src.mesh(source, perturbation, m);
     };
     // One study, one warning of a feed below cut-off, however many samples find it.
-    std::vector<std::string> warned;  // the first warning of an analysis of the study on its figures
+    // The first warning of each kind an analysis of the study gave of its figures.
+    std::vector<std::string> walls, exterior;
     // The return losses as the analyses gave them, signed, per frequency: the horn as designed (the
     // study's first analysis), the samples' sum and least; and why those below 0 dB are no power
     // ratios, in the analysis's words.
@@ -154,8 +155,10 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         const int st = src.analyse(source, m, cut_off_told, f);
         if (st != 0)
             return st;
-        if (warned.empty())
-            warned = f.warning;
+        if (walls.empty())
+            walls = f.wall_warning;
+        if (exterior.empty())
+            exterior = f.exterior_warning;
         if (below_zero.empty())
             below_zero = f.below_zero_return_loss;
         losses.resize(std::max(losses.size(), f.return_loss.size()));
@@ -182,6 +185,8 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
             OM_MESSAGE_LINE(line);
         OM_OBJECT_MESSAGE(number, routine, "WARNING", headline);
     };
+    std::vector<std::string> warned = walls;
+    warned.insert(warned.end(), exterior.begin(), exterior.end());
     if (!warned.empty())
         warn("The statistics are of analyses that warned of their figures:", warned);
     if (below_zero.empty())

@@ -15,9 +15,10 @@ namespace zoral {
 // (positive, -20 log10 |reflection|), maximum cross-polar level in dB, on-axis directivity in dBi.
 struct HornFigures {
     std::vector<double> return_loss, cross_polar, directivity;
-    // What the analysis warned of figures it gives (its lines, the first the headline): they may be
-    // wrong. Empty when it warned of nothing.
-    std::vector<std::string> warning;
+    // What the analysis warned of figures it gives (each warning its lines, the first the
+    // headline): walls the loss model does not hold for, an exterior segmentation too coarse for the
+    // aperture's modes. Empty when it warned of neither.
+    std::vector<std::string> wall_warning, exterior_warning;
     // Why return losses below 0 dB among the figures are no power ratios, in the analysis's words;
     // empty when every return loss is at or above 0 dB.
     std::vector<std::string> below_zero_return_loss;
