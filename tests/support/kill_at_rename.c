@@ -522,19 +522,19 @@ static int write_fault(int fd)
 ssize_t write(int fd, const void* data, size_t size)
 {
     TAKE_STEP(write_fault(fd));
-    return REAL("write", ssize_t (*)(int, const void*, size_t))(fd, data, size);
+    return REAL("write", ssize_t(*)(int, const void*, size_t))(fd, data, size);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
 {
     TAKE_STEP(write_fault(fd));
-    return REAL("pwrite", ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+    return REAL("pwrite", ssize_t(*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
 {
     TAKE_STEP(write_fault(fd));
-    return REAL("pwrite64", ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+    return REAL("pwrite64", ssize_t(*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 int fsync(int fd)

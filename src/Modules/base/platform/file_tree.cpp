@@ -83,7 +83,11 @@ std::string link_text(int at, const char* name)
 
 std::string kind_word(mode_t mode)
 {
-    return S_ISFIFO(mode) ? "fifo" : S_ISCHR(mode) ? "char" : S_ISBLK(mode) ? "block" : S_ISSOCK(mode) ? "socket" : "other";
+    return S_ISFIFO(mode)   ? "fifo"
+           : S_ISCHR(mode)  ? "char"
+           : S_ISBLK(mode)  ? "block"
+           : S_ISSOCK(mode) ? "socket"
+                            : "other";
 }
 
 // One entry of a folder: its kind and name (shown: the name it counts under), then what it holds.

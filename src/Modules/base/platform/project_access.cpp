@@ -66,7 +66,10 @@ int make_lock_file(const std::string& path)
 
 std::string kind_of(mode_t mode)
 {
-    return S_ISLNK(mode) ? "a symbolic link" : S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : "a special file";
+    return S_ISLNK(mode)    ? "a symbolic link"
+           : S_ISDIR(mode)  ? "a folder"
+           : S_ISFIFO(mode) ? "a FIFO"
+                            : "a special file";
 }
 
 bool holds_lock_text(int fd)
@@ -164,7 +167,8 @@ void ProjectAccess::release()
     // The last holder takes the file away: alone on it, it is still the file of that name, and it
     // holds what the program writes there.
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && holds_lock_text(fd_)) {
-        struct stat held {}, now {};
+        struct stat held {
+        }, now{};
         if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
             now.st_ino == held.st_ino)
             ::unlink(path_.c_str());

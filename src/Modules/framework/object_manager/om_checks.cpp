@@ -113,9 +113,8 @@ void OM_REF_CHECK(bool temporary_command, int target, std::string_view message)
         // object reaches are needed, whatever the message's arguments.
         std::tie(missing, referrer) = missing_from(target);
         needed_by = "the " + trim(message, " \t") + " command";
-        needed_by += command_file_line() > 0
-                         ? " in line " + std::to_string(command_file_line()) + " of the kmd-file"
-                         : " to " + object(target)->name;
+        needed_by += command_file_line() > 0 ? " in line " + std::to_string(command_file_line()) + " of the kmd-file"
+                                             : " to " + object(target)->name;
     }
     s.references_ok = missing == 0;
     if (s.references_ok)

@@ -52,8 +52,7 @@ std::size_t held_text_length(std::string_view text)
 std::size_t comment_text_length(std::string_view text)
 {
     const std::string_view typed = text.substr(0, held_text_length(text));
-    if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"' &&
-        typed.find('"', 1) == typed.size() - 1)
+    if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"' && typed.find('"', 1) == typed.size() - 1)
         return held_text_length(typed.substr(1, typed.size() - 2));
     return typed.size();
 }
