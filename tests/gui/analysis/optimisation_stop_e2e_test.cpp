@@ -526,11 +526,14 @@ TEST_F(OptimisationStop, TheVariablesTakeTheOptimumTheHornTakesOver)
     ASSERT_EQ(shownPf(), 30.0);
     const ClassBasePtr manager = p.optimisationManager();
     analysis::setIntegerAt(manager, "ga_population_size", 8);
-    analysis::setIntegerAt(manager, "ga_generations", 2);
     analysis::setIntegerAt(manager, "ga_seed", 3);
 
     // A cancelled run takes nothing over: the variables in zoral-analysis are the project's again.
+    // It is long enough (128 evaluations) that the press meets it under way however far behind a
+    // busy machine keeps the dialog; the run that ends well is short.
+    analysis::setIntegerAt(manager, "ga_generations", 20);
     const OptimisationEnd cancelled = optimise(gui, Press::Cancel);
+    analysis::setIntegerAt(manager, "ga_generations", 2);
     EXPECT_TRUE(cancelled.closedByItself) << cancelled.log.toStdString();
     gui.proxy()->readObjectAttributes(analysis::referenceAt(manager, "variables"), 1);
     gui.proxy()->readObject({converter});

@@ -342,7 +342,12 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
     EXPECT_TRUE(gui_test::userMessages().empty());
     ASSERT_EQ(user.questions.size(), 2u) << user.texts().join("\n").toStdString();
     EXPECT_EQ(user.questions[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(user.questions[1].text.toStdString(), mutationRefused(project));
+    // The save was refused before anything of the project was replaced, and the box says so.
+    EXPECT_EQ(user.questions[1].text.toStdString(),
+              mutationRefused(project) + "\nThe project was not saved: nothing of it was replaced, and " +
+                  dir.filePath("horn.zoral").toStdString() + " and " +
+                  dir.filePath("horn.zoral_data/geometry.kob").toStdString() +
+                  " hold the project as it was before.");
     EXPECT_FALSE(project.undoStack()->isClean());
     QFile after(dir.filePath("horn.zoral_data/geometry.kob"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
