@@ -199,15 +199,11 @@ void root_sin_cos(double d2, double rr, const double* e, double* r, double* s, d
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 static_assert(PhiRule::kLanes == 4, "one Lanes value per step of the rule");
 
-// Four doubles read in place: a view with the alignment of a double that may alias them. Loads
-// and sums take and give references, so that no vector value crosses a call in the build without
-// AVX, whose calling convention clang refuses for them.
-using LanesView = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
-
-[[gnu::always_inline]] inline const LanesView& load_lanes(const double* p)
-{
-    return *reinterpret_cast<const LanesView*>(p);
-}
+// Four doubles read from wherever they stand (the rule's vectors and a heap buffer are aligned to a
+// double only): copied into the lanes, which compiles to one unaligned load, rather than read through
+// a vector reference the addresses do not align. The lanes are given by reference, so that no vector
+// value crosses a call in the build without AVX, whose calling convention clang refuses for them.
+[[gnu::always_inline]] inline void load_lanes(Lanes& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
 
 [[gnu::always_inline]] inline double lane_sum(const Lanes& v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
@@ -234,13 +230,14 @@ using LanesView = double __attribute__((vector_size(4 * sizeof(double)), aligned
     Lanes g_cos_r{}, g_cos_i{}, g_cc_r{}, g_cc_i{}, g_ss_r{}, g_ss_i{};
     Lanes h_a_r{}, h_a_i{}, h_cc_r{}, h_cc_i{}, h_ss_r{}, h_ss_i{};
     for (int q = 0; q < n; q += kLanes) {
-        const Lanes r = load_lanes(rv + q), e = load_lanes(E + q);
+        Lanes r, e, sin_r, cos_r, a, b, c, d;
+        load_lanes(r, rv + q), load_lanes(e, E + q), load_lanes(sin_r, sv + q), load_lanes(cos_r, cv + q);
+        load_lanes(a, A + q), load_lanes(b, B + q), load_lanes(c, C + q), load_lanes(d, D + q);
         const Lanes inv_r2 = 1.0 / (d2 + e * rr);
         const Lanes inv_r = r * inv_r2;
-        const Lanes g_r = load_lanes(sv + q) * inv_r, g_i = load_lanes(cv + q) * inv_r;  // G = (sin R + j cos R)/R
+        const Lanes g_r = sin_r * inv_r, g_i = cos_r * inv_r;  // G = (sin R + j cos R)/R
         // H = G (1/R - j/R^2)
         const Lanes h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
-        const Lanes a = load_lanes(A + q), b = load_lanes(B + q), c = load_lanes(C + q), d = load_lanes(D + q);
         g_cos_r += d * g_r, g_cos_i += d * g_i;
         g_cc_r += b * g_r, g_cc_i += b * g_i;
         g_ss_r += c * g_r, g_ss_i += c * g_i;
