@@ -187,6 +187,9 @@ QGroupBox* AnalysisTab::buildExcitationGroup()
         box->setDecimals(2);
         ratio->addWidget(box);
     }
+    // The two boxes share one label: a refusal says which part it was.
+    new FieldGuard(m_ratioReal, tr("Complex polarisation ratio (real part)"));
+    new FieldGuard(m_ratioImag, tr("Complex polarisation ratio (imaginary part)"));
     fundamentalForm->addRow(tr("Polarisation"), m_polarisation);
     fundamentalForm->addRow(tr("Complex polarisation ratio"), new QLabel(tr("Real and imaginary"), m_fundamentalPage));
     fundamentalForm->addRow(QString(), ratio);
