@@ -19,6 +19,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QUndoStack>
 
@@ -175,15 +176,20 @@ void FieldGuard::tellIn(QLabel* label)
     connect(this, &FieldGuard::taken, label, &QLabel::hide);
 }
 
-void keepRoomForRefusals(QLabel* label)
+void keepRoomForRefusals(QLabel* label, int lines)
 {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the first line where a field's line would be
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     policy.setVerticalPolicy(QSizePolicy::Fixed);
     label->setSizePolicy(policy);
-    label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
+    // As high as the label itself makes so many lines of text.
+    const QString shown = label->text();
+    label->setText(QString("x\n").repeated(std::max(lines, 1) - 1) + "x");
+    label->setMinimumHeight(label->heightForWidth(QWIDGETSIZE_MAX));
+    label->setText(shown);
 }
 
 void showRefusal(QLabel* label, const QString& text)
@@ -352,12 +358,26 @@ bool FieldGuard::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        if (m_endingQuietly)
+            break;
         // The widget that takes the focus is known by now: a refusal holds the press of the button
         // it went to (tell).
-        confirm();
+        const bool taken = confirm();
         m_typed = false;
-        break;
+        if (taken || m_number)
+            break;
+        // A spin box ends every entry it loses the focus with by editingFinished, which its dialog
+        // takes as a finished value (a step "set to 200" for the value the box kept): the box ends a
+        // refused one without it.
+        m_endingQuietly = true;
+        {
+            const QSignalBlocker quiet(m_field);
+            QCoreApplication::sendEvent(m_field, event);
+        }
+        m_endingQuietly = false;
+        return true;
+    }
     default:
         break;
     }

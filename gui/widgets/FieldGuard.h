@@ -94,14 +94,17 @@ private:
     QString m_shownText;      // what a spin box showed before the user started typing
     double m_shownValue = 0;  // and the value it held then
     bool m_typed = false;
+    bool m_endingQuietly = false;  // a spin box's refused entry ends without editingFinished
     // The button that took the focus as an entry was refused: its next press is held.
     QPointer<QAbstractButton> m_held;
 };
 
-// A label that tells a dialog's refusals (plain text, wrapped) keeps its room while hidden, two lines
-// of its font high, so that the fields around it stay where they are as a refusal comes and goes:
-// the user's next click lands where he aimed it.
-void keepRoomForRefusals(QLabel* label);
+// A label that tells a dialog's refusals (plain text, wrapped) keeps its room while hidden, lines of
+// its font high, so that the fields around it stay where they are as a refusal comes and goes: the
+// user's next click lands where he aimed it. A field's refusal names the entry, why it is refused and
+// what the field takes, three lines in a dialog of ordinary width (the longest, of a number typed
+// with its unit).
+void keepRoomForRefusals(QLabel* label, int lines = 3);
 // Shows text in such a label, or hides it for an empty text. A refusal of more lines than the room
 // holds widens the room once, which then stays.
 void showRefusal(QLabel* label, const QString& text);
