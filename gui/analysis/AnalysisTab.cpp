@@ -494,7 +494,8 @@ void AnalysisTab::pushRealIfChanged(const QString& path, double value, const QSt
 void AnalysisTab::on_spinBoxNoFreqs_valueChanged(int value)
 {
     const ClassBasePtr range = frequencyRangeOf(currentAnalysis());
-    if (!range)
+    // Qt's box says its value again as Return ends the entry that set it: no second step for it.
+    if (!range || numberOfFrequencies(range) == value)
         return;
     const kavro::Integer count(value, -2147483647, 2147483647);
     push(range, "frequency_range:number_of_frequencies", tr("number of frequencies"), QVariant::fromValue(count));
