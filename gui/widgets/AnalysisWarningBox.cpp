@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -20,21 +21,36 @@ AnalysisWarningBox::AnalysisWarningBox(QWidget* parent)
     setObjectName("analysisWarningBox");
 }
 
+QStringList AnalysisWarningBox::reportsOf(const QString& text)
+{
+    // A reply of warnings holds its reports one after the other, each behind its tag ("WARNING: "),
+    // and a later reply of the run may hold the earlier ones again.
+    static const QRegularExpression tag("(?:^|\\s+)(?=(?:WARNING|ERROR|FATAL): )");
+    QStringList reports;
+    for (const QString& report : text.split(tag, Qt::SkipEmptyParts))
+        if (const QString r = report.trimmed(); !r.isEmpty())
+            reports << r;
+    return reports;
+}
+
 void AnalysisWarningBox::tell(const QString& text)
 {
-    if (text.isEmpty() || m_hidden.contains(text))
-        return;
     if (!isVisible()) {
         m_shown.clear();
         if (m_again)
             m_again->setChecked(true);  // Qt's box keeps the choice made for the texts before
     }
-    if (!m_shown.contains(text)) {
-        m_shown << text;
-        // Plain text, one paragraph a warning with a blank line between them.
-        m_view->setPlainText(m_shown.join("\n\n"));
-        fit();
-    }
+    bool added = false;
+    for (const QString& report : reportsOf(text))
+        if (!m_hidden.contains(report) && !m_shown.contains(report)) {
+            m_shown << report;
+            added = true;
+        }
+    if (!added)
+        return;
+    // Plain text, one paragraph a report with a blank line between them.
+    m_view->setPlainText(m_shown.join("\n\n"));
+    fit();
     show();
     raise();
 }

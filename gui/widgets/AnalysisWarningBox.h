@@ -1,4 +1,4 @@
-// AnalysisWarningBox.h — the window of zoral-analysis's warnings: every warning told while it is
+// AnalysisWarningBox.h — the window of zoral-analysis's warnings: every report told while it is
 // open stands in it at once, in the order told, each once, as plain text, in a window as large as
 // they need (up to two thirds of the screen, scrolled beyond), with the box's own choice not to show
 // them again. Qt's box shows one text at a time in a view of four lines and reads a text as HTML
@@ -17,11 +17,14 @@ class AnalysisWarningBox : public QErrorMessage {
     Q_OBJECT
 public:
     explicit AnalysisWarningBox(QWidget* parent = nullptr);
-    // Shows text after the warnings the window shows (a text it shows already stays where it is),
-    // and opens the window when it is closed; a text the user chose not to see again is dropped.
+    // Shows each report of text (a reply may hold several, each behind its "WARNING: ") after the
+    // reports the window shows, and opens the window when it is closed; a report the window shows
+    // already stays where it is, one the user chose not to see again is dropped.
     void tell(const QString& text);
-    // The warnings the window shows, in the order told; empty once it is closed.
+    // The reports the window shows, in the order told; empty once it is closed.
     const QStringList& shownWarnings() const { return m_shown; }
+    // The reports of a text told, in their order.
+    static QStringList reportsOf(const QString& text);
     QTextEdit* textView() const { return m_view; }
 
 protected:
