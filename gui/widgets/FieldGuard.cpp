@@ -301,20 +301,13 @@ void FieldGuard::noteShownValue()
 {
     emit entryBegins();
     m_shownText = m_line->text();
-    if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        m_shownValue = spin->value();
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
-        m_shownValue = spin->value();
 }
 
 void FieldGuard::restoreSpin()
 {
-    // The value the box had before the typing began: a box that follows the keys took the part of
-    // the entry it held ("1" of "1e300") on the way.
-    if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        spin->setValue(static_cast<int>(m_shownValue));
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
-        spin->setValue(m_shownValue);
+    // What the box showed before the typing began, and with it the value it held: a box follows
+    // the keys (it took the "1" of "1e300" on the way) and takes the text put back, a text it
+    // holds, as it took the keys.
     m_line->setText(m_shownText);
 }
 

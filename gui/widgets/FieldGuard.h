@@ -91,8 +91,7 @@ private:
     QLineEdit* m_line;
     TNumberLineEdit* m_number;  // null for a spin box
     QString m_name;
-    QString m_shownText;      // what a spin box showed before the user started typing
-    double m_shownValue = 0;  // and the value it held then
+    QString m_shownText;  // what a spin box showed before the user started typing
     bool m_typed = false;
     bool m_endingQuietly = false;  // a spin box's refused entry ends without editingFinished
     // The button that took the focus as an entry was refused: its next press is held.
