@@ -107,34 +107,11 @@ struct HeldRow {
     QString told;  // how the refusal begins: the entry, why, the field's name (its limits follow)
 };
 
-// Opens the row's window and runs body in it: from inside its modal loop, or once the menu entry
-// returned; true when the window came.
+// Opens the row's window and runs body in it; true when the window came.
 bool inWindow(ZoralGUI& gui, const HeldRow& row, const std::function<void(QWidget&)>& body)
 {
-    bool ran = false;
-    if (row.shown) {
-        row.open(gui);
-        settle();
-        if (QWidget* window = row.shown(gui)) {
-            ran = true;
-            body(*window);
-        }
-        return ran;
-    }
-    ModalAnswers answers;
-    answers.every<QDialog>([&](QDialog& dialog) {
-        if (ran || !dialog.inherits(row.className))
-            return;
-        ran = true;
-        QTimer::singleShot(0, &dialog, [&body, d = &dialog] {
-            body(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-    });
-    row.open(gui);
-    settle();
-    return ran;
+    return inOpenedWindow([&] { row.open(gui); }, row.className,
+                          row.shown ? std::function<QWidget*()>([&] { return row.shown(gui); }) : nullptr, body);
 }
 
 QAction* entry(ZoralGUI& gui, const QStringList& path)

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <functional>
@@ -185,15 +187,48 @@ inline TwoPresses pressTwiceAfterRefusal(QWidget& window, QWidget* field, const 
     QStringList told;
     for (const gui_test::UserMessage& m : gui_test::userMessages())
         told << m.text;
-    for (const QLabel* label : window.findChildren<QLabel*>("labelRefusal"))
-        if (label->isVisible())
-            told << label->text();
+    if (shown)
+        for (const QLabel* label : shown->findChildren<QLabel*>("labelRefusal"))
+            if (label->isVisible())
+                told << label->text();
     seen.told = told.join(" | ");
     gui_test::userMessages().clear();
     seen.afterFirst = pressEffects(shown, user, closer, stack);
     pressed();
     seen.afterSecond = pressEffects(shown, user, closer, stack);
     return seen;
+}
+
+// Runs body in the window that open brings: the modal dialog of class className from inside its
+// modal loop (closed after body when it is still open), else, when shown is given, the window it
+// returns once open has returned. True when the window came.
+inline bool inOpenedWindow(const std::function<void()>& open, const char* className,
+                           const std::function<QWidget*()>& shown, const std::function<void(QWidget&)>& body)
+{
+    bool ran = false;
+    if (shown) {
+        open();
+        settle();
+        if (QWidget* window = shown()) {
+            ran = true;
+            body(*window);  // which may close and delete the window
+        }
+        return ran;
+    }
+    ModalAnswers answers;
+    answers.every<QDialog>([&](QDialog& dialog) {
+        if (ran || !dialog.inherits(className))
+            return;
+        ran = true;
+        QTimer::singleShot(0, &dialog, [&body, d = QPointer<QDialog>(&dialog)] {
+            body(*d);
+            if (d && d->isVisible())
+                d->reject();
+        });
+    });
+    open();
+    settle();
+    return ran;
 }
 
 }  // namespace app_test
