@@ -88,13 +88,19 @@ protected:
         if (!watched->isWidgetType())
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->isEnabled() || !pressesButton(*button, *event))
+        if (!button)
+            return false;
+        // A hold lasts while the focus stays where the refusal left it.
+        if (event->type() == QEvent::FocusOut)
+            for (FieldGuard* guard : liveGuards())
+                if (guard->m_held == button)
+                    guard->m_held = nullptr;
+        if (!button->isEnabled() || !pressesButton(*button, *event))
             return false;
         bool held = false;
         for (FieldGuard* guard : liveGuards())
             if (guard->m_held == button) {
                 guard->m_held = nullptr;
-                // Held only while the focus stays where the refusal left it.
                 held = held || QApplication::focusWidget() == button;
             }
         if (held)
