@@ -207,7 +207,8 @@ TEST_F(HeldPresses, APressAsAnEntryIsRefusedDoesNothingInEveryDialog)
 }
 
 // The same buttons pressed by their shortcuts while the refused entry is still typed in the field:
-// the guard finishes the entry first, the press does nothing, and the next press acts.
+// the guard finishes the entry first, the press does nothing, and the next press acts. A key the
+// window does not use (F9) leaves the entry typed, as it was, and tells nothing.
 TEST_F(HeldPresses, AShortcutPressWithARefusedEntryStillTypedDoesNothing)
 {
     QStringList seen, expected;
@@ -224,6 +225,16 @@ TEST_F(HeldPresses, AShortcutPressWithARefusedEntryStillTypedDoesNothing)
             QWidget* field = fieldOf(window, row.field);
             ASSERT_TRUE(field) << row.field;
             showPageOf(window, field);
+            gui_test::userMessages().clear();
+            const QString was = shownText(field);
+            typeUnfinished(field, row.typed);
+            QTest::keyClick(field, Qt::Key_F9);
+            settle();
+            seen << QString(row.what) + ", F9: " + QString::number(gui_test::userMessages().size()) +
+                        " told; the field shows " + shownText(field);
+            expected << QString(row.what) + ", F9: 0 told; the field shows " + row.typed;
+            typeInto(field, was, Qt::Key_Tab);  // as it was, for the presses
+            settle();
             const TwoPresses p = pressTwiceAfterRefusal(
                 window, field, row.typed, [field, &row] { QTest::keyClick(field, row.shortcut, Qt::AltModifier); },
                 user, gui.project()->undoStack());
@@ -375,11 +386,16 @@ TEST_F(HeldPresses, ThePropertyTablesEditorOpensAgainAfterARefusal)
         QTableView* table = editor->table();
         const QModelIndex cell = editor->model()->index(row, 1);
         const bool closed = !openEditor(editor) && table->currentIndex() == cell;
+        table->scrollTo(cell);  // where the user sees it
+        settle();
         way.open(table, table->visualRect(cell));
         settle();
         QLineEdit* line = openEditor(editor);
         QString typed;
         if (line) {
+            QDir().mkpath(SCREENSHOT_DIR);
+            editor->grab().save(QString(SCREENSHOT_DIR) + "/property_editor_after_refusal_" +
+                                QString(way.what).remove("a ").replace(' ', '_') + ".png");
             line->selectAll();
             // Typed where the keys go: the widget with the focus.
             QTest::keyClicks(QApplication::focusWidget(), "-+");
