@@ -6,6 +6,7 @@
 #include "AnalysisNames.h"
 #include "AnalysisProject.h"
 #include "AnalysisStartModel.h"
+#include "FieldGuard.h"
 #include "Horn.h"
 #include "ProgressReport.h"
 #include "RegularFile.h"
@@ -80,8 +81,7 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     m_buttons->setObjectName("buttonBoxExit");
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
+    widgets::keepRoomForRefusals(m_refusal, 2);  // a run's name and its steps
     m_refusal->hide();
     layout->addWidget(m_name);
     layout->addWidget(splitter);
@@ -131,8 +131,7 @@ void AnalysisStart::fitTable()
 void AnalysisStart::updateOk()
 {
     const QString refusal = m_model->stepsRefusal();
-    m_refusal->setText(refusal);
-    m_refusal->setVisible(!refusal.isEmpty());
+    widgets::showRefusal(m_refusal, refusal);
     if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
         ok->setEnabled(m_nameValid && refusal.isEmpty());
 }

@@ -187,6 +187,9 @@ QGroupBox* AnalysisTab::buildExcitationGroup()
         box->setDecimals(2);
         ratio->addWidget(box);
     }
+    // The two boxes share one label: a refusal says which part it was.
+    new FieldGuard(m_ratioReal, tr("Complex polarisation ratio (real part)"));
+    new FieldGuard(m_ratioImag, tr("Complex polarisation ratio (imaginary part)"));
     fundamentalForm->addRow(tr("Polarisation"), m_polarisation);
     fundamentalForm->addRow(tr("Complex polarisation ratio"), new QLabel(tr("Real and imaginary"), m_fundamentalPage));
     fundamentalForm->addRow(QString(), ratio);
@@ -491,7 +494,8 @@ void AnalysisTab::pushRealIfChanged(const QString& path, double value, const QSt
 void AnalysisTab::on_spinBoxNoFreqs_valueChanged(int value)
 {
     const ClassBasePtr range = frequencyRangeOf(currentAnalysis());
-    if (!range)
+    // Qt's box says its value again as Return ends the entry that set it: no second step for it.
+    if (!range || numberOfFrequencies(range) == value)
         return;
     const kavro::Integer count(value, -2147483647, 2147483647);
     push(range, "frequency_range:number_of_frequencies", tr("number of frequencies"), QVariant::fromValue(count));

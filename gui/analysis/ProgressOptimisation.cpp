@@ -1,6 +1,7 @@
 // ProgressOptimisation.cpp — the optimisation progress dialog.
 #include "ProgressOptimisation.h"
 
+#include "AnalysisWarningBox.h"
 #include "ChannelCom.h"
 #include "FixedScaleEngine.h"
 #include "ProgressReport.h"
@@ -101,7 +102,7 @@ ProgressOptimisation::ProgressOptimisation(const QString& plotFile, QWidget* par
     connect(m_buttons, &QDialogButtonBox::rejected, this, &ProgressOptimisation::reject);
     connect(m_buttons, &QDialogButtonBox::clicked, this, &ProgressOptimisation::onButtonClicked);
 
-    m_warnings = new QErrorMessage(this);
+    m_warnings = new widgets::AnalysisWarningBox(this);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(true);
     m_variables = new SummaryPlot(variablesTab);
@@ -245,7 +246,7 @@ void ProgressOptimisation::warning(QString text)
         m_firstWarning = text.simplified();
     m_lastWarning = text.simplified();
     m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
-    m_warnings->showMessage(text.simplified());
+    m_warnings->tell(text.simplified());
 }
 
 void ProgressOptimisation::ok(std::vector<char>)

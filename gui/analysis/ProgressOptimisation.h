@@ -4,6 +4,8 @@
 // and keep the best design) and Cancel (break off); OK on the finished run writes both plots into the
 // iteration data file.
 #pragma once
+#include "AnalysisWarningBox.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -103,7 +105,7 @@ private:
     QPushButton* m_save;
     QPushButton* m_stopButton;
     QDialogButtonBox* m_buttons;
-    QErrorMessage* m_warnings;
+    widgets::AnalysisWarningBox* m_warnings;
     std::shared_ptr<link::ChannelCom> m_channel;
     bool m_cancel = false, m_received = false, m_stop = false, m_savePlots = false, m_lost = false;
     bool m_failed = false;

@@ -1,11 +1,11 @@
 // ProgressReport.cpp — the command progress dialog.
 #include "ProgressReport.h"
 
+#include "AnalysisWarningBox.h"
 #include "ChannelCom.h"
 #include "UserMessage.h"
 
 #include <QDialogButtonBox>
-#include <QErrorMessage>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -69,7 +69,7 @@ ProgressReport::ProgressReport() : QDialog(nullptr)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &ProgressReport::reject);
     connect(m_details, &QPushButton::toggled, m_log, &QWidget::setVisible);
 
-    m_warnings = new QErrorMessage(this);
+    m_warnings = new widgets::AnalysisWarningBox(this);
     m_log->setMinimumSize(kDetailsMinimum);
     m_log->hide();
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
@@ -254,7 +254,7 @@ void ProgressReport::warning(QString text)
         return;
     m_warned << warning;
     m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
-    m_warnings->showMessage(warning);
+    m_warnings->tell(warning);
 }
 
 void ProgressReport::ok(std::vector<char> reply)

@@ -12,10 +12,12 @@
 namespace zoral::link {
 class ChannelCom;
 }  // namespace zoral::link
+namespace zoral::widgets {
+class AnalysisWarningBox;
+}  // namespace zoral::widgets
 
 class QAbstractButton;
 class QDialogButtonBox;
-class QErrorMessage;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -51,6 +53,7 @@ public:
 
     QTextEdit* log() const { return m_log; }
     const QStringList& shownWarnings() const { return m_warned; }  // each warning of the run, as shown
+    widgets::AnalysisWarningBox* warningWindow() const { return m_warnings; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     QProgressBar* progressBar() const { return m_bar; }
     QPushButton* detailsButton() const { return m_details; }
@@ -78,7 +81,7 @@ private:
     QPushButton* m_details;
     QTextEdit* m_log;
     QDialogButtonBox* m_buttons;
-    QErrorMessage* m_warnings;
+    widgets::AnalysisWarningBox* m_warnings;
     QStringList m_warned;  // the warnings shown in this run, each once
     std::shared_ptr<link::ChannelCom> m_channel;
     bool m_stop = false;

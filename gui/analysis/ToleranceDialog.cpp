@@ -126,8 +126,7 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     grid->addItem(new QSpacerItem(20, 246, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
+    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
     m_refusal->hide();
     grid->addWidget(m_refusal, 6, 0, 1, 2);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
@@ -190,8 +189,7 @@ void ToleranceDialog::showRefusal(const FieldGuard* guard, const QString& text)
     for (const QString& refusal : m_refusals)
         if (!refusal.isEmpty())
             shown << refusal;
-    m_refusal->setText(shown.join("\n"));
-    m_refusal->setVisible(!shown.isEmpty());
+    widgets::showRefusal(m_refusal, shown.join("\n"));
 }
 
 void ToleranceDialog::toleranceLongChanged()

@@ -32,8 +32,7 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
     buttons->setObjectName("buttonBox");
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
+    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
     m_refusal->hide();
     grid->addWidget(new QLabel(tr("CAD format"), this), 0, 0);
     grid->addWidget(comboBox, 0, 1);
@@ -54,8 +53,7 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
 
 void CadExport::showRefusal(const QString& text)
 {
-    m_refusal->setText(text);
-    m_refusal->setVisible(!text.isEmpty());
+    widgets::showRefusal(m_refusal, text);
     if (text.isEmpty())
         return;
     // Every line of the refusal shows: the dialog grows downwards to its last one.

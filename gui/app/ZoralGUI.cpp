@@ -5,6 +5,7 @@
 
 #include "ExportFileName.h"
 
+#include "AnalysisWarningBox.h"
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "ChannelCom.h"
@@ -162,7 +163,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     }
     m_form.setupUi(m_mainWindow);
     m_undoMenu = new UndoMenu(m_form, m_mainWindow, this);
-    m_warningBox = new QErrorMessage(this);
+    m_warningBox = new AnalysisWarningBox(this);
     m_warningBox->setModal(true);
     m_errorBox = new QErrorMessage(this);
     m_errorBox->setModal(true);
@@ -508,7 +509,7 @@ void ZoralGUI::setStatusText(QString text) { m_statusLabel->setText(text); }
 void ZoralGUI::showWarning(QString title, QString text)
 {
     m_warningBox->setWindowTitle(title);
-    m_warningBox->showMessage(text);
+    m_warningBox->tell(text);
 }
 
 void ZoralGUI::preferences()

@@ -24,6 +24,7 @@
 class QErrorMessage;
 class QLabel;
 namespace zoral::widgets {
+class AnalysisWarningBox;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -166,7 +167,8 @@ private:
     MainWindowForm m_form;
     widgets::TUnitLineEdit* m_designFrequency = nullptr;
     TMainWindow* m_mainWindow;
-    QErrorMessage *m_warningBox = nullptr, *m_errorBox = nullptr;
+    widgets::AnalysisWarningBox* m_warningBox = nullptr;
+    QErrorMessage* m_errorBox = nullptr;
     DebugConsole* m_debugConsole = nullptr;
     QList<QAction*> m_recentActions;
     FancyActionBar* m_actionBar = nullptr;

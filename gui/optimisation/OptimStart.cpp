@@ -96,8 +96,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     m_buttons->setObjectName("buttonBoxExit");
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
+    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
     m_refusal->hide();
     layout->addWidget(m_name);
     layout->addWidget(splitter, 1);
@@ -136,10 +135,8 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     connect(m_name, &QLineEdit::editingFinished, this, &OptimStart::nameEditingFinished);
     connect(m_iterations, &QSpinBox::editingFinished, this, &OptimStart::maxIterationsChanged);
     m_iterationsGuard = new widgets::FieldGuard(m_iterations, tr("Max iterations"));
-    connect(m_iterationsGuard, &widgets::FieldGuard::refused, this, [this](const QString& text) {
-        m_refusal->setText(text);
-        m_refusal->setVisible(!text.isEmpty());
-    });
+    connect(m_iterationsGuard, &widgets::FieldGuard::refused, this,
+            [this](const QString& text) { widgets::showRefusal(m_refusal, text); });
     connect(m_iterationsGuard, &widgets::FieldGuard::taken, m_refusal, &QLabel::hide);
     updateIterationsEnabled();
 }

@@ -10,6 +10,7 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +33,26 @@ class PropertyTable : public QTableView {
 public:
     using QTableView::QTableView;
     void keyboardSearch(const QString&) override {}
+
+protected:
+    // A click on the value cell that is already current opens its editor again, as the move to it
+    // did (its editor closes after a refused entry, Return or Escape, and the cell stays current).
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressedCurrent = event->button() == Qt::LeftButton && indexAt(event->pos()) == currentIndex();
+        QTableView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QTableView::mouseReleaseEvent(event);
+        const QModelIndex index = indexAt(event->pos());
+        if (std::exchange(m_pressedCurrent, false) && index.isValid() && index == currentIndex() &&
+            state() != EditingState && event->button() == Qt::LeftButton)
+            edit(index);
+    }
+
+private:
+    bool m_pressedCurrent = false;
 };
 
 // Why value is not a value of the row whose current value is current: outside the limits current
@@ -236,8 +257,11 @@ PropertyEditor::PropertyEditor(QWidget* parent) : QWidget(parent)
     m_delegate = new KavroDelegate(this);
     m_model = new DataModel;
     m_table->setItemDelegate(m_delegate);
-    // Moving to a value cell opens its editor.
-    m_table->setEditTriggers(QAbstractItemView::CurrentChanged);
+    // Moving to a value cell opens its editor; on the current cell a click, a double-click or F2
+    // opens it again (the value header says to double-click), so that what is typed next reaches the
+    // editor rather than the main window's shortcuts.
+    m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                             QAbstractItemView::EditKeyPressed);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setModel(m_model);

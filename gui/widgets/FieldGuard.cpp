@@ -1,5 +1,5 @@
-// FieldGuard.cpp — a finished entry of a dialog's field checked before the field sees it, and
-// its refusal told in the dialog.
+// FieldGuard.cpp — a finished entry of a dialog's field checked before the field sees it, its
+// refusal told in the dialog, and the door every button's press passes.
 #include "FieldGuard.h"
 
 #include "UndoSteps.h"
@@ -17,14 +17,106 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zoral::values;
 
 namespace zoral::widgets {
+
+namespace {
+
+std::vector<FieldGuard*>& liveGuards()
+{
+    static std::vector<FieldGuard*> guards;
+    return guards;
+}
+
+// Whether the event sets the button going: a press of the mouse's left button, the keys that press
+// a button with the focus, or the button's shortcut.
+bool pressesButton(const QAbstractButton& button, const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+    case QEvent::KeyPress: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.isAutoRepeat())
+            return false;
+        if (key.key() == Qt::Key_Space || key.key() == Qt::Key_Select)
+            return true;
+        const auto* push = qobject_cast<const QPushButton*>(&button);
+        return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && push &&
+               (push->autoDefault() || push->isDefault());
+    }
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// The door of every button's press, one for the program: an application event filter sees the press
+// before the button does, and after the focus has moved to the button it presses. A press of the
+// button that took the focus as an entry was refused is held (once: a second press goes on); a press
+// of another button of a window whose focused field holds a typed entry finishes that entry first,
+// and is held when it is refused. So no dialog's action runs with a value its field kept while the
+// user has not read why the entry was not taken, whether or not the dialog asks.
+class ButtonDoor : public QObject {
+public:
+    static void open()
+    {
+        static QPointer<ButtonDoor> door;
+        if (!door && qApp) {
+            door = new ButtonDoor(qApp);
+            qApp->installEventFilter(door);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button)
+            return false;
+        // A hold lasts while the focus stays where the refusal left it.
+        if (event->type() == QEvent::FocusOut)
+            for (FieldGuard* guard : liveGuards())
+                if (guard->m_held == button)
+                    guard->m_held = nullptr;
+        if (!button->isEnabled() || !pressesButton(*button, *event))
+            return false;
+        bool held = false;
+        for (FieldGuard* guard : liveGuards())
+            if (guard->m_held == button) {
+                guard->m_held = nullptr;
+                held = held || QApplication::focusWidget() == button;
+            }
+        if (held)
+            return true;
+        // Copied: finishing an entry may change what is on the screen.
+        const std::vector<FieldGuard*> guards = liveGuards();
+        for (FieldGuard* guard : guards)
+            if (std::find(liveGuards().begin(), liveGuards().end(), guard) != liveGuards().end() && guard->hasFocus() &&
+                guard->m_field->window() == button->window() && !guard->confirm())
+                return true;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 
 FieldGuard::FieldGuard(TNumberLineEdit* field, const QString& name) : FieldGuard(field, field->lineEdit(), field, name)
 {
@@ -56,7 +148,22 @@ FieldGuard::FieldGuard(QWidget* field, QLineEdit* line, TNumberLineEdit* number,
     // spin box takes the keys and the focus itself and hands the keys to its line.
     (number ? static_cast<QObject*>(m_line) : field)->installEventFilter(this);
     connect(m_line, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    liveGuards().push_back(this);
+    ButtonDoor::open();
 }
+
+FieldGuard::~FieldGuard()
+{
+    liveGuards().erase(std::remove(liveGuards().begin(), liveGuards().end(), this), liveGuards().end());
+}
+
+bool FieldGuard::hasFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == m_field || focus == m_line || m_field->isAncestorOf(focus));
+}
+
+bool FieldGuard::takePendingRefusal() { return std::exchange(m_held, nullptr) != nullptr; }
 
 bool FieldGuard::confirmAll(const std::vector<FieldGuard*>& guards)
 {
@@ -70,17 +177,46 @@ bool FieldGuard::confirmAll(const std::vector<FieldGuard*>& guards)
 
 void FieldGuard::tellIn(QLabel* label)
 {
+    keepRoomForRefusals(label);
+    connect(this, &FieldGuard::refused, label, [label](const QString& text) { showRefusal(label, text); });
+    connect(this, &FieldGuard::taken, label, &QLabel::hide);
+}
+
+void keepRoomForRefusals(QLabel* label, int lines)
+{
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    connect(this, &FieldGuard::refused, label, [label](const QString& text) {
-        label->setText(text);
-        label->setVisible(!text.isEmpty());
-    });
-    connect(this, &FieldGuard::taken, label, &QLabel::hide);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the first line where a field's line would be
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    policy.setVerticalPolicy(QSizePolicy::Fixed);
+    label->setSizePolicy(policy);
+    // As high as the label itself makes so many lines of text.
+    const QString shown = label->text();
+    label->setText(QString("x\n").repeated(std::max(lines, 1) - 1) + "x");
+    label->setMinimumHeight(label->heightForWidth(QWIDGETSIZE_MAX));
+    label->setText(shown);
+}
+
+void showRefusal(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+    if (text.isEmpty() || !label->sizePolicy().retainSizeWhenHidden())
+        return;
+    // The lines the text takes at the label's width; the room never shrinks again.
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->minimumHeight())
+        label->setMinimumHeight(needed);
 }
 
 void FieldGuard::tell(const QString& text)
 {
+    // The button the focus went to as the entry was refused (a press of the mouse, Tab): its next
+    // press waits until the user has read why (ButtonDoor).
+    QWidget* focus = QApplication::focusWidget();
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    m_held = button && !hasFocus() && button->window() == m_field->window() ? button : nullptr;
     // A dialog that shows the refusals listens; a field no dialog speaks for tells it in a box.
     emit refused(text);
     if (!isSignalConnected(QMetaMethod::fromSignal(&FieldGuard::refused)))
@@ -157,9 +293,12 @@ void FieldGuard::takesBackStepsOfRefusedEntries(QUndoStack* stack)
     connect(this, &FieldGuard::entryRefused, stack, [stack, begun] {
         if (*begun < 0 || stack->index() < *begun)
             return;
-        while (stack->index() > *begun)
+        // Only the steps the entry pushed go: the steps Redo offered before it began stay while it
+        // pushed none (its first step would have replaced them).
+        const int pushed = stack->index() - *begun;
+        for (int i = 0; i < pushed; ++i)
             stack->undo();
-        while (stack->canRedo())
+        for (int i = 0; i < pushed && stack->canRedo(); ++i)
             dropUndoneStep(stack);
     });
 }
@@ -168,20 +307,13 @@ void FieldGuard::noteShownValue()
 {
     emit entryBegins();
     m_shownText = m_line->text();
-    if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        m_shownValue = spin->value();
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
-        m_shownValue = spin->value();
 }
 
 void FieldGuard::restoreSpin()
 {
-    // The value the box had before the typing began: a box that follows the keys took the part of
-    // the entry it held ("1" of "1e300") on the way.
-    if (auto* spin = qobject_cast<QSpinBox*>(m_field))
-        spin->setValue(static_cast<int>(m_shownValue));
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_field))
-        spin->setValue(m_shownValue);
+    // What the box showed before the typing began, and with it the value it held: a box follows
+    // the keys (it took the "1" of "1e300" on the way) and takes the text put back, a text it
+    // holds, as it took the keys.
     m_line->setText(m_shownText);
 }
 
@@ -211,7 +343,7 @@ bool FieldGuard::eventFilter(QObject* watched, QEvent* event)
         // Nothing is typed into a field without the focus: what it shows now is its value.
         m_typed = false;
         noteShownValue();
-        m_pending = false;
+        m_held = nullptr;
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -225,13 +357,26 @@ bool FieldGuard::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::FocusOut:
-        // The widget that takes the focus is known by now: a button pressed with the mouse acts
-        // once the press ends, with the value the field kept.
-        if (!confirm())
-            m_pending = qobject_cast<QAbstractButton*>(QApplication::focusWidget()) != nullptr;
+    case QEvent::FocusOut: {
+        if (m_endingQuietly)
+            break;
+        // The widget that takes the focus is known by now: a refusal holds the press of the button
+        // it went to (tell).
+        const bool taken = confirm();
         m_typed = false;
-        break;
+        if (taken || m_number)
+            break;
+        // A spin box ends every entry it loses the focus with by editingFinished, which its dialog
+        // takes as a finished value (a step "set to 200" for the value the box kept): the box ends a
+        // refused one without it.
+        m_endingQuietly = true;
+        {
+            const QSignalBlocker quiet(m_field);
+            QCoreApplication::sendEvent(m_field, event);
+        }
+        m_endingQuietly = false;
+        return true;
+    }
     default:
         break;
     }

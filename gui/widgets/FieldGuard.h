@@ -2,15 +2,18 @@
 // field's limits are those of its value (the line edits' own, a spin box's range), checked on
 // every entry the user finishes: a refused entry leaves the field as it was and is told with the
 // field's name and limits (in the dialog, or in a warning box when the dialog shows none), so that no value is taken
-// that the project file's reader or zoral-analysis would refuse later; an entry refused as a button is pressed holds
-// that button's action once.
+// that the project file's reader or zoral-analysis would refuse later. An entry refused as a button of the field's
+// window is pressed holds that button's action once: the guards themselves stand at the door of every button's
+// press, so that no dialog has to ask.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -34,20 +37,23 @@ public:
     // and comes with a guard of its own, which a guard made later for it (with a name) replaces.
     FieldGuard(QSpinBox* field, const QString& name);
     FieldGuard(QDoubleSpinBox* field, const QString& name);
+    ~FieldGuard() override;
 
-    // The entry typed but not finished yet (a button pressed by its shortcut while the field still
-    // has the focus) is finished as Return would finish it: false when it was refused.
+    // The entry typed but not finished yet is finished as Return would finish it: false when it was
+    // refused. The guards call it themselves before any button of the field's window acts (a button
+    // pressed by its shortcut, or one that takes no focus, while the field still has it); code that
+    // takes a field's value without a button's press calls it first.
     bool confirm();
-    // True once after an entry was refused because the user left the field for a button: the
-    // button's action must not go on with the value the field kept before the user has read why.
-    // A second press goes on.
-    bool takePendingRefusal() { return std::exchange(m_pending, false); }
-    // A button's press over several fields: each finishes what was typed and gives up a refusal
-    // held for the button (all of them, so that none keeps one for the next press); false when
-    // any refused.
+    // True once after an entry was refused as the focus went to a button whose press no guard has
+    // held yet (a press made by code, not by a person): the button's action must not go on with the
+    // value the field kept. A person's press of that button is held by the guard itself.
+    bool takePendingRefusal();
+    // A press over several fields made by code: each finishes what was typed and gives up a refusal
+    // held for the button (all of them, so that none keeps one for the next press); false when any
+    // refused.
     static bool confirmAll(const std::vector<FieldGuard*>& guards);
     // Shows the refusals in label (plain text, wrapped), hidden while the field's last entry was
-    // taken.
+    // taken; the label keeps its room in the dialog while hidden (keepRoomForRefusals).
     void tellIn(QLabel* label);
     // For a spin box whose every change is a step on stack as it is typed ("120" is 1, 12, 120):
     // the steps an entry made on the way to a refusal ("1" of "1e300") are undone and taken off the
@@ -77,15 +83,29 @@ private:
     QString spinRefusal() const;
     void noteShownValue();  // what the field shows and holds before the user types
     void restoreSpin();
+    // Whether the field (or its line) has the focus.
+    bool hasFocus() const;
+    friend class ButtonDoor;
 
     QWidget* m_field;
     QLineEdit* m_line;
     TNumberLineEdit* m_number;  // null for a spin box
     QString m_name;
-    QString m_shownText;      // what a spin box showed before the user started typing
-    double m_shownValue = 0;  // and the value it held then
+    QString m_shownText;  // what a spin box showed before the user started typing
     bool m_typed = false;
-    bool m_pending = false;
+    bool m_endingQuietly = false;  // a spin box's refused entry ends without editingFinished
+    // The button that took the focus as an entry was refused: its next press is held.
+    QPointer<QAbstractButton> m_held;
 };
+
+// A label that tells a dialog's refusals (plain text, wrapped) keeps its room while hidden, lines of
+// its font high, so that the fields around it stay where they are as a refusal comes and goes: the
+// user's next click lands where he aimed it. A field's refusal names the entry, why it is refused and
+// what the field takes, three lines in a dialog of ordinary width (the longest, of a number typed
+// with its unit).
+void keepRoomForRefusals(QLabel* label, int lines = 3);
+// Shows text in such a label, or hides it for an empty text. A refusal of more lines than the room
+// holds widens the room once, which then stays.
+void showRefusal(QLabel* label, const QString& text);
 
 }  // namespace zoral::widgets

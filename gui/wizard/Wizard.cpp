@@ -208,8 +208,7 @@ void Wizard::buildForm()
     buttons->addWidget(m_next);
     m_refusal = new QLabel(this);
     m_refusal->setObjectName("label_Refusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
+    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
     m_refusal->setStyleSheet("color: red");
     m_refusal->hide();
     grid->addWidget(m_refusal, 3, 0, 1, 2);
@@ -380,8 +379,7 @@ void Wizard::on_PagePosition_Changed(int position)
 
 void Wizard::showRefusal(const QString& text)
 {
-    m_refusal->setText(text);
-    m_refusal->setVisible(!text.isEmpty());
+    widgets::showRefusal(m_refusal, text);
     fitCurrentPage();
 }
 

@@ -160,6 +160,51 @@ TEST(OptimisationVariableChecksE2E, ATransformThatFailsDuringTheRunStopsItKeepin
     EXPECT_NEAR(std::stod(m[1].str()), 300.0 * (1.0 - best) - 20.0, 1e-3) << model;
 }
 
+// A value the run gives an object that its class then refuses is named with where it came from: the
+// report that the object could not take its data lists every value the write gave that object, each
+// with its explicit variable or with its transform and the values of the variables the transform
+// names; the run stops at that evaluation.
+TEST(OptimisationVariableChecksE2E, AValueTheClassRefusesIsNamedWithTheVariablesItCameFrom)
+{
+    struct Case {
+        const char* what;
+        std::string variables;
+        std::string given;  // the lines after "Missing data for >flare_profile<"
+    };
+    const Case cases[] = {
+        {"a transform of one independent variable",
+         "independent_variables : table(\"t\" 10 5 15 \"u\" 1 0 2), dependent_parameters : "
+         "table(\"flare_profile\" \"output_radius\" \"-t\" \"flare_profile\" \"length\" \"60*u\")",
+         " Values given to flare_profile:\n  output_radius = -10 from -t at t = 10\n  length = 60 from 60*u at u = "
+         "1\n"},
+        {"an explicit variable and a transform of two variables into one object",
+         "explicit_variables : table(\"x\" \"flare_profile\" \"length\" 40 100), "
+         "independent_variables : table(\"t\" 10 5 15), "
+         "dependent_parameters : table(\"flare_profile\" \"output_radius\" \"x/6-2*t\")",
+         " Values given to flare_profile:\n  length = 60 from variable x\n  output_radius = -10 from x/6-2*t at x = "
+         "60, "
+         "t = 10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_optim_var_given_");
+        const RunOutput r = run_commands(dir, kProject +
+                                                  "command object vars create optimisation_variables\n"
+                                                  "command object vars set ( " +
+                                                  c.variables +
+                                                  " )\n"
+                                                  "command object om create optimisation_manager\n"
+                                                  "command object om set ( variables : ref(vars), "
+                                                  "goals : sequence(ref(g)), max_iterations : 5 )\n"
+                                                  "command object om get_optimum\n");
+        EXPECT_TRUE(has(r.screen, " WARNING: Missing data for >flare_profile<\n" + c.given + " \n" +
+                                      " WARNING: Message from object om\n"
+                                      " Updating of optim. params. failed - optimisation stopped!\n"))
+            << r.screen;
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+    }
+}
+
 // An index beyond a sequence is named with the attribute, its object and how many values it holds,
 // and the run is refused before any analysis.
 TEST(OptimisationVariableChecksE2E, AnIndexBeyondItsSequenceIsNamedWithTheCount)

@@ -70,7 +70,9 @@ struct FieldLimits : ExampleOpen {
             return;
         gui.mainWindow()->resize(1200, 800);
         gui.mainWindow()->show();
-        // The focus follows the mouse and the keys as on a desktop: the window is the active one.
+        // The focus follows the mouse and the keys as on a desktop: the window is the active one
+        // (asked of the window system too, which under X gives it the focus).
+        gui.mainWindow()->activateWindow();
         QApplication::setActiveWindow(gui.mainWindow());
         ASSERT_TRUE(QTest::qWaitForWindowActive(gui.mainWindow()));
         zoral::views::HornWidgetGL* view = gui.geometry().hornView();
@@ -88,12 +90,14 @@ struct FieldLimits : ExampleOpen {
                 return horn.moduleAt(i);
         return nullptr;
     }
-    // The flare's wall clicked and its "Convert to spline profile" answered with six points.
-    static void convertFlareToSpline(zoral::app::ZoralGUI& gui)
+    // The entry of the flare's context menu, after a click and a right click on its wall; the menu
+    // is closed again. Null when the menu has no such entry.
+    static QAction* flareMenuEntry(zoral::app::ZoralGUI& gui, const QString& text)
     {
         zoral::views::HornWidgetGL* view = gui.geometry().hornView();
         const zoral::geometry::HornModulePtr flare = moduleNamed(*gui.project()->horn(), "flare");
-        ASSERT_TRUE(flare);
+        if (!flare)
+            return nullptr;
         const zoral::geometry::Outline wall = flare->outlinePoints();
         const QPoint p = view->window().toPixel(wall.at(wall.size() / 2).x(), wall.at(wall.size() / 2).y()).toPoint();
         sendClick(view, p);
@@ -103,14 +107,22 @@ struct FieldLimits : ExampleOpen {
         QMouseEvent release(QEvent::MouseButtonRelease, p, view->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(view, &release);
-        QAction* convert = nullptr;
+        QAction* entry = nullptr;
         for (QAction* a : view->contextActions()->actions())
-            if (a->text() == "Convert to spline profile")
-                convert = a;
-        ASSERT_TRUE(convert);
+            if (a->text() == text)
+                entry = a;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(w))
                 menu->hide();
+        return entry;
+    }
+    // The flare's wall clicked and its "Convert to spline profile" answered with six points.
+    static void convertFlareToSpline(zoral::app::ZoralGUI& gui)
+    {
+        const zoral::geometry::HornModulePtr flare = moduleNamed(*gui.project()->horn(), "flare");
+        ASSERT_TRUE(flare);
+        QAction* convert = flareMenuEntry(gui, "Convert to spline profile");
+        ASSERT_TRUE(convert);
         ModalAnswers answers;
         answers.once<zoral::editing::ConvertToSpline>([](zoral::editing::ConvertToSpline& d) {
             d.spinBox()->setValue(6);

@@ -30,6 +30,7 @@
 #include "app_limits_support.h"
 #include "gui_test_support.h"
 #include "project_window_support.h"
+#include "results_tree_support.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1826,4 +1827,119 @@ TEST_F(PlotWindowRules, ThePlotDialogsNumberFieldsRefuseWhatTheyCannotHold)
     EXPECT_EQ(text(seen), text(expected));
     page->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     settle();
+}
+
+// A button of each dialog of a plot window and of a run's 3D window, pressed with the mouse as an
+// entry of the dialog's field is refused, does nothing: the refusal is told with the field's name,
+// the field shows and holds its value again, no file chooser or window opens and the dialog stays;
+// a second press acts (the page closes, the export asks for its file).
+TEST_F(PlotWindowRules, APressAsAnEntryIsRefusedDoesNothingInThePlotDialogs)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(showAnalysedResults(gui));
+    plot::PlotWidget* window = openPatternWindow(gui);
+    ASSERT_TRUE(window);
+    QWidget* canvas = window->canvas();
+    QPoint beside(-1, -1);
+    for (int y = 5; y < canvas->height() && beside.x() < 0; y += 10)
+        for (int x = 5; x < canvas->width() && beside.x() < 0; x += 10)
+            if (!window->curveAt({x, y}))
+                beside = {x, y};
+    ASSERT_GE(beside.x(), 0);
+    const auto canvasEntry = [&](const char* text) {
+        return [&, text] {
+            mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, canvas, beside);
+            if (QAction* a = popupEntry(text))
+                a->trigger();
+        };
+    };
+    const auto legendEntry = [&](bool menu) {
+        return [&, menu] {
+            QwtLegendLabel* entry = firstLegendEntry(*window);
+            if (!entry)
+                return;
+            if (!menu) {
+                mouse(gui, QEvent::MouseButtonDblClick, Qt::LeftButton, entry, entry->rect().center());
+            } else {
+                mouse(gui, QEvent::MouseButtonPress, Qt::RightButton, entry, entry->rect().center());
+                if (QAction* a = popupEntry("Legend Properties"))
+                    a->trigger();
+            }
+        };
+    };
+    const auto shownPage = [window](const char* className) {
+        return [window, className]() -> QWidget* {
+            for (QWidget* w : window->findChildren<QWidget*>())
+                if (w->inherits(className) && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> open;
+        const char* className;            // a modal dialog
+        std::function<QWidget*()> shown;  // else the window that stays open
+        const char *field, *typed, *button;
+        QString told;  // how the refusal begins
+    };
+    const Row rows[] = {
+        {"Save Bitmap's Save", canvasEntry("Save Bitmap ..."), "zoral::plot::SaveBitmap", nullptr, "spinBoxWidth",
+         "9000", "Save", "9000 is outside the limits: Width takes "},
+        {"Save Bitmap's preview's Show All", canvasEntry("Save Bitmap ..."), "zoral::plot::SaveBitmap", nullptr,
+         "doubleSpinBox_Zoom", "600", "pushButton_ShowAll", "600 is outside the limits: Zoom takes "},
+        {"the data export's Export", canvasEntry("View and export curve data..."), "",
+         []() -> QWidget* {
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->inherits("zoral::plot::PlotDataExporter") && w->isVisible())
+                     return w;
+             return nullptr;
+         },
+         "spinBox_Digits", "16", "pushButton_Export", "16 is outside the limits: "},
+        {"the canvas page's OK", canvasEntry("Canvas Properties"), "", shownPage("zoral::plot::PropertyPageCanvas"),
+         "doubleSpinBox_Width_Major", "300", "OK", "300 is outside the limits: Width (pixels) takes "},
+        {"the curve page's OK", legendEntry(false), "", shownPage("zoral::plot::PropertyPageCurve"),
+         "doubleSpinBox_Width", "60", "OK", "60 is outside the limits: Width (pixels) takes "},
+        {"the legend page's OK", legendEntry(true), "", shownPage("zoral::plot::PropertyPageLegend"),
+         "doubleSpinBox_Ratio", "2", "OK", "2 is outside the limits: Size ratio (fraction) takes "},
+        {"the surface currents' Export",
+         [&] { pickFromTree(tree(gui), "Surface_Currents", "frequency", "Plot surface currents"); }, "",
+         [&]() -> QWidget* {
+             for (QWidget* w : tree(gui).analysisViewer()->findChildren<QWidget*>())
+                 if (w->inherits("zoral::analysis::CurrentPlotDialog") && w->isVisible())
+                     return w;
+             return nullptr;
+         },
+         "spinBox_width", "30000", "pushButtonExport", "30000 is outside the limits: Width takes "},
+    };
+    QStringList seen, expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        user.questions.clear();
+        const bool opened = inOpenedWindow(row.open, row.className, row.shown, [&](QWidget& opened) {
+            const QPointer<QWidget> dialog(&opened);
+            auto* field = dialog->findChild<QWidget*>(row.field);
+            QAbstractButton* button = dialog->findChild<QAbstractButton*>(row.button);
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+                if (!button && b->text().remove('&') == row.button)
+                    button = b;
+            ASSERT_TRUE(field && field->isVisible() && button) << row.field << " " << row.button;
+            const QPointer<QAbstractButton> pressed(button);
+            const TwoPresses p = pressTwiceAfterRefusal(
+                opened, field, row.typed,
+                [pressed] {
+                    if (pressed)
+                        QTest::mouseClick(pressed, Qt::LeftButton);
+                },
+                user, nullptr);
+            seen << QString(row.what) + ": " + (p.told.startsWith(row.told) ? row.told : p.told) + "; first press " +
+                        (p.afterFirst == p.before ? "held" : "acted: " + p.afterFirst + " / " + p.before) +
+                        "; second press " + (p.afterSecond == p.afterFirst ? "held" : "acted");
+            expected << QString(row.what) + ": " + row.told + "; first press held; second press acted";
+            if (dialog && dialog->isVisible() && !row.className[0])
+                dialog->close();
+        });
+        ASSERT_TRUE(opened) << row.what;
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
 }

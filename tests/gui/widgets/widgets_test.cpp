@@ -1,5 +1,6 @@
 // widgets_test.cpp — the value input widgets under the offscreen platform: typing, unit changes,
 // limits and what they signal.
+#include "FieldGuard.h"
 #include "FilterInputDialog.h"
 #include "KavroDelegate.h"
 #include "SummaryTextBrowser.h"
@@ -20,8 +21,11 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zoral::values;
 using namespace zoral::widgets;
@@ -317,6 +321,86 @@ TEST(WholeEntrySpinBox, RefusesWhatItCannotHoldWholeUnderItsLabelsName)
     EXPECT_EQ(count->value(), 12);
     EXPECT_EQ(width->value(), 2.5);
     EXPECT_EQ(dpi->value(), 72);
+}
+
+// The guard holds the press that comes with a refused entry, whichever way the press comes: a mouse
+// press that takes the focus from the field, Space on a button the focus went to by Tab, a press of
+// a button that takes no focus (the entry still typed), the button's shortcut; the next press acts.
+// A hold ends with the focus leaving its button: a later press of it acts at once.
+TEST(FieldGuard, HoldsThePressThatComesWithARefusedEntry)
+{
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    auto* box = new WholeEntrySpinBox;
+    box->setRange(1, 10);
+    box->setValue(3);
+    grid->addWidget(new QLabel("Count"), 0, 0);
+    grid->addWidget(box, 0, 1);
+    auto* told = new QLabel;
+    told->setObjectName("labelRefusal");
+    grid->addWidget(told, 1, 0, 1, 2);
+    auto* ok = new QPushButton("&Go");
+    auto* other = new QPushButton("Other");
+    auto* tool = new QToolButton;  // takes no focus
+    tool->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(ok, 2, 0);
+    grid->addWidget(other, 2, 1);
+    grid->addWidget(tool, 3, 0);
+    (new FieldGuard(box, "Count"))->tellIn(told);
+    int pressed = 0;
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(ok), static_cast<QAbstractButton*>(tool)})
+        QObject::connect(b, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+    dialog.setTabOrder(box, ok);
+    dialog.setTabOrder(ok, other);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const auto typeRefused = [box] {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, "99");
+    };
+    const auto waitForButtons = [&] { QTest::qWaitFor([&] { return !ok->isDown() && !tool->isDown(); }, 30000); };
+    struct Way {
+        const char* what;
+        std::function<void()> press;
+        std::function<void()> between;  // what the user does after the refusal, before pressing
+    };
+    const auto click = [](QAbstractButton* b) { return [b] { QTest::mouseClick(b, Qt::LeftButton); }; };
+    const Way ways[] = {
+        {"a mouse press", click(ok), [] {}},
+        {"Space after Tab", [ok] { QTest::keyClick(ok, Qt::Key_Space); }, [box] { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"a button that takes no focus", click(tool), [] {}},
+        {"the shortcut", [box] { QTest::keyClick(box, Qt::Key_G, Qt::AltModifier); }, [] {}},
+    };
+    QStringList seen, expected;
+    for (const Way& way : ways) {
+        pressed = 0;
+        typeRefused();
+        way.between();
+        way.press();
+        waitForButtons();
+        const int first = pressed;
+        const QString refusal = told->isVisible() ? told->text() : QString();
+        way.press();
+        waitForButtons();
+        seen << QString("%1: %2 then %3; %4; box %5")
+                    .arg(way.what)
+                    .arg(first)
+                    .arg(pressed - first)
+                    .arg(refusal.section(':', 0, 0))
+                    .arg(box->value());
+        expected << QString("%1: 0 then 1; 99 is outside the limits; box 3").arg(way.what);
+    }
+    // Tab to Go and on to Other: Go's hold has ended when it is clicked.
+    pressed = 0;
+    typeRefused();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    seen << QString("Tab on past Go, then Go: %1").arg(pressed);
+    expected << "Tab on past Go, then Go: 1";
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
 }
 
 TEST(ItemLineEdit, ChoosingEmitsAndSettingDoesNot)

@@ -13,6 +13,9 @@
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "util/expr.h"
+#include "util/fortran_format.h"
+
+#include <functional>
 
 namespace zoral {
 namespace {
@@ -113,6 +116,42 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
     }
 }
 
+// What a write gave one target object, a line for each entry after the line "Values given to
+// converter:": "percentage_factor = 51 from pf*1.5 at pf = 34" (an explicit variable: "from variable
+// a"). dependent holds the values the transforms gave, in table order; handled says which explicit
+// variables the write changed.
+std::vector<std::string> values_given(const OPTIM_VARIABLES_RECORD& rec, int target, const std::vector<double>& x,
+                                      const std::vector<double>& dependent, const std::function<bool(int)>& handled)
+{
+    std::vector<std::string> names;
+    for (const auto* rows : {&rec.explicit_rows, &rec.independent_rows})
+        for (const OptimVarSpec& s : *rows)
+            names.push_back(std::string(trimmed(s.variable)));
+    std::vector<std::string> lines{""};
+    auto entry = [&lines](const std::string& item) { lines.push_back(" " + item); };
+    for (std::size_t k = 0; k < rec.explicit_rows.size() && k < x.size(); ++k) {
+        const OptimVarSpec& s = rec.explicit_rows[k];
+        if (s.target_number != target || !handled(static_cast<int>(k) + 1))
+            continue;
+        lines.front() = "Values given to " + s.target + ":";
+        entry(std::string(trimmed(s.path_text)) + " = " + fmt::plain(x[k]) + " from variable " + names[k]);
+    }
+    for (std::size_t k = 0; k < rec.dependent_rows.size() && k < dependent.size(); ++k) {
+        const OptimVarSpec& s = rec.dependent_rows[k];
+        if (s.target_number != target)
+            continue;
+        lines.front() = "Values given to " + s.target + ":";
+        // The variables the transform names, with the values the run gave them.
+        std::string at;
+        for (std::size_t i = 0; i < names.size() && i < x.size(); ++i)
+            if (i < s.usage.size() ? s.usage[i] : true)
+                at += (at.empty() ? " at " : ", ") + names[i] + " = " + fmt::plain(x[i]);
+        entry(std::string(trimmed(s.path_text)) + " = " + fmt::plain(dependent[k]) + " from " +
+              std::string(trimmed(s.transform)) + at);
+    }
+    return lines;
+}
+
 }  // namespace
 
 double OPTIM_VARIABLES_EVAL_TRANSFORM(const OPTIM_VARIABLES_RECORD& rec, std::string_view transform,
@@ -176,6 +215,7 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
             x[static_cast<std::size_t>(ne + k) - 1] = rec->independent_rows[static_cast<std::size_t>(k) - 1].initial;
         return;
     }
+    std::vector<double> written(static_cast<std::size_t>(rec->dependent_count()), 0.0);
     for (int k = 1; k <= rec->dependent_count(); ++k) {
         const OptimVarSpec& s = rec->dependent_rows[static_cast<std::size_t>(k) - 1];
         int st = 0;
@@ -188,6 +228,7 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
         }
         if (!exchange(s, false, v))
             return;
+        written[static_cast<std::size_t>(k) - 1] = v;
     }
     // The class modules take up the changed attributes: "set" with the tree as it now stands.
     auto send_set = [&](const OptimVarSpec& s) {
@@ -201,8 +242,13 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
             OM_CLASS_MESSAGE(s.target_number, name, cls, "set", 'O', st);
             object_input_enabled() = true;
         }
-        if (st != 0)
+        if (st != 0) {
+            // The class refused what the run gave it: the values that went into the object, each
+            // with the variable it came from, so that the user finds the bound that let it through.
+            for (const std::string& line : values_given(*rec, s.target_number, x, written, handled))
+                KAV_LSI_ADD_LINE(line);
             failed("Missing data for >" + s.target + "<");
+        }
         return st == 0;
     };
     for (int k = 1; k <= ne; ++k)
