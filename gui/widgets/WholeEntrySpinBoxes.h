@@ -18,7 +18,9 @@ class WholeEntrySpinBox : public QSpinBox {
 public:
     explicit WholeEntrySpinBox(QWidget* parent = nullptr);
     QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString&) const override {}  // nothing typed is changed into another number
+    // Nothing typed is changed into another number: a whole number written otherwise ("1e3") is
+    // written in its digits when the entry ends, anything else stays as typed.
+    void fixup(QString& text) const override;
 
 protected:
     int valueFromText(const QString& text) const override;
