@@ -18,6 +18,7 @@
 #include "ValueLineEdits.h"
 #include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
 #include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
@@ -225,7 +226,12 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_sub->setToolTip(
         richTip(tr("Use the subreflector in the calculations. Only possible if a subreflector has been defined ") +
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
-    m_exterior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    auto* exterior =
+        named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    // The accuracy a run with the exterior takes: above 0, the analysis program's one bound.
+    exterior->setMinimum(zoral::exterior_accuracy::kMinimum);
+    exterior->setMinimumExcluded(true);
+    m_exterior = exterior;
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =
         tr("The accuracy used for segmenting the exterior of the horn. Better accuracy leads "

@@ -69,6 +69,9 @@ std::optional<double> heldNumber(const QDoubleSpinBox& box, const QString& text)
     const double v = entryLocale().toDouble(number, &ok) + 0.0;  // -0 is 0
     if (!ok || !std::isfinite(v) || v < box.minimum() || v > box.maximum())
         return std::nullopt;
+    if (const auto* whole = qobject_cast<const WholeEntryDoubleSpinBox*>(&box);
+        whole && whole->minimumExcluded() && v <= box.minimum())
+        return std::nullopt;
     // The box keeps its decimals only: a number that needs more would be rounded to another; and
     // it keeps the digits of a number field only, a number it would show with more is not as typed.
     if (roundedByDecimals(box, v) || shownWithMoreDigitsThanKept(box, v))
@@ -118,6 +121,21 @@ QValidator::State WholeEntryDoubleSpinBox::validate(QString& text, int&) const
     return heldNumber(*this, text) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
+void WholeEntryDoubleSpinBox::stepBy(int steps)
+{
+    if (m_minimumExcluded && value() + steps * singleStep() <= minimum())
+        return;  // a step onto the excluded end, or past it, is no step
+    QDoubleSpinBox::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled WholeEntryDoubleSpinBox::stepEnabled() const
+{
+    StepEnabled enabled = QDoubleSpinBox::stepEnabled();
+    if (m_minimumExcluded && value() - singleStep() <= minimum())
+        enabled &= ~StepDownEnabled;
+    return enabled;
+}
+
 double WholeEntryDoubleSpinBox::valueFromText(const QString& text) const
 {
     if (!specialValueText().isEmpty() && text == specialValueText())
@@ -143,7 +161,9 @@ QString spinEntryRefusal(const QDoubleSpinBox& box, const QString& field)
     if (heldNumber(box, text) || (!box.specialValueText().isEmpty() && text == box.specialValueText()))
         return {};
     const QString typed = numberPart(box, text);
-    const kavro::Real limits(box.value(), box.minimum(), box.maximum());
+    kavro::Real limits(box.value(), box.minimum(), box.maximum());
+    if (const auto* whole = qobject_cast<const WholeEntryDoubleSpinBox*>(&box); whole && whole->minimumExcluded())
+        limits.setMinimumExcluded(true);
     const int d = box.decimals();
     const QString decimals = d == 0   ? QString(" with no decimals")
                              : d == 1 ? QString(" with at most one decimal")
