@@ -228,9 +228,12 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
     auto* exterior =
         named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
-    // The accuracy a run with the exterior takes: above 0, the analysis program's one bound.
-    exterior->setMinimum(zoral::exterior_accuracy::kMinimum);
+    // The accuracy a run with the exterior takes: above 0, the analysis program's one bound, and
+    // no upper one (a box that stopped at 99.99 put 99.99 in place of a stored 150 when passed
+    // through); it keeps the width of an ordinary accuracy.
+    exterior->setRange(zoral::exterior_accuracy::kMinimum, kavro::kRealMax);
     exterior->setMinimumExcluded(true);
+    exterior->setMaximumWidth(exterior->fontMetrics().horizontalAdvance("000000.00") + 40);
     m_exterior = exterior;
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =

@@ -470,6 +470,8 @@ TEST_F(KeptDigits, RecalculateCutsTellsAnglesItCannotShowInsideItsScreen)
             ASSERT_TRUE(start);
             const auto toldHere = [&] { return told(&dialog, "labelRefusal"); };
             typeInto(start, "1e300", Qt::Key_Tab);
+            QDir().mkpath(SCREENSHOT_DIR);
+            dialog.grab().save(QString("%1/recalculate_cuts_1e300.png").arg(SCREENSHOT_DIR));
             seen << "1e300 -> " + toldHere() + "; shows " + start->text();
             expected << "1e300 -> 1e300 needs more digits than the field keeps: Start \u03b8 keeps 10 significant "
                         "digits and takes any number with at most 2 decimals.; shows 0.00";
@@ -481,7 +483,6 @@ TEST_F(KeptDigits, RecalculateCutsTellsAnglesItCannotShowInsideItsScreen)
             seen << "OK -> " + toldHere();
             expected << "OK -> End \u03b8 180 is less than Start \u03b8 200.5: the end of a cut's range must not "
                         "lie below its start.";
-            QDir().mkpath(SCREENSHOT_DIR);
             dialog.grab().save(QString("%1/recalculate_cuts_refusal.png").arg(SCREENSHOT_DIR));
             frame = dialog.frameGeometry();
             screen = dialog.screen()->availableGeometry();
@@ -509,41 +510,69 @@ TEST_F(KeptDigits, RecalculateCutsTellsAnglesItCannotShowInsideItsScreen)
         << frame.height();
 }
 
-// Analysis > the page's Exterior segmentation takes an accuracy above 0 only, the bound every run
-// with the exterior holds to: 0 is refused at entry and an arrow key does not step onto it. A
-// project whose object file holds 0 still opens (a set takes it, with its warning), and Analyse
-// Horn is refused before any work, naming the bound.
+// Analysis > the page's Exterior segmentation takes the accuracies a run with the exterior takes,
+// above 0 with no upper bound: 0 is refused at entry and an arrow key does not step onto it, 150
+// is taken and kept when the project is opened again and the field passed through (a box that
+// stopped at 99.99 wrote 99.99 in its place). A project whose object file holds 0 still opens (a set
+// takes it, with its warning), passing through the field leaves it, and Analyse Horn is refused
+// before any work, naming the bound.
 TEST_F(KeptDigits, AnExteriorSegmentationAccuracyOfZeroIsRefusedByTheFieldAndByARun)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(open(gui));
     gui.mainWindow()->resize(1200, 900);
     gui.mainWindow()->show();
-    gui.tabWidget()->setCurrentIndex(kTabAnalysis);
-    settle();
-    analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
-    auto* useExterior = tab.findChild<QCheckBox*>("checkBoxUseExterior");
-    auto* accuracy = tab.findChild<QDoubleSpinBox*>("doubleSpinBoxExteriorSegmentation");
-    ASSERT_TRUE(useExterior && accuracy);
-    ASSERT_TRUE(useExterior->isEnabled());
-    if (!useExterior->isChecked())
-        QTest::mouseClick(useExterior, Qt::LeftButton);
-    settle();
-    ASSERT_TRUE(accuracy->isEnabled());
+    QDoubleSpinBox* accuracy = nullptr;
+    const auto showPage = [&] {
+        gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+        settle();
+        analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+        auto* useExterior = tab.findChild<QCheckBox*>("checkBoxUseExterior");
+        accuracy = tab.findChild<QDoubleSpinBox*>("doubleSpinBoxExteriorSegmentation");
+        ASSERT_TRUE(useExterior && accuracy);
+        ASSERT_TRUE(useExterior->isEnabled());
+        if (!useExterior->isChecked())
+            QTest::mouseClick(useExterior, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(accuracy->isEnabled());
+    };
     const auto stored = [&] {
         return gui.project()->analysisAt(0)->valueByPath("exterior_segmentation_accuracy").value<kavro::Real>().value();
     };
+    // Focus in and out, typing nothing.
+    const auto passThrough = [&] {
+        QApplication::setActiveWindow(accuracy->window());
+        accuracy->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(accuracy, Qt::Key_Tab);
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(showPage());
     QStringList seen, expected;
-    const QString takes = ": Exterior segmentation takes a number above 0.0 and not above 99.99.";
-    for (const Typed& row : std::vector<Typed>{{"0", "0 is outside the limits" + takes, "15.00"},
-                                               {"-0", "-0 is outside the limits" + takes, "15.00"},
-                                               {"0.01", "", "0.01"}}) {
+    const QString takes = ": Exterior segmentation takes a number above 0.0";
+    for (const Typed& row : std::vector<Typed>{
+             {"0", "0 is outside the limits" + takes + ".", "15.00"},
+             {"-0", "-0 is outside the limits" + takes + ".", "15.00"},
+             {"1e9",
+              "1e9 needs more digits than the field keeps: Exterior segmentation keeps 10 significant digits and"
+              " takes a number above 0.0 with at most 2 decimals.",
+              "15.00"},
+             {"150", "", "150.00"}}) {
         typeInto(accuracy, row.typed, Qt::Key_Tab);
         seen << row.typed + " -> " + told() + "; shows " + accuracy->text();
         expected << row.typed + " -> " + row.told + "; shows " + row.shows;
     }
     EXPECT_EQ(joined(seen), joined(expected));
-    EXPECT_EQ(stored(), 0.01);
+    EXPECT_EQ(stored(), 150);
+    save(gui);
+    ASSERT_NO_FATAL_FAILURE(reopen(gui));
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    passThrough();
+    EXPECT_EQ(stored(), 150);
+    EXPECT_TRUE(gui.project()->isClean());
+
+    // The least accuracy the box shows: an arrow key does not step below it onto 0.
+    typeInto(accuracy, "0.01", Qt::Key_Tab);
+    EXPECT_EQ(told(), "");
     accuracy->setFocus();
     QTest::keyClick(accuracy, Qt::Key_Down);
     QTest::keyClick(accuracy, Qt::Key_Tab);
@@ -556,7 +585,10 @@ TEST_F(KeptDigits, AnExteriorSegmentationAccuracyOfZeroIsRefusedByTheFieldAndByA
     replaceInObjectFile(gui.project()->fileName(), "exterior_segmentation_accuracy : 0.1E-01",
                         "exterior_segmentation_accuracy : 0.0");
     ASSERT_NO_FATAL_FAILURE(reopen(gui));
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    passThrough();
     EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(gui.project()->isClean());
     bool failed = false;
     const QString log = analyseHorn(gui, failed);
     EXPECT_TRUE(failed);
