@@ -5,6 +5,7 @@
 #include "FieldGuard.h"
 #include "KavroDelegate.h"
 #include "NumberText.h"
+#include "ShortenedRuns.h"
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "WholeEntrySpinBoxes.h"
@@ -326,4 +327,21 @@ TEST(TypedEntries, NumbersInMessagesAreTheirShortestForm)
     EXPECT_EQ(toldNumber(50), "50");
     EXPECT_EQ(toldNumber(-0.0), "0");
     EXPECT_EQ(toldNumber(0.1 + 0.2), "0.30000000000000004");
+}
+
+// A run no line can break inside (a number of three hundred digits, a long name) is shown shortened
+// in its middle to the widest a box or a dialog's line shows, the rest of the text as it is.
+TEST(TypedEntries, ARunWiderThanABoxShowsIsShortenedInItsMiddle)
+{
+    QDialog dialog;
+    const QFontMetrics metrics(dialog.font());
+    const int widest = widestRunShown(dialog);
+    const QString run(300, QChar('1'));
+    const QString shown = withLongRunsShortened("Start " + run + " is refused.", metrics, widest);
+    EXPECT_TRUE(shown.startsWith("Start 1")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("1 is refused.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown.section(' ', 1, 1)), widest);
+    EXPECT_EQ(withLongRunsShortened("End 180 is less than Start 200.5.", metrics, widest),
+              "End 180 is less than Start 200.5.");
 }
