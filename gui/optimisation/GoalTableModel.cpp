@@ -124,7 +124,12 @@ QString GoalTableModel::detailsText(const GoalRef& goal)
             continue;
         QString name = d.name;
         name[0] = name[0].toUpper();
-        parts << name + ": " + goal.group->valueText(parseAttributePath(goal.path(d.name)));
+        // A number as the goal's fields show it: with the digits a goal table's cell keeps.
+        const QVariant v = goal.value(d.name);
+        const QString shown = v.userType() == qMetaTypeId<kavro::Real>()
+                                  ? v.value<kavro::Real>().toKeptString(0, kTableRealDigits)
+                                  : goal.group->valueText(parseAttributePath(goal.path(d.name)));
+        parts << name + ": " + shown;
     }
     return parts.join(", ");
 }

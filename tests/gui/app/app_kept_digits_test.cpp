@@ -416,6 +416,8 @@ TEST_F(KeptDigits, GoalFieldsAndCellsKeepTheDigitsOfAGoalTable)
         expected << "cell " + c.typed + " -> " + c.told + "; shows " + c.shows;
     }
     EXPECT_EQ(joined(seen), joined(expected));
+    EXPECT_TRUE(table->model()->index(0, 1).data().toString().contains("Goal: 30.123456789"))
+        << table->model()->index(0, 1).data().toString().toStdString();
 
     // Saved as typed, in the table cells' form of zoral-analysis.
     const auto goalLines = [&] {
