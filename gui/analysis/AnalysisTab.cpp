@@ -18,6 +18,7 @@
 #include "ValueLineEdits.h"
 #include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
 #include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
@@ -228,7 +229,15 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_sub->setToolTip(
         richTip(tr("Use the subreflector in the calculations. Only possible if a subreflector has been defined ") +
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
-    m_exterior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    auto* exterior =
+        named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
+    // The accuracy a run with the exterior takes: above 0, the analysis program's one bound, and
+    // no upper one (a box that stopped at 99.99 put 99.99 in place of a stored 150 when passed
+    // through); it keeps the width of an ordinary accuracy.
+    exterior->setRange(zoral::exterior_accuracy::kMinimum, kavro::kRealMax);
+    exterior->setMinimumExcluded(true);
+    exterior->setMaximumWidth(exterior->fontMetrics().horizontalAdvance("000000.00") + 40);
+    m_exterior = exterior;
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =
         tr("The accuracy used for segmenting the exterior of the horn. Better accuracy leads "

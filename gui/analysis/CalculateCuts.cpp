@@ -9,8 +9,10 @@
 #include "KavroValues.h"
 #include "ProgressReport.h"
 #include "RunFolders.h"
+#include "ShortenedRuns.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "ValueLimits.h"
 #include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
 #include "base/platform/memory_bound.h"
@@ -256,7 +258,9 @@ int CalculateCuts::exec()
 
 void CalculateCuts::showRefusal(const QString& text)
 {
-    m_refusal->setText(text);
+    // A run no line can break inside never widens the dialog past its screen.
+    m_refusal->setText(withLongRunsShortened(text, m_refusal->fontMetrics(), widestRunShown(*this)));
+    m_refusal->setToolTip(text);
     m_refusal->setVisible(!text.isEmpty());
 }
 
@@ -277,7 +281,7 @@ QString CalculateCuts::samplingRefusal() const
     const auto order = [&](const QDoubleSpinBox* start, const QDoubleSpinBox* end, const QString& angle) {
         if (boxValue(end) < boxValue(start))
             refusals << tr("End %1 %2 is less than Start %1 %3: the end of a cut's range must not lie below its start.")
-                            .arg(angle, end->textFromValue(end->value()), start->textFromValue(start->value()));
+                            .arg(angle, toldNumber(boxValue(end)), toldNumber(boxValue(start)));
     };
     order(m_thetaStart, m_thetaEnd, theta);
     order(m_phiStart, m_phiEnd, phi);

@@ -12,6 +12,7 @@
 #include "HornWidgetGL.h"
 #include "HornWidgetStatic.h"
 #include "ImportSubreflector.h"
+#include "KavroDelegate.h"
 #include "LoadedGeometry.h"
 #include "OptimPropertyModel.h"
 #include "OptimStart.h"
@@ -78,6 +79,8 @@ QWidget* OptimisationPagesController::createOptimVarsPage()
     m_opatabView = new QTableView(left);
     m_opatabView->setObjectName("tableView_opatab");
     m_opatabView->setAlternatingRowColors(true);
+    // The start values and bounds are edited in the number fields of every value cell.
+    m_opatabView->setItemDelegate(new zoral::widgets::KavroDelegate(m_opatabView));
     auto* right = new QWidget(outer);
     right->setObjectName("widget_2");
     auto* vbox1 = new QVBoxLayout(right);

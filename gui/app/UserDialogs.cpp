@@ -1,29 +1,19 @@
 // UserDialogs.cpp — the default handlers open real message boxes and file dialogs.
 #include "UserDialogs.h"
 
+#include "ShortenedRuns.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace zoral::app {
 namespace {
-
-// The widest run between two places where a line may break that a message box shows inside
-// itself: a box whose text is wider than half the screen (at most 500 pixels) wraps it at that
-// width, of which its icon and margins take under a hundred pixels.
-int widestRunShown(const QMessageBox& box)
-{
-    const QScreen* screen = box.screen();
-    const int width = screen ? screen->availableGeometry().width() : 1024;
-    return std::max(std::min(width / 2, 500) - 100, 100);
-}
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
 {
@@ -33,20 +23,8 @@ QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
     // shown shortened in its middle, and the whole text stands under Show Details, where it is read
     // and copied as it is.
     if (const auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
-        const QFontMetrics metrics(label->font());
-        const int widest = widestRunShown(box);
-        QString shown;
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, q.text);
-        int start = 0;
-        while (start < q.text.size()) {
-            breaks.setPosition(start);
-            int end = breaks.toNextBoundary();
-            if (end < 0 || end <= start)
-                end = int(q.text.size());
-            const QString run = q.text.mid(start, end - start);
-            shown += metrics.horizontalAdvance(run) > widest ? metrics.elidedText(run, Qt::ElideMiddle, widest) : run;
-            start = end;
-        }
+        const QString shown = zoral::widgets::withLongRunsShortened(q.text, QFontMetrics(label->font()),
+                                                                    zoral::widgets::widestRunShown(box));
         if (shown != q.text) {
             box.setText(shown);
             box.setDetailedText(q.text);

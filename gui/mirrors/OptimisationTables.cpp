@@ -190,7 +190,6 @@ MemberSpec frequencyIndex(std::string tip = {}, double value = -1)
 {
     return real("frequency_index", std::move(tip), value);
 }
-MemberSpec weight(std::string tip = {}) { return real("weight", std::move(tip), 0); }
 MemberSpec goal(double value, std::string tip = {}) { return real("goal", std::move(tip), value); }
 // A goal's value that zoral-analysis takes only within a range: the fields that edit it take that
 // range, the mirror holds what it is given.
@@ -209,11 +208,13 @@ MemberSpec cone(std::string name, std::string tip, double value)
     return takes(real(std::move(name), std::move(tip), value), goal_limits::kConeEdge);
 }
 MemberSpec thetaMax(double value = 90, std::string tip = {}) { return cone("theta_max", std::move(tip), value); }
+// The weight of a goal row, never negative; a frequency's weight is kept as given.
+MemberSpec weight(std::string tip = {}) { return takes(real("weight", std::move(tip), 0), goal_limits::kWeight); }
 MemberSpec templateReference() { return of("template", MemberKind::Reference); }
 
 StructSpec frequencyWeights(std::string title)
 {
-    return {"frequency_weights", std::move(title), {frequencyIndex(), weight()}};
+    return {"frequency_weights", std::move(title), {frequencyIndex(), real("weight", {}, 0)}};
 }
 const StructSpec kFrequencyWeights = frequencyWeights("frequency_weights");
 

@@ -1,6 +1,7 @@
 // GoalTableModel.cpp — the goal table's rows and cell texts, the weight edit, the proxy.
 #include "GoalTableModel.h"
 
+#include "KavroDelegate.h"
 #include "PropertyEditor.h"
 #include "ValueLimits.h"
 
@@ -13,17 +14,24 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::views;
 using namespace zoral::geometry;
+using namespace zoral::widgets;
 
 namespace zoral::optimisation {
 
 namespace {
 
-// A cell value as the table shows it: a real through its own number format.
-QVariant shown(const QVariant& value, int role)
+// The weight as the cell shows and edits it: the goal's weight with the limits zoral-analysis holds
+// it to, shown with the digits a table's cell keeps.
+QVariant weightCell(const GoalRef& goal, int role)
 {
-    if (role == Qt::DisplayRole && value.userType() == qMetaTypeId<kavro::Real>())
-        return value.value<kavro::Real>().toString();
-    return value;
+    const QVariant value = goal.value("weight");
+    if (value.userType() != qMetaTypeId<kavro::Real>())
+        return value;
+    kavro::Real weight = goal.takes("weight");
+    weight.setValue(value.value<kavro::Real>().value());  // a weight zoral-analysis took is within them
+    if (role == Qt::DisplayRole)
+        return weight.toKeptString(0, kTableRealDigits);
+    return QVariant::fromValue(weight);
 }
 
 QString choiceAt(const ClassBasePtr& object, const QString& path)
@@ -116,7 +124,12 @@ QString GoalTableModel::detailsText(const GoalRef& goal)
             continue;
         QString name = d.name;
         name[0] = name[0].toUpper();
-        parts << name + ": " + goal.group->valueText(parseAttributePath(goal.path(d.name)));
+        // A number as the goal's fields show it: with the digits a goal table's cell keeps.
+        const QVariant v = goal.value(d.name);
+        const QString shown = v.userType() == qMetaTypeId<kavro::Real>()
+                                  ? v.value<kavro::Real>().toKeptString(0, kTableRealDigits)
+                                  : goal.group->valueText(parseAttributePath(goal.path(d.name)));
+        parts << name + ": " + shown;
     }
     return parts.join(", ");
 }
@@ -158,7 +171,14 @@ QVariant GoalTableModel::frequencyText(const ClassBasePtr& analysis)
 
 QVariant GoalTableModel::data(const QModelIndex& index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() < 0 || index.column() < 0)
+    if (!index.isValid() || index.row() < 0 || index.column() < 0)
+        return {};
+    // The weight cell is named by its column, and keeps the digits of a goal table's cell.
+    if (index.column() == ColumnWeight && role == KavroDelegate::FieldNameRole)
+        return headerData(ColumnWeight, Qt::Horizontal, Qt::DisplayRole);
+    if (index.column() == ColumnWeight && role == KavroDelegate::KeptDigitsRole)
+        return kTableRealDigits;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const auto it = m_rows.find(index.row());
     if (it == m_rows.end())
@@ -176,7 +196,7 @@ QVariant GoalTableModel::data(const QModelIndex& index, int role) const
     case ColumnFrequency:
         return frequencyText(row.analysis);
     case ColumnWeight:
-        return shown(row.goal.value("weight"), role);
+        return weightCell(row.goal, role);
     default:
         return {};
     }
@@ -197,12 +217,12 @@ bool GoalTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!row.goal.valid() || !row.goal.value("weight").isValid())
         return false;
     // zoral-analysis refuses a negative weight: the cell keeps its value, and the user is told
-    // once the view's edit has ended.
+    // once the view's edit has ended (the cell's editor refuses a typed one itself).
     const bool real = value.userType() == qMetaTypeId<kavro::Real>();
     bool number = real;
     const double weight = real ? value.value<kavro::Real>().value() : value.toDouble(&number);
-    if (const kavro::Real takes(0, 0, kavro::kRealMax); !number || !takes.admits(weight)) {
-        const QString typed = real ? value.value<kavro::Real>().toString() : value.toString();
+    if (const kavro::Real takes = row.goal.takes("weight"); !number || !takes.admits(weight)) {
+        const QString typed = real ? toldNumber(weight) : value.toString();
         const EntryFault fault = !number                 ? EntryFault::NotANumber
                                  : std::isfinite(weight) ? EntryFault::OutsideLimits
                                                          : EntryFault::TooLarge;

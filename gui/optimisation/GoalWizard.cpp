@@ -206,11 +206,11 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     m_refusal->setTextFormat(Qt::PlainText);
     m_refusal->hide();
     m_form->addRow(m_refusal);
-    // zoral-analysis refuses a negative weight of a goal.
-    m_weightEdit->setLimits(0, kavro::kRealMax);
-    // The extra fields are named after the column they show (useExtraRow).
+    // The extra fields are named after the column they show (useExtraRow). Each edits a cell of a
+    // goal table, and keeps the digits zoral-analysis keeps of one.
     for (auto [field, name] : {std::pair{m_goalEdit, tr("Goal value")}, std::pair{m_weightEdit, tr("Weight")},
                                std::pair{m_extraEditA, QString()}, std::pair{m_extraEditB, QString()}}) {
+        field->setKeptDigits(kTableRealDigits);
         auto* guard = new FieldGuard(field, name);
         guard->tellIn(m_refusal);
         m_guards.push_back(guard);
@@ -342,6 +342,8 @@ void GoalSpecificationPage::initializePage()
                 one = kavro::Real(1.0);
                 value = QVariant::fromValue(one);
             }
+            // zoral-analysis refuses a negative weight of a goal.
+            limitField(m_weightEdit, goal.takes(name));
             m_weightEdit->setReal(value.value<kavro::Real>());
             m_widgetValues[m_weightEdit] = {name, value};
         } else if (value.userType() == qMetaTypeId<kavro::Real>()) {

@@ -4,6 +4,7 @@
 
 #include "ChannelCom.h"
 #include "GeneratedObject.h"
+#include "KavroDelegate.h"
 #include "LogCategories.h"
 #include "MirrorFactory.h"
 #include "TError.h"
@@ -21,6 +22,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::geometry;
+using namespace zoral::widgets;
 
 namespace zoral::optimisation {
 
@@ -303,16 +305,28 @@ QVariant VariableModel::headerData(int section, Qt::Orientation orientation, int
 
 QVariant VariableModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_variables || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    const bool cellRole = role == KavroDelegate::FieldNameRole || role == KavroDelegate::KeptDigitsRole ||
+                          role == KavroDelegate::TakesTextRole;
+    if (!m_variables || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && !cellRole))
         return {};
     Place p;
     if (!placeOf(index.row(), p))
         return {};
     const VariableEntryPtr& entry = m_entries[static_cast<int>(p.kind)][static_cast<std::size_t>(p.index)];
+    // A cell is named by its column and its variable, and keeps the digits of a variables table's
+    // cell, which the bounds, the start values and the transforms are.
+    if (role == KavroDelegate::FieldNameRole)
+        return fieldName(*entry, index.column());
+    if (role == KavroDelegate::KeptDigitsRole)
+        return kTableRealDigits;
+    if (role == KavroDelegate::TakesTextRole)
+        return boundTakes(*entry, index.column());
     const VariableEntry::Values v = entry->values();
     const bool display = role == Qt::DisplayRole;
     const bool isExplicit = p.kind == VariableKind::Explicit, isIndependent = p.kind == VariableKind::Independent;
-    auto real = [display](const kavro::Real& r) { return display ? QVariant(r.toString()) : QVariant::fromValue(r); };
+    auto real = [display](const kavro::Real& r) {
+        return display ? QVariant(r.toKeptString(0, kTableRealDigits)) : QVariant::fromValue(r);
+    };
     switch (index.column()) {
     case kType:
         return display ? QVariant(variableKindText(p.kind)) : QVariant();
@@ -331,7 +345,7 @@ QVariant VariableModel::data(const QModelIndex& index, int role) const
             const QVariant value = v.target->realValue(v.parameter);
             if (!value.isValid())
                 return {};
-            return display ? QVariant(value.value<kavro::Real>().toString()) : value;
+            return display ? QVariant(value.value<kavro::Real>().toKeptString()) : value;
         }
         return display ? dependentValue(*entry) : QVariant();
     case kLowerBound:
@@ -410,23 +424,39 @@ bool VariableModel::setData(const QModelIndex& index, const QVariant& value, int
     return false;
 }
 
+QString VariableModel::fieldName(const VariableEntry& entry, int column) const
+{
+    return tr("%1 of the variable %2").arg(columnTitle(column), entry.values().id);
+}
+
+QString VariableModel::boundTakes(const VariableEntry& entry, int column) const
+{
+    if (column != kLowerBound && column != kUpperBound)
+        return {};
+    const VariableEntry::Values v = entry.values();
+    return column == kLowerBound
+               ? tr("a number below the Upper Bound %1").arg(v.maximum.toKeptString(0, kTableRealDigits))
+               : tr("a number above the Lower Bound %1").arg(v.minimum.toKeptString(0, kTableRealDigits));
+}
+
 QString VariableModel::boundsRefusal(const VariableEntry& entry, int column, const QVariant& value) const
 {
     if (column != kLowerBound && column != kUpperBound)
         return {};
     const VariableEntry::Values v = entry.values();
     const bool lower = column == kLowerBound;
-    const QString field = tr("%1 of the variable %2").arg(columnTitle(column), v.id);
-    const QString takes = lower ? tr("a number below the Upper Bound %1").arg(v.maximum.toString())
-                                : tr("a number above the Lower Bound %1").arg(v.minimum.toString());
+    const QString field = fieldName(entry, column);
+    const QString takes = boundTakes(entry, column);
     double typed = 0;
     if (value.userType() == qMetaTypeId<kavro::Real>() || value.userType() == qMetaTypeId<kavro::Unit>()) {
         typed = value.value<kavro::Real>().value();
     } else {
-        bool ok = false;
-        typed = value.toDouble(&ok);
-        if (!ok)
-            return entryRefusal(EntryFault::NotANumber, value.toString(), field, takes);
+        // A text from an editor other than the cell's own: checked as a number field checks it.
+        kavro::Real any;
+        if (const QString refusal = entryRefusal(value.toString(), any, field, kTableRealDigits, takes);
+            !refusal.isEmpty())
+            return refusal;
+        typed = entryLocale().toDouble(value.toString());
     }
     const double low = lower ? typed : v.minimum.value(), high = lower ? v.maximum.value() : typed;
     // zoral-analysis takes a variable only with its lower bound below its upper one; an independent
@@ -435,8 +465,8 @@ QString VariableModel::boundsRefusal(const VariableEntry& entry, int column, con
         entry.kind() == VariableKind::Independent && std::fabs(low) <= 1e-60 && std::fabs(high) <= 1e-60;
     if (std::isfinite(typed) && (low < high || bothZero))
         return {};
-    return entryRefusal(std::isfinite(typed) ? EntryFault::OutsideLimits : EntryFault::TooLarge,
-                        kavro::Real(typed).toString(), field, takes);
+    return entryRefusal(std::isfinite(typed) ? EntryFault::OutsideLimits : EntryFault::TooLarge, toldNumber(typed),
+                        field, takes);
 }
 
 QVariant VariableModel::entryValue(const VariableEntry& entry, int column) const

@@ -249,6 +249,10 @@ private:
     bool placeOf(int row, Place& place) const;
     // Why the bound typed into column cannot be taken, "" when it can.
     QString boundsRefusal(const VariableEntry& entry, int column, const QVariant& value) const;
+    // How a refusal names a cell of the entry ("Lower Bound of the variable a") and what the bound
+    // of column takes beside the other ("a number below the Upper Bound 30.0"; empty for no bound).
+    QString fieldName(const VariableEntry& entry, int column) const;
+    QString boundTakes(const VariableEntry& entry, int column) const;
     int rowOf(const VariableEntry& entry) const;  // -1 when not in the table
     void syncEntries() const;
     VariableEntry::Values rowValues(const VariableEntry& entry) const;

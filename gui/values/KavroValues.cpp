@@ -58,6 +58,13 @@ Real& Real::operator=(const Real& source)
     return *this;
 }
 
+QString Real::toKeptString(char format, int keptDigits) const
+{
+    const double value = m_value;
+    return m_formatter->formatKept(
+        m_value, format, false, [value](double shown) { return shown == value; }, keptDigits);
+}
+
 Real operator+(const Real& a, const Real& b) { return Real(a.value() + b.value()); }
 Real operator-(const Real& a, const Real& b) { return Real(a.value() - b.value()); }
 Real operator*(const Real& a, double f) { return Real(a.value() * f); }
@@ -107,7 +114,25 @@ QString Unit::toStringWithDigits(char format, bool withUnit) const
     return withUnit ? number + " " + m_unit : number;
 }
 
-QString Unit::toExchangeString() const { return m_formatter->formatValue(valueInUnit(), 0, true) + " " + m_unit; }
+// A text gives back the value when the number it reads as, taken in the unit, is the value in the
+// base unit: 16.123456 GHz scaled to GHz may read 16.123456000000001, which no short text gives.
+QString Unit::toKeptString(char format, bool withUnit, int keptDigits) const
+{
+    const QString number = m_formatter->formatKept(
+        valueInUnit(), format, false,
+        [this](double shown) { return m_formatter->convertValueFromUnit(shown, m_unit) == m_value; }, keptDigits);
+    return withUnit ? number + " " + m_unit : number;
+}
+
+// A command takes the number as the field keeps it, not rounded to the digits shown elsewhere.
+QString Unit::toExchangeString() const
+{
+    return m_formatter->formatKept(
+               valueInUnit(), 0, true,
+               [this](double shown) { return m_formatter->convertValueFromUnit(shown, m_unit) == m_value; },
+               kRealDigits) +
+           " " + m_unit;
+}
 
 Unit Unit::operator-() const
 {

@@ -2,6 +2,7 @@
 // display unit (held in the base unit of their series), choices and 2-D points.
 #pragma once
 #include "RealFlyweight.h"
+#include "framework/attributes/real_digits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -96,6 +97,10 @@ public:
     }
     // format 0 automatic, or 'G' / 'E'; system locale.
     QString toString(char format = 0) const { return m_formatter->formatValue(m_value, format, false); }
+    // The text a number field and a cell show of the value: toString's, with more digits where
+    // they give back the value exactly and the analysis program keeps them (keptDigits: 10 of a
+    // real attribute, 11 of a table cell; RealFlyweight::formatKept).
+    QString toKeptString(char format = 0, int keptDigits = zoral::kRealDigits) const;
 
 protected:
     // Maximum first, then minimum: a NaN becomes the maximum, crossed limits give the minimum.
@@ -145,6 +150,8 @@ public:
 
     QString toString() const { return toStringWithDigits(0, true); }
     QString toStringWithDigits(char format, bool withUnit) const;
+    // As Real::toKeptString, in the display unit: the text gives back the value in the base unit.
+    QString toKeptString(char format, bool withUnit, int keptDigits = zoral::kRealDigits) const;
     QString toExchangeString() const;  // "." whatever the locale: for command texts
 
     Unit& operator+=(const Unit& other)

@@ -118,10 +118,35 @@ double RealFlyweight::convert(double value, const QString& unit, bool toUnit) co
 
 QString RealFlyweight::formatValue(double value, char format, bool cLocale) const
 {
+    if (format == 0)
+        format = m_engineering ? 'E' : 'G';
+    return formatWithPrecision(value, format, cLocale ? QLocale::c() : QLocale::system(), m_digits);
+}
+
+QString RealFlyweight::formatKept(double value, char format, bool cLocale, const std::function<bool(double)>& givesBack,
+                                  int keptDigits) const
+{
     const QLocale locale = cLocale ? QLocale::c() : QLocale::system();
     if (format == 0)
         format = m_engineering ? 'E' : 'G';
-    QString text = locale.toString(value, format, m_digits);
+    const QString shown = formatWithPrecision(value, format, locale, m_digits);
+    if (!std::isfinite(value))
+        return shown;
+    // 'E' counts the digits after the point: one more is significant.
+    const int before = format == 'E' ? 1 : 0;
+    for (int precision = m_digits; precision + before <= keptDigits; ++precision) {
+        const QString text = precision == m_digits ? shown : formatWithPrecision(value, format, locale, precision);
+        bool ok = false;
+        const double read = locale.toDouble(text, &ok);
+        if (ok && givesBack(read))
+            return text;
+    }
+    return shown;
+}
+
+QString RealFlyweight::formatWithPrecision(double value, char format, const QLocale& locale, int precision) const
+{
+    QString text = locale.toString(value, format, precision);
     const QString d = locale.decimalPoint();
     const int iE = text.lastIndexOf('e', -1, Qt::CaseInsensitive);
     const int iD = text.indexOf(d);
@@ -139,13 +164,14 @@ QString RealFlyweight::formatValue(double value, char format, bool cLocale) cons
         else
             text.insert(iE, point);
     }
+    // The digits set here are the engineering mantissa's own; more are the digits of the text.
     if (m_engineering)
-        text = engineering(text, locale);
+        text = engineering(text, locale, precision == m_digits ? m_digits : format == 'E' ? precision + 1 : precision);
     return text;
 }
 
 // Moves the exponent to a multiple of 3: 1.2345E-05 -> 0.012345E-03, 1.23456E+04 -> 12.346E+03.
-QString RealFlyweight::engineering(const QString& text, const QLocale& locale) const
+QString RealFlyweight::engineering(const QString& text, const QLocale& locale, int digits) const
 {
     const int iE = text.lastIndexOf('e', -1, Qt::CaseInsensitive);
     if (iE < 0)
@@ -157,7 +183,7 @@ QString RealFlyweight::engineering(const QString& text, const QLocale& locale) c
     const int r = exponent % 3;  // C++ keeps the sign of the exponent, as wanted
     const QStringList parts = text.split(QRegularExpression("[eE]"), Qt::SkipEmptyParts);
     const double mantissa = locale.toDouble(parts.value(0)) * std::pow(10.0, r);
-    QString m = locale.toString(mantissa, 'g', m_digits);
+    QString m = locale.toString(mantissa, 'g', digits);
     const QString d = locale.decimalPoint();
     if (!m.contains(d))
         m += d + "0";

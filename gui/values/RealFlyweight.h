@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace zoral::values {
@@ -63,10 +64,22 @@ public:
     // format 'G' or 'E'; 0 = automatic ('E' with engineering notation, else 'G').
     // cLocale: the exchange form with "." whatever the system locale is.
     QString formatValue(double value, char format, bool cLocale) const;
+    // The form a number field shows and a command sends: formatValue's, unless that text does not
+    // give back the value (givesBack of the number it reads as is false) while one of at most the
+    // kept significant digits (those the analysis program keeps of the value: kRealDigits, or
+    // kTableRealDigits in a table) does: then the one of the fewest digits that does, so that a
+    // number typed with no more digits than are kept is shown, and read again, as it was typed. A
+    // value that needs more (one the program computed) is shown as formatValue shows it.
+    QString formatKept(double value, char format, bool cLocale, const std::function<bool(double)>& givesBack,
+                       int keptDigits) const;
 
 private:
     double convert(double value, const QString& unit, bool toUnit) const;
-    QString engineering(const QString& text, const QLocale& locale) const;
+    // The text at QLocale's precision (significant digits for 'G', digits after the point for
+    // 'E'), the fraction trimmed to at least one digit and the exponent moved by the engineering
+    // step when that is on.
+    QString formatWithPrecision(double value, char format, const QLocale& locale, int precision) const;
+    QString engineering(const QString& text, const QLocale& locale, int digits) const;
     QVector<UnitSeries> m_series;
     int m_digits = 5;
     bool m_engineering = false;

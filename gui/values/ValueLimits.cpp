@@ -1,6 +1,7 @@
 // ValueLimits.cpp — the texts of limits and refused entries, and their deferred telling.
 #include "ValueLimits.h"
 
+#include "NumberText.h"
 #include "UserMessage.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace zoral::values {
@@ -65,7 +68,7 @@ QString limitsText(const kavro::Integer& value)
                      hasUpper ? QString::number(value.maximum()) : QString(), false, "a whole number");
 }
 
-QString entryRefusal(EntryFault fault, const QString& typed, const QString& field, const QString& takes)
+QString entryRefusal(EntryFault fault, const QString& typed, const QString& field, const QString& takes, int keptDigits)
 {
     const QString who = field.isEmpty() ? QString("This field") : field;
     // Nothing typed is told as nothing, whichever check found no number in it.
@@ -84,6 +87,9 @@ QString entryRefusal(EntryFault fault, const QString& typed, const QString& fiel
         return QString("%1 is too small a number to be held: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::TooManyDecimals:
         return QString("%1 has more decimals than the field keeps: %2 takes %3.").arg(typed, who, takes);
+    case EntryFault::TooManyDigits:
+        return QString("%1 needs more digits than the field keeps: %2 keeps %3 and takes %4.")
+            .arg(typed, who, keptDigitsText(keptDigits), takes);
     case EntryFault::OutsideLimits:
         return QString("%1 is outside the limits: %2 takes %3.").arg(typed, who, takes);
     case EntryFault::WithUnit:
@@ -99,6 +105,38 @@ const QLocale& entryLocale()
 {
     static const QLocale locale = QLocale::system();
     return locale;
+}
+
+bool keepsDigits(double x, int keptDigits)
+{
+    if (!std::isfinite(x) || x == 0)
+        return true;
+    // Rounded to the kept digits and read back, as the object writer writes it and the parser reads it.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", keptDigits - 1, x);
+    return std::strtod(text, nullptr) == x;
+}
+
+QString keptDigitsText(int keptDigits) { return QString("%1 significant digits").arg(keptDigits); }
+
+std::optional<int> typedWholeNumber(const QString& text)
+{
+    bool whole = false;
+    const int v = text.trimmed().toInt(&whole, 10);
+    if (whole)
+        return v;
+    bool number = false;
+    const double d = entryLocale().toDouble(text.trimmed(), &number);
+    // A whole number written otherwise ("1e3", "1000.0"), within the 32 bits an integer field holds.
+    if (!number || !std::isfinite(d) || d != std::trunc(d) || d < kavro::kIntegerMin || d > kavro::kIntegerMax)
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
+QString toldNumber(double x)
+{
+    QString text = kavro::shortestNumberText(x + 0.0);  // -0 is told as 0
+    return text.replace('.', entryLocale().decimalPoint());
 }
 
 namespace {
@@ -140,7 +178,8 @@ bool numberWithUnit(const QString& text)
 
 }  // namespace
 
-QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field)
+QString entryRefusal(const QString& text, const kavro::Unit& value, const QString& field, int keptDigits,
+                     const QString& takes)
 {
     bool ok = false;
     const double v = entryLocale().toDouble(text, &ok);
@@ -160,16 +199,19 @@ QString entryRefusal(const QString& text, const kavro::Unit& value, const QStrin
             fault = EntryFault::TooSmall;
         else if (!value.admits(base))
             fault = EntryFault::OutsideLimits;
+        else if (!keepsDigits(v, keptDigits))  // the number is kept as it is typed, in the unit chosen
+            fault = EntryFault::TooManyDigits;
     }
     if (!fault)
         return {};
     const QString typed = *fault == EntryFault::NotANumber || *fault == EntryFault::WithUnit || value.unit().isEmpty()
                               ? text.trimmed()
                               : text.trimmed() + " " + value.unit();
-    return entryRefusal(*fault, typed, field, limitsText(value));
+    return entryRefusal(*fault, typed, field, takes.isEmpty() ? limitsText(value) : takes, keptDigits);
 }
 
-QString entryRefusal(const QString& text, const kavro::Real& value, const QString& field)
+QString entryRefusal(const QString& text, const kavro::Real& value, const QString& field, int keptDigits,
+                     const QString& takes)
 {
     bool ok = false;
     const double v = entryLocale().toDouble(text, &ok);
@@ -178,23 +220,25 @@ QString entryRefusal(const QString& text, const kavro::Real& value, const QStrin
         fault = EntryFault::TooSmall;
     else if (!fault && !value.admits(v))
         fault = std::isfinite(v) ? EntryFault::OutsideLimits : EntryFault::TooLarge;
-    return fault ? entryRefusal(*fault, text.trimmed(), field, limitsText(value)) : QString();
+    else if (!fault && !keepsDigits(v, keptDigits))
+        fault = EntryFault::TooManyDigits;
+    return fault ? entryRefusal(*fault, text.trimmed(), field, takes.isEmpty() ? limitsText(value) : takes, keptDigits)
+                 : QString();
 }
 
 QString entryRefusal(const QString& text, const kavro::Integer& value, const QString& field)
 {
-    bool whole = false;
-    const int v = text.toInt(&whole, 10);
     std::optional<EntryFault> fault;
-    if (!whole) {
+    if (const std::optional<int> v = typedWholeNumber(text)) {
+        if (!value.admits(*v))
+            fault = EntryFault::OutsideLimits;
+    } else {
         bool number = false;
         const double d = entryLocale().toDouble(text, &number);
         // A whole number beyond 32 bits is outside the limits; a fraction is no whole number.
         fault = numberFault(text, number);
         if (!fault)
             fault = d == std::trunc(d) ? EntryFault::OutsideLimits : EntryFault::NotWhole;
-    } else if (!value.admits(v)) {
-        fault = EntryFault::OutsideLimits;
     }
     return fault ? entryRefusal(*fault, text.trimmed(), field, limitsText(value)) : QString();
 }

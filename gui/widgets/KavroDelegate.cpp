@@ -44,9 +44,15 @@ void KavroDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     if (!editor)
         return;
     const QVariant v = index.data(Qt::EditRole);
-    // A refused entry names the field as the row does, in the first column.
-    if (auto* number = qobject_cast<TNumberLineEdit*>(editor))
-        number->setFieldName(index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+    // A refused entry names the field as the model names it, else as the row does, in the first column.
+    if (auto* number = qobject_cast<TNumberLineEdit*>(editor)) {
+        const QVariant named = index.data(FieldNameRole);
+        number->setFieldName(named.isValid() ? named.toString()
+                                             : index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+        if (const QVariant kept = index.data(KeptDigitsRole); kept.isValid())
+            number->setKeptDigits(kept.toInt());
+        number->setTakesText(index.data(TakesTextRole).toString());
+    }
     if (auto* u = qobject_cast<TUnitLineEdit*>(editor); u && v.userType() == qMetaTypeId<kavro::Unit>())
         u->setUnit(v.value<kavro::Unit>());
     else if (auto* r = qobject_cast<TRealLineEdit*>(editor); r && v.userType() == qMetaTypeId<kavro::Real>())

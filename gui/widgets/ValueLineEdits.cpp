@@ -74,6 +74,14 @@ void TNumberLineEdit::refuse(const QString& text)
         tellLater(text);
 }
 
+void TNumberLineEdit::showText(const QString& text)
+{
+    m_shown = text;
+    m_line->setText(text);
+}
+
+bool TNumberLineEdit::holdsEntry() const { return m_pending || m_line->text() != m_shown; }
+
 // ---- TUnitLineEdit -------------------------------------------------------------------------------
 
 TUnitLineEdit::TUnitLineEdit(QWidget* parent) : TNumberLineEdit(parent)
@@ -121,7 +129,7 @@ TUnitLineEdit::~TUnitLineEdit()
 
 kavro::Unit TUnitLineEdit::unit()
 {
-    if (m_edited) {
+    if (holdsEntry()) {
         const bool wasBlocked = signalsBlocked();
         blockSignals(true);
         field_EditingFinished();
@@ -164,8 +172,13 @@ void TUnitLineEdit::setSignificantDigits(int digits)
         return;
     const bool changed = digits != unitFlyweight()->significantDigits();
     unitFlyweight()->setSignificantDigits(digits);
-    if (changed)
-        field_EditingFinished();
+    // The value is shown again with the new digits; it stays as it is.
+    if (changed && !holdsEntry()) {
+        const bool wasBlocked = signalsBlocked();
+        blockSignals(true);
+        display(false, false, m_value.valueInUnit());
+        blockSignals(wasBlocked);
+    }
 }
 
 bool TUnitLineEdit::scientificNotation() const { return unitFlyweight()->engineeringNotation(); }
@@ -201,13 +214,14 @@ void TUnitLineEdit::display(bool forceExponent, bool forceSignal, double v)
     const char format = (forceExponent || unitFlyweight()->engineeringNotation()) ? 'E' : 'G';
     kavro::Unit candidate = m_value;
     candidate.setValueInUnit(v);
-    // A change below the shown precision is no change.
-    const bool changed = candidate.toStringWithDigits(format, false) != m_value.toStringWithDigits(format, false);
+    // A change below the shown precision is no change (a typed one is: it comes forced).
+    const bool changed =
+        candidate.toKeptString(format, false, m_keptDigits) != m_value.toKeptString(format, false, m_keptDigits);
     // The number the value shows in its unit is the value itself: converting it back would move a
     // value the unit's factor does not divide exactly (15 GHz) by a bit.
     if (v != m_value.valueInUnit())
         m_value.setValueInUnit(v);
-    m_line->setText(m_value.toStringWithDigits(format, false));
+    showText(m_value.toKeptString(format, false, m_keptDigits));
     if (changed || forceSignal)
         emit valueChanged(m_value.value());
     m_line->setCursorPosition(0);
@@ -215,7 +229,7 @@ void TUnitLineEdit::display(bool forceExponent, bool forceSignal, double v)
 
 bool TUnitLineEdit::typedTaken(const QString& text)
 {
-    const QString refusal = entryRefusal(text, m_value, m_fieldName);
+    const QString refusal = entryRefusal(text, m_value, m_fieldName, m_keptDigits, m_takes);
     if (refusal.isEmpty()) {
         emit taken();
         return true;
@@ -223,33 +237,36 @@ bool TUnitLineEdit::typedTaken(const QString& text)
     refuse(refusal);
     // The value stays as it was, to the last bit: only its text is shown again.
     const char format = unitFlyweight()->engineeringNotation() ? 'E' : 'G';
-    m_line->setText(m_value.toStringWithDigits(format, false));
+    showText(m_value.toKeptString(format, false, m_keptDigits));
     m_line->setCursorPosition(0);
     return false;
 }
 
-bool TUnitLineEdit::finishEntry() { return !m_edited || takeText(); }
+bool TUnitLineEdit::finishEntry() { return !holdsEntry() || takeText(); }
 
 void TUnitLineEdit::field_EditingFinished() { takeText(); }
 
 bool TUnitLineEdit::takeText()
 {
+    // Only what the user typed is read: the text the field shows is never taken back as a value
+    // (a value computed by the program is shown with fewer digits than it holds).
+    if (!holdsEntry())
+        return true;
+    m_pending = false;  // told or taken once
     const QString text = m_line->text();
-    if (m_edited && !typedTaken(text)) {
-        m_edited = false;  // told once; the field shows its value again
+    if (!typedTaken(text))
         return false;
-    }
     bool ok = false;
-    double v = entryLocale().toDouble(text, &ok);
-    const bool hasExponent = text.contains('e', Qt::CaseInsensitive);
-    if (!ok || v == m_value.valueInUnit())
-        v = m_value.valueInUnit();
-    display(hasExponent, false, v);
-    m_line->setCursorPosition(0);
+    const double v = entryLocale().toDouble(text, &ok);
+    // A typed number the value does not hold yet is a change, however few digits differ.
+    kavro::Unit typed = m_value;
+    typed.setValueInUnit(v);
+    const bool differs = ok && v != m_value.valueInUnit() && typed.value() != m_value.value();
+    display(text.contains('e', Qt::CaseInsensitive), differs, ok ? v : m_value.valueInUnit());
     return true;
 }
 
-void TUnitLineEdit::field_ManuallyEdited(const QString&) { m_edited = true; }
+void TUnitLineEdit::field_ManuallyEdited(const QString&) { m_edited = m_pending = true; }
 
 void TUnitLineEdit::unitChangeDetected(int)
 {
@@ -257,15 +274,17 @@ void TUnitLineEdit::unitChangeDetected(int)
     if (chosen == m_value.unit())
         return;
     m_value.setUnit(chosen);
-    if (m_edited && typedTaken(m_line->text())) {
+    if (holdsEntry() && typedTaken(m_line->text())) {
         // A number typed before the unit was chosen is taken in the chosen unit.
+        m_pending = false;
+        m_shown = m_line->text();  // taken as it stands
         bool ok = false;
         const double v = entryLocale().toDouble(m_line->text(), &ok);
         m_value.setValueInUnit(ok ? v : m_value.valueInUnit());
         emit valueChanged(m_value.value());
         return;
     }
-    m_edited = false;  // a refused number was told and is gone
+    m_pending = false;  // a refused number was told and is gone
     const bool wasBlocked = signalsBlocked();
     blockSignals(true);
     display(false, false, m_value.valueInUnit());
@@ -281,7 +300,7 @@ bool TUnitLineEdit::eventFilter(QObject* watched, QEvent* event)
         if (!focusStays && !popupOpen) {
             // What was typed is taken (or refused) before the view reads the value: the focus
             // leaves for another row or widget before the line's own editingFinished follows.
-            if (m_edited)
+            if (holdsEntry())
                 field_EditingFinished();
             m_edited = false;
             emit lostFocus();
@@ -308,7 +327,7 @@ TRealLineEdit::~TRealLineEdit()
 
 kavro::Real TRealLineEdit::real()
 {
-    if (m_edited)
+    if (holdsEntry())
         field_EditingFinished();
     return m_value;
 }
@@ -336,28 +355,28 @@ void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
         m_value.setValue(v);
     }
     const char format = (forceExponent || realFlyweight()->engineeringNotation()) ? 'E' : 'G';
-    m_line->setText(m_value.toString(format));
+    showText(m_value.toKeptString(format, m_keptDigits));
     if (changed || forceSignal)
         emit valueChanged(kavro::Real(m_value.value()));
-    m_edited = false;
+    m_edited = m_pending = false;
     m_line->setCursorPosition(0);
 }
 
-bool TRealLineEdit::finishEntry() { return !m_edited || takeText(); }
+bool TRealLineEdit::finishEntry() { return !holdsEntry() || takeText(); }
 
 void TRealLineEdit::field_EditingFinished() { takeText(); }
 
 bool TRealLineEdit::takeText()
 {
+    if (!holdsEntry())
+        return true;  // as TUnitLineEdit's: the text shown is never read back
     const QString text = m_line->text();
-    if (m_edited) {
-        if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
-            refuse(refusal);
-            display(false, false, m_value.value());
-            return false;
-        }
-        emit taken();
+    if (const QString refusal = entryRefusal(text, m_value, m_fieldName, m_keptDigits, m_takes); !refusal.isEmpty()) {
+        refuse(refusal);
+        display(false, false, m_value.value());
+        return false;
     }
+    emit taken();
     bool ok = false;
     const double v = entryLocale().toDouble(text, &ok);
     display(text.contains('e', Qt::CaseInsensitive), false, ok ? v : m_value.value());
@@ -388,7 +407,7 @@ TIntegerLineEdit::~TIntegerLineEdit()
 
 kavro::Integer TIntegerLineEdit::integer()
 {
-    if (m_edited)
+    if (holdsEntry())
         field_EditingFinished();
     return m_value;
 }
@@ -412,30 +431,28 @@ void TIntegerLineEdit::display(int v, bool forceSignal)
         changed = v != m_value.value();
         m_value.setValue(v);
     }
-    m_line->setText(QString("%1").arg(m_value.value()));
+    showText(QString("%1").arg(m_value.value()));
     if (changed || forceSignal)
         emit valueChanged(m_value.value());
 }
 
-bool TIntegerLineEdit::finishEntry() { return !m_edited || takeText(); }
+bool TIntegerLineEdit::finishEntry() { return !holdsEntry() || takeText(); }
 
 void TIntegerLineEdit::field_EditingFinished() { takeText(); }
 
 bool TIntegerLineEdit::takeText()
 {
+    if (!holdsEntry())
+        return true;  // as TUnitLineEdit's: the text shown is never read back
+    m_edited = m_pending = false;
     const QString text = m_line->text();
-    if (m_edited) {
-        m_edited = false;
-        if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
-            refuse(refusal);
-            display(m_value.value(), false);
-            return false;
-        }
-        emit taken();
+    if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
+        refuse(refusal);
+        display(m_value.value(), false);
+        return false;
     }
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    display(ok ? v : m_value.value(), false);
+    emit taken();
+    display(typedWholeNumber(text).value_or(m_value.value()), false);
     return true;
 }
 

@@ -28,6 +28,15 @@ public:
     // Whether the field tells a refused entry itself, in a warning box once the event loop runs
     // again (the default); a FieldGuard shows it in the field's window instead.
     void setTellsRefusals(bool tells) { m_tellsRefusals = tells; }
+    // The significant digits the field keeps of a typed number, those the analysis program keeps
+    // of the value it edits (kRealDigits, the default; kTableRealDigits for a table's cell): a
+    // number typed with more is refused naming them, one with no more is taken and shown as typed.
+    void setKeptDigits(int digits) { m_keptDigits = digits; }
+    int keptDigits() const { return m_keptDigits; }
+    // What a refusal says the field takes, where that depends on another value and the field's
+    // owner checks it itself (a variable's bound: "a number below the Upper Bound 30.0"); empty,
+    // the default: the limits of the value the field holds.
+    void setTakesText(const QString& takes) { m_takes = takes; }
     // Finishes what was typed, as Return or leaving the field does: false when it was refused
     // (told, and the field shows its value again), true when it was taken or nothing was typed.
     virtual bool finishEntry() = 0;
@@ -42,11 +51,22 @@ protected:
     explicit TNumberLineEdit(QWidget* parent) : QWidget(parent) {}
     // Emits refused(text) and, unless a guard shows it, tells it.
     void refuse(const QString& text);
+    // Shows text in the line as the field's own text of its value.
+    void showText(const QString& text);
+    // Whether the line holds an entry to finish: text typed (even the very text shown), or any text
+    // other than the field's own (put in by a paste, a drop or a program). The field's own text is
+    // never read back as a value: it may show fewer digits than the value holds.
+    bool holdsEntry() const;
 
     QLineEdit* m_line = nullptr;
-    bool m_edited = false;  // the line holds text the user typed
+    bool m_edited =
+        false;  // the user edited the text (the unit field's ManuallyEdited, cleared when it loses the focus)
+    bool m_pending = false;  // the line holds text the user typed that is neither taken nor refused yet
+    QString m_shown;         // the text the field last showed of its value
     QString m_fieldName;
     bool m_tellsRefusals = true;
+    int m_keptDigits = zoral::kRealDigits;
+    QString m_takes;
 };
 
 class TUnitLineEdit : public TNumberLineEdit {
@@ -132,7 +152,7 @@ signals:
 
 public slots:
     void field_EditingFinished();
-    void field_ManuallyEdited(const QString&) { m_edited = true; }
+    void field_ManuallyEdited(const QString&) { m_edited = m_pending = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,7 +182,7 @@ signals:
 
 public slots:
     void field_EditingFinished();
-    void field_ManuallyEdited(const QString&) { m_edited = true; }
+    void field_ManuallyEdited(const QString&) { m_edited = m_pending = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

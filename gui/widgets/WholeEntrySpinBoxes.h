@@ -18,7 +18,9 @@ class WholeEntrySpinBox : public QSpinBox {
 public:
     explicit WholeEntrySpinBox(QWidget* parent = nullptr);
     QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString&) const override {}  // nothing typed is changed into another number
+    // Nothing typed is changed into another number: a whole number written otherwise ("1e3") is
+    // written in its digits when the entry ends, anything else stays as typed.
+    void fixup(QString& text) const override;
 
 protected:
     int valueFromText(const QString& text) const override;
@@ -30,9 +32,18 @@ public:
     explicit WholeEntryDoubleSpinBox(QWidget* parent = nullptr);
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString&) const override {}
+    // The minimum as a limit that is itself refused (an accuracy above 0): neither typed nor
+    // stepped onto. A value the program sets there is shown as it is.
+    void setMinimumExcluded(bool excluded) { m_minimumExcluded = excluded; }
+    bool minimumExcluded() const { return m_minimumExcluded; }
+    void stepBy(int steps) override;
 
 protected:
     double valueFromText(const QString& text) const override;
+    StepEnabled stepEnabled() const override;
+
+private:
+    bool m_minimumExcluded = false;
 };
 
 // The number a spin box's text stands for, without its prefix and suffix, when the box holds it

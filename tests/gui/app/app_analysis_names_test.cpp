@@ -420,12 +420,12 @@ TEST_F(AnalysisNames, RecalculateCutsTakesTheAnglesTheCutTakesAndRefusesTheRest)
         QString refusal;  // empty: taken and computed
     };
     const Case cases[] = {
+        // The angles told as typed, not in the boxes' fixed form.
         {"100", "50", "361", "0", "90", "3",
-         "End " + theta + " 50.00 is less than Start " + theta +
-             " 100.00: the end of a cut's range must not lie below its start."},
+         "End " + theta + " 50 is less than Start " + theta +
+             " 100: the end of a cut's range must not lie below its start."},
         {"0", "180", "361", "90", "0", "3",
-         "End " + phi + " 0.00 is less than Start " + phi +
-             " 90.00: the end of a cut's range must not lie below its start."},
+         "End " + phi + " 0 is less than Start " + phi + " 90: the end of a cut's range must not lie below its start."},
         {"0", "180", "100000", "0", "90", "100000",
          "The cut would have 10000000000 points (100000 " + theta + " values times 100000 " + phi +
              " values), more than the 2147483647 a field can hold."},

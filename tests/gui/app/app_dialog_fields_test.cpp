@@ -403,7 +403,8 @@ TEST_F(DialogFields, TheSweExportsOffsetTakesWhatItsSphereCanBeSampledAt)
         settle();
         seen << "0.1 m, OK -> " + shownRefusal(dialog, "labelRefusal") + (dialog.isVisible() ? "; open" : "; closed");
         expected << "0.1 m, OK -> " + withUnit("0.1 m") + "; open";
-        typeInto(line, QString::number(value.maximum(), 'g', 17), Qt::Key_Tab);
+        // The limit as the field shows it (the limit itself needs more digits than a field keeps).
+        typeInto(line, end.toStringWithDigits(0, false), Qt::Key_Tab);
         press(dialog.buttonBox->button(QDialogButtonBox::Ok));
     });
     user.files = {dir.filePath("at_limit.sph")};

@@ -427,19 +427,20 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
         QString typed, told;
         QString kept = {};  // the cell's text after a refused entry
     };
+    // A refused number is told as it was typed.
     const Row rows[] = {
         {V::kLowerBound, "-5", ""},
         {V::kUpperBound, "-1", ""},
         {V::kLowerBound, "50",
-         "ZORAL: 50.0 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
+         "ZORAL: 50 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
          "-5.0"},
         {V::kLowerBound, "-1",
-         "ZORAL: -1.0 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
+         "ZORAL: -1 is outside the limits: Lower Bound of the variable a takes a number below the Upper Bound -1.0.",
          "-5.0"},
         {V::kUpperBound, "30", ""},
         {V::kLowerBound, "20", ""},
         {V::kUpperBound, "20",
-         "ZORAL: 20.0 is outside the limits: Upper Bound of the variable a takes a number above the Lower Bound 20.0.",
+         "ZORAL: 20 is outside the limits: Upper Bound of the variable a takes a number above the Lower Bound 20.0.",
          "30.0"},
         // Nothing typed is told as nothing typed.
         {V::kUpperBound, "",
@@ -498,7 +499,7 @@ TEST_F(EntryLimits, VariableBoundsAndGoalWeightsTakeOnlyWhatZoralAnalysisTakes)
     gui_test::userMessages().clear();
     typeIntoCell(table, table->model()->index(0, weightColumn), "-1");
     EXPECT_EQ(joined(messageTexts()),
-              joined({"ZORAL: -1.0 is outside the limits: Weight takes a number not below 0.0."}));
+              joined({"ZORAL: -1 is outside the limits: Weight takes a number not below 0.0."}));
     EXPECT_EQ(table->model()->index(0, weightColumn).data().toString(), "0.0");
     gui_test::userMessages().clear();
     typeIntoCell(table, table->model()->index(0, weightColumn), "2");

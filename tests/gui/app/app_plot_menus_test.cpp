@@ -1383,8 +1383,9 @@ TEST_F(PlotWindowRules, TheAxisPagesTakeStepsThatNumberTheAxisAndTitlesAsTyped)
     expected << "far step, Ok -> A major step of " + dB(beyond) + " puts no number on the axis from " + dB(low) +
                     " to " + dB(high) + ".; open";
     typeInto(start, "0", Qt::Key_Tab);
-    const double fine = (high - low) / 2000;
-    typeInto(major, QLocale::system().toString(fine, 'g', 15), Qt::Key_Tab);
+    // Typed with the ten digits a field keeps.
+    const double fine = QString::number((high - low) / 2000, 'g', 10).toDouble();
+    typeInto(major, QLocale::system().toString(fine, 'g', 10), Qt::Key_Tab);
     ok(level);
     seen << "fine step, Ok -> " + told(level) + (level->isVisible() ? "; open" : "; closed");
     expected << "fine step, Ok -> A major step of " + dB(fine) + " puts more than 1000 numbers on the axis from " +

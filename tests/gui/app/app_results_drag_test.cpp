@@ -529,8 +529,9 @@ TEST_F(MainWindowRules, ADielectricFilledSectionIsDrawnFilledBetweenTheAxisAndIt
     EXPECT_EQ(countPixels(picture(), filled), 0);
 }
 
-// File > Export > CAD: the tolerance field takes values from 0 up to the larger of the drawing's
-// width and height, and brings others to the nearer limit; Import > Horn Geometry asks with "Choose a file".
+// File > Export > CAD: the tolerance field takes values above 0 up to the larger of the drawing's
+// width and height, and refuses others, keeping its value; Import > Horn Geometry asks with "Choose
+// a file".
 TEST_F(MainWindowRules, CadToleranceIsBoundedByTheDrawingAndTheGeometryImportAsksForAFile)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -542,16 +543,17 @@ TEST_F(MainWindowRules, CadToleranceIsBoundedByTheDrawingAndTheGeometryImportAsk
         QString text;
         double metres;  // what the field holds afterwards
     };
-    // Values beyond the limits are brought to the nearer limit; the largest extent is typed a hair
-    // below itself, so that its decimal text does not round above the limit.
-    const double justBelow = largest * (1 - 1e-9);
+    // Values beyond the limits are refused, the field keeping its value; the largest extent is
+    // typed a hair below itself, with the ten digits a field keeps, so that its decimal text does
+    // not round above the limit.
+    const QString justBelow = QString::number(largest * 1000 * (1 - 1e-9), 'g', 10);
     const std::vector<Typed> typed = {
-        {"0.25", 0.25e-3},                                        // inside: taken
-        {QString::number(largest * 1000 * 2), largest},           // twice the drawing: the largest extent
-        {QString::number(largest * 1000 + 1), largest},           // a millimetre over: the same
-        {"-1", 0},                                                // below 0: 0
-        {QString::number(justBelow * 1000, 'g', 17), justBelow},  // the largest extent: taken
-        {"0", 0},                                                 // the lower limit: taken
+        {"0.25", 0.25e-3},                               // inside: taken
+        {QString::number(largest * 1000 * 2), 0.25e-3},  // twice the drawing: refused
+        {QString::number(largest * 1000 + 1), 0.25e-3},  // a millimetre over: the same
+        {"-1", 0.25e-3},                                 // below 0: refused
+        {justBelow, justBelow.toDouble() / 1000},        // the largest extent: taken
+        {"0", justBelow.toDouble() / 1000},              // the lower limit, itself refused
     };
     std::vector<double> held;
     double maximum = 0, minimum = -1;

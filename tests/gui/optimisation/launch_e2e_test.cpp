@@ -32,6 +32,7 @@
 #include <QErrorMessage>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -297,9 +298,10 @@ std::string mutationRefused(const HornProject& project)
 
 }  // namespace
 
-// A mutation probability of 1 typed into the launcher's advanced settings is kept as typed. The
-// analysis program refuses it when the launch saves the project first: the save fails with the
-// reason, nothing is saved and no run starts.
+// A mutation probability of 1 put into the launcher's advanced settings' field is refused there
+// with the field's limits, the analysis program's; held by the manager all the same (as after a
+// write it refused), the analysis program refuses it when the launch saves the project first: the
+// save fails with the reason, nothing is saved and no run starts.
 TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesTheProject)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -315,10 +317,13 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
 
     app_test::ModalAnswers answers;
     double typed = -1;
+    QString refusal;
     answers.once<optimisation::OptimSettings>([&](optimisation::OptimSettings& settings) {
         settings.mutationField()->lineEdit()->setText("1");
         emit settings.mutationField()->lineEdit()->editingFinished();
+        refusal = settings.findChild<QLabel*>("labelRefusal")->text();
         typed = analysis::realAt(project.optimisationManager(), "ga_mutation_probability");
+        project.optimisationManager()->setValueByPath("ga_mutation_probability", QVariant::fromValue(kavro::Real(1.0)));
         settings.accept();
     });
     bool launcherStayedOpen = false;
@@ -336,7 +341,9 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
     });
     user.answers.push_back(QMessageBox::Ok);  // "The project must be saved before starting ..."
     gui.form().action(ActionId::Optimise)->trigger();
-    EXPECT_EQ(typed, 1.0);
+    EXPECT_EQ(typed, 0.05);
+    EXPECT_EQ(refusal.toStdString(),
+              "1 is outside the limits: Mutation probability takes a number not below 0.0 and below 1.0.");
     EXPECT_TRUE(launcherStayedOpen);
     EXPECT_FALSE(progressShown);
     EXPECT_TRUE(gui_test::userMessages().empty());

@@ -90,8 +90,8 @@ TEST(UnitLineEdit, TypingConfirmsOrRefusesAndTellsWhy)
         double value;  // metres
         const char* told;
     };
-    // A value of 0.5 m limited to [0, 1] m, shown in m. A change below the shown precision is not
-    // signalled, and reading the value takes the number as it is shown.
+    // A value of 0.5 m limited to [0, 1] m, shown in m. A number is taken as it is typed, however
+    // few digits it differs by, and shown with them.
     const QString takes = ": radius takes a number from 0.0 m to 1.0 m.";
     const Case cases[] = {{"1e-3", "1.0E-03", 1, 0.001, ""},
                           {"abc", "0.5", 0, 0.5, "\"abc\" is not a number"},
@@ -100,7 +100,7 @@ TEST(UnitLineEdit, TypingConfirmsOrRefusesAndTellsWhy)
                           {"1", "1.0", 1, 1, ""},
                           {"1e400", "0.5", 0, 0.5, "1e400 m is too large a number"},
                           {"0.5", "0.5", 0, 0.5, ""},
-                          {"0.500001", "0.5", 0, 0.5, ""}};
+                          {"0.500001", "0.500001", 1, 0.500001, ""}};
     toldTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -186,10 +186,15 @@ TEST(UnitLineEdit, SignificantDigitsAreSharedAndBounded)
     w.setSignificantDigits(1);
     w.setSignificantDigits(16);
     EXPECT_EQ(w.significantDigits(), before);
-    w.setUnit(kavro::Unit("mm", 12.3456));
+    // A value the program computed, more digits than a field keeps, is shown at the digits set.
+    w.setUnit(kavro::Unit("mm", 12.345678901234));
     w.setSignificantDigits(3);
     EXPECT_EQ(w.lineEdit()->text(), "12.3");
+    EXPECT_EQ(w.unit().valueInUnit(), 12.345678901234);           // shown again, not taken from what it shows
     EXPECT_EQ(kavro::Unit("mm", 1.23456).toString(), "1.23 mm");  // every unit value follows
+    // A number of no more digits than a field keeps is shown whole: it is what the field holds.
+    w.setUnit(kavro::Unit("mm", 12.3456));
+    EXPECT_EQ(w.lineEdit()->text(), "12.3456");
     w.setSignificantDigits(before);
 }
 

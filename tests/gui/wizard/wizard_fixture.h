@@ -18,10 +18,11 @@
 
 namespace wizard_test {
 
-// A number typed into the field in its shown unit, as a user would finish it.
+// A number typed into the field in its shown unit, as a user would finish it, with the ten
+// significant digits a field keeps.
 inline void type(zoral::widgets::TUnitLineEdit* field, double valueInUnit)
 {
-    const QString text = QLocale::system().toString(valueInUnit, 'g', 12);
+    const QString text = QLocale::system().toString(valueInUnit, 'g', 10);
     field->lineEdit()->setText(text);
     emit field->lineEdit()->textEdited(text);
     field->field_EditingFinished();

@@ -276,12 +276,12 @@ TEST_F(WizardLogic, CorrugatedPagesAtTenGigahertz)
     EXPECT_NEAR(mm(c->value_Start_Depth), 7.4948, 1e-3);
     EXPECT_NEAR(mm(c->inputRadius()), r0,
                 1e-9);  // the unchecked host is looked past
-                        // Values read back from a field being typed into carry its shown digits (5 significant).
-    // Pitch held: the length snaps to whole pitches.
+    // Pitch held: the length snaps to whole pitches (a field takes a length as typed, so the half
+    // pitch between two counts is no test of the rounding).
     type(c->Section_Length, 10.3 * pitch);
     EXPECT_EQ(c->spinBox_Corrugations->value(), 10);
     EXPECT_NEAR(mm(c->Section_Length), 10 * pitch, 1e-3);
-    type(c->Section_Length, 10.5 * pitch);
+    type(c->Section_Length, 10.6 * pitch);
     EXPECT_EQ(c->spinBox_Corrugations->value(), 11);
     // Number held: the pitch follows the length.
     c->radioButton_Corrugations->setChecked(true);

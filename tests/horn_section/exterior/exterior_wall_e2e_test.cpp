@@ -15,7 +15,7 @@ using zoral_test::lines;
 // A 10 mm guide of 50 mm with the wall given, analysed with its outside at 10 GHz
 // (lambda = 29.979 mm) and exterior segmentation accuracy 10: a segment of length l gets
 // max(4, nint(10 l / lambda)) cells.
-zoral_test::CommandRun analyse(const std::string& wall)
+zoral_test::CommandRun analyse(const std::string& wall, const std::string& accuracy = "10")
 {
     const zoral_test::ScratchDir dir("zoral_exterior_wall_e2e_");
     return zoral_test::run_on_objects(
@@ -29,8 +29,10 @@ zoral_test::CommandRun analyse(const std::string& wall)
         "command object f1 set ( frequency_list : sequence(10 GHz) )\n"
         "command object mm create corrugated_horn_mode_matching\n"
         "command object mm set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on,"
-        " exterior_segmentation_accuracy : 10, output_file_name : \"mm.edi\", coef_file_name : \"mm.bin\" )\n"
-        "command object mm get_modes\n");
+        " exterior_segmentation_accuracy : " +
+            accuracy +
+            ", output_file_name : \"mm.edi\", coef_file_name : \"mm.bin\" )\n"
+            "command object mm get_modes\n");
 }
 
 TEST(ExteriorWallRun, SegmentCountsOfTheWallAsWritten)
@@ -61,6 +63,32 @@ TEST(ExteriorWallRun, SegmentCountsOfTheWallAsWritten)
         EXPECT_TRUE(zoral_test::has_in_order(lines(r.screen),
                                              {" Number of modes             : 7", " Number of segments          : 1",
                                               " Number of exterior segments : " + std::to_string(c.cells)}));
+    }
+}
+
+// The accuracy bounds every wall segment by the wavelength over it: at 0 it bounds none, and the
+// mesh would fall to its fewest cells (the 20 of four segments). A set takes 0 (an object file
+// may hold it), and get_modes refuses it before any of the analysis, naming the bound; the least
+// accuracy above 0 is analysed, with the wall at its fewest cells.
+TEST(ExteriorWallRun, AnAccuracyNotAbove0IsRefusedBeforeTheAnalysis)
+{
+    struct Case {
+        const char* accuracy;
+        int exit_status;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"0", 1, " The exterior segmentation accuracy must be a positive number (it is 0)"},
+        {"-0", 1, " The exterior segmentation accuracy must be a positive number (it is 0)"},
+        {"1e-300", 0, " Number of exterior segments : 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accuracy);
+        const zoral_test::CommandRun r = analyse(", nodes : table( 0 12  -50 12 )", c.accuracy);
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.screen;
+        const std::vector<std::string> got = lines(r.screen);
+        EXPECT_NE(std::find(got.begin(), got.end(), c.told), got.end()) << r.screen;
+        EXPECT_EQ(r.exit_status == 0, r.screen.find("Return loss") != std::string::npos) << r.screen;
     }
 }
 

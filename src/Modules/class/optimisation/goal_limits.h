@@ -27,5 +27,7 @@ inline constexpr Range kRangeStart{0.0, 180.0, false, true};
 inline constexpr Range kEfficiency{50.0, 100.0, false, false};
 // A return loss's goal (dB): never negative.
 inline constexpr Range kReturnLoss{0.0, std::numeric_limits<double>::max(), false, false};
+// The weight of every goal row: never negative (a NaN is refused with a negative one).
+inline constexpr Range kWeight{0.0, std::numeric_limits<double>::max(), false, false};
 
 }  // namespace zoral::goal_limits

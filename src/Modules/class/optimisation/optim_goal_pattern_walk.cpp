@@ -7,6 +7,7 @@
 
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/optim_template.h"
 #include "class/source/field_block.h"
 #include "class/wavelength/wavelength.h"
@@ -41,7 +42,7 @@ std::string goal_row_weight_action(const std::vector<double>& v, const std::vect
 {
     weight = v[weight_at];
     action = goal_action_code(x[weight_at + 1]);
-    if (!(weight >= 0.0))
+    if (!(weight >= goal_limits::kWeight.minimum))
         return "An illegal, negative weigth has been specified in the attribute " + attribute;
     if (action == 0)
         return "Wrong valued specified for the optimisation action.";

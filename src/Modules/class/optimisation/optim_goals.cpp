@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_goals_beam.h"
@@ -104,7 +105,7 @@ void horn_parameters_set(OPTIM_GOALS_RECORD& goals, int& status)
         if (g < 2 ? !(spec.goal >= 0.0) : !(spec.goal > 0.0))
             return failed(kGoalTexts[g]);
         spec.weight = si[2];
-        if (!(spec.weight >= 0.0))
+        if (!(spec.weight >= goal_limits::kWeight.minimum))
             return failed("An illegal, negative weigth has been specified in the attribute " + attribute);
         if (action_word == "maximise")
             spec.action = 1;

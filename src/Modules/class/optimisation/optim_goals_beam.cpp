@@ -9,6 +9,7 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_numerics/field_numerics.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/source/field_block.h"
@@ -169,7 +170,7 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
                 refusal = "A too small goal value, i.e. less than 50%, has been specified for";
             }
         }
-        if (refusal.empty() && !(row.weight >= 0.0))
+        if (refusal.empty() && !(row.weight >= goal_limits::kWeight.minimum))
             refusal = "An illegal, negative weigth has been specified in the attribute " + attribute;
         if (refusal.empty() && row.action == 0)
             refusal = "Wrong valued specified for the optimisation action.";

@@ -10,6 +10,7 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_numerics/field_numerics.h"
+#include "class/optimisation/goal_limits.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/source/field_block.h"
@@ -99,7 +100,7 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int
         std::string refusal;
         if (!(row.taper < 0.0))
             refusal = "The taper must be negative.";
-        else if (!(row.weight >= 0.0))
+        else if (!(row.weight >= goal_limits::kWeight.minimum))
             refusal = "An illegal, negative weigth has been specified in the attribute goal_spec";
         else if (row.action == 0)
             refusal = "Wrong valued specified for the optimisation action.";

@@ -98,7 +98,7 @@ bool read_goal_rows(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& 
             refusal = "Wrong valued specified for the optimisation action.";
         else if (rec.return_loss && !(row.goal >= goal_limits::kReturnLoss.minimum))
             refusal = "An illegal, negative goal has been specified to the return loss.";
-        else if (!(row.weight >= 0.0))
+        else if (!(row.weight >= goal_limits::kWeight.minimum))
             refusal = rec.return_loss ? "An illegal, negative weigth has been specified in the attribute."
                                       : "An illegal, negative weigth has been specified in the attribute " + attribute;
         if (!refusal.empty()) {

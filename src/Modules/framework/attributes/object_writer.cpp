@@ -12,6 +12,7 @@
 #include "base/report/kav_progress.h"
 #include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
+#include "framework/attributes/real_digits.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/prefixed_names.h"
 #include "framework/parser/token_form.h"
@@ -767,7 +768,7 @@ std::string real_text_of(double value, bool toward_zero)
 {
     std::string digits;
     int e = 0;
-    decimal_digits(value, 10, toward_zero, digits, e);
+    decimal_digits(value, kRealDigits, toward_zero, digits, e);
     const std::string sign = value < 0 ? "-" : "";
     if (e >= -1 && e <= 9) {
         if (e == -1)
@@ -809,12 +810,12 @@ std::string real_text(double value)
 std::string table_real_text(double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10E", value);
+    std::snprintf(buf, sizeof buf, "%.*E", kTableRealDigits - 1, value);
     std::string s = buf;
     if (std::isfinite(value) && !reads_back_as_number(s)) {  // rounded past the largest double
         std::string digits;
         int e = 0;
-        decimal_digits(value, 11, true, digits, e);
+        decimal_digits(value, kTableRealDigits, true, digits, e);
         std::snprintf(buf, sizeof buf, "%s%c.%sE%+03d", value < 0 ? "-" : "", digits[0], digits.c_str() + 1, e);
         s = buf;
     }

@@ -9,6 +9,7 @@
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
 #include "framework/name_aliases.h"
@@ -146,7 +147,8 @@ bool set_additional_modes(SetStage& s)
 
 // exterior_segmentation_accuracy: not negative; below the default (and again below 6) a warning
 // that recommends the default, the least accuracy the run's own segmentation warning proposes: one
-// recommendation, which a set and a run give alike.
+// recommendation, which a set and a run give alike. 0 is set, as an object file may hold it, and a
+// run with the exterior refuses it (exterior_accuracy.h).
 bool set_exterior_segmentation_accuracy(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "exterior_segmentation_accuracy"))
@@ -155,7 +157,7 @@ bool set_exterior_segmentation_accuracy(SetStage& s)
     if (!s.real("exterior_segmentation_accuracy", value))
         return false;
     if (!(value >= 0))
-        return s.fail("The exterior segmentation accuracy must be a positive number", false);
+        return s.fail(exterior_accuracy::kRefusal, false);
     if (value < 6)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
                           "The exterior segmentation accuracy is extremely low (" +
