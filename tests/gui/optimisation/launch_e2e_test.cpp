@@ -353,8 +353,7 @@ TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesThe
     EXPECT_EQ(user.questions[1].text.toStdString(),
               mutationRefused(project) + "\nThe project was not saved: nothing of it was replaced, and " +
                   dir.filePath("horn.zoral").toStdString() + " and " +
-                  dir.filePath("horn.zoral_data/geometry.kob").toStdString() +
-                  " hold the project as it was before.");
+                  dir.filePath("horn.zoral_data/geometry.kob").toStdString() + " hold the project as it was before.");
     EXPECT_FALSE(project.undoStack()->isClean());
     QFile after(dir.filePath("horn.zoral_data/geometry.kob"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
