@@ -13,7 +13,8 @@ int mode_count(double r, double r_ref, int n_ref);
 
 // A wide mode that comes back to the aperture plane with less than this of its amplitude, after the
 // guide behind the aperture there and back, holds the aperture's field to nothing the figures show
-// (a step of 10 to 10.2 mm, 15 GHz: below 0.003 dB of return loss at 36 dB).
+// (a step of 10 to 10.2 mm at 15 GHz: where the guide after it is long enough for the 11th mode to
+// come back with less, 1.39 mm, the figures with and without that mode differ by 0.001 dB).
 constexpr double kApertureReturnFloor = 1e-4;
 
 // The modes per family the narrow side of the horn's last module (`last`, with its counts n_in,
