@@ -206,5 +206,33 @@ TEST_F(FieldInHornTest, ExampleHornConservesPowerAlongItsLength)
     }
 }
 
+// A lossless 10 mm guide widening to 10.2 mm in its aperture plane, the outside solved: the field
+// inside is solved with the modes the analysis joined to the outside, and the power the input takes
+// flows through to the aperture.
+TEST_F(FieldInHornTest, AJunctionInTheAperturePlaneCarriesThePowerItTakesToTheAperture)
+{
+    const HornFieldSolution s = solve(
+        "f15 frequency (frequency_list : sequence(15 GHz))\n"
+        "feed circular_waveguide_section (radius : 10 mm, length : 20 mm, conductivity : 1e15 S/m)\n"
+        "step section_step (input_radius : 10 mm, output_radius : 10.2 mm, l1 : 5 mm, l2 : 0 mm, "
+        "conductivity : 1e15 S/m)\n"
+        "outside piecewise_linear_exterior (length_unit : mm, snap_to_aperture : on, "
+        "nodes : table(0 16 -40 16))\n"
+        "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(step)), "
+        "horn_exterior : ref(outside))\n"
+        "horn1 corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : on)\n",
+        "horn1");
+    ASSERT_EQ(s.mesh.size(), 1u);
+    const COR_HORN_MM_RUN& run = *cor_horn_mm_run(source_instance(number("horn1")));
+    ASSERT_EQ(s.counts.size(), 2u);
+    EXPECT_EQ(s.counts[0], run.modes_in[0]);
+    EXPECT_EQ(s.counts[0], s.counts[1]);  // every aperture mode reaches the guide before the junction
+    EXPECT_EQ(s.counts[1], run.modes_out[0]);
+    const double input = horn_region_power(s, 0);
+    EXPECT_GT(input, 0.9);
+    EXPECT_LE(input, 1.0 + 1e-9);
+    EXPECT_NEAR(horn_region_power(s, 1) / input, 1.0, 1e-3);
+}
+
 }  // namespace
 }  // namespace zoral

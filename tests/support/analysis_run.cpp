@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -240,6 +241,29 @@ std::string error_reports(const std::string& screen, bool warnings)
     }
     static const std::regex clock("Completed at .*");
     return std::regex_replace(text, clock, "Completed at *");
+}
+
+std::vector<std::vector<BeamFigures>> beam_figures(const std::string& out)
+{
+    std::vector<std::vector<BeamFigures>> analyses;
+    bool in_block = false;
+    for (const std::string& line : lines(out)) {
+        if (line.rfind(" Beam parameters", 0) == 0) {
+            analyses.emplace_back();
+            in_block = true;
+            continue;
+        }
+        if (!in_block)
+            continue;
+        double f = 0, rl = 0, d = 0, eff = 0, cx = 0;
+        char ghz[8], db[8], dbi[8], db2[8];
+        if (std::sscanf(line.c_str(), " %lf %7s %lf %7s %lf %7s %lf %lf %7s", &f, ghz, &rl, db, &d, dbi, &eff, &cx,
+                        db2) == 9)
+            analyses.back().push_back({rl, d, cx});
+        else if (line.find("Frequency") == std::string::npos)
+            in_block = false;
+    }
+    return analyses;
 }
 
 std::string waveguide_horn(const std::string& edi, const std::string& bin)

@@ -59,6 +59,14 @@ std::vector<std::string> lines_after(const std::string& text, const std::string&
 // The screen from its first error (or, with warnings, its first warning) to the run's total time,
 // every line, with the clock of "Completed at" masked.
 std::string error_reports(const std::string& screen, bool warnings = false);
+// The figures an analysis prints of a frequency under "Beam parameters" in the out file: return
+// loss (dB), on-axis directivity (dBi) and maximum cross-polar level (dB).
+struct BeamFigures {
+    double return_loss, directivity, cross_polar;
+};
+// The figures of each analysis of a run's out file, in the order the analyses ran, frequency by
+// frequency.
+std::vector<std::vector<BeamFigures>> beam_figures(const std::string& out);
 // A 10 mm waveguide analysed at three frequencies without the outside; its results go to edi and
 // bin. The commands that make it, each on its line.
 std::string waveguide_horn(const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin");

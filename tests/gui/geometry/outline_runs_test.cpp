@@ -166,6 +166,20 @@ TEST(HornOutline, TheRimIsMetWithinTheShortestWavelengthOfTheRun)
     }
 }
 
+// A wall that comes down onto the 20 mm guide at one of its nodes and runs on inside it crosses no
+// segment of the outline there, yet the guide lies beyond it behind that node: the drawing is
+// refused as every run refuses it, at that node. A wall that only touches the guide at a node, from
+// outside, is taken.
+TEST(HornOutline, AWallPassingTheOutlineAtOneOfItsNodesIsRefusedThere)
+{
+    const RunMesh run{kLightSpeed / 16e9, 15};
+    const WallHorn through({{0, 30}, {-40, 30}, {-50, 20}, {-60, 10}, {-90, 10}}, "on");
+    EXPECT_EQ(hornMeshFault(*through.horn(), {run}).value_or(QString()).toStdString(),
+              "The horn mesh crosses itself at (z,rho) = (-0.500E-01 m, 0.200E-01 m).");
+    const WallHorn touching({{0, 30}, {-50, 20}, {-150, 30}}, "on");
+    EXPECT_FALSE(hornMeshFault(*touching.horn(), {run}));
+}
+
 // A spline subreflector is part of the outline every run meshes when its exterior analysis takes
 // the subreflector in: a wall through the dish crosses it where the wall meets the spline's front
 // or rear surface; a run that leaves the subreflector out, or the outside altogether, does not

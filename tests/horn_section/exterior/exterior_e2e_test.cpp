@@ -94,6 +94,10 @@ TEST(ExteriorRun, AnalysisStopsAtAWallThatCannotJoinTheHorn)
         {"through the wall",
          "nodes : table\n (\n  0 12\n  -20 12\n  -20 5\n  -50 5\n )",
          {"The horn mesh crosses itself", "at (z,rho) = (-0.200E-01 m, 0.100E-01 m)."}},
+        // Down onto the guide at a node and on inside it: no segment crosses, the guide lies beyond.
+        {"through the wall at a node of the wall",
+         "nodes : table\n (\n  0 12\n  -20 12\n  -25 10\n  -30 5\n  -50 5\n )",
+         {"The horn mesh crosses itself", "at (z,rho) = (-0.250E-01 m, 0.100E-01 m)."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,4 +101,77 @@ TEST(HornMeshCrossing, WallsAndReflectorsAgainstTheInterior)
     EXPECT_EQ(r[1], "at (z,rho) = (-0.500E-01 m, 0.300E-01 m).");
 }
 
+// An outline that meets the wall only at points the two share (a node of the wall on the outline,
+// a node of the outline on the wall, a piece along the wall) crosses no segment of it, yet passes
+// the wall where it leaves the region the wall closes with the axis: refused at that point. One
+// that only touches the wall there, from inside, is taken.
+TEST(HornMeshCrossing, AnOutlinePassingTheWallWhereTheyShareAPointIsRefused)
+{
+    // The wall as an analysis meshes it: from the aperture's centre to the 10 mm rim, a face out to
+    // 20 mm, nodes at z = -75, -50 and -25 mm on the way back to -100 mm, and down to the axis.
+    ReflectorOutline wall;
+    wall.z = {0, 0, 0, -0.025, -0.05, -0.075, -0.1, -0.1};
+    wall.rho = {0, 0.01, 0.02, 0.02, 0.02, 0.02, 0.02, 0};
+    wall.types = {1, 0, 0, 0, 0, 0, 1};
+    wall.counts.assign(wall.types.size(), 4);
+    // The same wall ending at z = -50 mm.
+    ReflectorOutline short_wall;
+    short_wall.z = {0, 0, 0, -0.025, -0.05, -0.05};
+    short_wall.rho = {0, 0.01, 0.02, 0.02, 0.02, 0};
+    short_wall.types = {1, 0, 0, 0, 1};
+    short_wall.counts.assign(short_wall.types.size(), 4);
+    // ... and with a disc in front of the aperture, joined to the wall's end.
+    ReflectorOutline with_disc = wall;
+    for (const auto& [z, rho] : {std::pair{0.02, 0.0}, {0.02, 0.015}, {0.022, 0.015}, {0.022, 0.0}}) {
+        with_disc.z.push_back(z);
+        with_disc.rho.push_back(rho);
+    }
+    with_disc.types.insert(with_disc.types.end(), {1, 2, 2, 2});
+    with_disc.counts.assign(with_disc.types.size(), 4);
+    struct Case {
+        const char* name;
+        std::vector<WallPoint> outline;  // throat to aperture rim (0, 10 mm)
+        ReflectorOutline ext;
+        std::vector<std::string> report;
+    };
+    const std::vector<std::string> at_the_middle_node = {"The horn mesh crosses itself ",
+                                                         "at (z,rho) = (-0.500E-01 m, 0.200E-01 m)."};
+    const Case cases[] = {
+        {"a step through a wall node, beyond the wall up to the aperture",
+         {{-0.1, 0.01}, {-0.05, 0.01}, {-0.05, 0.03}, {0, 0.03}, {0, 0.01}},
+         wall,
+         at_the_middle_node},
+        {"out through one wall node and back in through another",
+         {{-0.1, 0.01}, {-0.075, 0.01}, {-0.075, 0.03}, {-0.025, 0.03}, {-0.025, 0.01}, {0, 0.01}},
+         wall,
+         {"The horn mesh crosses itself ", "at (z,rho) = (-0.750E-01 m, 0.200E-01 m)."}},
+        {"a node of the outline on the wall, the outline beyond it after",
+         {{-0.1, 0.01}, {-0.06, 0.01}, {-0.06, 0.02}, {-0.03, 0.03}, {0, 0.03}, {0, 0.01}},
+         wall,
+         {"The horn mesh crosses itself ", "at (z,rho) = (-0.600E-01 m, 0.200E-01 m)."}},
+        {"through a wall node with a disc in front",
+         {{-0.1, 0.01}, {-0.05, 0.01}, {-0.05, 0.03}, {0, 0.03}, {0, 0.01}},
+         with_disc,
+         at_the_middle_node},
+        {"behind the end of a short wall, then through its node",
+         {{-0.1, 0.03}, {-0.05, 0.03}, {-0.05, 0.01}, {0, 0.01}},
+         short_wall,
+         {"The horn mesh crosses itself ", "at (z,rho) = (-0.500E-01 m, 0.200E-01 m)."}},
+        {"touching a wall node from inside", {{-0.1, 0.01}, {-0.05, 0.02}, {0, 0.01}}, wall, {}},
+        {"along the wall between two nodes, then back inside",
+         {{-0.1, 0.01}, {-0.05, 0.01}, {-0.05, 0.02}, {-0.025, 0.02}, {-0.025, 0.01}, {0, 0.01}},
+         wall,
+         {}},
+        {"a step narrowing to the rim along the face", {{-0.1, 0.015}, {0, 0.015}, {0, 0.01}}, wall, {}},
+        {"a throat behind the end of a short wall", {{-0.1, 0.015}, {-0.05, 0.015}, {0, 0.01}}, short_wall, {}},
+        {"a guide inside the wall", {{-0.1, 0.01}, {0, 0.01}}, wall, {}},
+        {"a guide crossing the wall between its nodes, as before",
+         {{-0.1, 0.01}, {-0.06, 0.01}, {-0.06, 0.03}, {0, 0.03}, {0, 0.01}},
+         wall,
+         {"The horn mesh crosses itself ", "at (z,rho) = (-0.600E-01 m, 0.200E-01 m)."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(horn_mesh_crossing(c.outline, c.ext), c.report) << c.name;
+}
+
 }  // namespace

@@ -579,6 +579,70 @@ TEST(InteriorScattering, SetUpCountsModesPerRegion)
     EXPECT_EQ(mm_core().MM_MESSAGE, "Error in finding eigenvalues of circular waveguide");
 }
 
+// Zeros of J1' and J1 (Abramowitz & Stegun, table 9.5): the eigenvalues of order 1 of the unit guide.
+const std::vector<double> kTe1 = {1.841184,  5.331443,  8.536316,  11.706005, 14.863589, 18.015528, 21.164370,
+                                  24.311327, 27.457054, 30.601922, 33.746820, 36.891218, 40.035344};
+const std::vector<double> kTm1 = {3.831706,  7.015587,  10.173468, 13.323692, 16.470630, 19.615859, 22.760084,
+                                  25.903672, 29.046829, 32.189680, 35.332308, 38.474766, 41.617094};
+
+struct JoinCase {
+    const char* name;
+    HornModule last;  // radii and the guide after the junction (output shift), metres
+    int n_in, n_out, n_stub;
+    int narrow;  // what the narrow side carries with the outside joined
+};
+
+HornModule with_guide_after(HornModule m, double d)
+{
+    m.output_shift = d;
+    return m;
+}
+
+// Joined to the outside, the last junction widening into the aperture guide carries on its narrow
+// side, with its slot, every wide mode that comes back to the aperture plane with more than 1e-4 of
+// its amplitude, exp(-2 chi d / b) with chi the lesser of the mode's TE and TM eigenvalue (TE for
+// order 1): mode j comes back above that while d < ln(1e4) / 2 b / chi_j. Over a 10.2 mm guide the
+// 9th, 10th and 11th modes (27.457054, 30.601922, 33.746820) do so below 1.7108, 1.5350 and 1.3920 mm.
+TEST(InteriorScattering, JoinedToTheOutsideTheLastJunctionCarriesEveryModeComingBackToTheAperture)
+{
+    const JoinCase cases[] = {
+        {"widening in the aperture plane", test::module(0.010, 0.0102), 10, 11, 0, 11},
+        {"widening, 1.39 mm of guide after it", with_guide_after(test::module(0.010, 0.0102), 0.00139), 10, 11, 0, 11},
+        {"widening, 1.40 mm of guide after it", with_guide_after(test::module(0.010, 0.0102), 0.00140), 10, 11, 0, 10},
+        {"widening from 8 mm, 1.6 mm of guide: the 9th mode comes back, the 10th not",
+         with_guide_after(test::module(0.008, 0.0102), 0.0016), 8, 11, 0, 9},
+        {"widening, 20 mm of guide after it", with_guide_after(test::module(0.010, 0.0102), 0.020), 10, 11, 0, 10},
+        {"narrowing in the aperture plane", test::module(0.0102, 0.010), 11, 10, 0, 11},
+        {"equal radii", test::module(0.010, 0.010), 10, 10, 0, 10},
+        {"a slot opening in the plane", test::module(0.010, 0.013, 0.010, 0.005), 10, 13, 2, 11},
+        {"a slot whose modes cover the wide side's", test::module(0.010, 0.012, 0.010, 0.005), 10, 12, 2, 10},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(aperture_join_narrow_count(c.last, c.n_in, c.n_out, c.n_stub, kTe1, kTm1), c.narrow);
+    }
+}
+
+// SCAT_MATRIX_INIT gives the last module's narrow side that count only where the run joins the
+// outside, and the guide before it, one guide with it, the same; nothing needs more capacity.
+TEST(InteriorScattering, SetUpGivesTheJoinItsCountsOnlyWhereTheOutsideIsJoined)
+{
+    COR_HORN_MM_RUN run;
+    run.n_modes = 11;
+    run.aperture_radius = 0.0102;
+    const HORN_INTERIOR_MESH mesh = {with_guide_after(test::module(0.008, 0.010), 0.005), test::module(0.010, 0.0102)};
+    int status = -1;
+    SCAT_MATRIX_INIT(0, run, 1, 2, mesh, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.modes_in, (std::vector<int>{8, 10}));
+    EXPECT_EQ(run.modes_out, (std::vector<int>{10, 11}));
+    SCAT_MATRIX_INIT(0, run, 1, 2, mesh, status, true);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.modes_in, (std::vector<int>{8, 11}));
+    EXPECT_EQ(run.modes_out, (std::vector<int>{11, 11}));
+    EXPECT_EQ(run.n_modes_max, 11);
+}
+
 // ---- the star product on its own -----------------------------------------------------------
 
 struct CascadeFixture : test::CascadeCore {

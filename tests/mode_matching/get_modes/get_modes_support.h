@@ -20,8 +20,9 @@ struct Run {
     std::string screen, out, log;
 };
 
-// Writes t.kmd (the commands, then quit) into dir and runs "zoral-analysis t.kmd t.out t.log" there.
-inline Run run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
+// Writes t.kmd (the commands, then quit) into dir and runs "zoral-analysis t.kmd t.out t.log" there,
+// on `threads` threads (OMP_NUM_THREADS) when it is positive, else on the machine's.
+inline Run run_commands(const zoral_test::ScratchDir& dir, const std::string& commands, int threads = 0)
 {
     dir.write("t.kmd", commands + "quit\n");
     zoral_test::RunOptions options;
@@ -30,6 +31,8 @@ inline Run run_commands(const zoral_test::ScratchDir& dir, const std::string& co
     // Idle OpenMP threads sleep instead of spinning: beside the other tests of a parallel CTest run
     // spinning threads slow the core down many times over. The results do not depend on it.
     options.env = {"OMP_WAIT_POLICY=passive"};
+    if (threads > 0)
+        options.env.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
     const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_TRUE(r.started);
     return {r.exit_status, r.out, dir.read("t.out"), dir.read("t.log")};

@@ -8,6 +8,7 @@
 // behind), writes that horn out as a plain horn (a straight guide as one circular_waveguide_section
 // of the drawn radius and length, a staircase as section_steps of its drawn radii and pieces),
 // analyses it on its own, and holds the study's figures of the sample to that plain analysis.
+// Samples whose draws put the last junction into the aperture plane stay beside the horn as designed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,35 +229,8 @@ std::string plain_horn(const HornRow& row, const std::string& prefix, const Samp
     return text + analysis_objects(row, prefix, names, true);
 }
 
-// The figures a plain analysis prints of a frequency under "Beam parameters": return loss,
-// on-axis directivity and maximum cross-polar level.
-struct Figures {
-    double return_loss, directivity, cross_polar;
-};
-
-// The figures of each analysis of a run, in the order they ran.
-std::vector<std::vector<Figures>> beam_figures(const std::string& out)
-{
-    std::vector<std::vector<Figures>> analyses;
-    bool in_block = false;
-    for (const std::string& line : zoral_test::lines(out)) {
-        if (line.rfind(" Beam parameters", 0) == 0) {
-            analyses.emplace_back();
-            in_block = true;
-            continue;
-        }
-        if (!in_block)
-            continue;
-        double f = 0, rl = 0, d = 0, eff = 0, cx = 0;
-        char ghz[8], db[8], dbi[8], db2[8];
-        if (std::sscanf(line.c_str(), " %lf %7s %lf %7s %lf %7s %lf %lf %7s", &f, ghz, &rl, db, &d, dbi, &eff, &cx,
-                        db2) == 9)
-            analyses.back().push_back({rl, d, cx});
-        else if (line.find("Frequency") == std::string::npos)
-            in_block = false;
-    }
-    return analyses;
-}
+using Figures = zoral_test::BeamFigures;
+using zoral_test::beam_figures;
 
 // The return loss a run reports of each frequency of each analysis after the line `from`: the last
 // module's with the outside off, the one with the outside joined ("+ext") with it on.
@@ -483,5 +457,68 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+// A step from 10 to 10.2 mm with 0.02 mm of guide after it, the outside solved: the samples of a
+// longitudinal tolerance of 0.05 mm that draw that guide shorter than nothing put the junction into
+// the aperture plane, where the outside is joined. As the guide shrinks the horn's figures move by
+// a few thousandths of a dB: every sample, in the plane or not, stays within a tenth of a dB of
+// return loss and a hundredth of a dB of directivity of the horn as designed.
+TEST(HornToleranceSampleHorns, SamplesWhoseLastJunctionReachesTheAperturePlaneStayBesideTheHorn)
+{
+    constexpr int kSamples = 10;
+    constexpr long long kSeed = 5;
+    const zoral_test::ScratchDir dir("zoral_e2e_sample_plane_");
+    dir.write("t.kmd",
+              std::string(kFrequencies) +
+                  "command object outside create piecewise_linear_exterior\n"
+                  "command object outside set ( length_unit : mm, snap_to_aperture : on, "
+                  "nodes : table(0 11 -150 11) )\n" +
+                  section(0, "circular_waveguide_section", "radius : 10 mm, length : 20 mm") +
+                  section(1, "section_step", "input_radius : 10 mm, output_radius : 10.2 mm, l1 : 5 mm, l2 : 0.02 mm") +
+                  "command object h create combined_horn_section\n"
+                  "command object h set ( horn_sections : sequence(ref(s0), ref(s1)), "
+                  "horn_exterior : ref(outside) )\n"
+                  "command object mm create corrugated_horn_mode_matching\n"
+                  "command object mm set ( frequency : ref(f), horn : ref(h), exterior_analysis : on, "
+                  "output_file_name : \"h.edi\" )\n"
+                  "command object mm get_modes\n"
+                  "command object study create horn_tolerance\n"
+                  "command object study set ( source : ref(mm), longitudinal_tolerance : 0.05 mm, "
+                  "radial_tolerance : 1e-6 mm, no_of_samples : " +
+                  std::to_string(kSamples) + ", random_seed : " + std::to_string(kSeed) +
+                  ", statistics_file : \"stats.txt\" )\n"
+                  "command object study get_influence\n"
+                  "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(zoral_test::error_reports(r.out), "") << r.out;
+    const std::string out = dir.read("t.out");
+    const std::optional<Staircase> stairs = staircase_of(out);
+    ASSERT_TRUE(stairs) << out;
+    Draws draws(kSeed);
+    int in_the_plane = 0;
+    for (int s = 0; s < kSamples; ++s) {
+        const std::optional<SampleHorn> sample = sample_of(*stairs, draws, 1e-9, 5e-5);
+        ASSERT_TRUE(sample);
+        in_the_plane += sample->lengths.back() == 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(in_the_plane, 0);
+    EXPECT_LT(in_the_plane, kSamples);
+    const std::vector<std::vector<Figures>> designed = beam_figures(out);
+    ASSERT_FALSE(designed.empty()) << out;
+    const std::vector<double> reported = reported_return_loss(out, "*** Object name:  study", true);
+    const std::size_t nf = designed[0].size();
+    ASSERT_EQ(reported.size(), (kSamples + 1) * nf) << out;
+    for (std::size_t i = nf; i < reported.size(); ++i)
+        EXPECT_NEAR(reported[i], designed[0][i % nf].return_loss, 0.1) << "sample " << i / nf;
+    const std::string statistics = dir.read("stats.txt");
+    const std::vector<std::vector<double>> directivity = statistics_block(statistics, "On Axis Directivity");
+    ASSERT_EQ(directivity.size(), nf) << statistics;
+    for (std::size_t f = 0; f < nf; ++f)
+        EXPECT_NEAR(directivity[f][3], designed[0][f].directivity, 0.01) << statistics;  // the worst
+}
 
 }  // namespace

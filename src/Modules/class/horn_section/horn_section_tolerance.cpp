@@ -39,10 +39,6 @@ public:
         m_wall_segments = there ? there->n_segments() : 0;
     }
 
-    // The exterior wall alone from the rim (0, rim_rho), as an analysis meshes it: from the aperture's
-    // centre to the rim, along the wall and down to the axis; nothing when the wall refuses that rim.
-    std::optional<ReflectorOutline> wall_at(double rim_rho) const { return at_rim(rim_rho); }
-
     // The outside from the rim (0, rim_rho); nothing when the wall refuses that rim.
     std::optional<ReflectorOutline> at(double rim_rho) const
     {
@@ -71,46 +67,6 @@ private:
     double m_wavelength, m_accuracy;
     int m_wall_segments = 0;
 };
-
-// Whether a point of the outline lies beyond the outside: outside the region that the exterior wall
-// (from the aperture's centre to the rim, along the wall and down to the axis) closes with the axis,
-// and farther from the wall than the crossing check's 1e-5 of its radius within which two points are
-// one. The crossing check finds an outline that passes through the wall, but not one that passes it
-// where a node of the wall is a point of the outline too (a junction in the plane of a node, its step
-// through the node), nor one wholly beyond it; a throat behind the wall's end is not looked at.
-bool beyond_the_wall(const std::vector<WallPoint>& outline, const ReflectorOutline& wall)
-{
-    const int n = wall.n_segments();
-    if (n < 1)
-        return false;
-    std::vector<WallPoint> ring;
-    for (int k = 0; k <= n; ++k)
-        ring.push_back({wall.z[static_cast<std::size_t>(k)], wall.rho[static_cast<std::size_t>(k)]});
-    ring.push_back(ring.front());  // along the axis, from the wall's end back to the aperture's centre
-    double z_end = ring.front().z;
-    for (const WallPoint& q : ring)
-        z_end = std::min(z_end, q.z);
-    for (const WallPoint& p : outline) {
-        if (p.z < z_end)
-            continue;
-        const double one = 1e-5 * p.rho;
-        bool on_the_wall = false, inside = false;
-        for (std::size_t k = 0; k + 1 < ring.size() && !on_the_wall; ++k) {
-            const WallPoint a = ring[k], b = ring[k + 1];
-            // The distance from p to the segment a-b.
-            const double dz = b.z - a.z, dr = b.rho - a.rho, length2 = dz * dz + dr * dr;
-            const double u =
-                length2 > 0 ? std::clamp(((p.z - a.z) * dz + (p.rho - a.rho) * dr) / length2, 0.0, 1.0) : 0.0;
-            on_the_wall = std::hypot(p.z - (a.z + u * dz), p.rho - (a.rho + u * dr)) <= one;
-            // Even-odd count of the wall segments above p at its z.
-            if ((a.z > p.z) != (b.z > p.z) && a.rho + (p.z - a.z) * dr / dz > p.rho)
-                inside = !inside;
-        }
-        if (!on_the_wall && !inside)
-            return true;
-    }
-    return false;
-}
 
 // The modules with every wall radius (and every stub's inner radius) moved by s.
 InteriorMesh moved_radii(const InteriorMesh& mesh, double s)
@@ -190,7 +146,7 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
             const std::optional<ReflectorOutline> there = moved.at(aperture + s);
             if (!there)
                 return OutsideFault::rim;
-            if (!horn_mesh_crossing(outline, *there).empty() || beyond_the_wall(outline, *moved.wall_at(aperture + s)))
+            if (!horn_mesh_crossing(outline, *there).empty())
                 return OutsideFault::crossing;
         }
         return OutsideFault::none;
@@ -202,7 +158,7 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
     // every draw is -t and the one whose every draw is t, each junction of them at its nearest to
     // the aperture and at its farthest; the outline of both is checked against the outside.
     // The sample whose every draw is d but the first `zeroed`, which are 0, against the outside.
-    const std::optional<ReflectorOutline> there = moved.at(aperture), wall_there = moved.wall_at(aperture);
+    const std::optional<ReflectorOutline> there = moved.at(aperture);
     auto axial_fault = [&](double d, int zeroed) {
         InteriorMesh drawn = modules;
         int k = 0;
@@ -210,8 +166,7 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
         std::vector<WallPoint> outline;
         int segments = 0, ok = 0;
         INTERIOR_ZRHO_POLYLINE(-(length + change), drawn.modules(), drawn, segments, outline, ok);
-        return ok != 0 || !there || !horn_mesh_crossing(outline, *there).empty() ||
-               beyond_the_wall(outline, *wall_there);
+        return ok != 0 || !there || !horn_mesh_crossing(outline, *there).empty();
     };
     auto axial_fault_at = [&](double t) { return axial_fault(t, 0) || axial_fault(-t, 0); };
     // The least tolerance at which the predicate holds, found between 0 and `start` (doubled while it

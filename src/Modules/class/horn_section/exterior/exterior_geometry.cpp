@@ -36,6 +36,117 @@ double side(const Segment& A, const WallPoint& P)
     return (A.b.z - A.a.z) * (P.rho - A.a.rho) - (A.b.rho - A.a.rho) * (P.z - A.a.z);
 }
 
+// The region the exterior wall closes with the axis, as a ring of its nodes: from the aperture's
+// centre (node 0, on the axis, where the exterior's first segment, the aperture plane, starts) to
+// the rim, along the face and the wall, down its closing segment to the axis (or to where it ends
+// on it), and back along the axis to the centre. A subreflector and the segment connecting it
+// follow the wall and are no part of it. Empty when the exterior starts otherwise (a reflector
+// alone, a wall drawn from the rim): there is no region to hold the outline to.
+std::vector<WallPoint> wall_ring(const ReflectorOutline& ext)
+{
+    const int n = ext.n_segments();
+    if (n < 2 || ext.types.size() < static_cast<std::size_t>(n) || ext.z.size() < static_cast<std::size_t>(n) + 1 ||
+        ext.rho.size() < static_cast<std::size_t>(n) + 1 || ext.types[0] != 1 || ext.rho[0] != 0.0)
+        return {};
+    int end = n;  // segments 0 .. end - 1 are the wall's
+    for (int j = 1; j < n; ++j)
+        if (ext.types[static_cast<std::size_t>(j)] == 2) {
+            end = ext.types[static_cast<std::size_t>(j - 1)] == 1 ? j - 1 : j;
+            break;
+        }
+    if (std::find(ext.types.begin() + 1, ext.types.begin() + end, 0) == ext.types.begin() + end)
+        return {};
+    std::vector<WallPoint> ring;
+    for (int k = 0; k <= end; ++k)
+        ring.push_back({ext.z[static_cast<std::size_t>(k)], ext.rho[static_cast<std::size_t>(k)]});
+    ring.push_back(ring.front());
+    return ring;
+}
+
+// Whether p lies on the ring, within the 1e-5 of its radius within which two points are one.
+bool on_ring(const std::vector<WallPoint>& ring, const WallPoint& p)
+{
+    const double one = 1e-5 * p.rho;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+        const WallPoint a = ring[k], b = ring[k + 1];
+        const double dz = b.z - a.z, dr = b.rho - a.rho, length2 = dz * dz + dr * dr;
+        const double u = length2 > 0 ? std::clamp(((p.z - a.z) * dz + (p.rho - a.rho) * dr) / length2, 0.0, 1.0) : 0.0;
+        if (std::hypot(p.z - (a.z + u * dz), p.rho - (a.rho + u * dr)) <= one)
+            return true;
+    }
+    return false;
+}
+
+// Whether p lies inside the ring (even-odd count of the ring's edges above p at its z).
+bool inside_ring(const std::vector<WallPoint>& ring, const WallPoint& p)
+{
+    bool inside = false;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+        const WallPoint a = ring[k], b = ring[k + 1];
+        if ((a.z > p.z) != (b.z > p.z) && a.rho + (p.z - a.z) * (b.rho - a.rho) / (b.z - a.z) > p.rho)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Where the outline (points 0..n) first passes beyond the exterior wall at points it shares with
+// it: a node of the wall on the outline, a node of the outline on the wall, a piece along the wall.
+// There no segment of the one crosses a segment of the other, so the crossing search passes them
+// by. Each outline segment is split at those points and where it crosses the ring; a piece whose
+// middle lies outside the ring and off it has passed the wall, at the last point the outline shared
+// with the wall before it (the first after it when the outline starts beyond). The outline behind
+// the wall's end, where a throat may reach, is not looked at.
+std::optional<WallPoint> outline_beyond_the_wall(const std::vector<WallPoint>& outline, const ReflectorOutline& ext)
+{
+    const std::vector<WallPoint> ring = wall_ring(ext);
+    if (ring.size() < 4)
+        return std::nullopt;
+    double z_end = ring.front().z;
+    for (const WallPoint& q : ring)
+        z_end = std::min(z_end, q.z);
+    std::optional<WallPoint> shared, beyond;
+    for (std::size_t i = 1; i < outline.size(); ++i) {
+        const WallPoint a = outline[i - 1], b = outline[i];
+        const double dz = b.z - a.z, dr = b.rho - a.rho, length2 = dz * dz + dr * dr;
+        auto at = [&](double t) { return WallPoint{a.z + t * dz, a.rho + t * dr}; };
+        std::vector<double> cuts = {0.0, 1.0};
+        if (length2 > 0)
+            for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+                const WallPoint q = ring[k];
+                const double u = ((q.z - a.z) * dz + (q.rho - a.rho) * dr) / length2;
+                const WallPoint foot = at(u);
+                if (u > 0 && u < 1 && std::hypot(q.z - foot.z, q.rho - foot.rho) <= 1e-5 * q.rho)
+                    cuts.push_back(u);
+                // Where the segment crosses the ring's edge from q to the next node.
+                const WallPoint e = ring[k + 1];
+                const Segment ab{a, b, 0}, qe{q, e, 0};
+                const double s1 = side(ab, q), s2 = side(ab, e), d1 = side(qe, a), d2 = side(qe, b);
+                if (s1 * s2 < 0 && d1 * d2 < 0)
+                    cuts.push_back(d1 / (d1 - d2));
+            }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const WallPoint from = at(cuts[c]);
+            if (on_ring(ring, from)) {
+                if (beyond)
+                    return from;
+                shared = from;
+            }
+            if (beyond || cuts[c + 1] - cuts[c] <= 0)
+                continue;
+            const WallPoint middle = at(0.5 * (cuts[c] + cuts[c + 1]));
+            if (middle.z >= z_end && !on_ring(ring, middle) && !inside_ring(ring, middle)) {
+                if (shared)
+                    return shared;
+                beyond = middle;
+            }
+        }
+    }
+    if (beyond && !outline.empty() && on_ring(ring, outline.back()))
+        return outline.back();
+    return beyond;
+}
+
 }  // namespace
 
 std::optional<ReflectorOutline> exterior_wall_outline(const std::vector<WallPoint>& p, WallPoint rim,
@@ -128,6 +239,8 @@ std::vector<std::string> horn_mesh_crossing(const std::vector<WallPoint>& outlin
             return {"The horn mesh crosses itself ", "at (z,rho) = (" + g3(X.z) + " m, " + g3(X.rho) + " m)."};
         }
     }
+    if (const std::optional<WallPoint> X = outline_beyond_the_wall(outline, ext))
+        return {"The horn mesh crosses itself ", "at (z,rho) = (" + g3(X->z) + " m, " + g3(X->rho) + " m)."};
     return {};
 }
 

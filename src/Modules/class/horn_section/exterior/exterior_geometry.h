@@ -26,7 +26,11 @@ std::optional<ReflectorOutline> exterior_wall_outline(const std::vector<WallPoin
 
 // The first crossing of the interior outline (points 0..n, closed by its throat and aperture
 // mirror segments) with the wall and reflector segments (kinds 0 and 2) of the exterior, or of
-// those with each other; empty when nothing crosses, else the report's two lines.
+// those with each other; then, where the exterior is a wall closed from the aperture's centre, the
+// first place the outline passes beyond that wall where it crosses none of its segments, sharing
+// only a point or a piece with it (a node of the wall on the outline, a node of the outline on the
+// wall, a piece along it), named at that point; the outline behind the wall's end is not looked at.
+// Empty when nothing crosses, else the report's two lines.
 std::vector<std::string> horn_mesh_crossing(const std::vector<WallPoint>& outline, const ReflectorOutline& exterior);
 
 }  // namespace zoral

@@ -295,8 +295,21 @@ void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolutio
         ~RestoreShell() { core.shell = shell; }
     } restore{core, shell};
 
+    // The outside, meshed before the counts are set: its join decides the last junction's.
+    HORN_EXTERIOR_MESH exterior;
+    if (run.exterior_analysis == 2 || run.exterior_analysis == 3) {
+        HORN_SECTION_EXTERIOR_MESH(mm->horn, lambda_min, run.exterior_segmentation_accuracy,
+                                   WallPoint{0.0, run.aperture_radius}, false, run.exterior_analysis == 2 ? 1 : 3,
+                                   exterior, st);
+        if (st != 0)
+            return failed("Not able to get the exterior mesh of the horn.");
+        if (exterior.n_segments() > 0 && (run.mode_m != 1 || run.mode_n != 1 || run.mode_type != 2))
+            return failed("Analysis of the horn exterior is only allowed for the fundamental mode.");
+    }
+    const bool outside = exterior.n_segments() > 0;
+
     std::vector<GSM_NODE> nodes;
-    SCAT_MATRIX_INIT(object, run, 1, n, out.mesh, st);
+    SCAT_MATRIX_INIT(object, run, 1, n, out.mesh, st, outside);
     if (st == 0)
         SCAT_MATRIX(object, run, 1, std::string(20, ' '), std::string(20, ' '), k, n, out.mesh, nullptr, st, &nodes,
                     true);
@@ -310,29 +323,19 @@ void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolutio
 
     // The returning waves at the aperture: what the exterior sends back, none without it.
     std::vector<cplx> b_ap(static_cast<std::size_t>(f * n_out));
-    if (run.exterior_analysis == 2 || run.exterior_analysis == 3) {
-        HORN_EXTERIOR_MESH exterior;
-        HORN_SECTION_EXTERIOR_MESH(mm->horn, lambda_min, run.exterior_segmentation_accuracy,
-                                   WallPoint{0.0, run.aperture_radius}, false, run.exterior_analysis == 2 ? 1 : 3,
-                                   exterior, st);
+    if (outside) {
+        EXTERIOR_MOM_INIT(object, run, 1, exterior, st);
+        if (st == 0)
+            EXTERIOR_MOM(object, run, 1, k, exterior, st);
         if (st != 0)
-            return failed("Not able to get the exterior mesh of the horn.");
-        if (exterior.n_segments() > 0) {
-            if (run.mode_m != 1 || run.mode_n != 1 || run.mode_type != 2)
-                return failed("Analysis of the horn exterior is only allowed for the fundamental mode.");
-            EXTERIOR_MOM_INIT(object, run, 1, exterior, st);
-            if (st == 0)
-                EXTERIOR_MOM(object, run, 1, k, exterior, st);
-            if (st != 0)
-                return failed("The exterior analysis failed.");
-            for (int i = 0; i < n_out; ++i) {
-                if (out.tm_only) {
-                    b_ap[static_cast<std::size_t>(i)] = run.aperture_tm_bwd(i, 0);
-                } else {
-                    b_ap[static_cast<std::size_t>(i)] = run.aperture_te_bwd(i, 0);
-                    if (f == 2)
-                        b_ap[static_cast<std::size_t>(n_out + i)] = run.aperture_tm_bwd(i, 0);
-                }
+            return failed("The exterior analysis failed.");
+        for (int i = 0; i < n_out; ++i) {
+            if (out.tm_only) {
+                b_ap[static_cast<std::size_t>(i)] = run.aperture_tm_bwd(i, 0);
+            } else {
+                b_ap[static_cast<std::size_t>(i)] = run.aperture_te_bwd(i, 0);
+                if (f == 2)
+                    b_ap[static_cast<std::size_t>(n_out + i)] = run.aperture_tm_bwd(i, 0);
             }
         }
     }

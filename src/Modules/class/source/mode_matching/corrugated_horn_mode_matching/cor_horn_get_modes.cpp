@@ -628,7 +628,7 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
         KAV_LSI_PROGRESS_LINE(fewer);
     KAV_LSI_PROGRESS_LINE("Memory estimate             : " + memory_text(estimate));
 
-    SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st);
+    SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st, job.n_ext > 0);
     if (st != 0)
         return job.fail("Not able to set up the mode-matching analysis.");
     get_modes_forget_unanalysed_power(request, run);

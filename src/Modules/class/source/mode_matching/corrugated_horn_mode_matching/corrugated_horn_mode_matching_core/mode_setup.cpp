@@ -22,8 +22,26 @@ int mode_count(double r, double r_ref, int n_ref)
     return std::max(1, static_cast<int>(v));
 }
 
+int aperture_join_narrow_count(const HornModule& last, int n_in, int n_out, int n_stub,
+                               const std::vector<double>& te_roots, const std::vector<double>& tm_roots)
+{
+    // The module's own orientation (SCAT_MATRIX): equal radii make the input the narrow side.
+    const double b = last.output_radius;
+    if (last.input_radius > b || !(b > 0.0) || n_out <= n_in + n_stub)
+        return n_in;
+    // Wide modes j = 1, 2, ... come back to the aperture plane by exp(-2 kc_j d); kc_j grows with j.
+    const double d = std::max(last.output_shift, 0.0);
+    const double reach = std::log(1.0 / kApertureReturnFloor) / 2.0;  // kc d below which a mode comes back
+    int back = 0;
+    while (back < n_out && static_cast<std::size_t>(back) < te_roots.size() &&
+           static_cast<std::size_t>(back) < tm_roots.size() &&
+           std::min(te_roots[static_cast<std::size_t>(back)], tm_roots[static_cast<std::size_t>(back)]) / b * d < reach)
+        ++back;
+    return std::max(n_in, back - n_stub);
+}
+
 void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod, const HORN_INTERIOR_MESH& mesh,
-                      int& status)
+                      int& status, bool outside_joined)
 {
     constexpr std::string_view routine = "SCAT_MATRIX_INIT";
     status = 0;
@@ -149,6 +167,18 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
         run.mode_tm_djm[j] = BESSEL_J_DERIV(n, run.mode_tm_roots[j]);
     }
     CIRC_MODE_NORMS(n, needed, run.mode_tm_roots, run.mode_te_roots, run.mode_te_norm, run.mode_tm_norm);
+
+    // The join to the outside needs every aperture mode to reach the horn: the last junction's
+    // narrow side, and the guide before it, which is one guide with it, carry what it takes. No
+    // count grows beyond the aperture's, so the capacity and the tables above hold it.
+    if (outside_joined && n_mod >= 1) {
+        const std::size_t last = static_cast<std::size_t>(n_mod) - 1;
+        const int narrow = aperture_join_narrow_count(mesh[last], run.modes_in[last], run.modes_out[last],
+                                                      run.modes_stub[last], run.mode_te_roots, run.mode_tm_roots);
+        run.modes_in[last] = narrow;
+        if (last >= 1)
+            run.modes_out[last - 1] = narrow;
+    }
 }
 
 }  // namespace zoral
