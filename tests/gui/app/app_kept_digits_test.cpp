@@ -13,9 +13,9 @@
 #include "AnalysisTab.h"
 #include "CalculateCuts.h"
 #include "FancyTabWidget.h"
-#include "NumberText.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
+#include "NumberText.h"
 #include "OptimSettings.h"
 #include "OptimStart.h"
 #include "OptimisationPagesController.h"
@@ -155,11 +155,12 @@ TEST_F(KeptDigits, LineFieldsKeepTheDigitsTheAnalysisKeeps)
 
     // Tools' design frequency, told in a box.
     const QString design = ": Design frequency keeps 10 significant digits and " + kFrequencyTakes;
-    typeRows(gui.designFrequencyField()->lineEdit(),
-             {{"16.123456789", "16.123456789 GHz needs more digits than the field keeps" + design, "15.0"},
-              {"", "An empty entry is not a number: Design frequency " + kFrequencyTakes, "15.0"},
-              {"16.12345678", "", "16.12345678"}},
-             Qt::Key_Return, [&] { return told(); }, seen, expected);
+    typeRows(
+        gui.designFrequencyField()->lineEdit(),
+        {{"16.123456789", "16.123456789 GHz needs more digits than the field keeps" + design, "15.0"},
+         {"", "An empty entry is not a number: Design frequency " + kFrequencyTakes, "15.0"},
+         {"16.12345678", "", "16.12345678"}},
+        Qt::Key_Return, [&] { return told(); }, seen, expected);
 
     // Tools > Horn Wizard...'s Lower frequency, told on the page; the page keeps it past Next and Back.
     QString lowerAfterNextAndBack;
@@ -173,11 +174,12 @@ TEST_F(KeptDigits, LineFieldsKeepTheDigitsTheAnalysisKeeps)
             typeInto(f->frequency_maximum->lineEdit(), "30", Qt::Key_Tab);
             const QString lower = ": Lower frequency keeps 10 significant digits and " + kFrequencyTakes;
             const QString shown = f->frequency_minimum->lineEdit()->text();
-            typeRows(f->frequency_minimum->lineEdit(),
-                     {{"28.123456789", "28.123456789 GHz needs more digits than the field keeps" + lower, shown},
-                      {"", "An empty entry is not a number: Lower frequency " + kFrequencyTakes, shown},
-                      {"28.12345678", "", "28.12345678"}},
-                     Qt::Key_Tab, [&] { return told(&w, "label_Refusal"); }, seen, expected);
+            typeRows(
+                f->frequency_minimum->lineEdit(),
+                {{"28.123456789", "28.123456789 GHz needs more digits than the field keeps" + lower, shown},
+                 {"", "An empty entry is not a number: Lower frequency " + kFrequencyTakes, shown},
+                 {"28.12345678", "", "28.12345678"}},
+                Qt::Key_Tab, [&] { return told(&w, "label_Refusal"); }, seen, expected);
             QTest::mouseClick(w.nextButton(), Qt::LeftButton);
             settle();
             QTest::mouseClick(w.previousButton(), Qt::LeftButton);
@@ -199,15 +201,18 @@ TEST_F(KeptDigits, LineFieldsKeepTheDigitsTheAnalysisKeeps)
     {
         ModalAnswers answers;
         answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
-            const QString radial = ": Radial tolerance keeps 10 significant digits and takes a number above 0.0 mm "
-                                   "and below 9.5 mm.";
-            typeRows(dialog.radialEdit()->lineEdit(),
-                     {{"0.1234567890123", "0.1234567890123 mm needs more digits than the field keeps" + radial, "0.1"},
-                      {"", "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm and below "
-                           "9.5 mm.",
-                       "0.1"},
-                      {"0.123456789", "", "0.123456789"}},
-                     Qt::Key_Tab, [&] { return told(&dialog, "labelRefusal"); }, seen, expected);
+            const QString radial =
+                ": Radial tolerance keeps 10 significant digits and takes a number above 0.0 mm "
+                "and below 9.5 mm.";
+            typeRows(
+                dialog.radialEdit()->lineEdit(),
+                {{"0.1234567890123", "0.1234567890123 mm needs more digits than the field keeps" + radial, "0.1"},
+                 {"",
+                  "An empty entry is not a number: Radial tolerance takes a number above 0.0 mm and below "
+                  "9.5 mm.",
+                  "0.1"},
+                 {"0.123456789", "", "0.123456789"}},
+                Qt::Key_Tab, [&] { return told(&dialog, "labelRefusal"); }, seen, expected);
             typeInto(dialog.samplesEdit()->lineEdit(), "1", Qt::Key_Tab);
             press(dialog.buttonBox()->button(QDialogButtonBox::Ok));
             radialSent = dialog.toleranceObject()->valueByPath("radial_tolerance").value<kavro::Unit>().value();
@@ -269,8 +274,8 @@ TEST_F(KeptDigits, SettingsNearOneAreKeptAsTypedAndSaved)
                    "1.0E-07"},
                   {"0.99999999", "", "0.99999999"}},
                  Qt::Key_Tab, told, seen, expected);
-        typeRows(settings.mutationField()->lineEdit(), {{"0.9999999999", "", "0.9999999999"}}, Qt::Key_Tab, told,
-                 seen, expected);
+        typeRows(settings.mutationField()->lineEdit(), {{"0.9999999999", "", "0.9999999999"}}, Qt::Key_Tab, told, seen,
+                 expected);
     });
     EXPECT_EQ(joined(seen), joined(expected));
     const auto real = [&](const char* path) {
@@ -371,23 +376,24 @@ TEST_F(KeptDigits, GoalFieldsAndCellsKeepTheDigitsOfAGoalTable)
         typeRows(wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->lineEdit(),
                  {{"30.12345678901",
                    "30.12345678901 needs more digits than the field keeps: Goal value keeps 11 significant digits "
-                   "and" + notBelow0,
+                   "and" +
+                       notBelow0,
                    "30.0"},
                   {"", "An empty entry is not a number: Goal value" + notBelow0, "30.0"},
                   {"30.123456789", "", "30.123456789"}},
                  Qt::Key_Tab, told, seen, expected);
-        typeRows(wizard.findChild<widgets::TRealLineEdit*>("weightEdit")->lineEdit(),
-                 {{"", "An empty entry is not a number: Weight" + notBelow0, "1.0"},
-                  {"0.123456789", "", "0.123456789"}},
-                 Qt::Key_Tab, told, seen, expected);
+        typeRows(
+            wizard.findChild<widgets::TRealLineEdit*>("weightEdit")->lineEdit(),
+            {{"", "An empty entry is not a number: Weight" + notBelow0, "1.0"}, {"0.123456789", "", "0.123456789"}},
+            Qt::Key_Tab, told, seen, expected);
     });
     // The phase centre's goal: its Theta max emptied.
     addGoal(8, [&](optimisation::GoalWizard& wizard) {
-        typeRows(wizard.findChild<widgets::TRealLineEdit*>("extraEditA")->lineEdit(),
-                 {{"", "An empty entry is not a number: Theta max takes a number above 0.0 and not above 180.0.",
-                   "90.0"},
-                  {"45.5", "", "45.5"}},
-                 Qt::Key_Tab, [&] { return told(wizard.currentPage(), "labelRefusal"); }, seen, expected);
+        typeRows(
+            wizard.findChild<widgets::TRealLineEdit*>("extraEditA")->lineEdit(),
+            {{"", "An empty entry is not a number: Theta max takes a number above 0.0 and not above 180.0.", "90.0"},
+             {"45.5", "", "45.5"}},
+            Qt::Key_Tab, [&] { return told(wizard.currentPage(), "labelRefusal"); }, seen, expected);
     });
 
     // The return loss's weight in the Goals table.
@@ -649,8 +655,9 @@ TEST_F(KeptDigits, RefusalsSayWhatWasTypedAndWhatTheFieldTakes)
     const QString before = bounds->model()->index(0, lower).data().toString();
     typeIntoCell(bounds, bounds->model()->index(0, lower), "1e-320");
     const QString upper = bounds->model()->index(0, columnTitled(bounds, "Upper Bound")).data().toString();
-    EXPECT_EQ(told(), "1e-320 is too small a number to be held: Lower Bound of the variable a takes a number below "
-                      "the Upper Bound " +
-                          upper + ".");
+    EXPECT_EQ(told(),
+              "1e-320 is too small a number to be held: Lower Bound of the variable a takes a number below "
+              "the Upper Bound " +
+                  upper + ".");
     EXPECT_EQ(bounds->model()->index(0, lower).data().toString(), before);
 }

@@ -2,6 +2,7 @@
 #include "base/platform/atomic_file.h"
 
 #include "base/platform/output_file.h"
+#include "base/platform/path_parts.h"
 #include "base/platform/run_inputs.h"
 #include "base/platform/scratch_files.h"
 #include "base/strings/control_characters.h"
@@ -50,16 +51,6 @@ private:
 namespace {
 
 std::string reason_text(int err) { return std::strerror(err); }
-
-std::string folder_of(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Whether the user may replace the regular file `path`: 0, or the errno value (EACCES) of a file the
 // user may not open for writing. The folder's rights alone would let a rename put a new file over
@@ -356,17 +347,24 @@ int write_all(int fd, std::string_view bytes)
 
 }  // namespace
 
-int create_marked_file(const std::string& path, std::string_view contents, int& fd)
+int create_whole_file(const std::string& path, std::string_view contents, mode_t mode, int& fd,
+                      const std::function<void(int)>& before_named)
 {
     fd = -1;
+    const auto fill = [&](int d) {
+        int err = write_all(d, contents);
+        if (err == 0 && ::fchmod(d, mode) != 0)
+            err = errno;
+        if (err == 0 && ::fsync(d) != 0)
+            err = errno;
+        return err;
+    };
     const int unnamed = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
-        int err = write_all(unnamed, contents);
-        if (err == 0 && ::fsync(unnamed) != 0)
-            err = errno;
+        int err = fill(unnamed);
         if (err == 0) {
-            mark_temporary(unnamed, path);
-            ::flock(unnamed, LOCK_EX | LOCK_NB);
+            if (before_named)
+                before_named(unnamed);
             err = name_unnamed_file(unnamed, path);
             if (err == 0) {
                 fd = unnamed;
@@ -380,17 +378,14 @@ int create_marked_file(const std::string& path, std::string_view contents, int& 
         if (err == EEXIST || err == ENOSPC || err == EDQUOT || err == EIO || err == EROFS)
             return err;
     }
-    // Made under its name: locked and marked at once, then written. A reader tells it from a whole
-    // one by what it holds.
+    // Made under its name: what before_named sets is set at once, then it is written. A reader
+    // tells it from a whole one by what it holds.
     const int named = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (named < 0)
         return errno;
-    ::flock(named, LOCK_EX | LOCK_NB);
-    mark_temporary(named, path);
-    int err = write_all(named, contents);
-    if (err == 0 && ::fsync(named) != 0)
-        err = errno;
-    if (err != 0) {
+    if (before_named)
+        before_named(named);
+    if (const int err = fill(named); err != 0) {
         ::unlink(path.c_str());
         ::close(named);
         return err;
@@ -398,6 +393,14 @@ int create_marked_file(const std::string& path, std::string_view contents, int& 
     fd = named;
     sync_folder(folder_of(path));
     return 0;
+}
+
+int create_marked_file(const std::string& path, std::string_view contents, int& fd)
+{
+    return create_whole_file(path, contents, 0600, fd, [&path](int d) {
+        ::flock(d, LOCK_EX | LOCK_NB);
+        mark_temporary(d, path);
+    });
 }
 
 void sync_folder(const std::string& folder)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -115,6 +116,14 @@ int create_marked_temporary(const std::string& target, std::string& temp, int& f
 // leaves either nothing or the whole marked file. 0 with its descriptor (open for reading and
 // writing; closing it lets the lock go) in fd, or an errno value.
 int create_marked_file(const std::string& path, std::string_view contents, int& fd);
+// Makes the file `path`, which must not be there (EEXIST otherwise), holding contents, synced, with
+// the given mode whatever the umask, whole before its name appears: an unnamed file of its folder
+// linked in, or, where the file system makes no unnamed files, made under its name at once (never
+// through a link) and removed again if it cannot be written. before_named, when given, runs on the
+// descriptor before the name is there where the file system allows it (a lock, a mark). 0 with the
+// descriptor (open for reading and writing) in fd, or an errno value with nothing left at path.
+int create_whole_file(const std::string& path, std::string_view contents, mode_t mode, int& fd,
+                      const std::function<void(int)>& before_named = {});
 // Hands the folder's entries (names made, renamed or removed there) to the disk.
 void sync_folder(const std::string& folder);
 // Sets the mark on the temporary `path` just made, open as fd (locked already, so that a marked

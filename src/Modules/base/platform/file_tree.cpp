@@ -1,6 +1,7 @@
 // file_tree.cpp — digests of files and folder trees, and their removal, through open folders.
 #include "base/platform/file_tree.h"
 
+#include "base/platform/path_parts.h"
 #include "base/platform/sha256.h"
 
 #include <dirent.h>
@@ -15,13 +16,6 @@
 
 namespace zoral {
 namespace {
-
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The names in the open folder fd (not "." and ".."), sorted byte for byte; the folder stays open.
 // False when it cannot be listed.

@@ -2,6 +2,9 @@
 // its name appears and removed by its last holder only.
 #include "base/platform/project_access.h"
 
+#include "base/platform/atomic_file.h"
+#include "base/platform/path_parts.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,49 +21,17 @@ namespace {
 
 constexpr std::string_view kLockText = "ZORAL project access lock\n";
 
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 std::string reason(int error) { return std::strerror(error); }
-
-bool write_whole(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Makes the lock file at path whole before its name appears (an unnamed file linked in), or, where
 // the file system makes no unnamed files, under its name at once. 0 or an errno (EEXIST: another
 // made it first).
 int make_lock_file(const std::string& path)
 {
-    const int unnamed = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-    if (unnamed >= 0) {
-        int err = write_whole(unnamed, kLockText) && ::fchmod(unnamed, 0644) == 0 ? 0 : errno;
-        if (err == 0) {
-            const std::string proc = "/proc/self/fd/" + std::to_string(unnamed);
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                err = errno;
-        }
-        ::close(unnamed);
-        if (err != ENOENT && err != EPERM && err != EOPNOTSUPP)
-            return err;
-    }
-    const int named = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (named < 0)
-        return errno;
-    const int err = write_whole(named, kLockText) ? 0 : errno;
-    ::close(named);
+    int fd = -1;
+    const int err = create_whole_file(path, kLockText, 0644, fd);
+    if (fd >= 0)
+        ::close(fd);
     return err;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/file_tree.h"
+#include "base/platform/path_parts.h"
 #include "base/platform/sha256.h"
 #include "base/platform/text_input.h"
 
@@ -27,12 +28,6 @@ constexpr const char* kEarlierRecordFirstLine = "ZORAL project replacement";
 constexpr std::size_t kRecordMaxBytes = 4096;
 constexpr std::string_view kRecordSuffix = ".zoral-journal";
 
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string leaf_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 std::string reason(int error) { return std::strerror(error); }
 
 std::vector<std::string> split(const std::string& text, char at)
@@ -412,45 +407,11 @@ int settle_staged(Steps& steps, const ReplacementNames& n, mode_t mode)
 // user's reader finds it and refuses the project rather than read it half replaced. 0 or an errno.
 int write_record(const std::string& path, const std::string& text)
 {
-    const auto write_all = [](int fd, const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? errno : EIO;
-            done += static_cast<std::size_t>(n);
-        }
-        return ::fsync(fd) == 0 ? 0 : errno;
-    };
-    const int unnamed = ::open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-    if (unnamed >= 0) {
-        int err = write_all(unnamed, text);
-        if (err == 0 && ::fchmod(unnamed, 0644) != 0)
-            err = errno;
-        if (err == 0) {
-            const std::string proc = "/proc/self/fd/" + std::to_string(unnamed);
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                err = errno;
-        }
-        ::close(unnamed);
-        if (err == 0)
-            sync_folder(folder_of(path));
-        if (err != ENOENT && err != EPERM && err != EOPNOTSUPP)
-            return err;
-    }
-    const int named = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (named < 0)
-        return errno;
-    const int err = write_all(named, text);
-    ::close(named);
-    if (err != 0) {
-        ::unlink(path.c_str());
-        return err;
-    }
-    sync_folder(folder_of(path));
-    return 0;
+    int fd = -1;
+    const int err = create_whole_file(path, text, 0644, fd);
+    if (fd >= 0)
+        ::close(fd);
+    return err;
 }
 
 // A file of the record's name form beside the target, and what it is.
