@@ -315,6 +315,8 @@ void FieldGuard::restoreSpin()
     // the keys (it took the "1" of "1e300" on the way) and takes the text put back, a text it
     // holds, as it took the keys.
     m_line->setText(m_shownText);
+    if (auto* box = qobject_cast<WholeEntryDoubleSpinBox*>(m_field))
+        box->forgetTypedEntry();  // what it holds is what it held before the entry
 }
 
 bool FieldGuard::confirm()
