@@ -31,6 +31,7 @@
 #include "SplineConversion.h"
 #include "TabStates.h"
 #include "ToleranceDialog.h"
+#include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
 #include "View3DDialog.h"
@@ -49,6 +50,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -61,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace zoral;
@@ -673,6 +676,122 @@ TEST_F(HeldPresses, ARefusalLineMovesNoFieldInAnyDialog)
                            });
         EXPECT_TRUE(opened) << row.what;
     }
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+namespace {
+
+// The limits a refusal tells, lower and upper ("" for none), from what follows its last "takes ":
+// "a whole number from 1 to 10000", "a number above 0.0 and below 9.5 with at most 2 decimals".
+std::pair<QString, QString> toldLimits(const QString& refusal)
+{
+    QString takes = refusal.section(" takes ", -1);
+    takes.remove(QRegularExpression(" with (at most \\S+ decimals?|no decimals)\\.$"));
+    takes.remove(QRegularExpression("\\.$"));
+    takes.remove(QRegularExpression("^(a|any) (whole )?number ?"));
+    static const QRegularExpression range("^from (\\S+) to (\\S+)$");
+    if (const QRegularExpressionMatch m = range.match(takes); m.hasMatch())
+        return {m.captured(1), m.captured(2)};
+    QString lower, upper;
+    for (const QString& part : takes.split(" and ", Qt::SkipEmptyParts)) {
+        if (part.startsWith("above ") || part.startsWith("not below "))
+            lower = part.section(' ', -1);
+        else if (part.startsWith("below ") || part.startsWith("not above "))
+            upper = part.section(' ', -1);
+    }
+    return {lower, upper};
+}
+
+// A limit as a table row shows it: "none" beyond 1e300, where no limit is told.
+QString limitShown(double limit)
+{
+    return std::abs(limit) >= 1e300 ? QString("none") : QString::number(limit, 'g', 17);
+}
+
+QString toldShown(const QString& told)
+{
+    if (told.isEmpty())
+        return "none";
+    bool ok = false;
+    const double v = values::entryLocale().toDouble(told, &ok);
+    return ok ? QString::number(v, 'g', 17) : "\"" + told + "\"";
+}
+
+}  // namespace
+
+// Every spin box of the dialogs and pages the main window opens tells the limits it holds: "x"
+// typed into each is refused naming the box's own minimum and maximum, to the last digit (the
+// subreflector import's Z-Offset, from -9999.99 to 9999.99, was told as taking -10,000.0 to
+// 10,000.0).
+TEST_F(HeldPresses, EverySpinBoxTellsTheLimitsItHolds)
+{
+    struct Window {
+        QString what;
+        std::function<void(ZoralGUI&)> prepare;
+        const char* className;
+        std::function<void(ZoralGUI&)> open;
+        std::function<QWidget*(ZoralGUI&)> shown;
+    };
+    std::vector<Window> windows;
+    const auto add = [&windows](const QString& what, auto prepare, const char* className, auto open, auto shown) {
+        for (const Window& w : windows)
+            if (*className && QString(className) == w.className)
+                return;  // the dialog is looked at once
+        windows.push_back({what, prepare, className, open, shown});
+    };
+    for (const HeldRow& row : heldRows())
+        if (QString(row.what) != "the Analysis toolbar's Analyse Horn")  // the Analysis page's own fields
+            add(row.what, row.prepare, row.className, row.open, row.shown);
+    for (const RoomRow& row : roomRows())
+        add(row.what, row.prepare, row.className, row.open, row.shown);
+    QStringList seen, expected;
+    int boxes = 0;
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.what.toStdString());
+        const QTemporaryDir copy;
+        user.questions.clear();
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        ASSERT_NO_FATAL_FAILURE(openSized(gui, copyExampleProject(copy.path())));
+        ASSERT_NO_FATAL_FAILURE(window.prepare(gui));
+        const std::function<QWidget*()> shown =
+            window.shown ? std::function<QWidget*()>([&] { return window.shown(gui); }) : nullptr;
+        const bool opened = inOpenedWindow(
+            [&] { window.open(gui); }, window.className, shown,
+            [&](QWidget& w) {
+                for (QAbstractSpinBox* box : w.findChildren<QAbstractSpinBox*>()) {
+                    if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+                        continue;
+                    double minimum = 0, maximum = 0;
+                    if (const auto* whole = qobject_cast<const QSpinBox*>(box)) {
+                        // The ends of what an int holds are no limits a person works to: told as none.
+                        minimum = whole->minimum() > kavro::kIntegerMin ? whole->minimum() : -HUGE_VAL;
+                        maximum = whole->maximum() < kavro::kIntegerMax ? whole->maximum() : HUGE_VAL;
+                    } else if (const auto* real = qobject_cast<const QDoubleSpinBox*>(box)) {
+                        minimum = real->minimum();
+                        maximum = real->maximum();
+                    }
+                    ++boxes;
+                    gui_test::userMessages().clear();
+                    user.questions.clear();
+                    typeInto(box, "x", Qt::Key_Tab);
+                    settle();
+                    QString told;
+                    for (const widgets::RefusalLine* line : w.findChildren<widgets::RefusalLine*>())
+                        if (line->isVisible())
+                            told = line->text();
+                    for (const gui_test::UserMessage& m : gui_test::userMessages())
+                        told = m.text;
+                    const auto [lower, upper] = toldLimits(told);
+                    const QString name = window.what + " " + box->objectName();
+                    seen << name + (told.isEmpty() ? QString(": not told")
+                                                   : ": takes " + toldShown(lower) + " to " + toldShown(upper));
+                    expected << name + ": takes " + limitShown(minimum) + " to " + limitShown(maximum);
+                    typeInto(box, box->text(), Qt::Key_Tab);  // as it was
+                }
+            });
+        EXPECT_TRUE(opened) << window.what.toStdString();
+    }
+    EXPECT_GE(boxes, 15);
     EXPECT_EQ(joined(seen), joined(expected));
 }
 

@@ -182,6 +182,23 @@ struct CountBox : Field {
     WholeEntrySpinBox* box;
 };
 
+// An offset from -9999.99 to 9999.99 with the two decimals a spin box shows, holding 0: the
+// subreflector import's Z-Offset, whose limits need more digits than the display's own five.
+struct OffsetBox : Field {
+    OffsetBox()
+    {
+        box = new WholeEntryDoubleSpinBox(&window);
+        box->setRange(-9999.99, 9999.99);
+        new FieldGuard(box, "Z-Offset");
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(box);
+        window.show();
+    }
+    QLineEdit* line() override { return box->findChild<QLineEdit*>(); }
+    double held() override { return box->value(); }
+    WholeEntryDoubleSpinBox* box;
+};
+
 struct Entry {
     const char* row;  // what the row checks
     std::function<std::unique_ptr<Field>()> field;
@@ -250,6 +267,8 @@ const Entry kEntries[] = {
      "1e300 needs more digits than the field keeps: Start angle keeps 10 significant digits and takes any number "
      "with at most 2 decimals.",
      0},
+    {"limits of more digits than shown", make<OffsetBox>(), "10000",
+     "10000 is outside the limits: Z-Offset takes a number from -9,999.99 to 9,999.99.", 0},
     {"an angle of more decimals", make<AngleBox>(), "0.125",
      "0.125 has more decimals than the field keeps: Start angle takes any number with at most 2 decimals.", 0},
 };
