@@ -79,10 +79,7 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     commentLayout->addWidget(m_comment);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBoxExit");
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    widgets::keepRoomForRefusals(m_refusal, 2);  // a run's name and its steps
-    m_refusal->hide();
+    m_refusal = new widgets::RefusalLine(this, 2);  // a run's name and its steps
     layout->addWidget(m_name);
     layout->addWidget(splitter);
     layout->addWidget(m_refusal);
@@ -131,7 +128,7 @@ void AnalysisStart::fitTable()
 void AnalysisStart::updateOk()
 {
     const QString refusal = m_model->stepsRefusal();
-    widgets::showRefusal(m_refusal, refusal);
+    m_refusal->tell(refusal);
     if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
         ok->setEnabled(m_nameValid && refusal.isEmpty());
 }

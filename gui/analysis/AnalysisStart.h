@@ -16,6 +16,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
+namespace zoral::widgets {
+class RefusalLine;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 
@@ -44,7 +47,7 @@ public:
     QPlainTextEdit* commentEdit() const { return m_comment; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     // Says why Ok is disabled while a row's steps are more than a run takes; hidden otherwise.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     const QStringList& namesInUse() const { return m_used; }
 
 public slots:
@@ -69,7 +72,7 @@ private:
     QTableView* m_table;
     QPlainTextEdit* m_comment;
     QDialogButtonBox* m_buttons;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     bool m_nameValid = true;
     NameQuestion m_question;
     Computation m_compute;

@@ -18,7 +18,7 @@
 #include "ValueLineEdits.h"
 #include "WholeEntrySpinBoxes.h"
 #include "ZoralProxy.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
+#include "class/horn_section/segmentation_accuracy.h"
 #include "class/wavelength/frequency_values.h"
 
 #include <QCheckBox>
@@ -71,6 +71,18 @@ W* named(W* widget, const char* name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+// A segmentation accuracy's field, the interior's or the exterior's: the analysis program's one
+// bound of both as its limits, above 0 and no upper one (a box that stopped at 99.99 put 99.99 in
+// place of a stored 150 when passed through), at the width of an ordinary accuracy.
+WholeEntryDoubleSpinBox* accuracyBox(QWidget* parent, const char* name)
+{
+    auto* box = named(new WholeEntryDoubleSpinBox(parent), name);
+    box->setRange(segmentation_accuracy::kMinimum, kavro::kRealMax);
+    box->setMinimumExcluded(true);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance("000000.00") + 40);
+    return box;
 }
 
 }  // namespace
@@ -212,7 +224,7 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_accuracy = named(new QGroupBox(tr("Analysis Accuracy"), m_settings), "groupBoxAccuracy");
     auto* accuracy = new QFormLayout(m_accuracy);
     m_additionalModes = named(new zoral::widgets::WholeEntrySpinBox(m_accuracy), "spinBoxAdditionalModes");
-    m_interior = named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxInteriorSegmentation");
+    m_interior = accuracyBox(m_accuracy, "doubleSpinBoxInteriorSegmentation");
     m_interiorLabel = named(new QLabel(tr("Interior segmentation"), m_accuracy), "label_5");
     const QString interiorTip = richTip(
         tr("Interior segmentation is the appoximate number of cylindrical modules pr. wavelength used to model the ") +
@@ -229,15 +241,7 @@ QGroupBox* AnalysisTab::buildAccuracyGroup()
     m_sub->setToolTip(
         richTip(tr("Use the subreflector in the calculations. Only possible if a subreflector has been defined ") +
                 "<b>" + tr("and") + "</b>" + tr(" if a horn exterior has been defined.")));
-    auto* exterior =
-        named(new zoral::widgets::WholeEntryDoubleSpinBox(m_accuracy), "doubleSpinBoxExteriorSegmentation");
-    // The accuracy a run with the exterior takes: above 0, the analysis program's one bound, and
-    // no upper one (a box that stopped at 99.99 put 99.99 in place of a stored 150 when passed
-    // through); it keeps the width of an ordinary accuracy.
-    exterior->setRange(zoral::exterior_accuracy::kMinimum, kavro::kRealMax);
-    exterior->setMinimumExcluded(true);
-    exterior->setMaximumWidth(exterior->fontMetrics().horizontalAdvance("000000.00") + 40);
-    m_exterior = exterior;
+    m_exterior = accuracyBox(m_accuracy, "doubleSpinBoxExteriorSegmentation");
     m_exteriorLabel = named(new QLabel(tr("Exterior segmentation"), m_accuracy), "labelExteriorSegmentation");
     const QString exteriorTip =
         tr("The accuracy used for segmenting the exterior of the horn. Better accuracy leads "
@@ -408,8 +412,8 @@ void AnalysisTab::refresh()
     } else {
         m_frequency->setEnabled(false);
     }
-    m_interior->setValue(realAt(analysis, "segmentation_accuracy"));
-    m_exterior->setValue(realAt(analysis, "exterior_segmentation_accuracy"));
+    m_interior->setHeldValue(realAt(analysis, "segmentation_accuracy"));
+    m_exterior->setHeldValue(realAt(analysis, "exterior_segmentation_accuracy"));
     m_additionalModes->setValue(qvariant_cast<kavro::Integer>(analysis->valueByPath("additional_modes")).value());
 
     const ClassBasePtr horn = referenceAt(analysis, "horn");
@@ -442,8 +446,8 @@ void AnalysisTab::refresh()
         m_rotation->setEnabled(true);
         m_excitation->setTitle(tr("Excitation <Tracking Mode>"));
     }
-    m_ratioReal->setValue(realAt(analysis, "fundamental_mode:polarisation_ratio_real"));
-    m_ratioImag->setValue(realAt(analysis, "fundamental_mode:polarisation_ratio_imag"));
+    m_ratioReal->setHeldValue(realAt(analysis, "fundamental_mode:polarisation_ratio_real"));
+    m_ratioImag->setHeldValue(realAt(analysis, "fundamental_mode:polarisation_ratio_imag"));
     const double rotation = realAt(analysis, "tracking_mode:rotation");
     int entry = 0;
     for (int i = 0; i < m_rotation->count(); ++i)
@@ -488,11 +492,12 @@ void AnalysisTab::pushItem(const QString& path, const QString& choice, const QSt
     push(analysis, path, text, QVariant::fromValue(item));
 }
 
-void AnalysisTab::pushRealIfChanged(const QString& path, double value, const QString& text)
+void AnalysisTab::pushRealIfChanged(const QString& path, const WholeEntryDoubleSpinBox* box, const QString& text)
 {
     const ClassBasePtr analysis = currentAnalysis();
     if (!analysis)
         return;
+    const double value = box->heldValue();
     kavro::Real real = qvariant_cast<kavro::Real>(analysis->valueByPath(path));
     if (real.value() == value)
         return;
@@ -529,13 +534,12 @@ void AnalysisTab::on_comboBoxPolarisation_valueChanged(const QString& text)
 
 void AnalysisTab::on_doubleSpinBoxPolarisationRatioReal_editingFinished()
 {
-    pushRealIfChanged("fundamental_mode:polarisation_ratio_real", m_ratioReal->value(),
-                      tr("complex polarisation ratio, real"));
+    pushRealIfChanged("fundamental_mode:polarisation_ratio_real", m_ratioReal, tr("complex polarisation ratio, real"));
 }
 
 void AnalysisTab::on_doubleSpinBoxPolarisationRatioImaginary_editingFinished()
 {
-    pushRealIfChanged("fundamental_mode:polarisation_ratio_imag", m_ratioImag->value(),
+    pushRealIfChanged("fundamental_mode:polarisation_ratio_imag", m_ratioImag,
                       tr("complex polarisation ratio, imaginary"));
 }
 
@@ -574,7 +578,7 @@ void AnalysisTab::on_spinBoxAdditionalModes_editingFinished()
 
 void AnalysisTab::on_doubleSpinBoxInteriorSegmentation_editingFinished()
 {
-    pushRealIfChanged("segmentation_accuracy", m_interior->value(), tr("set interior segmentation"));
+    pushRealIfChanged("segmentation_accuracy", m_interior, tr("set interior segmentation"));
 }
 
 void AnalysisTab::on_checkBoxUseExterior_stateChanged(int state)
@@ -592,7 +596,7 @@ void AnalysisTab::on_checkBoxSub_stateChanged(int state)
 
 void AnalysisTab::on_doubleSpinBoxExteriorSegmentation_editingFinished()
 {
-    pushRealIfChanged("exterior_segmentation_accuracy", m_exterior->value(), tr("exterior segmentation"));
+    pushRealIfChanged("exterior_segmentation_accuracy", m_exterior, tr("exterior segmentation"));
 }
 
 void AnalysisTab::on_pushButtonPreviewSegmentation_clicked()

@@ -26,6 +26,7 @@ namespace zoral::widgets {
 class FieldGuard;
 class TItemLineEdit;
 class TUnitLineEdit;
+class WholeEntryDoubleSpinBox;
 }  // namespace zoral::widgets
 
 namespace zoral::analysis {
@@ -99,7 +100,8 @@ private:
     // Pushes one attribute change of object as an undo step ("Changed " + text).
     void push(const link::ClassBasePtr& object, const QString& path, const QString& text, const QVariant& value);
     void pushItem(const QString& path, const QString& choice, const QString& text);
-    void pushRealIfChanged(const QString& path, double value, const QString& text);
+    // Pushes the value the box holds (WholeEntryDoubleSpinBox::heldValue) when it is not the stored one.
+    void pushRealIfChanged(const QString& path, const widgets::WholeEntryDoubleSpinBox* box, const QString& text);
     void fitColumns();
 
     std::weak_ptr<AnalysisProject> m_project;
@@ -118,11 +120,11 @@ private:
     QStackedWidget* m_pages;
     QWidget *m_fundamentalPage, *m_trackingPage;
     widgets::TItemLineEdit *m_polarisation, *m_modes;
-    QDoubleSpinBox *m_ratioReal, *m_ratioImag;
+    widgets::WholeEntryDoubleSpinBox *m_ratioReal, *m_ratioImag;
     QComboBox* m_rotation;
     QSpinBox* m_additionalModes;
     QLabel *m_interiorLabel, *m_exteriorLabel;
-    QDoubleSpinBox *m_interior, *m_exterior;
+    widgets::WholeEntryDoubleSpinBox *m_interior, *m_exterior;
     QCheckBox *m_useExterior, *m_sub;
     QPushButton* m_preview;
 };

@@ -9,7 +9,6 @@
 #include "KavroValues.h"
 #include "ProgressReport.h"
 #include "RunFolders.h"
-#include "ShortenedRuns.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLimits.h"
@@ -113,11 +112,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
     grid->addWidget(m_phiN, 1, 5);
     outer->addLayout(grid);
     outer->addItem(new QSpacerItem(20, 71, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
-    m_refusal->hide();
+    m_refusal = new RefusalLine(this);
     outer->addWidget(m_refusal);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName("buttonBox");
@@ -136,10 +131,8 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
                 new FieldGuard(m_phiStart, tr("Start ") + phi),
                 new FieldGuard(m_phiEnd, tr("End ") + phi),
                 new FieldGuard(m_phiN, tr("Number of ") + phi + tr(" values"))};
-    for (FieldGuard* guard : m_guards) {
-        connect(guard, &FieldGuard::refused, this, &CalculateCuts::showRefusal);
-        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
-    }
+    for (FieldGuard* guard : m_guards)
+        guard->tellIn(m_refusal);
 
     if (!m_proxy || !m_tree)
         return;
@@ -256,14 +249,6 @@ int CalculateCuts::exec()
     return QDialog::Rejected;
 }
 
-void CalculateCuts::showRefusal(const QString& text)
-{
-    // A run no line can break inside never widens the dialog past its screen.
-    m_refusal->setText(withLongRunsShortened(text, m_refusal->fontMetrics(), widestRunShown(*this)));
-    m_refusal->setToolTip(text);
-    m_refusal->setVisible(!text.isEmpty());
-}
-
 double CalculateCuts::boxValue(const QDoubleSpinBox* box) const
 {
     for (const auto& [loaded, values] : m_loadedValues)
@@ -305,7 +290,7 @@ void CalculateCuts::accept()
     if (!FieldGuard::confirmAll(m_guards))
         return;
     if (const QString refusal = samplingRefusal(); !refusal.isEmpty()) {
-        showRefusal(refusal);
+        m_refusal->tell(refusal);
         return;
     }
     zoral::link::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];

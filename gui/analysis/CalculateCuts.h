@@ -21,6 +21,7 @@ class ZoralProxy;
 }  // namespace zoral::link
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 }  // namespace zoral::widgets
 
 namespace zoral::analysis {
@@ -46,7 +47,7 @@ public:
     QString rewrittenFile() const { return m_rewritten; }
     // Says why the sampling is not taken (a field's entry beyond what the cut takes, an end below
     // its start, more points than a field holds); hidden while there is nothing to say.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     // Why the boxes' sampling is not one the cut takes, in whole sentences; empty when it is.
     QString samplingRefusal() const;
 
@@ -60,7 +61,6 @@ public slots:
 private:
     void cleanUp(bool save);
     void warn(const QString& text);
-    void showRefusal(const QString& text);
     // The number a box stands for: the cut's own value while the box still shows it as loaded (the
     // box rounds it to its decimals), else what was typed.
     double boxValue(const QDoubleSpinBox* box) const;
@@ -80,7 +80,7 @@ private:
     std::string m_prefix = kPrefix;
     QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;
     QSpinBox *m_thetaN, *m_phiN;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     std::vector<zoral::widgets::FieldGuard*> m_guards;
     std::vector<std::pair<const QDoubleSpinBox*, std::pair<double, double>>> m_loadedValues;  // shown, exact
 };

@@ -124,10 +124,7 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     groupLayout->addWidget(m_selector);
     grid->addWidget(group, 4, 0, 1, 2);
     grid->addItem(new QSpacerItem(20, 246, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
-    m_refusal->hide();
+    m_refusal = new widgets::RefusalLine(this);
     grid->addWidget(m_refusal, 6, 0, 1, 2);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
@@ -189,7 +186,7 @@ void ToleranceDialog::showRefusal(const FieldGuard* guard, const QString& text)
     for (const QString& refusal : m_refusals)
         if (!refusal.isEmpty())
             shown << refusal;
-    widgets::showRefusal(m_refusal, shown.join("\n"));
+    m_refusal->tell(shown.join("\n"));
 }
 
 void ToleranceDialog::toleranceLongChanged()

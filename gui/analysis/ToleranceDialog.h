@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TIntegerLineEdit;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
@@ -67,7 +68,7 @@ public:
     // Says why an entry of a tolerance or of the number of samples was not taken, a line for each
     // field whose last entry was refused, in the fields' order; a field's line goes once an entry
     // of that field is taken. Hidden while no field's last entry was refused.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     const QStringList& namesInUse() const { return m_used; }
 
 public slots:
@@ -100,7 +101,7 @@ private:
     widgets::TIntegerLineEdit* m_samples;
     AnalysisSelector* m_selector;
     QDialogButtonBox* m_buttons;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     std::vector<widgets::FieldGuard*> m_guards;
     std::vector<QString> m_refusals;  // one a guard, in m_guards' order
     Question m_nameQuestion;

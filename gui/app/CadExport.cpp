@@ -30,10 +30,7 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
     tUnitLineEdit->setUnit(tolerance);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName("buttonBox");
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
-    m_refusal->hide();
+    m_refusal = new widgets::RefusalLine(this);
     grid->addWidget(new QLabel(tr("CAD format"), this), 0, 0);
     grid->addWidget(comboBox, 0, 1);
     grid->addWidget(new QLabel(tr("Tolerance"), this), 1, 0);
@@ -53,7 +50,7 @@ CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(pa
 
 void CadExport::showRefusal(const QString& text)
 {
-    widgets::showRefusal(m_refusal, text);
+    m_refusal->tell(text);
     if (text.isEmpty())
         return;
     // Every line of the refusal shows: the dialog grows downwards to its last one.

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -29,7 +30,7 @@ public:
     // The file chosen at OK; empty without a chooser.
     QString fileName() const { return m_file; }
     // Says why the last entry of the tolerance was not taken; hidden while it was taken.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     QComboBox* comboBox;
     widgets::TUnitLineEdit* tUnitLineEdit;
 
@@ -38,7 +39,7 @@ public slots:
 
 private:
     void showRefusal(const QString& text);
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     widgets::FieldGuard* m_guard;
     std::function<QString(int)> m_chooser;
     QString m_file;

@@ -250,9 +250,7 @@ void ExportSwe::buildForm()
     row->addLayout(form2);
     layout->addLayout(row);
     // The offset's refusals are told here, beside the field, as the other dialogs' fields tell them.
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    m_refusal->hide();
+    m_refusal = new widgets::RefusalLine(this);
     layout->addWidget(m_refusal);
     m_guard = new FieldGuard(tUnitLineEdit, tr("Phase center offset"));
     m_guard->tellIn(m_refusal);

@@ -25,6 +25,7 @@ class LoadedGeometry;
 
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -117,7 +118,7 @@ private:
     QLabel* m_labelAnalysis;
     QLabel* m_labelMode;
     QLabel* m_label;
-    QLabel* m_refusal;                    // why the offset typed was not taken
+    widgets::RefusalLine* m_refusal;      // why the offset typed was not taken
     zoral::widgets::FieldGuard* m_guard;  // the offset's refusals and the OK they hold
     QString m_error;
 };

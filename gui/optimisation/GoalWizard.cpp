@@ -201,10 +201,7 @@ GoalSpecificationPage::GoalSpecificationPage(GoalWizard* wizard) : QWizardPage(w
     for (QWidget* w : {static_cast<QWidget*>(m_extraEditA), static_cast<QWidget*>(m_extraEditB),
                        static_cast<QWidget*>(m_choiceCombo)})
         showRow(w, false);
-    m_refusal = named(new QLabel(this), "labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
-    m_refusal->hide();
+    m_refusal = new RefusalLine(this);
     m_form->addRow(m_refusal);
     // The extra fields are named after the column they show (useExtraRow). Each edits a cell of a
     // goal table, and keeps the digits zoral-analysis keeps of one.
@@ -292,8 +289,7 @@ void GoalSpecificationPage::initializePage()
     m_widgetValues.clear();
     m_fieldLimits.clear();
     // What was said of another goal's entry does not hold for this one.
-    m_refusal->clear();
-    m_refusal->hide();
+    m_refusal->tell({});
 
     GoalRef goal;
     try {

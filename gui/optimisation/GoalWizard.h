@@ -26,6 +26,7 @@ class QRadioButton;
 class QUndoStack;
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TRealLineEdit;
 }  // namespace zoral::widgets
 
@@ -100,7 +101,7 @@ public:
     // Finish, unless an entry of a shown field was refused as it was pressed (the page then says
     // why).
     bool validatePage() override;
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
 
 private:
     void showRow(QWidget* field, bool shown);
@@ -121,7 +122,7 @@ private:
     QRadioButton *m_maximiseButton, *m_targetButton, *m_minimiseButton;
     widgets::TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
     QComboBox* m_choiceCombo;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     std::vector<widgets::FieldGuard*> m_guards;  // goal, weight and the two extra fields
 };
 

@@ -143,18 +143,7 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setTextFormat(Qt::PlainText);
-    // The refusal's room is kept while there is none, so that a refusal neither grows the dialog
-    // nor moves its fields away from where the user points.
-    QSizePolicy keep = m_refusal->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_refusal->setSizePolicy(keep);
-    m_refusal->setMinimumHeight(3 * m_refusal->fontMetrics().lineSpacing());
-    m_refusal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_refusal->hide();
+    m_refusal = new RefusalLine(this);
     layout->addWidget(settings);
     layout->addWidget(m_ga);
     layout->addWidget(m_refusal);
@@ -198,10 +187,8 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
                 new FieldGuard(m_population, tr("Population size")),
                 new FieldGuard(m_generations, tr("Generations")),
                 new FieldGuard(m_bits, tr("Bits"))};
-    for (FieldGuard* guard : m_guards) {
-        connect(guard, &FieldGuard::refused, this, &OptimSettings::showRefusal);
-        connect(guard, &FieldGuard::taken, this, [this] { showRefusal({}); });
-    }
+    for (FieldGuard* guard : m_guards)
+        guard->tellIn(m_refusal);
     connect(m_measure, &QComboBox::currentTextChanged, this, &OptimSettings::on_comboBox_Measure_currentIndexChanged);
     connect(m_autoScaling, &QCheckBox::stateChanged, this, &OptimSettings::on_checkBox_AutoScaling_stateChanged);
     connect(m_accuracy, &TRealLineEdit::valueChanged, this, &OptimSettings::on_doubleSpinBox_Accuracy_valueChanged);
@@ -214,12 +201,6 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_bits, qOverload<int>(&QSpinBox::valueChanged), this, &OptimSettings::on_spinBoxGABits_valueChanged);
     connect(m_mutation, &TRealLineEdit::valueChanged, this, &OptimSettings::on_doubleSpinBoxGAMutation_valueChanged);
     updateEnabled(m_algorithm);
-}
-
-void OptimSettings::showRefusal(const QString& text)
-{
-    m_refusal->setText(text);
-    m_refusal->setVisible(!text.isEmpty());
 }
 
 void OptimSettings::accept()
@@ -245,7 +226,7 @@ void OptimSettings::push(const QString& path, const QString& label, const QVaria
 {
     if (!m_manager || !m_project)
         return;
-    showRefusal({});
+    m_refusal->tell({});
     m_project->pushCommand(settingCommand(path, label, m_manager, value));
 }
 

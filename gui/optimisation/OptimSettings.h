@@ -22,6 +22,7 @@ class QSpinBox;
 class QUndoCommand;
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TRealLineEdit;
 }  // namespace zoral::widgets
 
@@ -64,7 +65,7 @@ public:
     QSpinBox* bitsBox() const { return m_bits; }
     widgets::TRealLineEdit* mutationField() const { return m_mutation; }
     // Says why the last entry was not taken, with the field's limits; hidden while there is none.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public slots:
@@ -80,7 +81,6 @@ public slots:
     void accept() override;
 
 private:
-    void showRefusal(const QString& text);
     void updateEnabled(const QString& algorithm);
     void push(const QString& path, const QString& label, const QVariant& value);
     void pushInteger(const QString& path, const QString& label, int value);
@@ -94,7 +94,7 @@ private:
     QGroupBox* m_ga;
     QSpinBox *m_population, *m_generations, *m_bits;
     QDialogButtonBox* m_buttons;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     std::vector<widgets::FieldGuard*> m_guards;
 };
 

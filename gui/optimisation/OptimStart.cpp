@@ -94,10 +94,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     commentLayout->addWidget(m_comment);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBoxExit");
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("labelRefusal");
-    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
-    m_refusal->hide();
+    m_refusal = new widgets::RefusalLine(this);
     layout->addWidget(m_name);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_refusal);
@@ -135,9 +132,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     connect(m_name, &QLineEdit::editingFinished, this, &OptimStart::nameEditingFinished);
     connect(m_iterations, &QSpinBox::editingFinished, this, &OptimStart::maxIterationsChanged);
     m_iterationsGuard = new widgets::FieldGuard(m_iterations, tr("Max iterations"));
-    connect(m_iterationsGuard, &widgets::FieldGuard::refused, this,
-            [this](const QString& text) { widgets::showRefusal(m_refusal, text); });
-    connect(m_iterationsGuard, &widgets::FieldGuard::taken, m_refusal, &QLabel::hide);
+    m_iterationsGuard->tellIn(m_refusal);
     updateIterationsEnabled();
 }
 

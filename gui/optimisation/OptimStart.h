@@ -30,6 +30,7 @@ class QTableView;
 
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 }  // namespace zoral::widgets
 
 namespace zoral::analysis {
@@ -77,7 +78,7 @@ public:
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     analysis::AnalysisStartModel* analysesModel() const { return m_model; }
     // Says why the last entry of the iterations was not taken; hidden while there is none.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
 
 signals:
     void exportSvg(QString file);
@@ -115,7 +116,7 @@ private:
     QSpinBox* m_iterations;
     QPlainTextEdit* m_comment;
     QDialogButtonBox* m_buttons;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     widgets::FieldGuard* m_iterationsGuard;
 
     Question m_question;

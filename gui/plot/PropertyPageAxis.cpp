@@ -244,8 +244,7 @@ void PropertyPageAxis::buildForm()
     grid->addWidget(m_fixedFrame, 7, 0, 1, 3);
     top->addWidget(interval);
 
-    m_refusal = named(new QLabel, "labelRefusal");
-    m_refusal->hide();
+    m_refusal = new RefusalLine;
     top->addWidget(m_refusal);
     for (auto [field, name] : {std::pair{m_stepMinor, tr("Minor step")}, std::pair{m_stepMajor, tr("Major step")}}) {
         auto* guard = new FieldGuard(field, name);
@@ -422,8 +421,7 @@ void PropertyPageAxis::ButtonClicked_Ok()
     after.startAt = m_startAt->unit().value();
     if (after.useFixedStep) {
         if (const QString why = fixedStepRefusal(minimum, maximum); !why.isEmpty()) {
-            m_refusal->setText(why);
-            m_refusal->show();
+            m_refusal->tell(why);
             return;
         }
     }

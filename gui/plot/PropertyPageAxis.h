@@ -19,6 +19,7 @@ class QPushButton;
 class QwtScaleWidget;
 namespace zoral::widgets {
 class FieldGuard;
+class RefusalLine;
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
@@ -84,7 +85,7 @@ private:
     zoral::widgets::TUnitLineEdit *m_lower, *m_upper, *m_stepMinor, *m_stepMajor, *m_startAt;
     QDoubleSpinBox *m_plainLower, *m_plainUpper;
     QFrame* m_fixedFrame;
-    QLabel* m_refusal;
+    widgets::RefusalLine* m_refusal;
     std::vector<zoral::widgets::FieldGuard*> m_stepGuards;  // the minor and the major step
 };
 

@@ -46,19 +46,22 @@ QString realLimits(const V& value, F shown)
 
 }  // namespace
 
+// A limit is told with as many more digits than the display's own as give it back, so that what a
+// refusal says the field takes is what it holds: a box from -9999.99 to 9999.99 is not told as
+// taking -10,000.0 to 10,000.0.
 QString limitsText(const kavro::Unit& value)
 {
     return realLimits(value, [&value](double limit) {
         kavro::Unit u = value;
         u.setUnlimited();
         u.setValue(limit);
-        return u.toString();
+        return u.toKeptString(0, true);
     });
 }
 
 QString limitsText(const kavro::Real& value)
 {
-    return realLimits(value, [](double limit) { return kavro::Real(limit).toString(); });
+    return realLimits(value, [](double limit) { return kavro::Real(limit).toKeptString(); });
 }
 
 QString limitsText(const kavro::Integer& value)

@@ -11,8 +11,9 @@
 namespace zoral::values {
 
 // "a number from 1.0 mm to 10.0 mm", "a number above 0.0 S/m", "a whole number from 1 to 6",
-// "any number": a unit value's limits in its display unit. A limit beyond 1e300 (in the base unit)
-// is no limit a person works to and is left out.
+// "any number": a unit value's limits in its display unit, each with the digits that give it back
+// (-9999.99, not -10,000.0). A limit beyond 1e300 (in the base unit) is no limit a person works to
+// and is left out.
 QString limitsText(const kavro::Unit& value);
 QString limitsText(const kavro::Real& value);
 QString limitsText(const kavro::Integer& value);

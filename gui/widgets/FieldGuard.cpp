@@ -2,6 +2,7 @@
 // refusal told in the dialog, and the door every button's press passes.
 #include "FieldGuard.h"
 
+#include "ShortenedRuns.h"
 #include "UndoSteps.h"
 #include "ValueLimits.h"
 #include "ValueLineEdits.h"
@@ -175,39 +176,41 @@ bool FieldGuard::confirmAll(const std::vector<FieldGuard*>& guards)
     return !refused;
 }
 
-void FieldGuard::tellIn(QLabel* label)
+void FieldGuard::tellIn(RefusalLine* line)
 {
-    keepRoomForRefusals(label);
-    connect(this, &FieldGuard::refused, label, [label](const QString& text) { showRefusal(label, text); });
-    connect(this, &FieldGuard::taken, label, &QLabel::hide);
+    connect(this, &FieldGuard::refused, line, &RefusalLine::tell);
+    connect(this, &FieldGuard::taken, line, [line] { line->tell({}); });
 }
 
-void keepRoomForRefusals(QLabel* label, int lines)
+RefusalLine::RefusalLine(QWidget* parent, int lines, const char* name) : QLabel(parent)
 {
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the first line where a field's line would be
-    QSizePolicy policy = label->sizePolicy();
+    setObjectName(name);
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the first line where a field's line would be
+    QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     policy.setVerticalPolicy(QSizePolicy::Fixed);
-    label->setSizePolicy(policy);
-    // As high as the label itself makes so many lines of text.
-    const QString shown = label->text();
-    label->setText(QString("x\n").repeated(std::max(lines, 1) - 1) + "x");
-    label->setMinimumHeight(label->heightForWidth(QWIDGETSIZE_MAX));
-    label->setText(shown);
+    setSizePolicy(policy);
+    // As high as the line itself makes so many lines of text.
+    setText(QString("x\n").repeated(std::max(lines, 1) - 1) + "x");
+    setMinimumHeight(heightForWidth(QWIDGETSIZE_MAX));
+    setText(QString());
+    hide();
 }
 
-void showRefusal(QLabel* label, const QString& text)
+void RefusalLine::tell(const QString& text)
 {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-    if (text.isEmpty() || !label->sizePolicy().retainSizeWhenHidden())
+    const QString shown = withLongRunsShortened(text, fontMetrics(), widestRunShown(*window()));
+    setText(shown);
+    setToolTip(shown == text ? QString() : text);
+    setVisible(!text.isEmpty());
+    if (text.isEmpty())
         return;
-    // The lines the text takes at the label's width; the room never shrinks again.
-    const int needed = label->heightForWidth(label->width());
-    if (needed > label->minimumHeight())
-        label->setMinimumHeight(needed);
+    // The lines the text takes at the line's width; the room never shrinks again.
+    const int needed = heightForWidth(width());
+    if (needed > minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void FieldGuard::tell(const QString& text)
@@ -315,6 +318,8 @@ void FieldGuard::restoreSpin()
     // the keys (it took the "1" of "1e300" on the way) and takes the text put back, a text it
     // holds, as it took the keys.
     m_line->setText(m_shownText);
+    if (auto* box = qobject_cast<WholeEntryDoubleSpinBox*>(m_field))
+        box->forgetTypedEntry();  // what it holds is what it held before the entry
 }
 
 bool FieldGuard::confirm()

@@ -6,6 +6,7 @@
 // window is pressed holds that button's action once: the guards themselves stand at the door of every button's
 // press, so that no dialog has to ask.
 #pragma once
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,6 @@
 
 class QAbstractButton;
 class QDoubleSpinBox;
-class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QUndoStack;
@@ -23,6 +23,7 @@ class QUndoStack;
 namespace zoral::widgets {
 
 class TNumberLineEdit;
+class RefusalLine;
 
 class FieldGuard : public QObject {
     Q_OBJECT
@@ -52,9 +53,8 @@ public:
     // held for the button (all of them, so that none keeps one for the next press); false when any
     // refused.
     static bool confirmAll(const std::vector<FieldGuard*>& guards);
-    // Shows the refusals in label (plain text, wrapped), hidden while the field's last entry was
-    // taken; the label keeps its room in the dialog while hidden (keepRoomForRefusals).
-    void tellIn(QLabel* label);
+    // Shows the refusals in the dialog's refusal line, hidden while the field's last entry was taken.
+    void tellIn(RefusalLine* line);
     // For a spin box whose every change is a step on stack as it is typed ("120" is 1, 12, 120):
     // the steps an entry made on the way to a refusal ("1" of "1e300") are undone and taken off the
     // history, so that a refused entry leaves the project as it was, its clean state too.
@@ -98,14 +98,21 @@ private:
     QPointer<QAbstractButton> m_held;
 };
 
-// A label that tells a dialog's refusals (plain text, wrapped) keeps its room while hidden, lines of
-// its font high, so that the fields around it stay where they are as a refusal comes and goes: the
-// user's next click lands where he aimed it. A field's refusal names the entry, why it is refused and
-// what the field takes, three lines in a dialog of ordinary width (the longest, of a number typed
-// with its unit).
-void keepRoomForRefusals(QLabel* label, int lines = 3);
-// Shows text in such a label, or hides it for an empty text. A refusal of more lines than the room
-// holds widens the room once, which then stays.
-void showRefusal(QLabel* label, const QString& text);
+// A dialog's refusal line, the one way a dialog tells why an entry or a press was not taken: plain
+// text, wrapped, hidden while there is none. It keeps its room while hidden, lines of its font high,
+// so that the fields around it stay where they are as a refusal comes and goes: the user's next
+// click lands where he aimed it. A field's refusal names the entry, why it is refused and what the
+// field takes, three lines in a dialog of ordinary width (the longest, of a number typed with its
+// unit): the room of a line unless it is given another. A refusal of more lines than the room
+// holds widens the room once, which then stays. A run no line can break inside (a number of three
+// hundred digits, a long name) is shortened in its middle, the whole text in the line's tool tip,
+// so that the line never widens its dialog past its screen.
+class RefusalLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit RefusalLine(QWidget* parent = nullptr, int lines = 3, const char* name = "labelRefusal");
+    // Shows text, or hides the line for an empty text.
+    void tell(const QString& text);
+};
 
 }  // namespace zoral::widgets

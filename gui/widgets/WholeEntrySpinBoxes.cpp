@@ -87,6 +87,7 @@ WholeEntrySpinBox::WholeEntrySpinBox(QWidget* parent) : QSpinBox(parent) { new F
 WholeEntryDoubleSpinBox::WholeEntryDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent)
 {
     new FieldGuard(this, QString());
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
 }
 
 QValidator::State WholeEntrySpinBox::validate(QString& text, int&) const
@@ -134,6 +135,19 @@ QAbstractSpinBox::StepEnabled WholeEntryDoubleSpinBox::stepEnabled() const
     if (m_minimumExcluded && value() - singleStep() <= minimum())
         enabled &= ~StepDownEnabled;
     return enabled;
+}
+
+void WholeEntryDoubleSpinBox::setHeldValue(double value)
+{
+    setValue(value);
+    m_held = value;
+    m_heldText = text();
+    m_typed = false;
+}
+
+double WholeEntryDoubleSpinBox::heldValue() const
+{
+    return m_held && !m_typed && text() == m_heldText ? *m_held : this->value();
 }
 
 double WholeEntryDoubleSpinBox::valueFromText(const QString& text) const

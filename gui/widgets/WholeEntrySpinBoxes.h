@@ -37,6 +37,15 @@ public:
     void setMinimumExcluded(bool excluded) { m_minimumExcluded = excluded; }
     bool minimumExcluded() const { return m_minimumExcluded; }
     void stepBy(int steps) override;
+    // A value the program gives the box to show (a stored one), held whole while the box shows what
+    // it showed of it and nothing was typed: one the box shows rounded to its decimals (a stored
+    // 30.123 as 30.12) or at an end of its range is what a pass through the field gives back, not
+    // the box's own value. An entry taken, or a step that changes what the box shows, gives the
+    // box's value; a refused entry, which its guard puts back (forgetTypedEntry), leaves the value
+    // held.
+    void setHeldValue(double value);
+    double heldValue() const;
+    void forgetTypedEntry() { m_typed = false; }
 
 protected:
     double valueFromText(const QString& text) const override;
@@ -44,6 +53,9 @@ protected:
 
 private:
     bool m_minimumExcluded = false;
+    std::optional<double> m_held;
+    QString m_heldText;    // what the box showed of m_held
+    bool m_typed = false;  // the user has typed into the box since
 };
 
 // The number a spin box's text stands for, without its prefix and suffix, when the box holds it

@@ -206,11 +206,8 @@ void Wizard::buildForm()
     buttons->addItem(new QSpacerItem(341, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(m_previous);
     buttons->addWidget(m_next);
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName("label_Refusal");
-    widgets::keepRoomForRefusals(m_refusal);  // a refusal moves no field
+    m_refusal = new widgets::RefusalLine(this, 3, "label_Refusal");
     m_refusal->setStyleSheet("color: red");
-    m_refusal->hide();
     grid->addWidget(m_refusal, 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 0, 1, 2);
 
@@ -379,7 +376,7 @@ void Wizard::on_PagePosition_Changed(int position)
 
 void Wizard::showRefusal(const QString& text)
 {
-    widgets::showRefusal(m_refusal, text);
+    m_refusal->tell(text);
     fitCurrentPage();
 }
 

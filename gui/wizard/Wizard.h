@@ -19,6 +19,9 @@ class QTextBrowser;
 class QFrame;
 class QwtPlot;
 class QwtPlotCurve;
+namespace zoral::widgets {
+class RefusalLine;
+}  // namespace zoral::widgets
 
 namespace zoral::wizard {
 
@@ -95,7 +98,7 @@ public:
     QLabel* titleLabel() const { return m_title; }
     // Says why the last entry in a field of the current page was not taken, with the field's
     // limits; hidden while there is none.
-    QLabel* refusalLabel() const { return m_refusal; }
+    widgets::RefusalLine* refusalLabel() const { return m_refusal; }
     QTextBrowser* descriptionBrowser() const { return m_description; }
     QWidget* plot() const;  // the profile plot (a QwtPlot)
     QSvgWidget* svgView() const { return m_svg; }
@@ -145,7 +148,7 @@ private:
     QString m_titleText = "Wizard", m_nextText, m_finishText;
 
     QLabel* m_title = nullptr;
-    QLabel* m_refusal = nullptr;
+    widgets::RefusalLine* m_refusal = nullptr;
     QFrame* m_graphics = nullptr;
     QStackedWidget* m_stack = nullptr;
     QTextBrowser* m_description = nullptr;

@@ -243,12 +243,19 @@ TEST_F(HornSectionModule, SmoothWallOnAConstantRadiusIsOneModule)
         EXPECT_EQ(m(3, 1), 0.01);
         EXPECT_NEAR(m(5, 1) + m(6, 1), 0.1, 1e-12);
     }
-    // An accuracy of zero would never step forward: refused.
-    int status = 0;
-    mesh_of("sw", status, 0.03, 0.0);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(last_reports_.find("The segmentation accuracy must be larger than zero"), std::string::npos)
-        << last_reports_;
+    // An accuracy of zero bounds no step, and a negative one would never step forward: refused with
+    // the words and the one rule of the set, naming the accuracy, as the user's to mend and not as
+    // an internal error of the program.
+    for (const auto& [accuracy, told] : {std::pair{0.0, "(it is 0)"}, {-0.0, "(it is 0)"}, {-1.0, "(it is -1)"}}) {
+        SCOPED_TRACE(accuracy);
+        int status = 0;
+        mesh_of("sw", status, 0.03, accuracy);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(last_reports_.find(std::string("The segmentation accuracy must be a positive number ") + told),
+                  std::string::npos)
+            << last_reports_;
+        EXPECT_EQ(last_reports_.find("internal error"), std::string::npos) << last_reports_;
+    }
 }
 
 // A smooth wall cut finer than any memory holds is refused by the mesh itself, before its walk

@@ -255,10 +255,13 @@ TEST(SmoothWalledSection, EvenPointCountEndsWithAHalfSplitModule)
 TEST(SmoothWalledSection, RefusesWhatCannotBeSegmented)
 {
     const auto guide = [](double) { return 0.01; };
-    for (const double accuracy : {0.0, -5.0, std::nan("")}) {
+    // An accuracy not above 0 bounds no step, as the set words it, naming the accuracy.
+    for (const auto& [accuracy, told] : {std::pair{0.0, "0"}, {-0.0, "0"}, {-5.0, "-5"}, {std::nan(""), "nan"},
+                                         {HUGE_VAL, "inf"}}) {
         SCOPED_TRACE(accuracy);
         const Segmentation seg = smooth_walled_points(guide, 0.1, 0.01, 0.03, accuracy);
-        EXPECT_EQ(seg.error.value_or(""), "The segmentation accuracy must be larger than zero");
+        EXPECT_EQ(seg.error.value_or(""),
+                  std::string("The segmentation accuracy must be a positive number (it is ") + told + ")");
     }
     // A closed end (minimum radius 0) leaves no tolerance to step within.
     const auto closed = [](double z) { return 0.1 - z; };

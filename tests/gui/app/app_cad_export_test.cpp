@@ -7,6 +7,7 @@
 #include "ActionTable.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
+#include "FieldGuard.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "ImportSubreflector.h"

@@ -5,40 +5,57 @@
 // only the steps it pushed; the polarisation ratio's boxes say which part refused; the property
 // table's editor opens again after a refusal; a refusal line moves no field of its dialog; the
 // warnings of an optimisation stand together in one window that names the values given.
+#include "AnalysisManager.h"
 #include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
 #include "AnalysisTab.h"
 #include "AnalysisWarningBox.h"
+#include "CadExport.h"
+#include "CalculateCuts.h"
 #include "ExportSwe.h"
 #include "FancyTabWidget.h"
+#include "FieldGuard.h"
 #include "GeometryPageController.h"
+#include "GoalWizard.h"
 #include "ImportSubreflector.h"
+#include "OptimSettings.h"
 #include "OptimStart.h"
+#include "OptimisationPagesController.h"
+#include "PageOptimGoals.h"
 #include "ProgressOptimisation.h"
 #include "ProgressReport.h"
+#include "ResultsPageController.h"
 #include "SectionDialogs.h"
 #include "SmallDialogs.h"
 #include "SplineConversion.h"
 #include "TabStates.h"
+#include "ToleranceDialog.h"
+#include "ValueLimits.h"
 #include "ValueLineEdits.h"
 #include "VariableModel.h"
 #include "View3DDialog.h"
+#include "Wizard.h"
 #include "ZoralProxy.h"
 #include "app_edit_fixture.h"
 #include "app_limits_support.h"
+#include "results_tree_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -46,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace zoral;
@@ -414,13 +432,13 @@ TEST_F(HeldPresses, ThePropertyTablesEditorOpensAgainAfterARefusal)
 
 namespace {
 
-// Where each widget of window stands and how large it is, the refusal labels and their children
-// aside; with the window's own size first.
+// Where each widget of window stands and how large it is, the refusal lines aside; with the window's
+// own size first.
 QStringList placesIn(const QWidget& window)
 {
     QStringList places{QString("window %1 x %2").arg(window.width()).arg(window.height())};
     for (const QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->objectName() == "labelRefusal")
+        if (!w->isVisible() || qobject_cast<const widgets::RefusalLine*>(w))
             continue;
         const QPoint at = w->mapTo(&window, QPoint(0, 0));
         places << QString("%1 %2 at %3,%4 %5 x %6")
@@ -510,6 +528,271 @@ TEST_F(HeldPresses, ARefusalLineMovesNoFieldOfItsDialog)
     EXPECT_TRUE(told.startsWith("\"1 m\" is not a number")) << told.toStdString();
     EXPECT_EQ(joined(shown), joined(before));
     EXPECT_EQ(joined(gone), joined(before));
+}
+
+namespace {
+
+// A dialog (or page) the main window opens with a refusal line, one of its fields, an entry the field
+// refuses and one it takes.
+struct RoomRow {
+    const char* what;
+    std::function<void(ZoralGUI&)> prepare;    // what the project needs first
+    const char* className;                     // the dialog's class: answered while it is modal
+    std::function<void(ZoralGUI&)> open;       // as a person opens it
+    std::function<QWidget*(ZoralGUI&)> shown;  // a window that stays open without a modal loop
+    const char* line;                          // the refusal line's object name
+    const char* field;
+    const char* refused;
+    const char* taken;
+};
+
+std::vector<RoomRow> roomRows()
+{
+    const auto menu = [](QStringList path) { return [path](ZoralGUI& gui) { entry(gui, path)->trigger(); }; };
+    const auto nothing = [](ZoralGUI&) {};
+    const auto optimisation = [](ZoralGUI& gui) { prepareOptimisation(gui); };
+    return {
+        {"the optimisation settings", optimisation, "zoral::optimisation::OptimSettings",
+         [](ZoralGUI& gui) {
+             ModalAnswers answers;
+             answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+                 launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+                 launcher.moreButton()->click();
+                 launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+             });
+             entry(gui, {"Analysis", "Optimise..."})->trigger();
+             settle();
+         },
+         nullptr, "labelRefusal", "spinBox_Population", "x", "60"},
+        {"the optimisation settings' derivative accuracy", optimisation, "zoral::optimisation::OptimSettings",
+         [](ZoralGUI& gui) {
+             ModalAnswers answers;
+             answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+                 launcher.algorithmBox()->setCurrentText("minmax");
+                 launcher.moreButton()->click();
+                 launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+             });
+             entry(gui, {"Analysis", "Optimise..."})->trigger();
+             settle();
+         },
+         nullptr, "labelRefusal", "doubleSpinBox_DerativeAccuracy", "0.99999999999", "0.5"},
+        {"Recalculate cuts",
+         [](ZoralGUI& gui) {
+             bool failed = false;
+             analyseHorn(gui, failed);
+             ASSERT_FALSE(failed) << joined(messageTexts());
+         },
+         "zoral::analysis::CalculateCuts",
+         [](ZoralGUI& gui) {
+             gui.tabWidget()->setCurrentIndex(kTabResults);
+             analysis::AnalysisManager& results = *gui.results().resultsTree();
+             results.expandAll();
+             QAction* recalculate =
+                 clickedRowEntry(results, findRow(results.model(), {}, "Cuts"), "Recalculate cuts...");
+             ASSERT_TRUE(recalculate);
+             recalculate->trigger();
+             settle();
+         },
+         nullptr, "labelRefusal", "thetaStart", "1e300", "10"},
+        {"the optimisation launcher", optimisation, "zoral::optimisation::OptimStart",
+         menu({"Analysis", "Optimise..."}), nullptr, "labelRefusal", "spinBox_Iterations", "x", "20"},
+        {"the tolerance study", nothing, "zoral::analysis::ToleranceDialog", menu({"Analysis", "Analyse Tolerances"}),
+         nullptr, "labelRefusal", "tUnitLineEditRadTol", "x", "0.2"},
+        {"the CAD export", nothing, "zoral::app::CadExport", menu({"File", "Export", "Export CAD"}), nullptr,
+         "labelRefusal", "tUnitLineEdit", "x", "0.02"},
+        {"the horn wizard", nothing, "zoral::wizard::Wizard",
+         [](ZoralGUI& gui) {
+             // Closed without its question whether to leave it.
+             const wizard::Wizard::Question previous =
+                 wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+             entry(gui, {"Tools", "Horn Wizard..."})->trigger();
+             settle();
+             wizard::Wizard::setQuestionHandler(previous);
+         },
+         nullptr, "label_Refusal", "frequency_maximum", "x", "30"},
+        {"the goal wizard",
+         [](ZoralGUI& gui) {
+             gui.project()->ensureOptimiser();
+             gui.tabWidget()->setCurrentIndex(kTabGoals);
+             settle();
+             for (QToolButton* add : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+                 if (add->isVisible()) {
+                     add->click();
+                     break;
+                 }
+             optimisation::GoalWizard& wizard = gui.optimisationPages().goalsPage()->wizard();
+             ASSERT_TRUE(wizard.isVisible());
+             wizard.typePage()->button(1)->click();
+             wizard.next();
+             wizard.next();
+             ASSERT_EQ(wizard.currentId(), optimisation::GoalWizard::SpecificationPage);
+         },
+         "", nothing, [](ZoralGUI& gui) -> QWidget* { return &gui.optimisationPages().goalsPage()->wizard(); },
+         "labelRefusal", "goalEdit", "x", "25"},
+    };
+}
+
+}  // namespace
+
+// The refusal line of every dialog keeps its room while hidden: a refusal that appears as an entry
+// is refused, and goes as the next is taken, moves no field of its dialog and leaves the dialog its
+// size (More...'s settings and Recalculate cuts once moved their fields down to make room for it).
+TEST_F(HeldPresses, ARefusalLineMovesNoFieldInAnyDialog)
+{
+    QStringList seen, expected;
+    for (const RoomRow& row : roomRows()) {
+        SCOPED_TRACE(row.what);
+        const QTemporaryDir copy;
+        user.questions.clear();
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        ASSERT_NO_FATAL_FAILURE(openSized(gui, copyExampleProject(copy.path())));
+        ASSERT_NO_FATAL_FAILURE(row.prepare(gui));
+        const std::function<QWidget*()> shown =
+            row.shown ? std::function<QWidget*()>([&] { return row.shown(gui); }) : nullptr;
+        const bool opened =
+            inOpenedWindow([&] { row.open(gui); }, row.className, shown,
+                           [&](QWidget& window) {
+                               QWidget* field = fieldOf(window, row.field);
+                               ASSERT_TRUE(field) << row.field;
+                               showPageOf(window, field);
+                               const QStringList before = settledPlaces(window);
+                               typeInto(field, row.refused, Qt::Key_Tab);
+                               const QString told = shownRefusal(window, row.line);
+                               const QStringList refused = settledPlaces(window);
+                               QDir().mkpath(SCREENSHOT_DIR);
+                               window.grab().save(QString(SCREENSHOT_DIR) + "/refusal_room_" +
+                                                  QString(row.what).replace(' ', '_') + ".png");
+                               typeInto(field, row.taken, Qt::Key_Tab);
+                               const QString gone = shownRefusal(window, row.line);
+                               const QStringList taken = settledPlaces(window);
+                               seen << QString("%1: %2, %3; %4")
+                                           .arg(row.what, told.isEmpty() ? "not told" : "told",
+                                                gone.isEmpty() ? "then gone" : "still told: " + gone,
+                                                refused == before && taken == before
+                                                    ? "no field moved"
+                                                    : "refused:\n" + refused.join("\n") + "\ntaken:\n" +
+                                                          taken.join("\n") + "\nbefore:\n" + before.join("\n"));
+                               expected << QString("%1: told, then gone; no field moved").arg(row.what);
+                           });
+        EXPECT_TRUE(opened) << row.what;
+    }
+    EXPECT_EQ(joined(seen), joined(expected));
+}
+
+namespace {
+
+// The limits a refusal tells, lower and upper ("" for none), from what follows its last "takes ":
+// "a whole number from 1 to 10000", "a number above 0.0 and below 9.5 with at most 2 decimals".
+std::pair<QString, QString> toldLimits(const QString& refusal)
+{
+    QString takes = refusal.section(" takes ", -1);
+    takes.remove(QRegularExpression(" with (at most \\S+ decimals?|no decimals)\\.$"));
+    takes.remove(QRegularExpression("\\.$"));
+    takes.remove(QRegularExpression("^(a|any) (whole )?number ?"));
+    static const QRegularExpression range("^from (\\S+) to (\\S+)$");
+    if (const QRegularExpressionMatch m = range.match(takes); m.hasMatch())
+        return {m.captured(1), m.captured(2)};
+    QString lower, upper;
+    for (const QString& part : takes.split(" and ", Qt::SkipEmptyParts)) {
+        if (part.startsWith("above ") || part.startsWith("not below "))
+            lower = part.section(' ', -1);
+        else if (part.startsWith("below ") || part.startsWith("not above "))
+            upper = part.section(' ', -1);
+    }
+    return {lower, upper};
+}
+
+// A limit as a table row shows it: "none" beyond 1e300, where no limit is told.
+QString limitShown(double limit)
+{
+    return std::abs(limit) >= 1e300 ? QString("none") : QString::number(limit, 'g', 17);
+}
+
+QString toldShown(const QString& told)
+{
+    if (told.isEmpty())
+        return "none";
+    bool ok = false;
+    const double v = values::entryLocale().toDouble(told, &ok);
+    return ok ? QString::number(v, 'g', 17) : "\"" + told + "\"";
+}
+
+}  // namespace
+
+// Every spin box of the dialogs and pages the main window opens tells the limits it holds: "x"
+// typed into each is refused naming the box's own minimum and maximum, to the last digit (the
+// subreflector import's Z-Offset, from -9999.99 to 9999.99, was told as taking -10,000.0 to
+// 10,000.0).
+TEST_F(HeldPresses, EverySpinBoxTellsTheLimitsItHolds)
+{
+    struct Window {
+        QString what;
+        std::function<void(ZoralGUI&)> prepare;
+        const char* className;
+        std::function<void(ZoralGUI&)> open;
+        std::function<QWidget*(ZoralGUI&)> shown;
+    };
+    std::vector<Window> windows;
+    const auto add = [&windows](const QString& what, auto prepare, const char* className, auto open, auto shown) {
+        for (const Window& w : windows)
+            if (*className && QString(className) == w.className)
+                return;  // the dialog is looked at once
+        windows.push_back({what, prepare, className, open, shown});
+    };
+    for (const HeldRow& row : heldRows())
+        if (QString(row.what) != "the Analysis toolbar's Analyse Horn")  // the Analysis page's own fields
+            add(row.what, row.prepare, row.className, row.open, row.shown);
+    for (const RoomRow& row : roomRows())
+        add(row.what, row.prepare, row.className, row.open, row.shown);
+    QStringList seen, expected;
+    int boxes = 0;
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.what.toStdString());
+        const QTemporaryDir copy;
+        user.questions.clear();
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        ASSERT_NO_FATAL_FAILURE(openSized(gui, copyExampleProject(copy.path())));
+        ASSERT_NO_FATAL_FAILURE(window.prepare(gui));
+        const std::function<QWidget*()> shown =
+            window.shown ? std::function<QWidget*()>([&] { return window.shown(gui); }) : nullptr;
+        const bool opened = inOpenedWindow(
+            [&] { window.open(gui); }, window.className, shown,
+            [&](QWidget& w) {
+                for (QAbstractSpinBox* box : w.findChildren<QAbstractSpinBox*>()) {
+                    if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+                        continue;
+                    double minimum = 0, maximum = 0;
+                    if (const auto* whole = qobject_cast<const QSpinBox*>(box)) {
+                        // The ends of what an int holds are no limits a person works to: told as none.
+                        minimum = whole->minimum() > kavro::kIntegerMin ? whole->minimum() : -HUGE_VAL;
+                        maximum = whole->maximum() < kavro::kIntegerMax ? whole->maximum() : HUGE_VAL;
+                    } else if (const auto* real = qobject_cast<const QDoubleSpinBox*>(box)) {
+                        minimum = real->minimum();
+                        maximum = real->maximum();
+                    }
+                    ++boxes;
+                    gui_test::userMessages().clear();
+                    user.questions.clear();
+                    typeInto(box, "x", Qt::Key_Tab);
+                    settle();
+                    QString told;
+                    for (const widgets::RefusalLine* line : w.findChildren<widgets::RefusalLine*>())
+                        if (line->isVisible())
+                            told = line->text();
+                    for (const gui_test::UserMessage& m : gui_test::userMessages())
+                        told = m.text;
+                    const auto [lower, upper] = toldLimits(told);
+                    const QString name = window.what + " " + box->objectName();
+                    seen << name + (told.isEmpty() ? QString(": not told")
+                                                   : ": takes " + toldShown(lower) + " to " + toldShown(upper));
+                    expected << name + ": takes " + limitShown(minimum) + " to " + limitShown(maximum);
+                    typeInto(box, box->text(), Qt::Key_Tab);  // as it was
+                }
+            });
+        EXPECT_TRUE(opened) << window.what.toStdString();
+    }
+    EXPECT_GE(boxes, 15);
+    EXPECT_EQ(joined(seen), joined(expected));
 }
 
 // An optimisation whose mode converter's percentage factor is bound to pf*1.5, pf starting at 34:

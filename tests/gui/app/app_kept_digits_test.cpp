@@ -5,8 +5,9 @@
 // value, and refuse one of more digits or an emptied field naming why; what was taken is what a run
 // uses, what the project saves, and what it shows and saves again once opened. Recalculate cuts
 // refuses an angle its box cannot show, and tells numbers in their shortest form inside its
-// screen; an exterior segmentation accuracy of 0 is refused by the Analysis page's field and by a
-// run of zoral-analysis, with one rule; refusals say what was typed and what the field takes.
+// screen; an interior or exterior segmentation accuracy of 0 is refused by the Analysis page's field
+// and by a run of zoral-analysis, with one rule, and a stored accuracy the field cannot show is kept
+// when it is passed through; refusals say what was typed and what the field takes.
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
@@ -48,10 +49,13 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zoral;
 using namespace zoral::app;
@@ -77,10 +81,12 @@ struct KeptDigits : ExampleOpen {
 
     QString objectFile() const { return dir.filePath("horn.zoral_data/geometry.kob"); }
 
+    // File > Open Project of the project the window has open.
     void reopen(ZoralGUI& gui)
     {
         user.questions.clear();
-        gui.openProject(dir.filePath("horn.zoral"));
+        const QString file = gui.project()->fileName();  // no hold on the project it replaces
+        gui.openProject(file);
         ASSERT_TRUE(user.questions.empty()) << joined(user.texts());
         ASSERT_TRUE(gui.project()->hasValidHorn());
     }
@@ -518,93 +524,152 @@ TEST_F(KeptDigits, RecalculateCutsTellsAnglesItCannotShowInsideItsScreen)
         << frame.height();
 }
 
-// Analysis > the page's Exterior segmentation takes the accuracies a run with the exterior takes,
-// above 0 with no upper bound: 0 is refused at entry and an arrow key does not step onto it, 150
-// is taken and kept when the project is opened again and the field passed through (a box that
-// stopped at 99.99 wrote 99.99 in its place). A project whose object file holds 0 still opens (a set
-// takes it, with its warning), passing through the field leaves it, and Analyse Horn is refused
-// before any work, naming the bound.
-TEST_F(KeptDigits, AnExteriorSegmentationAccuracyOfZeroIsRefusedByTheFieldAndByARun)
+namespace {
+
+// One of the Analysis page's segmentation accuracies: its field (by its name in the refusals and
+// its object name), its attribute, what the field shows of the default, how the example is made
+// to use it, the run's refusal of 0 and a line of the log that only a run past the refusal writes.
+struct AccuracyRow {
+    const char* field;
+    const char* box;
+    const char* attribute;
+    const char* shownDefault;
+    std::function<void(const QString& project)> prepare;
+    bool exterior;  // the field is enabled by "Include horn exterior in calculation"
+    const char* runRefusal;
+    const char* afterRefusal;
+};
+
+// The example's corrugated flare made a smooth wall over the same profile, which the interior
+// segmentation cuts into steps.
+void makeTheFlareSmooth(const QString& project)
 {
-    ZoralGUI gui(ZORAL_BIN_DIR);
-    ASSERT_NO_FATAL_FAILURE(open(gui));
-    gui.mainWindow()->resize(1200, 900);
-    gui.mainWindow()->show();
-    QDoubleSpinBox* accuracy = nullptr;
-    const auto showPage = [&] {
-        gui.tabWidget()->setCurrentIndex(kTabAnalysis);
-        settle();
-        analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
-        auto* useExterior = tab.findChild<QCheckBox*>("checkBoxUseExterior");
-        accuracy = tab.findChild<QDoubleSpinBox*>("doubleSpinBoxExteriorSegmentation");
-        ASSERT_TRUE(useExterior && accuracy);
-        ASSERT_TRUE(useExterior->isEnabled());
-        if (!useExterior->isChecked())
-            QTest::mouseClick(useExterior, Qt::LeftButton);
-        settle();
-        ASSERT_TRUE(accuracy->isEnabled());
+    replaceInObjectFile(project, "flare  single_depth_corrugated_section", "flare  smooth_walled_section");
+    replaceInObjectFile(project,
+                        "  width_to_pitch_ratio : 0.8,\n  profile          : ref(flare_profile),\n"
+                        "  start_depth      : 5.9 mm,\n  end_depth        : 5.3 mm,\n  number_of_slots  : 30.0\n",
+                        "  profile          : ref(flare_profile)\n");
+}
+
+}  // namespace
+
+// Analysis > the page's Interior and Exterior segmentation take the accuracies a run takes, above 0
+// with no upper bound: 0 is refused at entry and an arrow key does not step onto it, 150 is taken
+// and kept when the project is opened again and the field passed through (a box that stopped at
+// 99.99 wrote 99.99 in its place), and so is a stored 30.123 the box shows as 30.12 (once written
+// back as 30.12). A project whose object file holds 0 still opens (a set takes it, with its
+// warning), passing through the field leaves it, and Analyse Horn is refused before any work,
+// naming the bound: the interior's by the mesh of the smooth wall, the exterior's by get_modes.
+TEST_F(KeptDigits, ASegmentationAccuracyOfZeroIsRefusedByTheFieldAndByARun)
+{
+    const AccuracyRow rows[] = {
+        {"Interior segmentation", "doubleSpinBoxInteriorSegmentation", "segmentation_accuracy", "30.00",
+         makeTheFlareSmooth, false, "ERROR: The segmentation accuracy must be a positive number (it is 0)",
+         "Number of modes"},
+        {"Exterior segmentation", "doubleSpinBoxExteriorSegmentation", "exterior_segmentation_accuracy", "15.00",
+         [](const QString&) {}, true, "ERROR: The exterior segmentation accuracy must be a positive number (it is 0)",
+         "Number of exterior segments"},
     };
-    const auto stored = [&] {
-        return gui.project()->analysisAt(0)->valueByPath("exterior_segmentation_accuracy").value<kavro::Real>().value();
-    };
-    // Focus in and out, typing nothing.
-    const auto passThrough = [&] {
-        QApplication::setActiveWindow(accuracy->window());
-        accuracy->setFocus(Qt::TabFocusReason);
+    for (const AccuracyRow& row : rows) {
+        SCOPED_TRACE(row.field);
+        const QTemporaryDir copy;
+        const QString project = copyExampleProject(copy.path());
+        row.prepare(project);
+        user.questions.clear();
+        gui_test::userMessages().clear();
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        gui.openProject(project);
+        ASSERT_TRUE(user.questions.empty()) << joined(user.texts());
+        gui.mainWindow()->resize(1200, 900);
+        gui.mainWindow()->show();
+        QDoubleSpinBox* accuracy = nullptr;
+        const auto showPage = [&] {
+            gui.tabWidget()->setCurrentIndex(kTabAnalysis);
+            settle();
+            analysis::AnalysisTab& tab = *gui.analysisSetup().analysisTab();
+            accuracy = tab.findChild<QDoubleSpinBox*>(row.box);
+            ASSERT_TRUE(accuracy);
+            if (row.exterior) {
+                auto* useExterior = tab.findChild<QCheckBox*>("checkBoxUseExterior");
+                ASSERT_TRUE(useExterior && useExterior->isEnabled());
+                if (!useExterior->isChecked())
+                    QTest::mouseClick(useExterior, Qt::LeftButton);
+                settle();
+            }
+            ASSERT_TRUE(accuracy->isEnabled());
+        };
+        const auto stored = [&] {
+            return gui.project()->analysisAt(0)->valueByPath(row.attribute).value<kavro::Real>().value();
+        };
+        // Focus in and out, typing nothing.
+        const auto passThrough = [&] {
+            QApplication::setActiveWindow(accuracy->window());
+            accuracy->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(accuracy, Qt::Key_Tab);
+            settle();
+        };
+        ASSERT_NO_FATAL_FAILURE(showPage());
+        QStringList seen, expected;
+        const QString takes = QString(": %1 takes a number above 0.0").arg(row.field);
+        for (const Typed& typed : std::vector<Typed>{
+                 {"0", "0 is outside the limits" + takes + ".", row.shownDefault},
+                 {"-0", "-0 is outside the limits" + takes + ".", row.shownDefault},
+                 {"1e9",
+                  QString("1e9 needs more digits than the field keeps: %1 keeps 10 significant digits and takes a "
+                          "number above 0.0 with at most 2 decimals.")
+                      .arg(row.field),
+                  row.shownDefault},
+                 {"150", "", "150.00"}}) {
+            typeInto(accuracy, typed.typed, Qt::Key_Tab);
+            seen << typed.typed + " -> " + told() + "; shows " + accuracy->text();
+            expected << typed.typed + " -> " + typed.told + "; shows " + typed.shows;
+        }
+        EXPECT_EQ(joined(seen), joined(expected));
+        EXPECT_EQ(stored(), 150);
+        save(gui);
+        ASSERT_NO_FATAL_FAILURE(reopen(gui));
+        ASSERT_NO_FATAL_FAILURE(showPage());
+        passThrough();
+        EXPECT_EQ(stored(), 150);
+        EXPECT_TRUE(gui.project()->isClean());
+
+        // The least accuracy the box shows: an arrow key does not step below it onto 0.
+        typeInto(accuracy, "0.01", Qt::Key_Tab);
+        EXPECT_EQ(told(), "");
+        accuracy->setFocus();
+        QTest::keyClick(accuracy, Qt::Key_Down);
         QTest::keyClick(accuracy, Qt::Key_Tab);
         settle();
-    };
-    ASSERT_NO_FATAL_FAILURE(showPage());
-    QStringList seen, expected;
-    const QString takes = ": Exterior segmentation takes a number above 0.0";
-    for (const Typed& row : std::vector<Typed>{
-             {"0", "0 is outside the limits" + takes + ".", "15.00"},
-             {"-0", "-0 is outside the limits" + takes + ".", "15.00"},
-             {"1e9",
-              "1e9 needs more digits than the field keeps: Exterior segmentation keeps 10 significant digits and"
-              " takes a number above 0.0 with at most 2 decimals.",
-              "15.00"},
-             {"150", "", "150.00"}}) {
-        typeInto(accuracy, row.typed, Qt::Key_Tab);
-        seen << row.typed + " -> " + told() + "; shows " + accuracy->text();
-        expected << row.typed + " -> " + row.told + "; shows " + row.shows;
+        EXPECT_EQ(accuracy->value(), 0.01);
+        EXPECT_EQ(stored(), 0.01);
+
+        // An object file that holds more decimals than the box shows: shown rounded, kept whole.
+        save(gui);
+        const QString line = QString("%1 : ").arg(row.attribute);
+        replaceInObjectFile(gui.project()->fileName(), line + "0.1E-01", line + "30.123");
+        ASSERT_NO_FATAL_FAILURE(reopen(gui));
+        ASSERT_NO_FATAL_FAILURE(showPage());
+        EXPECT_EQ(accuracy->text(), "30.12");
+        passThrough();
+        EXPECT_EQ(stored(), 30.123);
+        EXPECT_TRUE(gui.project()->isClean());
+
+        // An object file that holds 0, as this field once took it: the project opens, a run refuses it.
+        replaceInObjectFile(gui.project()->fileName(), line + "30.123", line + "0.0");
+        ASSERT_NO_FATAL_FAILURE(reopen(gui));
+        ASSERT_NO_FATAL_FAILURE(showPage());
+        passThrough();
+        EXPECT_EQ(stored(), 0);
+        EXPECT_TRUE(gui.project()->isClean());
+        gui_test::userMessages().clear();
+        bool failed = false;
+        const QString log = analyseHorn(gui, failed);
+        EXPECT_TRUE(failed);
+        // Told in a box, as the error of a run is.
+        const QString shown = QString::fromStdString(joined(messageTexts()));
+        EXPECT_TRUE(shown.contains(row.runRefusal)) << shown.toStdString() << log.toStdString();
+        EXPECT_FALSE(log.contains(row.afterRefusal)) << log.toStdString();
     }
-    EXPECT_EQ(joined(seen), joined(expected));
-    EXPECT_EQ(stored(), 150);
-    save(gui);
-    ASSERT_NO_FATAL_FAILURE(reopen(gui));
-    ASSERT_NO_FATAL_FAILURE(showPage());
-    passThrough();
-    EXPECT_EQ(stored(), 150);
-    EXPECT_TRUE(gui.project()->isClean());
-
-    // The least accuracy the box shows: an arrow key does not step below it onto 0.
-    typeInto(accuracy, "0.01", Qt::Key_Tab);
-    EXPECT_EQ(told(), "");
-    accuracy->setFocus();
-    QTest::keyClick(accuracy, Qt::Key_Down);
-    QTest::keyClick(accuracy, Qt::Key_Tab);
-    settle();
-    EXPECT_EQ(accuracy->value(), 0.01);
-    EXPECT_EQ(stored(), 0.01);
-
-    // An object file that holds 0, as this field once took it: the project opens, a run refuses it.
-    save(gui);
-    replaceInObjectFile(gui.project()->fileName(), "exterior_segmentation_accuracy : 0.1E-01",
-                        "exterior_segmentation_accuracy : 0.0");
-    ASSERT_NO_FATAL_FAILURE(reopen(gui));
-    ASSERT_NO_FATAL_FAILURE(showPage());
-    passThrough();
-    EXPECT_EQ(stored(), 0);
-    EXPECT_TRUE(gui.project()->isClean());
-    bool failed = false;
-    const QString log = analyseHorn(gui, failed);
-    EXPECT_TRUE(failed);
-    // Told in a box, as the error of a run is.
-    const QString shown = QString::fromStdString(joined(messageTexts()));
-    EXPECT_TRUE(shown.contains("ERROR: The exterior segmentation accuracy must be a positive number (it is 0)"))
-        << shown.toStdString() << log.toStdString();
-    EXPECT_FALSE(log.contains("Number of exterior segments")) << log.toStdString();
 }
 
 // Refusals say what was typed and what the field takes: More...'s Population size takes 1e3 as the

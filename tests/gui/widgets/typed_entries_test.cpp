@@ -182,6 +182,23 @@ struct CountBox : Field {
     WholeEntrySpinBox* box;
 };
 
+// An offset from -9999.99 to 9999.99 with the two decimals a spin box shows, holding 0: the
+// subreflector import's Z-Offset, whose limits need more digits than the display's own five.
+struct OffsetBox : Field {
+    OffsetBox()
+    {
+        box = new WholeEntryDoubleSpinBox(&window);
+        box->setRange(-9999.99, 9999.99);
+        new FieldGuard(box, "Z-Offset");
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(box);
+        window.show();
+    }
+    QLineEdit* line() override { return box->findChild<QLineEdit*>(); }
+    double held() override { return box->value(); }
+    WholeEntryDoubleSpinBox* box;
+};
+
 struct Entry {
     const char* row;  // what the row checks
     std::function<std::unique_ptr<Field>()> field;
@@ -250,6 +267,8 @@ const Entry kEntries[] = {
      "1e300 needs more digits than the field keeps: Start angle keeps 10 significant digits and takes any number "
      "with at most 2 decimals.",
      0},
+    {"limits of more digits than shown", make<OffsetBox>(), "10000",
+     "10000 is outside the limits: Z-Offset takes a number from -9,999.99 to 9,999.99.", 0},
     {"an angle of more decimals", make<AngleBox>(), "0.125",
      "0.125 has more decimals than the field keeps: Start angle takes any number with at most 2 decimals.", 0},
 };
@@ -317,6 +336,67 @@ TEST(TypedEntries, NothingShownIsTakenBackAsAValue)
     EXPECT_EQ(realChanged.count(), 0);
     EXPECT_EQ(unitChanged.count(), 0);
     EXPECT_EQ(told(), "");
+}
+
+// A spin box given a value it shows rounded to its decimals or at an end of its range holds it
+// whole while it shows what it showed of it and nothing was typed: a pass through the box, Return
+// without typing, a refused entry or a step there and back give the value back as it was given; an
+// entry taken (the shown text typed again too) or a step to another text gives the box's own value.
+TEST(TypedEntries, ASpinBoxHoldsTheValueItWasGivenWhileItShowsIt)
+{
+    struct Row {
+        const char* what;
+        double given;
+        std::function<void(WholeEntryDoubleSpinBox*, QLineEdit*)> act;
+        double held;
+        QString shows;
+    };
+    const auto typed = [](const char* text) {
+        return [text](WholeEntryDoubleSpinBox*, QLineEdit* line) { typeInto(line, text); };
+    };
+    const auto passed = [](WholeEntryDoubleSpinBox* box, QLineEdit*) {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus(Qt::TabFocusReason);
+        box->clearFocus();
+    };
+    const auto keys = [](std::vector<Qt::Key> pressed) {
+        return [pressed](WholeEntryDoubleSpinBox* box, QLineEdit*) {
+            QApplication::setActiveWindow(box->window());
+            box->setFocus(Qt::TabFocusReason);
+            for (const Qt::Key key : pressed)
+                QTest::keyClick(box, key);
+            box->clearFocus();
+        };
+    };
+    const Row rows[] = {
+        {"more decimals, passed through", 30.123, passed, 30.123, "30.12"},
+        {"more decimals, Return", 30.123, keys({Qt::Key_Return}), 30.123, "30.12"},
+        {"more decimals, a refused entry", 30.123, typed("x"), 30.123, "30.12"},
+        {"more decimals, a step there and back", 30.123, keys({Qt::Key_Up, Qt::Key_Down}), 30.123, "30.12"},
+        {"more decimals, the shown text typed", 30.123, typed("30.12"), 30.12, "30.12"},
+        {"more decimals, a step", 30.123, keys({Qt::Key_Up}), 31.12, "31.12"},
+        {"more decimals, an entry", 30.123, typed("31"), 31, "31.00"},
+        {"past the range, passed through", 150, passed, 150, "99.99"},
+        {"past the range, an entry", 150, typed("99.99"), 99.99, "99.99"},
+        {"past the range, a refused entry", 150, typed("100"), 150, "99.99"},
+        {"past the range, a step", 150, keys({Qt::Key_Down}), 98.99, "98.99"},
+        {"in the range and its decimals", 12.5, typed("13"), 13, "13.00"},
+    };
+    QStringList seen, expected;
+    for (const Row& row : rows) {
+        QDialog window;
+        auto* box = new WholeEntryDoubleSpinBox(&window);
+        new FieldGuard(box, "Accuracy");
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(box);
+        window.show();
+        box->setHeldValue(row.given);
+        row.act(box, box->findChild<QLineEdit*>());
+        told();
+        seen << QString("%1: holds %2, shows %3").arg(row.what).arg(box->heldValue(), 0, 'g', 17).arg(box->text());
+        expected << QString("%1: holds %2, shows %3").arg(row.what).arg(row.held, 0, 'g', 17).arg(row.shows);
+    }
+    EXPECT_EQ(seen.join("\n").toStdString(), expected.join("\n").toStdString());
 }
 
 // A number in a message the program writes is never a long fixed form: the shortest that reads

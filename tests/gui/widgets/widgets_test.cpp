@@ -341,8 +341,7 @@ TEST(FieldGuard, HoldsThePressThatComesWithARefusedEntry)
     box->setValue(3);
     grid->addWidget(new QLabel("Count"), 0, 0);
     grid->addWidget(box, 0, 1);
-    auto* told = new QLabel;
-    told->setObjectName("labelRefusal");
+    auto* told = new RefusalLine;
     grid->addWidget(told, 1, 0, 1, 2);
     auto* ok = new QPushButton("&Go");
     auto* other = new QPushButton("Other");

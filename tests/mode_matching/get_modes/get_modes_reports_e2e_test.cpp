@@ -333,6 +333,51 @@ TEST(GetModesReports, ResultsFileThatCannotBeOpenedIsReportedWhole)
     EXPECT_FALSE(dir.exists("nodir"));
 }
 
+// The segmentation accuracy bounds each radial step of a smooth wall by the wavelength over it: at
+// 0 it bounds none, and the wall would be one step from its start to its end. A set takes 0 (an
+// object file may hold it) with its warning, and get_modes of a horn with a smooth wall refuses it
+// before any of the analysis, naming it, as the user's to mend and not as an internal error of the
+// program; the least accuracy above 0 is analysed, and so is a horn without a smooth wall at 0,
+// which no accuracy cuts.
+TEST(GetModesReports, ASegmentationAccuracyNotAbove0IsRefusedBeforeTheAnalysisOfASmoothWall)
+{
+    struct Case {
+        const char* horn;
+        const char* accuracy;
+        int exit_status;
+    };
+    const Case cases[] = {{"cone", "0", 1}, {"cone", "-0", 1}, {"cone", "1e-300", 0}, {"wg", "0", 0}};
+    const std::string refused = " The segmentation accuracy must be a positive number (it is 0)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.horn) + " at " + c.accuracy);
+        const zoral_test::ScratchDir dir("zoral_get_modes_segmentation_");
+        const get_modes_test::Run r = run_commands(
+            dir, get_modes_test::frequencies(8.0, 12.0, 2) +
+                     "command object wg create circular_waveguide_section\n"
+                     "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 20.0 mm )\n"
+                     "command object lp create linear_profile\n"
+                     "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object sw create smooth_walled_section\n"
+                     "command object sw set ( profile : ref(lp), conductivity : 58000000.0 S/m )\n"
+                     "command object cone create combined_horn_section\n"
+                     "command object cone set ( horn_sections : sequence(ref(wg), ref(sw)) )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(" +
+                     c.horn + "), exterior_analysis : off, output_file_name : \"horn1.edi\", segmentation_accuracy : " +
+                     c.accuracy +
+                     " )\n"
+                     "command object horn1 get_modes\n");
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.screen;
+        EXPECT_TRUE(has(r.screen, "The segmentation accuracy is extremely low (30 or higher is recommended)"))
+            << r.screen;
+        const std::vector<std::string> screen = zoral_test::lines(r.screen);
+        EXPECT_EQ(std::find(screen.begin(), screen.end(), refused) != screen.end(), c.exit_status != 0) << r.screen;
+        EXPECT_FALSE(has(r.screen, "internal error")) << r.screen;
+        EXPECT_EQ(has(r.screen, "Number of modes"), c.exit_status == 0) << r.screen;
+        EXPECT_EQ(has(r.screen, "Return loss"), c.exit_status == 0) << r.screen;
+    }
+}
+
 // Header counts of a results file: rows of the aperture arrays, rows of the exterior currents
 // (0 without an exterior solution) and frequencies, at bytes 136, 140 and 144.
 struct ResultsHeader {

@@ -15,6 +15,7 @@
 #include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/section_profile.h"
+#include "class/horn_section/segmentation_accuracy.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
@@ -102,8 +103,10 @@ void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& 
     const Segmentation seg = smooth_walled_points(radius, length, rho_min, min_wavelength, accuracy);
     if (query != 0)
         return fail_object(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+    // An accuracy the analyses do not take is the user's to mend; any other failure of the walk is
+    // the program's own.
     if (seg.error)
-        return fail_object(status, rec.number, routine, *seg.error, true);
+        return fail_object(status, rec.number, routine, *seg.error, segmentation_accuracy::taken(accuracy));
     mesh = smooth_walled_mesh(seg.points, {r.eps, sigma});
 }
 
@@ -210,7 +213,7 @@ SectionModules circular_modules(const CIRCULAR_SYM_SECTION_RECORD& c, double min
         double rho_min = 0.0, rho_max = 0.0;
         section_profile_minmax(sm->profile, rho_min, rho_max, st);
         const double length = st == 0 ? section_profile_length(sm->profile, st) : 0.0;
-        if (st != 0 || !(length > 0) || !(accuracy > 0))
+        if (st != 0 || !(length > 0) || !segmentation_accuracy::taken(accuracy))
             return {1.0, {}};  // the mesh itself reports what is wrong
         const double T = std::min(min_wavelength, 2.0 * rho_min) / accuracy;
         const double step = std::min(length / 200.0, T / 4.0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "class/horn_section/segmentation_accuracy.h"
 #include "util/constants.h"
 
 namespace {
@@ -254,9 +255,10 @@ Segmentation zoral::smooth_walled_points(const std::function<double(double)>& rh
                                          double min_wavelength, double accuracy)
 {
     Segmentation out;
-    // A step that does not move forward would never reach the end of the profile.
-    if (!(accuracy > 0) || !std::isfinite(accuracy)) {
-        out.error = "The segmentation accuracy must be larger than zero";
+    // An accuracy of 0 bounds no step (T would be infinite, the wall one step from end to end), and
+    // a step that does not move forward would never reach the end of the profile.
+    if (!segmentation_accuracy::taken(accuracy)) {
+        out.error = segmentation_accuracy::refusal(segmentation_accuracy::kInteriorRefusal, accuracy);
         return out;
     }
     const double T = std::min(min_wavelength, 2.0 * rho_min) / accuracy;

@@ -17,6 +17,7 @@
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section.h"
 #include "class/horn_section/reflector/reflector_mesh.h"
+#include "class/horn_section/segmentation_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes_stages.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -24,7 +25,6 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 #include "class/source/mode_matching/horn_tolerance/tolerance_study.h"
@@ -360,9 +360,9 @@ bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         n_ext = exterior_mesh.n_segments();
         // A horn with an exterior is analysed only at an accuracy its mesh holds to, refused before
         // any of the analysis: a set takes 0, which an object file may hold, with its warning.
-        if (n_ext > 0 && !exterior_accuracy::taken(run.exterior_segmentation_accuracy))
-            return job.fail(std::string(exterior_accuracy::kRefusal) + " (it is " +
-                            fmt::plain(run.exterior_segmentation_accuracy + 0.0) + ")");  // -0 is told as 0
+        if (n_ext > 0 && !segmentation_accuracy::taken(run.exterior_segmentation_accuracy))
+            return job.fail(segmentation_accuracy::refusal(segmentation_accuracy::kExteriorRefusal,
+                                                           run.exterior_segmentation_accuracy));
         long long shown = 0;
         if (n_ext > 0) {
             if (run.mode_m != 1 || run.mode_n != 1 || run.mode_type != 2)

@@ -7,9 +7,9 @@
 
 #include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
+#include "class/horn_section/segmentation_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
 #include "framework/name_aliases.h"
@@ -148,7 +148,7 @@ bool set_additional_modes(SetStage& s)
 // exterior_segmentation_accuracy: not negative; below the default (and again below 6) a warning
 // that recommends the default, the least accuracy the run's own segmentation warning proposes: one
 // recommendation, which a set and a run give alike. 0 is set, as an object file may hold it, and a
-// run with the exterior refuses it (exterior_accuracy.h).
+// run with the exterior refuses it (segmentation_accuracy.h).
 bool set_exterior_segmentation_accuracy(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "exterior_segmentation_accuracy"))
@@ -157,7 +157,7 @@ bool set_exterior_segmentation_accuracy(SetStage& s)
     if (!s.real("exterior_segmentation_accuracy", value))
         return false;
     if (!(value >= 0))
-        return s.fail(exterior_accuracy::kRefusal, false);
+        return s.fail(segmentation_accuracy::kExteriorRefusal, false);
     if (value < 6)
         OM_OBJECT_MESSAGE(s.number, "MODE_MATCHING_SET", "WARNING",
                           "The exterior segmentation accuracy is extremely low (" +

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
+#include "class/horn_section/segmentation_accuracy.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
@@ -58,7 +59,8 @@ bool set_reference(SetStage& s, const char* attribute, const char* label, int& t
     return true;
 }
 
-// segmentation_accuracy: not negative; below 30 (and again below 10) a warning.
+// segmentation_accuracy: not negative; below 30 (and again below 10) a warning. 0 is set, as an
+// object file may hold it, and the mesh of a smooth wall refuses it (segmentation_accuracy.h).
 bool set_segmentation_accuracy(SetStage& s)
 {
     if (!ATT_INDEX(s.tree(), "segmentation_accuracy"))
@@ -70,7 +72,7 @@ bool set_segmentation_accuracy(SetStage& s)
     if (st != 0)
         return s.fail("Error in generic element", true);
     if (!(value >= 0))
-        return s.fail("The segmentation accuracy must be a positive number");
+        return s.fail(segmentation_accuracy::kInteriorRefusal);
     if (value < 10)
         OM_OBJECT_MESSAGE(s.number, kRoutine, "WARNING",
                           "The segmentation accuracy is extremely low (30 or higher is recommended)");
