@@ -254,7 +254,7 @@ const QLabel* labelBeside(const QWidget* field)
         if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(at, &row, &column, &rows, &columns);
-            for (const auto [r, c] : {std::pair{row, column - 1}, std::pair{row - 1, column}})
+            for (const auto& [r, c] : {std::pair{row, column - 1}, std::pair{row - 1, column}})
                 if (QLayoutItem* item = r >= 0 && c >= 0 ? grid->itemAtPosition(r, c) : nullptr)
                     if (const auto* label = qobject_cast<const QLabel*>(item->widget()))
                         return label;

@@ -256,8 +256,8 @@ TEST(SmoothWalledSection, RefusesWhatCannotBeSegmented)
 {
     const auto guide = [](double) { return 0.01; };
     // An accuracy not above 0 bounds no step, as the set words it, naming the accuracy.
-    for (const auto& [accuracy, told] : {std::pair{0.0, "0"}, {-0.0, "0"}, {-5.0, "-5"}, {std::nan(""), "nan"},
-                                         {HUGE_VAL, "inf"}}) {
+    for (const auto& [accuracy, told] :
+         {std::pair{0.0, "0"}, {-0.0, "0"}, {-5.0, "-5"}, {std::nan(""), "nan"}, {HUGE_VAL, "inf"}}) {
         SCOPED_TRACE(accuracy);
         const Segmentation seg = smooth_walled_points(guide, 0.1, 0.01, 0.03, accuracy);
         EXPECT_EQ(seg.error.value_or(""),
