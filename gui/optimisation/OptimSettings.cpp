@@ -86,7 +86,6 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
 {
     setObjectName("OptimSettings");
     setWindowTitle(tr("ZORAL - Advanced Optimisation Settings"));
-    resize(604, 213);
     auto* layout = new QVBoxLayout(this);
     auto* settings = new QGroupBox(tr("Optimisation Settings"), this);
     settings->setObjectName("groupBox_Settings");
@@ -112,6 +111,10 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     grid->addWidget(m_accuracy, 1, 1);
     grid->addWidget(label(tr("Derivative accuracy"), "label_2", m_derivative, settings), 1, 2);
     grid->addWidget(m_derivative, 1, 3);
+    // Both columns of fields share the width, so that a larger font squeezes neither to less than
+    // its text.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     m_ga = new QGroupBox(tr("GA"), this);
     m_ga->setObjectName("groupBoxGa");
@@ -140,6 +143,8 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     gaGrid->addWidget(m_bits, 1, 1);
     gaGrid->addWidget(label(tr("Mutation probability"), "label_9", m_mutation, m_ga), 1, 2);
     gaGrid->addWidget(m_mutation, 1, 3);
+    gaGrid->setColumnStretch(1, 1);
+    gaGrid->setColumnStretch(3, 1);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
@@ -201,6 +206,8 @@ OptimSettings::OptimSettings(QWidget* parent, const QString& algorithm, ClassBas
     connect(m_bits, qOverload<int>(&QSpinBox::valueChanged), this, &OptimSettings::on_spinBoxGABits_valueChanged);
     connect(m_mutation, &TRealLineEdit::valueChanged, this, &OptimSettings::on_doubleSpinBoxGAMutation_valueChanged);
     updateEnabled(m_algorithm);
+    // Wide enough for every field's text in the font it is shown in.
+    resize(sizeHint().expandedTo(QSize(604, 213)));
 }
 
 void OptimSettings::accept()
