@@ -744,10 +744,13 @@ ProjectOpening open_project_for_reading(const std::string& given)
 {
     const std::string target = absolute_project_path(given);
     ProjectOpening out;
-    const auto busy = [&](const std::string& why) {
-        out.failed = out.busy = true;
-        out.message = "The project " + target + " is being saved by another program now (" + why +
-                      "). Open or run it once that save has ended.";
+    // The lock refused: held by a save, or not to be had at all.
+    const auto refused = [&](int err, const std::string& error) {
+        out.failed = true;
+        out.busy = err == EWOULDBLOCK;
+        out.message = out.busy ? "The project " + target + " is being saved by another program now (" + error +
+                                     "). Open or run it once that save has ended."
+                               : "The project " + target + " cannot be read: " + error + ".";
     };
     // Shared to read; alone, for a moment, to complete a replacement that was cut off. A record that
     // appears while no replacement holds the lock is a leftover of one killed in between: completed
@@ -756,12 +759,7 @@ ProjectOpening open_project_for_reading(const std::string& given)
         std::string error;
         if (const int err = out.access.acquire(target, ProjectAccess::Mode::read, kProjectAccessWaitMs, error);
             err != 0) {
-            if (err == EWOULDBLOCK) {
-                busy(error);
-                return out;
-            }
-            out.failed = true;
-            out.message = "The project " + target + " cannot be read: " + error + ".";
+            refused(err, error);
             return out;
         }
         if (records_of(target).empty()) {
@@ -772,12 +770,7 @@ ProjectOpening open_project_for_reading(const std::string& given)
         ProjectAccess alone;
         if (const int err = alone.acquire(target, ProjectAccess::Mode::replace, kProjectAccessWaitMs, error);
             err != 0) {
-            if (err == EWOULDBLOCK) {
-                busy(error);
-                return out;
-            }
-            out.failed = true;
-            out.message = "The project " + target + " cannot be read: " + error + ".";
+            refused(err, error);
             return out;
         }
         const InterruptedSaveOutcome mended = complete_interrupted_save(target);
