@@ -1,7 +1,8 @@
 // app_dialog_looks_test.cpp — how dialogs and windows of the main window lay out what they show,
 // with the real zoral-analysis: the import's tree shows long names whole and a horn's sections from
 // its throat; the Analysis Launcher keeps its four columns in view beside a long analysis name; the
-// advanced optimisation settings neither grow nor move their fields when they refuse an entry; the
+// advanced optimisation settings show each field whole and neither grow nor move their fields when
+// they refuse an entry; the
 // tolerance study's results open whole inside the results area. Offscreen, and under Xvfb with
 // pictures kept in screenshots/.
 #include "AnalysisListModel.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -195,6 +197,23 @@ TEST_F(DialogLooks, TheAdvancedOptimisationSettingsNeitherGrowNorMoveOnARefusal)
         };
         const QString before = layout();
         picture(settings, "optim_settings_before");
+        // Each field shows its whole text in the font it is shown in (a larger one once squeezed
+        // the derivative accuracy to "1.0E-0").
+        for (widgets::TRealLineEdit* field :
+             {settings.accuracyField(), settings.derivativeAccuracyField(), settings.mutationField()}) {
+            const QLineEdit* edit = field->lineEdit();
+            const QMargins margins = edit->textMargins();
+            const int room = edit->width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4 -
+                             margins.left() - margins.right();
+            seen << QString("%1 \"%2\" %3")
+                        .arg(field->objectName(), edit->text(),
+                             edit->fontMetrics().horizontalAdvance(edit->text()) <= room
+                                 ? "shown whole"
+                                 : QString("in %1 px of %2")
+                                       .arg(room)
+                                       .arg(edit->fontMetrics().horizontalAdvance(edit->text())));
+            expected << QString("%1 \"%2\" shown whole").arg(field->objectName(), edit->text());
+        }
         typeInto(settings.accuracyField()->lineEdit(), "0", Qt::Key_Tab);
         settle();
         const QString refused = shownRefusal(settings, "labelRefusal");
