@@ -2,9 +2,8 @@
 // with the real zoral-analysis: the import's tree shows long names whole and a horn's sections from
 // its throat; the Analysis Launcher keeps its four columns in view beside a long analysis name; the
 // advanced optimisation settings show each field whole and neither grow nor move their fields when
-// they refuse an entry; the
-// tolerance study's results open whole inside the results area. Offscreen, and under Xvfb with
-// pictures kept in screenshots/.
+// they refuse an entry; the tolerance study's results open whole inside the results area.
+// Offscreen, and under Xvfb with pictures kept in screenshots/.
 #include "AnalysisListModel.h"
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
