@@ -39,6 +39,20 @@ std::vector<FieldGuard*>& liveGuards()
     return guards;
 }
 
+// The kinds of event by which a button may be pressed.
+bool pressesAnyButton(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether the event sets the button going: a press of the mouse's left button, the keys that press
 // a button with the focus, or the button's shortcut.
 bool pressesButton(const QAbstractButton& button, const QEvent& event)
@@ -86,6 +100,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Every event of the program passes here: only a focus leaving a button or a press of one
+        // concerns the door.
+        if (event->type() != QEvent::FocusOut && !pressesAnyButton(*event))
+            return false;
         if (!watched->isWidgetType())
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
