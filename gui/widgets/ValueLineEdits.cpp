@@ -358,7 +358,7 @@ void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
     showText(m_value.toKeptString(format, m_keptDigits));
     if (changed || forceSignal)
         emit valueChanged(kavro::Real(m_value.value()));
-    m_edited = m_pending = false;
+    m_pending = false;
     m_line->setCursorPosition(0);
 }
 
@@ -444,7 +444,7 @@ bool TIntegerLineEdit::takeText()
 {
     if (!holdsEntry())
         return true;  // as TUnitLineEdit's: the text shown is never read back
-    m_edited = m_pending = false;
+    m_pending = false;
     const QString text = m_line->text();
     if (const QString refusal = entryRefusal(text, m_value, m_fieldName); !refusal.isEmpty()) {
         refuse(refusal);

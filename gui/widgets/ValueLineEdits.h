@@ -59,8 +59,6 @@ protected:
     bool holdsEntry() const;
 
     QLineEdit* m_line = nullptr;
-    bool m_edited =
-        false;  // the user edited the text (the unit field's ManuallyEdited, cleared when it loses the focus)
     bool m_pending = false;  // the line holds text the user typed that is neither taken nor refused yet
     QString m_shown;         // the text the field last showed of its value
     QString m_fieldName;
@@ -132,6 +130,7 @@ private:
     zoral::kavro::Unit m_value = zoral::kavro::Unit::fromMetres(0);
     QModelIndex m_index;
     QComboBox* m_combo;
+    bool m_edited = false;  // the user edited the text (ManuallyEdited, cleared when it loses the focus)
 };
 
 class TRealLineEdit : public TNumberLineEdit {
@@ -152,7 +151,7 @@ signals:
 
 public slots:
     void field_EditingFinished();
-    void field_ManuallyEdited(const QString&) { m_edited = m_pending = true; }
+    void field_ManuallyEdited(const QString&) { m_pending = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -182,7 +181,7 @@ signals:
 
 public slots:
     void field_EditingFinished();
-    void field_ManuallyEdited(const QString&) { m_edited = m_pending = true; }
+    void field_ManuallyEdited(const QString&) { m_pending = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
