@@ -82,8 +82,8 @@ public:
     // "Failed to write project file <file>." with what the user can do: write permissions for a
     // refused right, the system's reason for any other error.
     static QString projectWriteFailure(const QString& file, int error);
-    // Takes target's lock alone for a save or, wholeCopy, a Save As (lockForReplacement), or tells why
-    // not and returns false.
+    // Takes target's lock alone for a save or, wholeCopy, a Save As (lockForReplacement) and completes
+    // what an earlier save to it left half done, or tells why not and returns false.
     bool lockForSaving(const QString& target, zoral::ProjectAccess& access, bool wholeCopy = false);
     // The quit road without ending the event loop: true when the program may end.
     bool requestQuit();

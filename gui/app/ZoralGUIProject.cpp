@@ -391,8 +391,20 @@ bool ZoralGUI::lockForSaving(const QString& target, zoral::ProjectAccess& access
 {
     QString why;
     const int err = lockForReplacement(target, access, why);
-    if (err == 0)
+    if (err == 0) {
+        // What an earlier save to the same name left half done is completed before it is replaced.
+        const InterruptedSave mended = completeInterruptedSave(target);
+        if (mended.failed) {
+            const QString shown = QDir::toNativeSeparators(target);
+            warn(m_mainWindow, (wholeCopy ? tr("The project was not saved as %1.").arg(shown)
+                                          : tr("The project %1 was not saved.").arg(shown)) +
+                                   "\n" + mended.message);
+            return false;
+        }
+        if (!mended.message.isEmpty())
+            warn(m_mainWindow, mended.message, QMessageBox::Information);
         return true;
+    }
     if (err != EWOULDBLOCK && wholeCopy)  // the copy's folder could not be made there either
         ask(m_mainWindow, {QMessageBox::Warning, tr("Save as"),
                            tr("Could not create destination directory \"%1\"")
@@ -499,13 +511,6 @@ bool ZoralGUI::saveProject()
     zoral::ProjectAccess access;
     if (!lockForSaving(name, access))
         return false;
-    if (const InterruptedSave mended = completeInterruptedSave(name); mended.failed) {
-        warn(m_mainWindow,
-             tr("The project %1 was not saved.").arg(QDir::toNativeSeparators(name)) + "\n" + mended.message);
-        return false;
-    } else if (!mended.message.isEmpty()) {
-        warn(m_mainWindow, mended.message, QMessageBox::Information);
-    }
     if (!confirmOverwrite(name))
         return false;
     forgetVanishedRuns(name);
@@ -697,13 +702,6 @@ bool ZoralGUI::saveProjectAs()
     zoral::ProjectAccess access;
     if (!lockForSaving(file, access, true))
         return false;
-    if (const InterruptedSave mended = completeInterruptedSave(file); mended.failed) {
-        warn(m_mainWindow,
-             tr("The project was not saved as %1.").arg(QDir::toNativeSeparators(file)) + "\n" + mended.message);
-        return false;
-    } else if (!mended.message.isEmpty()) {
-        warn(m_mainWindow, mended.message, QMessageBox::Information);
-    }
     if (!writeStagedProject(file, neverSaved(name) ? QString("") : oldData)) {
         m_project->setFileName(name);  // its files are as they were, and so is what the history knows of them
         updateWindowTitle();
