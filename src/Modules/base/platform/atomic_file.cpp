@@ -395,6 +395,15 @@ int create_whole_file(const std::string& path, std::string_view contents, mode_t
     return 0;
 }
 
+int create_whole_file(const std::string& path, std::string_view contents, mode_t mode)
+{
+    int fd = -1;
+    const int err = create_whole_file(path, contents, mode, fd);
+    if (fd >= 0)
+        ::close(fd);
+    return err;
+}
+
 int create_marked_file(const std::string& path, std::string_view contents, int& fd)
 {
     return create_whole_file(path, contents, 0600, fd, [&path](int d) {

@@ -124,6 +124,8 @@ int create_marked_file(const std::string& path, std::string_view contents, int& 
 // descriptor (open for reading and writing) in fd, or an errno value with nothing left at path.
 int create_whole_file(const std::string& path, std::string_view contents, mode_t mode, int& fd,
                       const std::function<void(int)>& before_named = {});
+// The same, for a file that is only made: its descriptor closed again. 0 or an errno value.
+int create_whole_file(const std::string& path, std::string_view contents, mode_t mode);
 // Hands the folder's entries (names made, renamed or removed there) to the disk.
 void sync_folder(const std::string& folder);
 // Sets the mark on the temporary `path` just made, open as fd (locked already, so that a marked

@@ -23,18 +23,6 @@ constexpr std::string_view kLockText = "ZORAL project access lock\n";
 
 std::string reason(int error) { return std::strerror(error); }
 
-// Makes the lock file at path whole before its name appears (an unnamed file linked in), or, where
-// the file system makes no unnamed files, under its name at once. 0 or an errno (EEXIST: another
-// made it first).
-int make_lock_file(const std::string& path)
-{
-    int fd = -1;
-    const int err = create_whole_file(path, kLockText, 0644, fd);
-    if (fd >= 0)
-        ::close(fd);
-    return err;
-}
-
 std::string kind_of(mode_t mode)
 {
     return S_ISLNK(mode)    ? "a symbolic link"
@@ -83,7 +71,8 @@ int ProjectAccess::acquire(const std::string& target, Mode mode, int wait_ms, st
     for (int attempt = 0; attempt < 1000; ++attempt) {
         int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
-            const int made = make_lock_file(path_);
+            // Whole before its name appears (EEXIST: another made it first).
+            const int made = create_whole_file(path_, kLockText, 0644);
             if (made == EEXIST || made == 0)
                 continue;
             if (mode == Mode::read && (made == EROFS || made == EACCES || made == EPERM)) {
@@ -119,8 +108,7 @@ int ProjectAccess::acquire(const std::string& target, Mode mode, int wait_ms, st
                                        : "the project's lock " + path_ + " cannot be taken: " + reason(err);
             return err;
         }
-        struct stat now {};
-        if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+        if (still_names(path_, opened)) {
             fd_ = fd;
             error.clear();
             return 0;
@@ -138,10 +126,8 @@ void ProjectAccess::release()
     // The last holder takes the file away: alone on it, it is still the file of that name, and it
     // holds what the program writes there.
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && holds_lock_text(fd_)) {
-        struct stat held {
-        }, now{};
-        if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
-            now.st_ino == held.st_ino)
+        struct stat held {};
+        if (::fstat(fd_, &held) == 0 && still_names(path_, held))
             ::unlink(path_.c_str());
     }
     ::close(fd_);

@@ -402,17 +402,10 @@ int settle_staged(Steps& steps, const ReplacementNames& n, mode_t mode)
     return result;
 }
 
-// Makes the record at path whole before its name appears (an unnamed file linked in, synced), or,
-// where the file system makes no unnamed files, under its name; readable by all, so that another
-// user's reader finds it and refuses the project rather than read it half replaced. 0 or an errno.
-int write_record(const std::string& path, const std::string& text)
-{
-    int fd = -1;
-    const int err = create_whole_file(path, text, 0644, fd);
-    if (fd >= 0)
-        ::close(fd);
-    return err;
-}
+// A record is made whole before its name appears (an unnamed file linked in, synced), or, where
+// the file system makes no unnamed files, under its name; readable by all, so that another user's
+// reader finds it and refuses the project rather than read it half replaced.
+constexpr mode_t kRecordMode = 0644;
 
 // A file of the record's name form beside the target, and what it is.
 struct FoundRecord {
@@ -537,10 +530,10 @@ ReplacementOutcome put_staged_project_in_place(const std::string& given, const s
     const std::string text = replacement_record_text(r);
     int err = steps.ask("record " + steps.relative(record));
     if (err == 0) {
-        err = write_record(record, text);
+        err = create_whole_file(record, text, kRecordMode);
         if (err == EEXIST) {
             record = replacement_record_beside(target, suffix);
-            err = write_record(record, text);
+            err = create_whole_file(record, text, kRecordMode);
         }
     }
     if (err != 0)
