@@ -97,6 +97,16 @@ const std::vector<Horn>& horns()
          "The longitudinal_tolerance 0.199991 mm is not below the room between the junctions of modules 3 and 4 "
          "beside a coaxial stub, which 3 pieces of the horn's inside share: what a perturbed piece cannot give up "
          "moves on to the next, and the junctions could meet in one plane. The largest it takes is 0.199991 mm."},
+        // The same with a stub of 0.1 mm: the stub itself bounds the tolerance below the room the
+        // three pieces share, and the bound it sets is no piece's.
+        {"a short stub below the room the pieces share",
+         mesh_of(
+             {{10, 11, 5, 0.05}, {11, 12, 0.05, 0.05}, {12, 13, 0.05, 0.2}, {13, 15, 0.2, 3, 0.1, 14}, {15, 13, 3, 5}}),
+         0.5, 0.1,
+         "The radial_tolerance 0.5 mm is not below half the room of the coaxial stub's inner radius in module 4: "
+         "perturbed, it could leave the radii it lies between. The largest it takes is 0.499999 mm.",
+         "The longitudinal_tolerance 0.1 mm is not below the shortest coaxial stub of the horn's inside: a perturbed "
+         "stub could vanish or turn negative. The largest it takes is 0.0999999 mm."},
         // Radii meeting at module 2 that differ by half the mesh's match (1e-5, 0.06 um): one radius
         // to the perturbation, which the narrowest radius alone bounds (and not their difference,
         // which would bound it at 6 mm were they drawn apart).

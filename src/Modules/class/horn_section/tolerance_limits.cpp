@@ -10,14 +10,14 @@
 
 namespace zoral {
 
-void ToleranceBound::narrow(double v, std::string what_sets_it, std::string consequence)
+void ToleranceBound::narrow(double v, std::string what_sets_it, std::string consequence, int sharing)
 {
     if (bounded() && !(v < value))
         return;
     value = v;
     what = std::move(what_sets_it);
     because = std::move(consequence);
-    pieces = 0;
+    pieces = sharing;
     cut.clear();
     advice.clear();
 }
@@ -136,8 +136,8 @@ ToleranceLimits tolerance_limits(const InteriorMesh& m)
                                        std::to_string(j + 1) + " beside a coaxial stub",
                                    sharing > 1 ? "what a perturbed piece cannot give up moves on to the next, and "
                                                  "the junctions could meet in one plane"
-                                               : "perturbed, they could meet in one plane");
-        limits.longitudinal.pieces = sharing;
+                                               : "perturbed, they could meet in one plane",
+                                   sharing);
     }
     return limits;
 }

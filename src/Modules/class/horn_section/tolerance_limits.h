@@ -25,9 +25,9 @@ struct ToleranceBound {
     int pieces = 0;
     std::string cut, advice;
     bool bounded() const { return !what.empty(); }
-    // Takes the bound v when it is the first or lies below the one held (not shared: its pieces, cut
-    // and advice cleared).
-    void narrow(double v, std::string what_sets_it, std::string consequence);
+    // Takes the bound v when it is the first or lies below the one held, shared by `sharing` pieces
+    // (its cut and advice cleared); a bound not taken leaves the one held as it was, pieces and all.
+    void narrow(double v, std::string what_sets_it, std::string consequence, int sharing = 0);
 };
 
 // The bounds of the radial and the longitudinal tolerance.
