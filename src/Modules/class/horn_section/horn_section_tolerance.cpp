@@ -1,7 +1,6 @@
 // horn_section_tolerance.cpp — HORN_SECTION_TOLERANCE_LIMITS: the tolerances a horn takes in an
 // analysis, its inside's own limits narrowed by the clearance from its outside.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,8 +84,9 @@ InteriorMesh moved_radii(const InteriorMesh& mesh, double s)
 
 namespace {
 
+// kind_modules: how many modules the kinds cut the horn into, before the analysis finishes its mesh.
 void limits_in_the_analysis(int number, double min_wavelength, double accuracy, int exterior_mode,
-                            double exterior_accuracy, ToleranceLimits& limits, int& status)
+                            double exterior_accuracy, ToleranceLimits& limits, int& kind_modules, int& status)
 {
     status = 0;
     limits = ToleranceLimits{};
@@ -94,6 +94,7 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
     horn_section_kind_mesh(number, min_wavelength, accuracy, modules, status);
     if (status != 0)
         return;
+    kind_modules = modules.modules();
     InteriorMesh nominal = modules;
     if (const std::optional<InteriorMeshRefusal> refusal = finish_interior_mesh_checked(nominal, nullptr))
         return report_interior_mesh_refusal(number, min_wavelength, accuracy, *refusal, status);
@@ -197,8 +198,8 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
         limits.longitudinal.narrow(*hi, "the clearance of the horn's inside from its outside along the axis",
                                    sharing > 1 ? "each may grow or shrink by the tolerance, and a perturbed horn could "
                                                  "cross its outside"
-                                               : "a perturbed horn could cross its outside");
-        limits.longitudinal.pieces = sharing;
+                                               : "a perturbed horn could cross its outside",
+                                   sharing);
     }
 
     double lo = 0.0, hi = limits.radial.bounded() ? limits.radial.value : aperture;
@@ -222,26 +223,25 @@ void limits_in_the_analysis(int number, double min_wavelength, double accuracy, 
 void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double accuracy, int exterior_mode,
                                    double exterior_accuracy, ToleranceLimits& limits, int& status)
 {
-    limits_in_the_analysis(number, min_wavelength, accuracy, exterior_mode, exterior_accuracy, limits, status);
+    int kind_modules = 0;
+    limits_in_the_analysis(number, min_wavelength, accuracy, exterior_mode, exterior_accuracy, limits, kind_modules,
+                           status);
     // A length that pieces share is shared by the pieces the analysis cuts at its segmentation
     // accuracy: a finer cut of a smooth wall makes more of them, and each takes less of it.
     if (status != 0)
         return;
-    // The kinds made these modules a moment ago: they make them again, and at half the accuracy
-    // from the same sections. What the inside alone takes there says whether a lower accuracy
-    // would take more.
+    // The kinds cut the same sections at half the accuracy: what the inside alone takes there says
+    // whether a lower accuracy would take more.
     std::optional<bool> coarser;  // the kinds cut the horn into fewer modules at half the accuracy
     ToleranceLimits halved;
     for (ToleranceBound* b : {&limits.radial, &limits.longitudinal}) {
         if (b->pieces < 1)
             continue;
         if (!coarser) {
-            InteriorMesh now, half;
+            InteriorMesh half;
             int st = 0;
-            horn_section_kind_mesh(number, min_wavelength, accuracy, now, st);
-            if (st == 0)
-                horn_section_kind_mesh(number, min_wavelength, accuracy / 2, half, st);
-            coarser = st == 0 && half.modules() < now.modules();
+            horn_section_kind_mesh(number, min_wavelength, accuracy / 2, half, st);
+            coarser = st == 0 && half.modules() < kind_modules;
             if (*coarser && !MESH_TOLERANCE_BASE(half))
                 halved = tolerance_limits(half);
         }
@@ -250,9 +250,8 @@ void HORN_SECTION_TOLERANCE_LIMITS(int number, double min_wavelength, double acc
         b->cut = "at segmentation_accuracy " + fmt::plain(accuracy);
         if (*coarser && b->pieces > 1)
             b->advice = "At a lower segmentation_accuracy fewer pieces share it.";
-        else if (*coarser && b == &limits.longitudinal && halved.longitudinal.pieces >= 1 &&
-                 halved.longitudinal.value > b->value)
-            b->advice = "At a lower segmentation_accuracy the piece is longer.";
+        else if (*coarser && b == &limits.longitudinal && halved.longitudinal.value > b->value)
+            b->advice = "At a lower segmentation_accuracy the piece is longer.";  // whatever bounds it there
     }
 }
 
