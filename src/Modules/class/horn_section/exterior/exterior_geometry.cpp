@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "util/fortran_format.h"
 
@@ -34,6 +35,18 @@ bool overlap(const Box& x, const Box& u) { return x.z0 <= u.z1 && u.z0 <= x.z1 &
 double side(const Segment& A, const WallPoint& P)
 {
     return (A.b.z - A.a.z) * (P.rho - A.a.rho) - (A.b.rho - A.a.rho) * (P.z - A.a.z);
+}
+
+// Where segment A crosses segment B, each passing strictly between the other's ends: the fraction
+// of the way along A.
+std::optional<double> crossing_along(const Segment& A, const Segment& B)
+{
+    if (side(A, B.a) * side(A, B.b) >= 0)
+        return std::nullopt;
+    const double d1 = side(B, A.a), d2 = side(B, A.b);
+    if (d1 * d2 >= 0)
+        return std::nullopt;
+    return d1 / (d1 - d2);
 }
 
 // The region the exterior wall closes with the axis, as a ring of its nodes: from the aperture's
@@ -118,11 +131,8 @@ std::optional<WallPoint> outline_beyond_the_wall(const std::vector<WallPoint>& o
                 if (u > 0 && u < 1 && std::hypot(q.z - foot.z, q.rho - foot.rho) <= 1e-5 * q.rho)
                     cuts.push_back(u);
                 // Where the segment crosses the ring's edge from q to the next node.
-                const WallPoint e = ring[k + 1];
-                const Segment ab{a, b, 0}, qe{q, e, 0};
-                const double s1 = side(ab, q), s2 = side(ab, e), d1 = side(qe, a), d2 = side(qe, b);
-                if (s1 * s2 < 0 && d1 * d2 < 0)
-                    cuts.push_back(d1 / (d1 - d2));
+                if (const std::optional<double> t = crossing_along({a, b, 0}, {q, ring[k + 1], 0}))
+                    cuts.push_back(*t);
             }
         std::sort(cuts.begin(), cuts.end());
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
@@ -216,12 +226,10 @@ std::vector<std::string> horn_mesh_crossing(const std::vector<WallPoint>& outlin
         for (int j = k - 1; j >= 0; --j) {
             if (!overlap(box[k], uni[j]))
                 break;  // nothing before j reaches segment k
-            if (side(seg[k], seg[j].a) * side(seg[k], seg[j].b) >= 0)
+            const std::optional<double> crossing = crossing_along(seg[k], seg[j]);
+            if (!crossing)
                 continue;
-            const double d1 = side(seg[j], seg[k].a), d2 = side(seg[j], seg[k].b);
-            if (d1 * d2 >= 0)
-                continue;
-            const double t = d1 == d2 ? 0.0 : d1 / (d1 - d2);
+            const double t = *crossing;
             const WallPoint X{seg[k].a.z + t * (seg[k].b.z - seg[k].a.z),
                               seg[k].a.rho + t * (seg[k].b.rho - seg[k].a.rho)};
             bool shared = false;
