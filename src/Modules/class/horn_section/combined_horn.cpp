@@ -163,8 +163,8 @@ bool adds_modules(int instance, int depth)
         return true;
     for (const int number : r->sections) {
         const SectionRef s = combined_section(number);
-        if (empty_section_text(s))
-            continue;
+        if (gathering_class(s))
+            continue;  // a combined horn of no sections adds none in the walk below
         if (s.kind != 2 || adds_modules(s.instance, depth + 1))
             return true;  // a kind makes modules; an exterior or a reflector is refused by the mesh
     }

@@ -9,6 +9,7 @@
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes_stages.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 #include "class/wavelength/wavelength.h"
 #include "framework/name_aliases.h"
@@ -214,8 +215,8 @@ std::vector<std::string> get_modes_beam_report(const COR_HORN_MM_RUN& run, const
         if (!request.active(i + 1))
             continue;
         const std::size_t f = static_cast<std::size_t>(i);
-        const double gamma = i < static_cast<int>(run.refl_coef.size()) ? std::abs(run.refl_coef[f]) : 0.0;
-        std::string line = freq_column(i) + f_field(-20.0 * std::log10(std::max(gamma, 1e-20)), 9, 3) + " dB";
+        const cplx reflection = i < static_cast<int>(run.refl_coef.size()) ? run.refl_coef[f] : cplx{};
+        std::string line = freq_column(i) + f_field(return_loss_db(reflection), 9, 3) + " dB";
         if (beam.fundamental)
             line += f_field(beam.on_axis_directivity[f], 11, 3) + " dBi" + f_field(beam.efficiency[f], 10, 4) +
                     f_field(beam.cx_max_level[f], 13, 3) + " dB at" + f_field(beam.cx_max_direction[f], 6, 1) + " deg";
