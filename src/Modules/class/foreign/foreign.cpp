@@ -116,11 +116,6 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
 {
     status = 0;
     const std::string_view word = trimmed(message);
-    if (word == "create") {
-        // Complete from creation, as every object of this module: an incomplete object would stop
-        // every computation, and nothing in this one is ever read.
-        return FOREIGN_CREATE(name, class_name, number, status);
-    }
     if (word == "get_channel" || word == "set_channel" || word == "get_object_data") {
         // The GUI's mirror of the object writes and reads it one attribute at a time, and the object
         // manager reads the tree of every object of a defined class (for the files it names, to copy
@@ -131,8 +126,8 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
                 fail_object(status, number, "FOREIGN_MESSAGE", "Invalid message");
             return;
         }
-        return OM_REFUSE_ILLEGAL_MESSAGE(status, number, "FOREIGN_MESSAGE", name, class_name, word, "Invalid message");
     }
+    // Every other word, and these without the object's record, as a foreign object answers them.
     FOREIGN_MESSAGE(number, name, class_name, message, status);
 }
 

@@ -1,7 +1,6 @@
 // legacy_cut_file.cpp — writing and adding to the text file of field cuts.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "base/platform/file_faults.h"
 #include "base/platform/memory_bound.h"
@@ -105,10 +104,9 @@ std::string LegacyFilePair::open(const std::string& name, bool add, std::string_
     close(false);
     name_ = name;
     lines_ = 0;
-    if (add)
+    if (add) {
         if (std::string missing = missing_file_text(name); !missing.empty())
             return missing;
-    if (add) {
         if (const FileFault fault = in_.open(name); fault.error != 0) {
             KAV_LSI_ADD_LINE(file_fault_text(what, name, fault));  // the line below the failure
             return "Could not open file: " + name;
