@@ -616,9 +616,10 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given, const
         return {};
     const auto refuse = [&](const std::string& text) { return InterruptedSaveOutcome{text, true, false}; };
     if (found.size() > 1) {
-        std::string names;
+        std::vector<std::string> paths;
         for (const FoundRecord& f : found)
-            names += (names.empty() ? "" : ", ") + f.path;
+            paths.push_back(f.path);
+        const std::string names = listed(paths);
         return refuse("Beside " + target + " lie " + std::to_string(found.size()) +
                       " records of a replacement that was cut off: " + names +
                       ". ZORAL completes one replacement at a time and leaves the files as they are; keep the record "
@@ -691,11 +692,8 @@ InterruptedSaveOutcome complete_interrupted_save(const std::string& given, const
         Placed placed = Placed::not_yet;
         bool stranded = false;
         int err = 0;
-        if (s[i].target.present || r.earlier[i].empty()) {
-            err = place(steps, p, s[i].target.present, placed, stranded);
-        } else {
-            err = steps.rename(p.staged, p.target);  // the earlier one went aside before the cut
-        }
+        // Where the target is free, the earlier part went aside before the cut, or there was none.
+        err = place(steps, p, s[i].target.present, placed, stranded);
         if (err == kStopDead)
             return {"stopped", true, false};
         if (err != 0)

@@ -205,8 +205,7 @@ ArgumentResult read_arguments()
                 first.open(a);
                 READ_PROJECT_FILE(first, a, command, rs.object_file_name, rs.project);
                 // A project whose file a cut replacement left aside is one too: its record says so.
-                const bool recorded = !has_control_character(a) && has_replacement_record(a);
-                if ((rs.project || recorded) && !has_control_character(a)) {
+                if (!has_control_character(a) && (rs.project || has_replacement_record(a))) {
                     // A project is read again as every reader reads one: under the project's lock,
                     // held until its object and command files are read too, after a replacement
                     // that was cut off has been completed (or the project refused: the run then
