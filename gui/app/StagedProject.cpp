@@ -176,12 +176,18 @@ QString stagedDataOf(const QString& target, const QString& staged, bool wholeCop
             .staged_data));
 }
 
-QString stagedObjectFile(const QString& staged)
+namespace {
+
+// The data folder of a staged project: the one its staging made, or the one beside its name.
+QString stagedDataFolder(const QString& staged)
 {
     const auto held = stagedLocks().find(cleanAbsolute(staged));
-    const QString data = held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged);
-    return data + "/" + zoral::kProjectObjectFile;
+    return held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged);
 }
+
+}  // namespace
+
+QString stagedObjectFile(const QString& staged) { return stagedDataFolder(staged) + "/" + zoral::kProjectObjectFile; }
 
 QString replacementRecordOf(const QString& target)
 {
@@ -296,9 +302,7 @@ void discardStagedProject(const QString& staged)
     if (keptForMending().count(cleanAbsolute(staged)))
         return;
     // What the staging made and wrote: removed level by level without following a link.
-    const auto held = stagedLocks().find(cleanAbsolute(staged));
-    zoral::remove_tree(
-        encoded(held != stagedLocks().end() ? held->second.dataFolder : dataFolderOf(staged)).toStdString());
+    zoral::remove_tree(encoded(stagedDataFolder(staged)).toStdString());
     if (isHeldStagedProject(staged))
         ::unlink(encoded(staged).constData());
     releaseStagedLocks(staged);

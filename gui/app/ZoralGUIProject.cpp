@@ -157,7 +157,7 @@ void ZoralGUI::openProject(const QString& given)
         }
         bytes = reading.bytes;
     }
-    const QMap<QString, QString> sections = splitProjectSections(bytes);
+    QMap<QString, QString> sections = splitProjectSections(bytes);
     QString setupError;
     QDomDocument setup = readSetupDocument(sections.value("project setup"), &setupError);
     if (!setupError.isEmpty()) {
@@ -213,20 +213,21 @@ void ZoralGUI::openProject(const QString& given)
             QString again;
             const QMap<QString, QString> now = splitProjectSections(reading.bytes);
             QDomDocument nowSetup = readSetupDocument(now.value("project setup"), &again);
-            if (!again.isEmpty() || !designFrequencyRefusal(nowSetup).isEmpty()) {
+            if (again.isEmpty())
+                again = designFrequencyRefusal(nowSetup);
+            if (!again.isEmpty()) {
                 warn(m_mainWindow, tr("The project %1 cannot be opened: it was replaced while it was opened, and "
                                       "its project setup now is %2. The file is left as it is.")
-                                       .arg(QDir::toNativeSeparators(file),
-                                            again.isEmpty() ? designFrequencyRefusal(nowSetup) : again));
+                                       .arg(QDir::toNativeSeparators(file), again));
                 return;
             }
             bytes = reading.bytes;
+            sections = now;
             setup = nowSetup;
         }
-        const QMap<QString, QString> read = splitProjectSections(bytes);
         const QString dataFolder = dataFolderOf(file);
         QDir().mkpath(dataFolder);
-        const QString objectFile = dataFolder + "/" + read.value("kob file");
+        const QString objectFile = dataFolder + "/" + sections.value("kob file");
         m_proxy->readAllFiles(objectFile.toLocal8Bit().toStdString());
         reading.access.release();
         QSet<QString> incomplete = m_proxy->browseIncomplete({});
